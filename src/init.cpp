@@ -1,0 +1,232 @@
+#include "init.h"
+
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "support/gametimer.h"
+#include "support/options.h"
+#include "support/slicer.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/init";
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kAutomaticDepths[] = {16, 15, 32, 24};
+
+bool quiet_mode = false;
+int forced_depth = 0;
+bool switched_out = false;
+BITMAP* back_buffer = nullptr;
+
+void InstallLibrary() {
+    errno = 0;
+    set_uformat(U_UTF8);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        if (!std::getenv("DISPLAY"))
+            std::fprintf(stderr,
+                         "Error: no X display (DISPLAY is not set). tamrel2 needs X11; "
+                         "without a screen, run it as: xvfb-run -a ./tamrel2\n");
+        else
+            std::fprintf(stderr, "Error: could not start the graphics library: %s\n", allegro_error);
+        std::exit(1);
+    }
+}
+
+void DropSetUserIdRights() {
+    if (setuid(getuid()) != 0) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+}
+
+void InstallInputAndTimer() {
+    if (install_timer() != 0) {
+        allegro_message("Could not initialize timer handler\n");
+        std::exit(-1);
+    }
+    if (install_keyboard() != 0) {
+        allegro_message("Could not initialize keyboard handler\n");
+        std::exit(-1);
+    }
+    if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+}
+
+void InstallSound() {
+    if (quiet_mode) return;
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+        Fatal("Could not initialize sound: %s\n", allegro_error);
+}
+
+// The fonts live in the resource archive "font.tpk" (objects 2 and 3). The
+// archive reader is not part of the program yet, so no font can be loaded.
+void LoadFonts() { Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk"); }
+
+// The card's four-character identifier without trailing blanks.
+std::string CardName(int card) {
+    if (card == GFX_AUTODETECT) return "Autodetect";
+    char id[5] = {static_cast<char>(card >> 24), static_cast<char>(card >> 16),
+                  static_cast<char>(card >> 8), static_cast<char>(card), '\0'};
+    std::string name(id);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name.empty() ? "Autodetect" : name;
+}
+
+// Safe mode and the player's choice after every depth failed. Answers the
+// card, size and depth to try next, or returns having kept the safe mode.
+struct ModeChoice {
+    int card, width, height, depth;
+    bool keep_safe_mode;
+};
+
+ModeChoice FallBackToSafeMode(int card, int depth) {
+    char error[81];
+    std::snprintf(error, sizeof error, "%s", allegro_error);
+    allegro_message("%s\nTrying to fall back to safe mode\n", error);
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_SAFE, kScreenWidth, kScreenHeight, 0, 0) != 0) {
+        allegro_message(
+            "%s\nCould not set any graphics mode, bailing out...\n"
+            "You may want to try the -c switch (see tamrel2 -h)",
+            error);
+        std::exit(1);
+    }
+    const std::string line1 = FormatString("Could not switch gfx hardware to %dx%dx%d(%s)", kScreenWidth,
+                                           kScreenHeight, depth, CardName(card).c_str());
+    const std::string line3 = FormatString("Continue using found safe supported mode %dx%dx%d ?",
+                                           SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+    switch (alert3(line1.c_str(), error, line3.c_str(), "Yeah", "Oh shit", "Alternate mode", 0, 0, 0)) {
+        case 1:
+            return {0, 0, 0, 0, true};
+        case 2:
+            std::exit(1);
+        default:
+            break;
+    }
+    ModeChoice choice{GFX_AUTODETECT, kScreenWidth, kScreenHeight, Options::color_depth, false};
+    if (!gfx_mode_select_ex(&choice.card, &choice.width, &choice.height, &choice.depth)) std::exit(1);
+    return choice;
+}
+
+void SetPaletteForEightBits() {
+    // The palette is object 1 of "misc.tpk"; the archive reader is not part
+    // of the program yet.
+    Fatal("%s (%d): File not found", kUnit, __LINE__);
+}
+
+void CreateScreenBuffer() {
+    if (Options::screen_updating_method == 1) {
+        if (alert("Could not initialize page flipping", "Fall back to double buffering ?", "", "Yes",
+                  "Exit", 0, 0) != 1)
+            std::exit(1);
+        Options::SetScreenUpdatingMethod(0);
+    }
+    if (Options::screen_updating_method == 0) back_buffer = create_bitmap(kScreenWidth, kScreenHeight);
+    if (!back_buffer) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+}
+
+void PrepareBackBuffer() {
+    clear_to_color(back_buffer, makecol(80, 80, 80));
+    gui_set_screen(back_buffer);
+    set_trans_blender(0, 0, 0, 0);
+}
+
+}  // namespace
+
+void SetQuietMode(bool quiet) { quiet_mode = quiet; }
+void SetForcedColourDepth(int depth) { forced_depth = depth; }
+BITMAP* GetBackBuffer() { return back_buffer; }
+
+std::string GetVersionBanner() {
+    return FormatString("Tamrel II demo 1 (built %s %s)\nA demonstration of the Tamrel II engine.\n",
+                        __DATE__, __TIME__);
+}
+
+void PrintVersionBanner() { allegro_message("%s", GetVersionBanner().c_str()); }
+
+int SearchColourDepth(int option_depth, int forced, const std::function<bool(int depth)>& try_depth) {
+    for (int depth_automatic : kAutomaticDepths) {
+        int depth = option_depth ? option_depth : depth_automatic;
+        if (forced) depth = forced;
+        if (depth == 8) Fatal("8 bit modes supported only as fallback modes");
+        if (try_depth(depth)) return depth;
+        if (option_depth) break;
+    }
+    return 0;
+}
+
+void SetupGraphicsMode() {
+    set_color_conversion(COLORCONV_TOTAL);
+    int card = GFX_AUTODETECT;
+    int width = kScreenWidth, height = kScreenHeight;
+    int depth = SearchColourDepth(Options::color_depth, forced_depth, [&](int candidate) {
+        set_color_depth(candidate);
+        return set_gfx_mode(card, width, height, 0, 0) == 0;
+    });
+    while (depth == 0) {
+        const int wanted = forced_depth ? forced_depth : (Options::color_depth ? Options::color_depth : 24);
+        const ModeChoice choice = FallBackToSafeMode(card, wanted);
+        if (choice.keep_safe_mode) break;
+        card = choice.card;
+        width = choice.width;
+        height = choice.height;
+        set_color_depth(choice.depth);
+        if (set_gfx_mode(card, width, height, 0, 0) == 0) depth = choice.depth;
+    }
+    if (bitmap_color_depth(screen) == 8) {
+        SetPaletteForEightBits();
+        set_color_depth(Options::color_depth ? Options::color_depth : 16);
+    }
+    CreateScreenBuffer();
+    PrepareBackBuffer();
+}
+
+void OnDisplaySwitchOut() {
+    if (switched_out) return;
+    switched_out = true;
+    GameTimer::Suspend();
+}
+
+void OnDisplaySwitchIn() {
+    if (!switched_out) return;
+    switched_out = false;
+    GameTimer::Resume();
+}
+
+void InitProgram() {
+    InstallLibrary();
+    DropSetUserIdRights();
+    set_config_file("tamrel2.cfg");
+    set_window_title("Tamrel II");
+    Options::ReadConfig();
+    check_cpu();
+    InstallInputAndTimer();
+    freeze_mouse_flag = TRUE;
+    SetupGraphicsMode();
+    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
+    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
+    InstallSound();
+    LoadFonts();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    GameTimer::Install();
+    std::atexit(GameTimer::Stop);
+    gui_mouse_focus = 0;
+    show_mouse(screen);
+    freeze_mouse_flag = FALSE;
+    position_mouse(SCREEN_W / 2, SCREEN_H / 2);
+}
+
+void ShutdownGame() {
+    GameTimer::Suspend();
+    show_mouse(nullptr);
+    if (back_buffer) {
+        destroy_bitmap(back_buffer);
+        back_buffer = nullptr;
+    }
+    set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    allegro_exit();
+    std::exit(0);
+}

@@ -1,0 +1,219 @@
+#include "support/options.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace Options {
+
+int32_t fow = 1;
+int32_t color_depth = 0;
+int32_t wait_vsync = 0;
+int32_t gouraud = 1;
+int32_t transparency = 1;
+int32_t ground_selection = 1;
+int32_t scrolling_speed = 4;
+int32_t tooltip_delay = 20;
+int32_t show_tips_at_startup = 1;
+int32_t current_tip = 0;
+int32_t save_memory = 0;
+int32_t palette_cache_size = 8;
+int32_t ground_fx = 1;
+int32_t screen_updating_method = 0;
+int32_t lighting = 1;
+int32_t autotake_money_and_gems = 0;
+int32_t autotake_weapons = 0;
+int32_t autotake_armors_and_clothes = 0;
+int32_t autotake_misc_items = 0;
+int32_t pace = 1;
+int32_t flickering_lightsources = 1;
+int32_t friendly_attack = 0;
+int32_t manage_lights_threshold = 0;
+int32_t repair_items = 0;
+int32_t food_stocks = 0;
+int32_t eat_when_hungry = 0;
+int32_t ammo_stocks = 0;
+int32_t clever_party = 1;
+const char* directory = nullptr;
+int32_t music_enabled = 1;
+int32_t sound_enabled = 1;
+int32_t ambience_sounds = 1;
+int32_t weather_sounds = 1;
+int32_t battle_sounds = 1;
+int32_t action_sounds = 1;
+int32_t system_sounds = 1;
+int32_t music_volume = 255;
+int32_t sound_volume = 255;
+int32_t sb_dma = 0;
+
+namespace {
+
+constexpr char kTech[] = "tech_options";
+constexpr char kGame[] = "game_options";
+constexpr char kSound[] = "sound";
+
+// Ranges reject what no reader of the option could use; they are wide where
+// the file may legitimately hold larger numbers.
+const IntOption kIntOptions[] = {
+    {kTech, "fow", &fow, 1, 0, 1},
+    {kTech, "color_depth", &color_depth, 0, 0, 32},
+    {kTech, "wait_vsync", &wait_vsync, 0, 0, 1},
+    {kTech, "gouraud", &gouraud, 1, 0, 1},
+    {kTech, "transparency", &transparency, 1, 0, 1},
+    {kTech, "ground_selection", &ground_selection, 1, 0, 1},
+    {kTech, "scrolling_speed", &scrolling_speed, 4, 1, 64},
+    {kTech, "tooltip_delay", &tooltip_delay, 20, 0, 100000},
+    {kTech, "show_tips_at_startup", &show_tips_at_startup, 1, 0, 1},
+    {kTech, "current_tip", &current_tip, 0, 0, INT32_MAX},
+    {kTech, "save_memory", &save_memory, 0, INT32_MIN, INT32_MAX},
+    {kTech, "palette_cache_size", &palette_cache_size, 8, INT32_MIN, 4096},
+    {kTech, "ground_fx", &ground_fx, 1, 0, 1},
+    {kTech, "screen_updating_method", &screen_updating_method, 0, 0, 1},
+    {kTech, "lighting", &lighting, 1, 0, 1},
+    {kGame, "autotake_money_and_gems", &autotake_money_and_gems, 0, 0, 1},
+    {kGame, "autotake_weapons", &autotake_weapons, 0, 0, 1},
+    {kGame, "autotake_armors_and_clothes", &autotake_armors_and_clothes, 0, 0, 1},
+    {kGame, "autotake_misc_items", &autotake_misc_items, 0, 0, 1},
+    {kGame, "pace", &pace, 1, 0, 2},
+    {kGame, "flickering_lightsources", &flickering_lightsources, 1, 0, 1},
+    {kGame, "friendly_attack", &friendly_attack, 0, 0, 2},
+    {kGame, "manage_lights_threshold", &manage_lights_threshold, 0, INT32_MIN, INT32_MAX},
+    {kGame, "repair_items", &repair_items, 0, INT32_MIN, INT32_MAX},
+    {kGame, "food_stocks", &food_stocks, 0, INT32_MIN, INT32_MAX},
+    {kGame, "eat_when_hungry", &eat_when_hungry, 0, INT32_MIN, INT32_MAX},
+    {kGame, "ammo_stocks", &ammo_stocks, 0, INT32_MIN, INT32_MAX},
+    {kGame, "clever_party", &clever_party, 1, 0, 1},
+    {kSound, "music_enabled", &music_enabled, 1, 0, 1},
+    {kSound, "sound_enabled", &sound_enabled, 1, 0, 1},
+    {kSound, "ambience_sounds", &ambience_sounds, 1, 0, 1},
+    {kSound, "weather_sounds", &weather_sounds, 1, 0, 1},
+    {kSound, "battle_sounds", &battle_sounds, 1, 0, 1},
+    {kSound, "action_sounds", &action_sounds, 1, 0, 1},
+    {kSound, "system_sounds", &system_sounds, 1, 0, 1},
+    {kSound, "music_volume", &music_volume, 255, 0, 255},
+    {kSound, "sound_volume", &sound_volume, 255, 0, 255},
+    {kSound, "sb_dma", &sb_dma, 0, INT32_MIN, INT32_MAX},
+};
+
+constexpr char kDirectoryKey[] = "directory";
+
+// Our own copy: the library frees its string when the key is set again.
+std::string directory_storage;
+
+bool ParseWholeNumber(const char* text, int32_t* out) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 0);
+    if (end == text || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+void ReadIntOption(const IntOption& option) {
+    const char* text = get_config_string(option.section, option.key, nullptr);
+    if (!text) return;
+    int32_t value = 0;
+    if (!ParseWholeNumber(text, &value) || value < option.min || value > option.max) {
+        std::fprintf(stderr, "tamrel2.cfg: [%s] %s = \"%s\" is not valid; keeping %d\n",
+                     option.section, option.key, text, *option.value);
+        return;
+    }
+    *option.value = value;
+}
+
+void ReadDirectory() {
+    const char* text = get_config_string(kGame, kDirectoryKey, nullptr);
+    if (!text) return;
+    directory_storage = text;
+    directory = directory_storage.c_str();
+}
+
+void Store(int32_t& variable, int32_t value) {
+    variable = value;
+    for (const IntOption& option : kIntOptions) {
+        if (option.value == &variable) {
+            set_config_int(option.section, option.key, value);
+            flush_config_file();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+const IntOption* IntOptions(int* count) {
+    *count = static_cast<int>(sizeof kIntOptions / sizeof kIntOptions[0]);
+    return kIntOptions;
+}
+
+void ReadConfig() {
+    for (const IntOption& option : kIntOptions) {
+        ReadIntOption(option);
+        if (option.value == &clever_party) ReadDirectory();
+    }
+}
+
+void ResetToDefaults() {
+    for (const IntOption& option : kIntOptions) *option.value = option.default_value;
+    directory_storage.clear();
+    directory = nullptr;
+}
+
+void SetFow(int32_t value) { Store(fow, value); }
+void SetColorDepth(int32_t value) { Store(color_depth, value); }
+void SetWaitVsync(int32_t value) { Store(wait_vsync, value); }
+void SetGouraud(int32_t value) { Store(gouraud, value); }
+void SetTransparency(int32_t value) { Store(transparency, value); }
+void SetGroundSelection(int32_t value) { Store(ground_selection, value); }
+void SetScrollingSpeed(int32_t value) { Store(scrolling_speed, value); }
+void SetTooltipDelay(int32_t value) { Store(tooltip_delay, value); }
+void SetShowTipsAtStartup(int32_t value) { Store(show_tips_at_startup, value); }
+void SetCurrentTip() {}
+void SetSaveMemory(int32_t value) { Store(save_memory, value); }
+void SetPaletteCacheSize(int32_t value) { Store(palette_cache_size, value); }
+void SetGroundFx(int32_t value) { Store(ground_fx, value); }
+void SetScreenUpdatingMethod(int32_t value) { Store(screen_updating_method, value); }
+void SetLighting(int32_t value) { Store(lighting, value); }
+void SetAutotakeMoneyAndGems(int32_t value) { Store(autotake_money_and_gems, value); }
+void SetAutotakeWeapons(int32_t value) { Store(autotake_weapons, value); }
+void SetAutotakeArmorsAndClothes(int32_t value) { Store(autotake_armors_and_clothes, value); }
+void SetAutotakeMiscItems(int32_t value) { Store(autotake_misc_items, value); }
+void SetPace(int32_t value) { Store(pace, value); }
+void SetFlickeringLightsources(int32_t value) { Store(flickering_lightsources, value); }
+void SetFriendlyAttack(int32_t value) { Store(friendly_attack, value); }
+void SetManageLightsThreshold(int32_t value) { Store(manage_lights_threshold, value); }
+void SetRepairItems(int32_t value) { Store(repair_items, value); }
+void SetFoodStocks(int32_t value) { Store(food_stocks, value); }
+void SetEatWhenHungry(int32_t value) { Store(eat_when_hungry, value); }
+void SetAmmoStocks(int32_t value) { Store(ammo_stocks, value); }
+void SetCleverParty(int32_t value) { Store(clever_party, value); }
+void SetMusicEnabled(int32_t value) { Store(music_enabled, value); }
+void SetSoundEnabled(int32_t value) { Store(sound_enabled, value); }
+void SetAmbienceSounds(int32_t value) { Store(ambience_sounds, value); }
+void SetWeatherSounds(int32_t value) { Store(weather_sounds, value); }
+void SetBattleSounds(int32_t value) { Store(battle_sounds, value); }
+void SetActionSounds(int32_t value) { Store(action_sounds, value); }
+void SetSystemSounds(int32_t value) { Store(system_sounds, value); }
+void SetMusicVolume(int32_t value) { Store(music_volume, value); }
+void SetSoundVolume(int32_t value) { Store(sound_volume, value); }
+void SetSbDma(int32_t value) { Store(sb_dma, value); }
+
+void SetDirectory(const char* value) {
+    if (value) {
+        directory_storage = value;
+        directory = directory_storage.c_str();
+    } else {
+        directory_storage.clear();
+        directory = nullptr;
+    }
+    set_config_string(kGame, kDirectoryKey, value);
+    flush_config_file();
+}
+
+}  // namespace Options

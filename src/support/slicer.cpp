@@ -1,0 +1,106 @@
+#include "support/slicer.h"
+
+#include <allegro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr char kForcedBreak = '\x01';
+
+std::string log_path = "./log.txt";
+bool log_enabled = true;
+
+std::string FormatV(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void RemoveForcedBreaks(std::string& line) {
+    std::string kept;
+    kept.reserve(line.size());
+    for (char c : line)
+        if (c != kForcedBreak) kept.push_back(c);
+    line.swap(kept);
+}
+
+}  // namespace
+
+void Fatal(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string message = FormatV(format, args);
+    va_end(args);
+
+    // Standard error always gets the message: under X11 the library's own
+    // message box needs a click and may not be available at all.
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    std::fflush(stderr);
+    if (system_driver) {
+        set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+        allegro_message("Error: %s\n", message.c_str());
+    }
+    std::exit(1);
+}
+
+std::string FormatString(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+void SetLogFile(const char* path) {
+    log_enabled = path != nullptr;
+    if (path) log_path = path;
+}
+
+void Log(const char* format, ...) {
+    if (!log_enabled) return;
+    FILE* file = std::fopen(log_path.c_str(), "at");
+    if (!file) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+    std::fclose(file);
+}
+
+std::vector<SlicedLine> SliceText(const char* text, int max_width, const char* delimiters,
+                                  const FONT* font) {
+    std::vector<SlicedLine> lines;
+    std::string copy = text ? text : "";
+    std::string line;
+    int line_width = 0;
+    const int blank_width = text_length(font, " ");
+
+    auto close_line = [&](int32_t wrapped) {
+        RemoveForcedBreaks(line);
+        lines.push_back({line, wrapped});
+        line.clear();
+        line_width = 0;
+    };
+
+    char* state = nullptr;
+    for (char* word = ustrtok_r(copy.data(), delimiters, &state); word;
+         word = ustrtok_r(nullptr, delimiters, &state)) {
+        const int word_width = text_length(font, word);
+        const bool fits = line_width + word_width <= max_width;
+        if (!fits || line.find(kForcedBreak) != std::string::npos) close_line(fits ? 0 : 1);
+        line += word;
+        line += ' ';
+        line_width += word_width + blank_width;
+    }
+    if (line_width != 0) close_line(0);
+    return lines;
+}

@@ -1,0 +1,129 @@
+#include "tamrel2/mainloop.h"
+
+#include <allegro.h>
+
+#include "init.h"
+#include "support/gametimer.h"
+#include "support/options.h"
+#include "support/slicer.h"
+
+int32_t ticks_at_last_draw = 0;
+int32_t show_fps = 0;
+
+namespace {
+
+constexpr char kUnit[] = "src/tamrel2";
+
+int32_t scenaric_request = 0;
+int32_t fast_forward = 0;
+
+bool TickMayRun() {
+    if (fast_forward) return true;
+    return GameTimer::pending_ticks.load() > 0 &&
+           GameTimer::game_ticks.load() - ticks_at_last_draw < kMaxTicksPerDraw;
+}
+
+void SaveScreenshot() {
+    BITMAP* back = GetBackBuffer();
+    if (back) save_bitmap("tamrel2.tga", back, nullptr);
+}
+
+}  // namespace
+
+int RunFrame(FrameHost& host) {
+    bool ticked = false;
+    while (TickMayRun()) {
+        if (fast_forward) {
+            ++GameTimer::game_ticks;
+            ++GameTimer::pending_ticks;
+        }
+        host.PollInput();
+        if (!host.HandleCommand()) return 0;
+        host.Tick();
+        --GameTimer::pending_ticks;
+        ticked = true;
+    }
+    // Without a due tick the frame still takes a command and redraws.
+    if (!ticked && !host.HandleCommand()) return 0;
+    host.Draw();
+    return 1;
+}
+
+void RunGame(GameShell& shell) {
+    if (Options::show_tips_at_startup) shell.ShowTipOfTheDay();
+    for (;;) {
+        const int result = shell.RunMainMenu();
+        if (result == 0) {
+            shell.ScrollConsoleToEnd();
+            FrameHost& frame = shell.Frame();
+            frame.Tick();
+            frame.Draw();
+            while (RunFrame(frame)) {
+            }
+        } else if (result != 2 && shell.AskYesNo("Are you sure you want to exit ?")) {
+            shell.Shutdown();
+        }
+    }
+}
+
+void SetScenaricControl() {
+    fast_forward = 0;
+    scenaric_request = 1;
+}
+
+void EnterScenaricControl() {
+    if (!scenaric_request || fast_forward) return;
+    fast_forward = 1;
+    GameTimer::Stop();
+}
+
+void SetPlayerControl() {
+    if (fast_forward) {
+        fast_forward = 0;
+        GameTimer::Start();
+    }
+    scenaric_request = 0;
+}
+
+bool IsFastForwarding() { return fast_forward != 0; }
+bool IsScenaricControlPending() { return scenaric_request != 0; }
+
+int ExecuteCommand(const Command& command) {
+    switch (command.code) {
+        case 18:
+            GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
+            break;
+        case 21:
+            EnterScenaricControl();
+            break;
+        case 6001:
+            SaveScreenshot();
+            break;
+        case 6002:
+            show_fps = show_fps ? 0 : 1;
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+namespace {
+
+// Until the main menu exists there is no game to run.
+class MissingMenuShell : public GameShell {
+public:
+    void ShowTipOfTheDay() override {}
+    int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
+    bool AskYesNo(const char*) override { return true; }
+    FrameHost& Frame() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
+    void ScrollConsoleToEnd() override {}
+    void Shutdown() override { ShutdownGame(); }
+};
+
+}  // namespace
+
+GameShell& ProductionShell() {
+    static MissingMenuShell shell;
+    return shell;
+}

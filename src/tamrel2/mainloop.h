@@ -1,0 +1,63 @@
+// The main loop: turns counted timer ticks into game ticks and draws, and
+// executes one queued command per tick.
+#pragma once
+
+#include <cstdint>
+
+#include "command.h"
+
+// What one frame drives. The running game supplies these; tests fake them.
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+    virtual void PollInput() = 0;
+    // Executes at most one queued command; 0 when it ended the game.
+    virtual int HandleCommand() = 0;
+    virtual void Tick() = 0;
+    virtual void Draw() = 0;
+};
+
+// What the outer loop between the main menu and a running game drives.
+class GameShell {
+public:
+    virtual ~GameShell() = default;
+    virtual void ShowTipOfTheDay() = 0;
+    // Runs the main menu: 0 a new game was created, 2 show the menu again,
+    // anything else asks whether to exit.
+    virtual int RunMainMenu() = 0;
+    virtual bool AskYesNo(const char* question) = 0;
+    virtual FrameHost& Frame() = 0;
+    virtual void ScrollConsoleToEnd() = 0;
+    [[noreturn]] virtual void Shutdown() = 0;
+};
+
+// Most ticks run between two draws.
+constexpr int32_t kMaxTicksPerDraw = 20;
+
+// Total game ticks at the last draw; the game's Draw sets it.
+extern int32_t ticks_at_last_draw;
+
+// Whether the FPS counter is drawn (command 6002).
+extern int32_t show_fps;
+
+// One frame: runs the due ticks (each one command and one world tick), then
+// draws. Answers 1 while the game goes on, 0 when a command ended it.
+int RunFrame(FrameHost& host);
+
+// The outer loop; never returns.
+[[noreturn]] void RunGame(GameShell& shell);
+
+// The shell of the real program.
+GameShell& ProductionShell();
+
+// Scenaric control: a script takes input away from the player, who may then
+// fast-forward the scripted scene.
+void SetScenaricControl();
+void EnterScenaricControl();
+void SetPlayerControl();
+bool IsFastForwarding();
+bool IsScenaricControlPending();
+
+// Executes one command record; 0 when it ended the game. The commands whose
+// units are not part of the program yet do nothing.
+int ExecuteCommand(const Command& command);

@@ -1,0 +1,156 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// A PATH with the usual directories but without xmessage: a directory of
+// links to everything in /usr/bin except it would be heavy, so the program
+// gets a PATH of a private directory holding only what it may run.
+std::string PathWithoutXmessage(const std::string& scratch) {
+    const std::string bin = scratch + "/.bin";
+    mkdir(bin.c_str(), 0755);
+    return bin;
+}
+
+int RunCommand(const std::string& command) { return std::system(command.c_str()); }
+
+}  // namespace
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+Sandbox::Sandbox() {
+    char templ[] = "/tmp/tamrel2-e2e-XXXXXX";
+    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+    dir_ = templ;
+    mkdir(Path("data").c_str(), 0755);
+    // The "none" sound driver: no device is needed and nothing is heard.
+    WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n");
+}
+
+Sandbox::~Sandbox() {
+    if (!std::getenv("TAMREL_KEEP_SANDBOX")) RunCommand("rm -rf '" + dir_ + "'");
+}
+
+void Sandbox::WriteFile(const std::string& name, const std::string& text) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << text;
+}
+
+std::string Sandbox::ReadFile(const std::string& name) const { return Slurp(Path(name)); }
+
+bool Sandbox::Exists(const std::string& name) const {
+    struct stat st;
+    return stat(Path(name).c_str(), &st) == 0;
+}
+
+RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& display, double timeout_s,
+                       void (*while_running)(const std::string& display)) const {
+    const std::string out_path = Path(".stdout"), err_path = Path(".stderr");
+    const std::string path = PathWithoutXmessage(dir_);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir_.c_str()) != 0) _exit(126);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        if (display.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("XAUTHORITY");
+        setenv("PATH", path.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(TAMREL2_BINARY));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TAMREL2_BINARY, argv.data());
+        _exit(127);
+    }
+    if (while_running) while_running(display);
+
+    RunResult result;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.out = Slurp(out_path);
+    result.err = Slurp(err_path);
+    return result;
+}
+
+void SendKeys(const std::string& display, const std::string& keys) {
+    RunCommand("DISPLAY=" + display + " xdotool key " + keys + " >/dev/null 2>&1");
+}
+
+void Click(const std::string& display, int x, int y, int button) {
+    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+               " click " + std::to_string(button) + " >/dev/null 2>&1");
+}
+
+bool Screenshot(const std::string& display, const std::string& path) {
+    return RunCommand("xwd -root -silent -display " + display + " -out '" + path + "' >/dev/null 2>&1") == 0;
+}
+
+}  // namespace e2e

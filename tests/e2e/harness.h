@@ -1,0 +1,63 @@
+// End-to-end harness: runs the real program under a private Xvfb server in a
+// scratch working directory, with "xmessage" out of PATH so that the
+// library's message boxes fall back to standard output instead of waiting
+// for a click.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A private X server for the lifetime of the object.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct RunResult {
+    int exit_status = -1;  // -1: killed by a signal or timed out
+    int signal = 0;
+    bool timed_out = false;
+    std::string out;
+    std::string err;
+};
+
+// A scratch working directory with its own tamrel2.cfg and data directory.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    const std::string& dir() const { return dir_; }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void WriteFile(const std::string& name, const std::string& text) const;
+    std::string ReadFile(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+
+    // Runs the program with `args` in this directory. `display` empty runs
+    // without DISPLAY. `while_running` (if given) is called once the process
+    // has started, e.g. to send keys; the process is killed after `timeout_s`.
+    RunResult Run(const std::vector<std::string>& args, const std::string& display,
+                  double timeout_s = 30.0, void (*while_running)(const std::string& display) = nullptr) const;
+
+private:
+    std::string dir_;
+};
+
+// Sends keys or clicks with xdotool to the given display.
+void SendKeys(const std::string& display, const std::string& keys);
+void Click(const std::string& display, int x, int y, int button = 1);
+// Saves a screenshot of the whole display as an XWD file.
+bool Screenshot(const std::string& display, const std::string& path);
+
+}  // namespace e2e

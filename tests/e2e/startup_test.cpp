@@ -1,0 +1,108 @@
+// The real program under Xvfb: command line and start-up.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "e2e/harness.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new e2e::XServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    static const std::string& Display() { return server_->display(); }
+
+    e2e::Sandbox sandbox_;
+
+private:
+    static e2e::XServer* server_;
+};
+
+e2e::XServer* StartupTest::server_ = nullptr;
+
+TEST_F(StartupTest, HelpPrintsUsageAndExitsZero) {
+    for (const char* arg : {"-h", "/h", "-help"}) {
+        SCOPED_TRACE(arg);
+        const e2e::RunResult r = sandbox_.Run({arg}, Display());
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out,
+                  "tamrel2 [-<option>] [-<option>] ...\n"
+                  "  -h              Help on usage\n"
+                  "  -q              Quiet mode\n"
+                  "  -c <n>          Color depth (15,16,24,32)\n"
+                  "  -v              Version\n");
+    }
+}
+
+TEST_F(StartupTest, VersionShowsBannerLibraryAndLua) {
+    const e2e::RunResult r = sandbox_.Run({"-v"}, Display());
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_NE(r.out.find("Tamrel II"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Allegro 4.4"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Lua 5.4"), std::string::npos) << r.out;
+}
+
+struct BadSwitchCase {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST_F(StartupTest, BadCommandLinesExitOne) {
+    const BadSwitchCase cases[] = {
+        {{"-x"}, "Error: -x is not a valid switch\n"},
+        {{"foo"}, "Error: foo is not a valid switch\n"},
+        {{"-q", "-c"}, "Error: -c needs an argument\n"},
+    };
+    for (const BadSwitchCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        const e2e::RunResult r = sandbox_.Run(c.args, Display());
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.out + r.err, c.message);
+    }
+}
+
+TEST_F(StartupTest, InvalidColourDepthIsFatal) {
+    const e2e::RunResult r = sandbox_.Run({"-c", "12"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "Error: Valid color depthes are 8, 15, 16, 24, 32\n");
+}
+
+TEST_F(StartupTest, EightBitDepthIsOnlyAFallback) {
+    const e2e::RunResult r = sandbox_.Run({"-q", "-c", "8"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("Error: 8 bit modes supported only as fallback modes\n"), std::string::npos) << r.err;
+}
+
+TEST_F(StartupTest, NoDisplayIsAClearError) {
+    const e2e::RunResult r = sandbox_.Run({}, "");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find("DISPLAY is not set"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run"), std::string::npos) << r.err;
+}
+
+TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-q"}, {"-c", "32"}}) {
+        const e2e::RunResult r = sandbox_.Run(args, Display());
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("): File not found: font.tpk\n"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(StartupTest, MalformedConfigurationIsReportedNotFatal) {
+    sandbox_.WriteFile("tamrel2.cfg",
+                       "[sound]\ndigi_card = 0\n[tech_options]\ncolor_depth = banana\nfow = 7\n"
+                       "\x01\x02 garbage line without equals\n[unterminated\n");
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("color_depth"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("File not found: font.tpk"), std::string::npos) << r.err;
+}
+
+}  // namespace
