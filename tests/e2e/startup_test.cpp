@@ -106,3 +106,23 @@ TEST_F(StartupTest, MalformedConfigurationIsReportedNotFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The harness's own input and screenshot tools reach the private server.
+TEST(HarnessTest, InputAndScreenshotsReachThePrivateServer) {
+    e2e::XServer server;
+    e2e::Sandbox sandbox;
+    e2e::Click(server.display(), 100, 120);
+    FILE* pipe = popen(("DISPLAY=" + server.display() + " xdotool getmouselocation").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    ASSERT_NE(fgets(line, sizeof line, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_EQ(std::string(line).rfind("x:100 y:120", 0), 0u) << line;
+
+    ASSERT_TRUE(e2e::Screenshot(server.display(), sandbox.Path("shot.xwd")));
+    EXPECT_GT(sandbox.ReadFile("shot.xwd").size(), 1024u * 768u);
+}
+
+}  // namespace
