@@ -18,6 +18,8 @@ public:
     // Both moons are back at their starting phases after this many days.
     static constexpr int kDayCycleLength = 38;
 
+    // Day 1 of month 0, year 0, at midnight. Its first morning takes the
+    // moonlight of the cycle's last day, so build the sky colour table first.
     Calendar();
     ~Calendar() override = default;
 
