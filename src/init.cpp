@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "calendar.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -210,6 +211,7 @@ void InitProgram() {
     set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
     LoadFonts();
+    Calendar::BuildSkyColourTable();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
