@@ -20,6 +20,8 @@ PACKFILE* OpenMemoryReader(const uint8_t* bytes, size_t size);
 inline PACKFILE* OpenMemoryReader(const std::vector<uint8_t>& bytes) {
     return OpenMemoryReader(bytes.data(), bytes.size());
 }
+// The bytes must outlive the stream.
+PACKFILE* OpenMemoryReader(std::vector<uint8_t>&& bytes) = delete;
 
 // Appends to `out`. Once `capacity` bytes are stored further writes fail and
 // flag the stream's error, like a full disk.

@@ -10,68 +10,14 @@
 
 #include "harness/headless.h"
 #include "harness/memstream.h"
+#include "harness/savedobjects.h"
 
 namespace {
 
+using harness::Branch;
+using harness::Describe;
+using harness::Leaf;
 using Bytes = std::vector<uint8_t>;
-
-// A saved object with one field of each kind.
-class Leaf : public Persistent {
-public:
-    uint32_t word = 0;
-    uint8_t byte = 0;
-    std::string text;
-
-    uint32_t GetTag() const override { return MakeTag("OBJ "); }
-    bool Save(PACKFILE* stream) override {
-        if (!Persistent::Save(stream)) return false;
-        Save32(stream, word);
-        Save8(stream, byte);
-        return SaveString(stream, text.c_str()) != -1;
-    }
-    bool Load(PACKFILE* stream) override {
-        if (!Persistent::Load(stream)) return false;
-        word = Load32(stream);
-        byte = Load8(stream);
-        return LoadString(stream, &text) && StreamOk(stream);
-    }
-};
-
-// A container whose children are told apart by their tags.
-class Branch : public Persistent {
-public:
-    int32_t value = 0;
-    std::vector<std::unique_ptr<Persistent>> children;
-
-    uint32_t GetTag() const override { return MakeTag("CAL "); }
-    bool Save(PACKFILE* stream) override {
-        if (!Persistent::Save(stream)) return false;
-        Save32(stream, static_cast<uint32_t>(value));
-        Save32(stream, static_cast<uint32_t>(children.size()));
-        for (auto& child : children) {
-            if (!child->Save(stream)) return false;
-        }
-        return true;
-    }
-    bool Load(PACKFILE* stream) override {
-        if (!Persistent::Load(stream)) return false;
-        value = Load32Signed(stream);
-        const uint32_t count = Load32(stream);
-        for (uint32_t i = 0; i < count && StreamOk(stream); ++i) {
-            std::unique_ptr<Persistent> child = MakeChild(PeekTag(stream));
-            if (!child || !child->Load(stream)) return false;
-            children.push_back(std::move(child));
-        }
-        return StreamOk(stream);
-    }
-
-private:
-    static std::unique_ptr<Persistent> MakeChild(uint32_t tag) {
-        if (tag == MakeTag("OBJ ")) return std::make_unique<Leaf>();
-        if (tag == MakeTag("CAL ")) return std::make_unique<Branch>();
-        return nullptr;
-    }
-};
 
 std::unique_ptr<Leaf> MakeLeaf(uint32_t word, uint8_t byte, std::string text) {
     auto leaf = std::make_unique<Leaf>();
@@ -93,17 +39,6 @@ std::unique_ptr<Branch> MakeTree() {
     root->children.push_back(std::move(inner));
     root->children.push_back(MakeLeaf(0xFFFFFFFF, 0xFF, ""));
     return root;
-}
-
-// A readable dump of a loaded tree, to compare trees.
-std::string Describe(const Persistent& object) {
-    if (auto* leaf = dynamic_cast<const Leaf*>(&object)) {
-        return "L(" + std::to_string(leaf->word) + "," + std::to_string(leaf->byte) + "," + leaf->text + ")";
-    }
-    const auto& branch = dynamic_cast<const Branch&>(object);
-    std::string text = "B(" + std::to_string(branch.value);
-    for (const auto& child : branch.children) text += " " + Describe(*child);
-    return text + ")";
 }
 
 Bytes Write(const std::function<void(PACKFILE*)>& write) {
@@ -401,7 +336,8 @@ TEST_F(PersistentTest, EmbeddedNulEndsTheText) {
 }
 
 TEST_F(PersistentTest, ShortReadOfAWordFlagsTheStream) {
-    PACKFILE* s = harness::OpenMemoryReader(Bytes{0x00, 0x01});
+    const Bytes half_word = {0x00, 0x01};
+    PACKFILE* s = harness::OpenMemoryReader(half_word);
     Load32(s);
     EXPECT_FALSE(StreamOk(s));
     EXPECT_TRUE(HadShortRead());
