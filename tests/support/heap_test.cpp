@@ -12,15 +12,10 @@
 
 namespace {
 
+using queue_test::DrainKeys;
 using queue_test::NodePool;
 using queue_test::ReferenceQueue;
 using queue_test::TestNode;
-
-std::vector<uint32_t> DrainKeys(Heap& heap) {
-    std::vector<uint32_t> keys;
-    while (QueueNode* node = heap.ExtractMin()) keys.push_back(node->key);
-    return keys;
-}
 
 TEST(HeapTest, ExtractsInKeyOrder) {
     NodePool pool;
@@ -33,8 +28,8 @@ TEST(HeapTest, ExtractsInKeyOrder) {
         heapified.Insert(pool.Make(key));
     }
     heapified.Heapify();
-    EXPECT_EQ(DrainKeys(sifted), (std::vector<uint32_t>{3, 3, 5, 9}));
-    EXPECT_EQ(DrainKeys(heapified), (std::vector<uint32_t>{3, 3, 5, 9}));
+    EXPECT_EQ(DrainKeys(sifted, &QueueNode::key), (std::vector<uint32_t>{3, 3, 5, 9}));
+    EXPECT_EQ(DrainKeys(heapified, &QueueNode::key), (std::vector<uint32_t>{3, 3, 5, 9}));
     EXPECT_EQ(sifted.ExtractMin(), nullptr);
     EXPECT_EQ(sifted.RemoveLast(), nullptr);
 }
@@ -61,7 +56,7 @@ TEST(HeapTest, LoweredKeyMovesUp) {
     heap.Heapify();
     pool[5]->key = 15;
     heap.MoveUp(pool[5]);
-    EXPECT_EQ(DrainKeys(heap), (std::vector<uint32_t>{10, 15, 20, 30, 40, 50}));
+    EXPECT_EQ(DrainKeys(heap, &QueueNode::key), (std::vector<uint32_t>{10, 15, 20, 30, 40, 50}));
 }
 
 // Equal keys: the first equal child moves up, and a node stops as soon as it
@@ -106,7 +101,7 @@ TEST(HeapTest, GrowsInsteadOfWritingPastItsCapacity) {
         ASSERT_LE(heap.Count(), heap.Capacity());
     }
     EXPECT_GE(heap.Capacity(), 1000u);
-    const std::vector<uint32_t> keys = DrainKeys(heap);
+    const std::vector<uint32_t> keys = DrainKeys(heap, &QueueNode::key);
     ASSERT_EQ(keys.size(), 1000u);
     for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(keys[i], i);
 }

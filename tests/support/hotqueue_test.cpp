@@ -10,19 +10,14 @@
 
 namespace {
 
+using queue_test::DrainKeys;
 using queue_test::NodePool;
 using queue_test::ReferenceQueue;
 using queue_test::TestNode;
 
-std::vector<uint32_t> DrainKeys(HotQueue& queue) {
-    std::vector<uint32_t> keys;
-    while (QueueNode* node = queue.ExtractMin()) keys.push_back(node->f);
-    return keys;
-}
-
 std::vector<uint32_t> InsertAndDrain(HotQueue& queue, NodePool& pool, const std::vector<uint32_t>& keys) {
     for (uint32_t key : keys) queue.Insert(pool.Make(key));
-    return DrainKeys(queue);
+    return DrainKeys(queue, &QueueNode::f);
 }
 
 TEST(HotQueueTest, ExtractsInKeyOrder) {
@@ -43,7 +38,7 @@ TEST(HotQueueTest, LoweredKeyComesOutInItsNewOrder) {
     queue.DecreaseKey(pool[3]);
     pool[2]->f = 250;
     queue.DecreaseKey(pool[2]);
-    EXPECT_EQ(DrainKeys(queue), (std::vector<uint32_t>{150, 200, 250}));
+    EXPECT_EQ(DrainKeys(queue, &QueueNode::f), (std::vector<uint32_t>{150, 200, 250}));
 }
 
 TEST(HotQueueTest, KeysBeyondTheSizedRangeStayOrdered) {
@@ -59,7 +54,7 @@ TEST(HotQueueTest, KeyBelowTheLastExtractionIsNotLost) {
     for (uint32_t key : {10, 500, 900}) queue.Insert(pool.Make(key));
     EXPECT_EQ(queue.ExtractMin()->f, 10u);
     queue.Insert(pool.Make(5));
-    EXPECT_EQ(DrainKeys(queue), (std::vector<uint32_t>{5, 500, 900}));
+    EXPECT_EQ(DrainKeys(queue, &QueueNode::f), (std::vector<uint32_t>{5, 500, 900}));
 }
 
 struct SizingCase {

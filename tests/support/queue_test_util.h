@@ -32,6 +32,15 @@ private:
     std::deque<TestNode> nodes_;
 };
 
+// Extracts every node and answers their keys (the word a queue orders by:
+// `key` for a Heap, `f` for a HotQueue), in the order they came out.
+template <class Queue>
+std::vector<uint32_t> DrainKeys(Queue& queue, uint32_t QueueNode::*key) {
+    std::vector<uint32_t> keys;
+    while (QueueNode* node = queue.ExtractMin()) keys.push_back(node->*key);
+    return keys;
+}
+
 // std::priority_queue with lazy deletion stands in for decrease-key: a
 // lowered node is pushed again and its old entry skipped when it surfaces.
 // The queue under test may take any of several equal keys, so the test
