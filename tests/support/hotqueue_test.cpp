@@ -71,6 +71,7 @@ TEST(HotQueueTest, SizesItsLevelsFromTheKeyRange) {
         {0, 256 * 256 * 5, 2, 10, 12},
         {0, 100, 2, 4, 5},              // 16 / 8 / 4 = 0, raised to 5
         {1, 0, 1, 1, 5},                // at least one bit
+        {0, 100, 0, 7, 5},              // no levels asked: one, not a division by 0
         {16, 1u << 20, 2, 9, 7},        // lg 4, 4 + 2 * 9 > 20; 512 / 18 / 4 = 7
         {0, 1u << 17, 1, 18, 3640},     // 2^18 / 18 / 4; a bucket enters node by node below 2000
     };
