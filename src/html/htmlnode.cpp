@@ -1,8 +1,9 @@
 #include "html/htmlnode.h"
 
-#include <cctype>
-
 namespace {
+
+// ASCII only: page texts are UTF-8, whose other bytes must not fold.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 const char* TextOrNull(const std::optional<std::string>& text) {
     return text ? text->c_str() : nullptr;
@@ -31,9 +32,7 @@ const char* TitleText(const HtmlNode& node) {
 bool HtmlEqualsNoCase(std::string_view text, std::string_view other) {
     if (text.size() != other.size()) return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(other[i])))
-            return false;
+        if (AsciiLower(text[i]) != AsciiLower(other[i])) return false;
     return true;
 }
 

@@ -3,12 +3,11 @@
 #include "html/htmlnode.h"
 
 #include <array>
-#include <cstring>
 
 namespace {
 
 struct Keyword {
-    const char* name;  // upper case
+    std::string_view name;
     int32_t token;
 };
 
@@ -50,7 +49,7 @@ constexpr std::array<Keyword, 34> kKeywords = {{
 }};
 
 struct Entity {
-    const char* name;  // with its semicolon, compared case-sensitively
+    std::string_view name;  // with its semicolon, compared case-sensitively
     const char* replacement;
 };
 
@@ -90,7 +89,7 @@ int32_t KeywordToken(std::string_view word, int32_t* level) {
 
 const char* EntityReplacement(std::string_view name) {
     for (const Entity& entity : kEntities)
-        if (name == entity.name) return entity.replacement;
+        if (name[0] == entity.name[0] && name == entity.name) return entity.replacement;
     return "";
 }
 
@@ -122,10 +121,8 @@ int32_t HtmlScanner::Scan() {
     return kHtmlTokenEnd;
 }
 
-bool HtmlScanner::LooksAt(const char* wanted) const {
-    const size_t length = std::strlen(wanted);
-    return page_.size() - position_ >= length &&
-           HtmlEqualsNoCase(std::string_view(page_).substr(position_, length), wanted);
+bool HtmlScanner::LooksAt(std::string_view wanted) const {
+    return HtmlEqualsNoCase(std::string_view(page_).substr(position_, wanted.size()), wanted);
 }
 
 // Skips to the next "<HTML>" and opens the document there. Answers 0 while

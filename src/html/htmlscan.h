@@ -82,7 +82,7 @@ private:
     int32_t ScanEntity();
     int32_t ScanWord();
     int32_t ScanQuoted();
-    bool LooksAt(const char* wanted) const;  // in any letter case
+    bool LooksAt(std::string_view wanted) const;  // in any letter case
     void SkipComment();
     int32_t Single();
 

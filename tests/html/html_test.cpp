@@ -124,8 +124,8 @@ TEST(HtmlDocument, FileThatDoesNotParseShowsItsLines) {
 // memory.
 TEST(HtmlDocument, FileAndStringGiveTheSameTree) {
     const char* pages[] = {
-        "<HTML><TITLE>Help</TITLE><BODY BGCOLOR=\"#102030\"><H1 ALIGN=center>Title</H1>\n"
-        "<P>One &amp; two<BR>three<P>nested<HR WIDTH=\"50%\" NOSHADE></BODY></HTML>",
+        ("<HTML><TITLE>Help</TITLE><BODY BGCOLOR=\"#102030\"><H1 ALIGN=center>Title</H1>\n"
+         "<P>One &amp; two<BR>three<P>nested<HR WIDTH=\"50%\" NOSHADE></BODY></HTML>"),
         "before\n<html>\r\n<A HREF=\"file://x.html\">link</A><!-- note -->\t<IMG SRC=\"i.bmp\"></html>after",
         "<HTML><OBJECT TYPE=\"text/html\" DATA=\"p.html\">alt</OBJECT><FOO ALIGN=right>x</FOO></HTML>",
         "<HTML><PRE>  a\n  b</PRE><BLOCKQUOTE><ADDRESS>c</ADDRESS></BLOCKQUOTE></HTML>",
