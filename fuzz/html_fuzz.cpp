@@ -63,10 +63,15 @@ std::string Signature(const HtmlNode* root, size_t page_size) {
     return root ? htmltest::Shape(*root) + "\n" + htmltest::RenderLog(*root) : "(rejected)";
 }
 
-// The parse from a file, whose bytes may hold NULs.
-std::string ParseFromFile(const std::string& page, std::unique_ptr<HtmlNode>* fallback) {
+FILE* OpenInMemory(const std::string& page) {
     FILE* file = fmemopen(const_cast<char*>(page.data()), page.size(), "r");
     Check(file != nullptr, "fmemopen failed");
+    return file;
+}
+
+// The parse of a page read from a file, whose bytes may hold NULs.
+std::string ParseAsFile(const std::string& page) {
+    FILE* file = OpenInMemory(page);
     HtmlScanner scanner = HtmlScanner::FromFile(file);
     std::fclose(file);
     Check(scanner.page() == page, "file input lost bytes");
@@ -74,30 +79,29 @@ std::string ParseFromFile(const std::string& page, std::unique_ptr<HtmlNode>* fa
     const int32_t result = ParseHtml(&scanner, &root);
     Check(result >= kHtmlParseAccepted && result <= kHtmlParseTooDeep, "unknown parse result");
     Check((result == kHtmlParseAccepted) == (root != nullptr), "result and tree disagree");
-    const std::string signature = Signature(root.get(), page.size());
+    return Signature(root.get(), page.size());
+}
 
-    file = fmemopen(const_cast<char*>(page.data()), page.size(), "r");
-    Check(file != nullptr, "fmemopen failed");
-    *fallback = ReadHtmlFile(file);
-    std::fclose(file);
-    return signature;
+// A loaded page is always a tree, parsed or plain text, and can be drawn.
+void CheckDrawable(const std::unique_ptr<HtmlNode>& root) {
+    Check(root != nullptr, "a page gave no tree");
+    htmltest::RenderLog(*root);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string page = BuildPage(data, size);
-    const bool holds_nul = page.find('\0') != std::string::npos;
-    if (!page.empty()) {
-        std::unique_ptr<HtmlNode> file_tree;
-        const std::string from_file = ParseFromFile(page, &file_tree);
-        Check(file_tree != nullptr, "no tree from a file");
-        htmltest::RenderLog(*file_tree);
-        if (!holds_nul) Check(from_file == Signature(ParseHtmlString(page.c_str()).get(), page.size()),
-                              "file and string input differ");
+    if (!page.empty()) {  // an empty buffer cannot be opened as a file
+        const std::string from_file = ParseAsFile(page);
+        if (page.find('\0') == std::string::npos) {
+            const std::string from_string = Signature(ParseHtmlString(page.c_str()).get(), page.size());
+            Check(from_file == from_string, "file and string input differ");
+        }
+        FILE* file = OpenInMemory(page);
+        CheckDrawable(ReadHtmlFile(file));
+        std::fclose(file);
     }
-    const std::unique_ptr<HtmlNode> string_tree = ReadHtmlString(page.c_str());
-    Check(string_tree != nullptr, "no tree from a string");
-    htmltest::RenderLog(*string_tree);
+    CheckDrawable(ReadHtmlString(page.c_str()));
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "html/htmlscan.h"
 
-#include "html/htmlnode.h"
-
 #include <array>
+
+#include "html/htmlnode.h"
 
 namespace {
 
@@ -53,8 +53,9 @@ struct Entity {
     const char* replacement;
 };
 
-// The pages are UTF-8. Several accented capitals have no glyph in the game's
-// fonts and are dropped, or shown as their small letter.
+// Replacements are UTF-8. Pages written for this table rely on its quirks:
+// several capitals give nothing or their small letter, and a no-break space
+// shows as an underscore.
 constexpr std::array<Entity, 53> kEntities = {{
     {"AElig;", ""},       {"Aacute;", ""},      {"Acirc;", "â"},      {"Agrave;", "à"},
     {"Auml;", "ä"},       {"Ccedil;", "ç"},     {"Eacute;", "é"},     {"Ecirc;", "ê"},

@@ -58,6 +58,9 @@ class HtmlScanner {
 public:
     // Scans a copy of the page text.
     explicit HtmlScanner(std::string page);
+    // Token texts point into the scanner's own copy of the page.
+    HtmlScanner(const HtmlScanner&) = delete;
+    HtmlScanner& operator=(const HtmlScanner&) = delete;
     // Scans everything that can be read from an open file.
     static HtmlScanner FromFile(FILE* file);
 
