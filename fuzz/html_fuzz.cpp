@@ -1,0 +1,107 @@
+// HTML pages: scanner, parser and plain-text fallback, from memory and from a
+// file. Every input must give a tree that can be drawn; a page that parses
+// from memory parses the same from a file.
+//
+// Two leading bytes build the extreme pages that random mutation rarely
+// reaches; the rest of such an input is "prefix|unit|suffix":
+//   'D' repeats the unit past the nesting limit (deep pages),
+//   'L' repeats the unit to a megabyte (long text runs and values), or to
+//       64 KiB when the unit holds markup, whose many nodes would otherwise
+//       take most of the fuzzing time.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "html/html.h"
+#include "html/html_recorder.h"
+#include "html/htmlparse.h"
+
+namespace {
+
+struct Repetition {
+    std::string prefix, unit, suffix;
+};
+
+Repetition SplitSpec(const std::string& spec) {
+    const size_t first = spec.find('|');
+    const size_t second = first == std::string::npos ? std::string::npos : spec.find('|', first + 1);
+    return {spec.substr(0, first),
+            first == std::string::npos ? "" : spec.substr(first + 1, second - first - 1),
+            second == std::string::npos ? "" : spec.substr(second + 1)};
+}
+
+std::string Repeated(const Repetition& spec, size_t times, size_t max_size) {
+    const auto& [prefix, unit, suffix] = spec;
+    std::string page = prefix;
+    for (size_t i = 0; i < times && !unit.empty() && page.size() < max_size; ++i) page += unit;
+    return page + suffix;
+}
+
+std::string BuildPage(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (size == 0 || (data[0] != 'D' && data[0] != 'L')) return input;
+    const Repetition spec = SplitSpec(input.substr(1));
+    if (data[0] == 'D') return Repeated(spec, kMaxHtmlNesting + 100, 1 << 20);
+    const bool markup = spec.unit.find_first_of("<&") != std::string::npos;
+    return Repeated(spec, SIZE_MAX, markup ? 64 << 10 : 1 << 20);
+}
+
+void Check(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "html_fuzz: %s\n", what);
+    std::abort();
+}
+
+// Larger pages are only parsed and drawn: comparing their trees in text form
+// would take most of the fuzzing time.
+constexpr size_t kCompareLimit = 64 * 1024;
+
+std::string Signature(const HtmlNode* root, size_t page_size) {
+    if (page_size > kCompareLimit) return root ? "(tree)" : "(rejected)";
+    return root ? htmltest::Shape(*root) + "\n" + htmltest::RenderLog(*root) : "(rejected)";
+}
+
+FILE* OpenInMemory(const std::string& page) {
+    FILE* file = fmemopen(const_cast<char*>(page.data()), page.size(), "r");
+    Check(file != nullptr, "fmemopen failed");
+    return file;
+}
+
+// The parse of a page read from a file, whose bytes may hold NULs.
+std::string ParseAsFile(const std::string& page) {
+    FILE* file = OpenInMemory(page);
+    HtmlScanner scanner = HtmlScanner::FromFile(file);
+    std::fclose(file);
+    Check(scanner.page() == page, "file input lost bytes");
+    std::unique_ptr<HtmlNode> root;
+    const int32_t result = ParseHtml(&scanner, &root);
+    Check(result >= kHtmlParseAccepted && result <= kHtmlParseTooDeep, "unknown parse result");
+    Check((result == kHtmlParseAccepted) == (root != nullptr), "result and tree disagree");
+    return Signature(root.get(), page.size());
+}
+
+// A loaded page is always a tree, parsed or plain text, and can be drawn.
+void CheckDrawable(const std::unique_ptr<HtmlNode>& root) {
+    Check(root != nullptr, "a page gave no tree");
+    htmltest::RenderLog(*root);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string page = BuildPage(data, size);
+    if (!page.empty()) {  // an empty buffer cannot be opened as a file
+        const std::string from_file = ParseAsFile(page);
+        if (page.find('\0') == std::string::npos) {
+            const std::string from_string = Signature(ParseHtmlString(page.c_str()).get(), page.size());
+            Check(from_file == from_string, "file and string input differ");
+        }
+        FILE* file = OpenInMemory(page);
+        CheckDrawable(ReadHtmlFile(file));
+        std::fclose(file);
+    }
+    CheckDrawable(ReadHtmlString(page.c_str()));
+    return 0;
+}
