@@ -12,16 +12,11 @@ namespace {
 
 constexpr char kUnit[] = "src/support/dirtyrct";
 
-struct Interval {
-    int32_t left, right;  // right = x + w
-};
-
 std::vector<DirtyRect> dirty_list;
 // For each screen line, the first line below it where the line addresses
 // stop increasing: a band must not cross it, or one blit would span memory
 // that is not one picture.
 std::vector<int32_t> segment_limit;
-std::vector<Interval> scratch_intervals;
 int32_t clip_width = 0;
 int32_t clip_height = 0;
 
@@ -36,38 +31,35 @@ void AppendRect(std::vector<DirtyRect>& list, const DirtyRect& rect) {
     }
 }
 
-bool SortsBefore(const DirtyRect& a, const DirtyRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+// The rectangles that cover the current band, kept in order of x so that
+// their intervals merge in one pass.
+std::vector<DirtyRect> band_members;
+
+void AdmitToBand(const DirtyRect& rect) {
+    const auto place = std::upper_bound(band_members.begin(), band_members.end(), rect,
+                                        [](const DirtyRect& a, const DirtyRect& b) { return a.x < b.x; });
+    band_members.insert(place, rect);
+}
 
 // The band starting at `top` ends at the first line where a rectangle
 // starts or ends, or where the line table says the memory breaks.
-int32_t BandBottom(const std::vector<DirtyRect>& pending, int32_t top) {
-    int32_t bottom = std::min(pending.front().y + pending.front().h, segment_limit[top]);
-    for (const DirtyRect& r : pending) {
-        if (r.y > top) return std::min(bottom, r.y);
-        bottom = std::min(bottom, r.y + r.h);
-    }
+int32_t BandBottom(int32_t top, int32_t next_start) {
+    int32_t bottom = std::min(segment_limit[top], next_start);
+    for (const DirtyRect& r : band_members) bottom = std::min(bottom, r.y + r.h);
     return bottom;
 }
 
-void EmitBand(const std::vector<DirtyRect>& pending, int32_t top, int32_t bottom,
-              std::vector<DirtyRect>& out) {
-    scratch_intervals.clear();
-    for (const DirtyRect& r : pending) {
-        if (r.y > top) break;
-        scratch_intervals.push_back({r.x, r.x + r.w});
-    }
-    std::sort(scratch_intervals.begin(), scratch_intervals.end(),
-              [](const Interval& a, const Interval& b) { return a.left < b.left; });
-    Interval merged = scratch_intervals.front();
-    for (const Interval& next : scratch_intervals) {
-        if (next.left <= merged.right) {
-            merged.right = std::max(merged.right, next.right);
-            continue;
+// One rectangle per run of overlapping or touching x-intervals.
+void EmitBand(int32_t top, int32_t bottom, std::vector<DirtyRect>& out) {
+    int32_t left = band_members.front().x, right = left;
+    for (const DirtyRect& r : band_members) {
+        if (r.x > right) {
+            AppendRect(out, {left, top, right - left, bottom - top});
+            left = r.x;
         }
-        AppendRect(out, {merged.left, top, merged.right - merged.left, bottom - top});
-        merged = next;
+        right = std::max(right, r.x + r.w);
     }
-    AppendRect(out, {merged.left, top, merged.right - merged.left, bottom - top});
+    AppendRect(out, {left, top, right - left, bottom - top});
 }
 
 bool SameSize(const BITMAP* a, const BITMAP* b) { return a->w == b->w && a->h == b->h; }
@@ -83,7 +75,7 @@ void InitDirtyRects() {
         const bool breaks_below = screen->line[y + 1] <= screen->line[y];
         segment_limit[y] = breaks_below ? y + 1 : segment_limit[y + 1];
     }
-    scratch_intervals.reserve(64);
+    band_members.reserve(64);
 }
 
 void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -99,17 +91,23 @@ void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 void OptimizeDirtyRects() {
     std::vector<DirtyRect> pending;
     pending.swap(dirty_list);
-    std::sort(pending.begin(), pending.end(), SortsBefore);
-    int32_t previous_bottom = 0;
-    while (!pending.empty()) {
-        const int32_t top = std::max(previous_bottom, pending.front().y);
+    std::sort(pending.begin(), pending.end(),
+              [](const DirtyRect& a, const DirtyRect& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    dirty_list.reserve(pending.size() * 2);
+    band_members.clear();
+    size_t next = 0;
+    int32_t top = 0;
+    while (next < pending.size() || !band_members.empty()) {
+        if (band_members.empty()) top = std::max(top, pending[next].y);
         if (top >= clip_height) break;
-        const int32_t bottom = BandBottom(pending, top);
-        EmitBand(pending, top, bottom, dirty_list);
-        pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                     [bottom](const DirtyRect& r) { return r.y + r.h <= bottom; }),
-                      pending.end());
-        previous_bottom = bottom;
+        for (; next < pending.size() && pending[next].y <= top; ++next) AdmitToBand(pending[next]);
+        const int32_t next_start = next < pending.size() ? pending[next].y : clip_height;
+        const int32_t bottom = BandBottom(top, next_start);
+        EmitBand(top, bottom, dirty_list);
+        band_members.erase(std::remove_if(band_members.begin(), band_members.end(),
+                                          [bottom](const DirtyRect& r) { return r.y + r.h <= bottom; }),
+                           band_members.end());
+        top = bottom;
     }
 }
 
@@ -118,7 +116,7 @@ void ClearDirtyRects() { dirty_list.clear(); }
 void ShutdownDirtyRects() {
     std::vector<DirtyRect>().swap(dirty_list);
     std::vector<int32_t>().swap(segment_limit);
-    std::vector<Interval>().swap(scratch_intervals);
+    std::vector<DirtyRect>().swap(band_members);
     clip_width = clip_height = 0;
 }
 
