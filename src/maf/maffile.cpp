@@ -298,6 +298,7 @@ uint32_t MultiAnim::ReadChunks(const uint8_t* image, size_t length, bool keep_te
         if (tag == kFrameTag) {
             if (!body.Has(0, kFrameHeaderSize)) return kMafShortRead;
             const int32_t width = body.I16(0), height = body.I16(2), pixel_kind = body.I16(10);
+            if (BytesPerPixel(pixel_kind) == 0) return kMafNoMemory;  // no image can be built
             const uint64_t wanted = static_cast<uint64_t>(std::max(width, 0)) * std::max(height, 0) *
                                     BytesPerPixel(pixel_kind);
             if (body.U32(12) != wanted || !body.Has(kFrameHeaderSize, wanted)) return kMafShortRead;
