@@ -9,6 +9,10 @@ int32_t FloorDivide(int64_t numerator, int64_t denominator) {
     return static_cast<int32_t>(quotient);
 }
 
+// The library's itofix shifts a signed value, which is undefined for
+// negative ones; this gives the same bits.
+fixed ToFixed(int32_t value) { return static_cast<fixed>(static_cast<uint32_t>(value) << 16); }
+
 }  // namespace
 
 void MapToScreen(int32_t x, int32_t y, int32_t offset, int32_t* sx, int32_t* sy) {
@@ -40,6 +44,6 @@ void ScreenToMap(int32_t sx, int32_t sy, int32_t offset, int32_t* x, int32_t* y,
 }
 
 fixed DirectionAngle(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const fixed angle = fixatan2(itofix(y0 - y1), itofix(x1 - x0));
-    return (angle + itofix(256)) & 0xFFFFFF;
+    const fixed angle = fixatan2(ToFixed(y0 - y1), ToFixed(x1 - x0));
+    return (angle + ToFixed(256)) & 0xFFFFFF;
 }

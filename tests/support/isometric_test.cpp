@@ -88,7 +88,8 @@ TEST(IsometricTest, NegativePositionsFloorTowardNegativeTiles) {
 // The 16.16 division the conversion was first written with: exact while the
 // numerators fit 16 bits.
 int32_t FixedFloorDivide(int32_t numerator, int32_t denominator) {
-    return fixdiv(itofix(static_cast<int16_t>(numerator)), itofix(denominator)) >> 16;
+    const fixed low16 = static_cast<fixed>(static_cast<uint32_t>(static_cast<int16_t>(numerator)) << 16);
+    return fixdiv(low16, itofix(denominator)) >> 16;
 }
 
 TEST(IsometricTest, MatchesSixteenBitFixedPointInsideItsRange) {
