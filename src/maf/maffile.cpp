@@ -211,17 +211,47 @@ void WriteText(ByteWriter& out, const std::string& text) {
     out.Raw(text.c_str(), text.size() + 1);
 }
 
+struct ChannelShifts {
+    int r, g, b, a;
+};
+
+// Fills a 32-bit memory bitmap from rows of r, g, b (and a) bytes. Loading
+// time is spent here, so the two usual channel layouts (red high or red
+// low) get constant shifts the compiler can vectorise.
+template <int kBytes, int kRedShift, int kBlueShift>
+void FillTrueColour(BITMAP* picture, const uint8_t* pixels, ChannelShifts shifts) {
+    if (kRedShift >= 0) shifts = {kRedShift, 8, kBlueShift, 24};
+    const int width = picture->w, height = picture->h;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(picture->line[y]);
+        const uint8_t* p = pixels + static_cast<size_t>(y) * width * kBytes;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* px = p + x * kBytes;
+            const uint32_t alpha = kBytes == 4 ? px[kBytes - 1] : 255;
+            row[x] = (uint32_t{px[0]} << shifts.r) | (uint32_t{px[1]} << shifts.g) | (uint32_t{px[2]} << shifts.b) |
+                     (alpha << shifts.a);
+        }
+    }
+}
+
+template <int kBytes>
+void FillTrueColour(BITMAP* picture, const uint8_t* pixels) {
+    const ChannelShifts shifts{_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, _rgb_a_shift_32};
+    const bool usual = shifts.g == 8 && shifts.a == 24;
+    if (usual && shifts.r == 16 && shifts.b == 0)
+        FillTrueColour<kBytes, 16, 0>(picture, pixels, shifts);
+    else if (usual && shifts.r == 0 && shifts.b == 16)
+        FillTrueColour<kBytes, 0, 16>(picture, pixels, shifts);
+    else
+        FillTrueColour<kBytes, -1, -1>(picture, pixels, shifts);
+}
+
 // A 32-bit picture of the raw rows, in the library's own pixel layout.
 BITMAP* TrueColourPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pixel_kind) {
     BITMAP* picture = create_bitmap_ex(32, width, height);
     if (!picture) return nullptr;
-    const int32_t bytes = BytesPerPixel(pixel_kind);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* p = pixels + (static_cast<size_t>(y) * width + x) * bytes;
-            const int alpha = pixel_kind == kPixelsRgba ? p[3] : 255;
-            putpixel(picture, x, y, makeacol32(p[0], p[1], p[2], alpha));
-        }
+    if (pixel_kind == kPixelsRgba) FillTrueColour<4>(picture, pixels);
+    else FillTrueColour<3>(picture, pixels);
     return picture;
 }
 
