@@ -200,6 +200,8 @@ void DirtyRectScreen::Update() {
 }
 
 PageFlipScreen::PageFlipScreen(int32_t width, int32_t height) : Screen(width, height) {
+    // The library crashes asked for video memory while no mode is set.
+    if (!gfx_driver) return;
     bitmap_ = create_video_bitmap(width, height);
     shown_ = create_video_bitmap(width, height);
 }

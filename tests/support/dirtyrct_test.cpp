@@ -216,4 +216,11 @@ TEST_F(DirtyRectScreenTest, AnEightBitTargetGetsAFullCopy) {
     destroy_bitmap(target8);
 }
 
+TEST_F(DirtyRectsTest, PageFlippingWithoutVideoMemoryIsNotValid) {
+    PageFlipScreen flipping(64, 48);
+    EXPECT_EQ(CurrentScreen(), &flipping);
+    EXPECT_FALSE(flipping.IsValid());
+    flipping.Update();  // nothing to show, and no crash
+}
+
 }  // namespace

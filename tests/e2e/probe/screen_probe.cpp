@@ -4,6 +4,7 @@
 //   frame <n>: <x>,<y>=<r>,<g>,<b> ...
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "command.h"
