@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "calendar.h"
+#include "support/dirtyrct.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
@@ -25,7 +26,7 @@ constexpr int kAutomaticDepths[] = {16, 15, 32, 24};
 bool quiet_mode = false;
 int forced_depth = 0;
 bool switched_out = false;
-BITMAP* back_buffer = nullptr;
+Screen* screen_updater = nullptr;
 
 void InstallLibrary() {
     errno = 0;
@@ -126,21 +127,22 @@ void CreateScreenBuffer() {
             std::exit(1);
         Options::SetScreenUpdatingMethod(0);
     }
-    if (Options::screen_updating_method == 0) back_buffer = create_bitmap(kScreenWidth, kScreenHeight);
-    if (!back_buffer) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    if (Options::screen_updating_method == 0) screen_updater = new DirtyRectScreen(kScreenWidth, kScreenHeight);
+    if (!screen_updater || !screen_updater->IsValid()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
 }
 
 void PrepareBackBuffer() {
-    clear_to_color(back_buffer, makecol(80, 80, 80));
-    gui_set_screen(back_buffer);
+    clear_to_color(GetBackBuffer(), makecol(80, 80, 80));
+    gui_set_screen(GetBackBuffer());
     set_trans_blender(0, 0, 0, 0);
+    InitDirtyRects();
 }
 
 }  // namespace
 
 void SetQuietMode(bool quiet) { quiet_mode = quiet; }
 void SetForcedColourDepth(int depth) { forced_depth = depth; }
-BITMAP* GetBackBuffer() { return back_buffer; }
+BITMAP* GetBackBuffer() { return screen_updater ? screen_updater->Bitmap() : nullptr; }
 
 std::string GetVersionBanner() {
     return FormatString("Tamrel II demo 1 (built %s %s)\nA demonstration of the Tamrel II engine.\n",
@@ -226,10 +228,9 @@ void InitProgram() {
 void ShutdownGame() {
     GameTimer::Suspend();
     show_mouse(nullptr);
-    if (back_buffer) {
-        destroy_bitmap(back_buffer);
-        back_buffer = nullptr;
-    }
+    ShutdownDirtyRects();
+    delete screen_updater;
+    screen_updater = nullptr;
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     FileManager::Shutdown();
     allegro_exit();

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "init.h"
+#include "support/dirtyrct.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -95,6 +96,9 @@ int ExecuteCommand(const Command& command) {
             break;
         case 21:
             EnterScenaricControl();
+            break;
+        case 6000:
+            if (screen) AddDirtyRect(0, 0, screen->w, screen->h);
             break;
         case 6001:
             SaveScreenshot();

@@ -95,6 +95,12 @@ bool Sandbox::Exists(const std::string& name) const {
 
 RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& display, double timeout_s,
                        void (*while_running)(const std::string& display)) const {
+    return RunProgram(TAMREL2_BINARY, args, display, timeout_s, while_running);
+}
+
+RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                              const std::string& display, double timeout_s,
+                              void (*while_running)(const std::string& display)) const {
     const std::string out_path = Path(".stdout"), err_path = Path(".stderr");
     const std::string path = PathWithoutXmessage(dir_);
     const pid_t pid = fork();
@@ -111,10 +117,10 @@ RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& 
         unsetenv("XAUTHORITY");
         setenv("PATH", path.c_str(), 1);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TAMREL2_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TAMREL2_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     if (while_running) while_running(display);

@@ -49,6 +49,10 @@ public:
     // has started, e.g. to send keys; the process is killed after `timeout_s`.
     RunResult Run(const std::vector<std::string>& args, const std::string& display,
                   double timeout_s = 30.0, void (*while_running)(const std::string& display) = nullptr) const;
+    // The same for another program built with the engine.
+    RunResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::string& display, double timeout_s = 30.0,
+                         void (*while_running)(const std::string& display) = nullptr) const;
 
 private:
     std::string dir_;

@@ -1,0 +1,162 @@
+#include "maf/animplay.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kAnimTag = MakeTag("ANIM");
+
+int32_t RandomBelow(int32_t count) { return count > 0 ? std::rand() % count : 0; }
+
+}  // namespace
+
+AnimPlayer::AnimPlayer(MultiAnim* animation) : animation_(animation) { AnimPlayer::SetSequence(0); }
+
+uint32_t AnimPlayer::GetTag() const { return kAnimTag; }
+
+AnimSequence* AnimPlayer::SequenceAt(int32_t index) const {
+    if (!animation_ || index < 0 || index >= animation_->GetSequenceCount()) return nullptr;
+    return animation_->GetSequence(index);
+}
+
+void AnimPlayer::ShowFrameAlone(int32_t frame) {
+    frame_ = frame;
+    offset_x_ = offset_y_ = 0;
+    if (frame >= 0 && frame < animation_->GetFrameCount()) {
+        offset_x_ = animation_->GetFrame(frame).hot_x;
+        offset_y_ = animation_->GetFrame(frame).hot_y;
+    }
+}
+
+void AnimPlayer::SetSequence(int32_t n) {
+    if (!animation_) return;
+    AnimSequence* sequence = SequenceAt(n);
+    // Nothing to play (no sequences, or none by that number): the first
+    // frame stands still.
+    if (!sequence) {
+        sequence_ = nullptr;
+        ShowFrameAlone(0);
+        return;
+    }
+    sequence_ = sequence;
+    switch (sequence->GetType()) {
+        case AnimSequenceType::Once:
+        case AnimSequenceType::Loop:
+            sub_sequence_ = sequence;
+            frame_ = -1;
+            step_ = -1;
+            break;
+        case AnimSequenceType::RandomStep:
+            sub_sequence_ = sequence;
+            break;
+        case AnimSequenceType::CompositeRandom:
+            frame_ = -1;
+            EnterSubSequence(RandomBelow(sequence->GetStepCount()));
+            break;
+        case AnimSequenceType::CompositeCycle:
+            frame_ = -1;
+            EnterSubSequence(0);
+            break;
+    }
+    delay_ = -1;
+    Advance();
+}
+
+// The sub-sequence named by step `position` of the current sequence, shown
+// from its first step on the next advance.
+void AnimPlayer::EnterSubSequence(int32_t position) {
+    sub_position_ = position;
+    step_ = -1;
+    const bool named = position < sequence_->GetStepCount();
+    sub_sequence_ = named ? SequenceAt(sequence_->GetStep(position).frame) : nullptr;
+}
+
+void AnimPlayer::ShowStep(const AnimStep& step) {
+    delay_ = step.delay;
+    ShowFrameAlone(step.frame);
+    offset_x_ += step.dx;
+    offset_y_ += step.dy;
+    if (IsComposite(sequence_->GetType()) && sub_position_ >= 0 && sub_position_ < sequence_->GetStepCount()) {
+        offset_x_ += sequence_->GetStep(sub_position_).dx;
+        offset_y_ += sequence_->GetStep(sub_position_).dy;
+    }
+}
+
+int32_t AnimPlayer::Advance() {
+    if (!sequence_) return 1;
+    const AnimSequenceType type = sequence_->GetType();
+    if (static_cast<int32_t>(type) < 0 || static_cast<int32_t>(type) > 4) return 1;
+    return IsComposite(type) ? AdvanceComposite(type) : AdvancePlain(type);
+}
+
+int32_t AnimPlayer::AdvancePlain(AnimSequenceType type) {
+    const int32_t count = sequence_->GetStepCount();
+    int32_t next = step_ + 1;
+    if (type == AnimSequenceType::RandomStep) next = RandomBelow(count);
+    if (type == AnimSequenceType::Loop && (next >= count || next < 0)) next = 0;
+    if (next >= count || next < 0) return type == AnimSequenceType::Once ? 0 : 1;
+    step_ = next;
+    ShowStep(sequence_->GetStep(step_));
+    return 1;
+}
+
+int32_t AnimPlayer::AdvanceComposite(AnimSequenceType type) {
+    const int32_t count = sequence_->GetStepCount();
+    const int32_t next = step_ + 1;
+    if (!sub_sequence_ || next >= sub_sequence_->GetStepCount() || next < 0) {
+        if (type == AnimSequenceType::CompositeRandom) EnterSubSequence(RandomBelow(count));
+        else EnterSubSequence(sub_position_ + 1 >= count || sub_position_ < 0 ? 0 : sub_position_ + 1);
+    } else {
+        step_ = next;
+    }
+    // A sub-sequence without steps shows nothing until the next advance.
+    if (!sub_sequence_ || sub_sequence_->GetStepCount() == 0) return 1;
+    if (step_ < 0) step_ = 0;
+    ShowStep(sub_sequence_->GetStep(step_));
+    return 1;
+}
+
+int32_t AnimPlayer::Tick() {
+    if (!sequence_) return 1;
+    if (delay_ > INT32_MIN) --delay_;  // a finished Once sequence keeps counting
+    if (delay_ > 0) return 1;
+    return Advance();
+}
+
+bool AnimPlayer::Save(PACKFILE* stream) {
+    if (!Persistent::Save(stream)) return false;
+    const int32_t sequence = animation_ ? animation_->IndexOfSequence(sequence_) : 0;
+    const int32_t sub_sequence = animation_ ? animation_->IndexOfSequence(sub_sequence_) : 0;
+    for (int32_t word : {sequence, sub_sequence, frame_, sub_position_, step_, delay_, offset_x_, offset_y_})
+        Save32(stream, static_cast<uint32_t>(word));
+    return StreamOk(stream) && !pack_ferror(stream);
+}
+
+bool AnimPlayer::Load(PACKFILE* stream) {
+    if (!Persistent::Load(stream)) return false;
+    sequence_ = SequenceAt(Load32Signed(stream));
+    sub_sequence_ = SequenceAt(Load32Signed(stream));
+    frame_ = Load32Signed(stream);
+    sub_position_ = Load32Signed(stream);
+    step_ = Load32Signed(stream);
+    delay_ = Load32Signed(stream);
+    offset_x_ = Load32Signed(stream);
+    offset_y_ = Load32Signed(stream);
+    if (!StreamOk(stream)) return false;
+    // A frame the animation does not have would be drawn from past its
+    // frame array: the record is damaged.
+    const int32_t frames = animation_ ? animation_->GetFrameCount() : 0;
+    if (frame_ < -1 || frame_ >= frames) {
+        sequence_ = sub_sequence_ = nullptr;
+        frame_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void PlayableMultiAnim::Play(int32_t n) {
+    player_.reset();
+    player_ = std::make_unique<AnimPlayer>(this);
+    player_->SetSequence(n);
+}

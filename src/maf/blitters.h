@@ -1,0 +1,35 @@
+// Pixel loops the library lacks: 8-bit images and 8-bit run-length images
+// drawn through a table of 256 screen colours, run-length outlines, Gouraud
+// lit bitmaps, per-pixel opacity and tinted alpha drawing. Each works on 15-,
+// 16-, 24- and 32-bit targets and draws nothing on any other.
+#pragma once
+
+#include <allegro.h>
+
+#include <cstdint>
+
+// Index 0 is transparent; always clipped to the target's clip rectangle.
+void DrawMapped8Bit(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table);
+
+// Light levels 0-255 at the corners (top left, top right, bottom right,
+// bottom left) through the library's current blender (an 8-bit target goes
+// through color_map). Clipped only while the target's clipping is on.
+void DrawGouraudBitmap(BITMAP* target, BITMAP* source, int x, int y, int c1, int c2, int c3, int c4);
+// As above for an 8-bit source; index i enters as palette_color[i].
+void DrawGouraudMapped8Bit(BITMAP* target, BITMAP* source, int x, int y, int c1, int c2, int c3,
+                           int c4);
+
+// DrawMapped8Bit blended by an 8-bit opacity map of the source's size.
+void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, int x, int y,
+                           const uint32_t* table);
+
+// Every solid pixel of an 8-bit run-length image (index 0 included) as
+// table[index]. Clipped only while the target's clipping is on.
+void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const uint32_t* table);
+
+// The ends of every solid run and the solid pixels with nothing solid above.
+void DrawRleOutline(BITMAP* target, const RLE_SPRITE* image, int x, int y, uint32_t colour);
+
+// A 32-bit image with alpha, each channel multiplied by the tint (x/256) and
+// blended over the target by the pixel's alpha. Always clipped.
+void DrawTintedAlpha(BITMAP* target, BITMAP* image, int red, int green, int blue, int x, int y);

@@ -1,0 +1,97 @@
+// Dirty rectangles and the screen updaters.
+//
+// Everything is drawn into a back buffer; drawing code reports each changed
+// area with AddDirtyRect, and once per frame the current Screen presents the
+// buffer. The double-buffered updater copies only the changed areas, after
+// rebuilding the list as non-overlapping rectangles so no pixel goes twice.
+#pragma once
+
+#include <cstdint>
+
+struct BITMAP;
+
+struct DirtyRect {
+    int32_t x, y, w, h;
+};
+
+// Empties the list and builds the tables for the current graphics mode
+// (the size and line layout of the library's screen bitmap).
+void InitDirtyRects();
+// Appends a rectangle, clipped to the screen; an empty one is dropped.
+void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+// Replaces the list by non-overlapping rectangles covering the same pixels.
+void OptimizeDirtyRects();
+void ClearDirtyRects();
+void ShutdownDirtyRects();
+
+int32_t DirtyRectCount();
+const DirtyRect* DirtyRects();
+
+// The object that presents the back buffer. Constructing one makes it the
+// current screen; destroying it clears that.
+class Screen {
+public:
+    Screen(int32_t width, int32_t height);
+    virtual ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    virtual bool IsValid() const = 0;
+    virtual void Update() = 0;
+
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // What everything is drawn into.
+    BITMAP* Bitmap() const { return bitmap_; }
+
+protected:
+    BITMAP* bitmap_ = nullptr;
+
+private:
+    int32_t width_;
+    int32_t height_;
+};
+
+Screen* CurrentScreen();
+
+// Whether the updater draws the mouse sprite into the frame it copies. The
+// mouse cursor unit says so when it shows or hides the pointer.
+void SetUpdaterPointerShown(bool shown);
+
+// A memory back buffer whose dirty rectangles are copied to the display.
+class DirtyRectScreen : public Screen {
+public:
+    // `target` is where frames go; null means the library's screen.
+    DirtyRectScreen(int32_t width, int32_t height, BITMAP* target = nullptr);
+    ~DirtyRectScreen() override;
+
+    bool IsValid() const override;
+    void Update() override;
+
+private:
+    struct PointerArea {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+    };
+
+    BITMAP* Target() const;
+    void EnsureSaveUnder(const BITMAP* sprite);
+    void CopyDirtyAreas(BITMAP* target, const PointerArea& pointer);
+    void CopyWhole(BITMAP* target);
+
+    BITMAP* target_;
+    BITMAP* save_under_ = nullptr;
+    PointerArea last_pointer_;
+};
+
+// Two video pages shown in turn; the drawing bitmap is the hidden one.
+class PageFlipScreen : public Screen {
+public:
+    PageFlipScreen(int32_t width, int32_t height);
+    ~PageFlipScreen() override;
+
+    bool IsValid() const override;
+    void Update() override;
+
+private:
+    BITMAP* shown_ = nullptr;
+};
