@@ -8,6 +8,7 @@
 #include <new>
 
 #include "maf/sprite.h"
+#include "support/filemngr.h"
 #include "support/slicer.h"
 
 namespace {
@@ -411,11 +412,9 @@ uint32_t MultiAnim::SaveToMemory(std::vector<uint8_t>* image) const {
     return kMafOk;
 }
 
-// The file is opened directly: the animation files are named by the caller
-// with their full path.
+// A missing file is fatal through the file manager.
 uint32_t MultiAnim::LoadFile(const char* path, bool keep_text, bool keep_alpha) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, path);
+    FILE* file = FileManager::OpenFile(path, "rb", 1, 0);
     std::vector<uint8_t> image;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/xserver_test.h"
 
 namespace {
 
@@ -39,22 +40,7 @@ const char kFrames[] =
     "frame 1: 120,120=255,0,0 310,310=0,0,0 5,5=0,0,0\n"
     "frame 2: 120,120=255,0,0 310,310=0,255,0 5,5=80,80,80\n";
 
-class ScreenUpdateTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new e2e::XServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static const std::string& Display() { return server_->display(); }
-
-    e2e::Sandbox sandbox_;
-
-private:
-    static e2e::XServer* server_;
-};
-
-e2e::XServer* ScreenUpdateTest::server_ = nullptr;
+using ScreenUpdateTest = e2e::XServerTest;
 
 TEST_F(ScreenUpdateTest, DoubleBufferingCopiesTheDirtyAreasToTheDisplay) {
     sandbox_.WriteFile("tamrel2.cfg", kConfig);

@@ -4,25 +4,11 @@
 #include <memory>
 
 #include "e2e/harness.h"
+#include "e2e/xserver_test.h"
 
 namespace {
 
-class StartupTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new e2e::XServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static const std::string& Display() { return server_->display(); }
-
-    e2e::Sandbox sandbox_;
-
-private:
-    static e2e::XServer* server_;
-};
-
-e2e::XServer* StartupTest::server_ = nullptr;
+using StartupTest = e2e::XServerTest;
 
 TEST_F(StartupTest, HelpPrintsUsageAndExitsZero) {
     for (const char* arg : {"-h", "/h", "-help"}) {
