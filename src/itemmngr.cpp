@@ -57,6 +57,7 @@ void ItemManager::AddNPC(Persistent* character) {
 }
 
 void ItemManager::RemoveCharacter(Persistent* character) {
+    NoteRemoval(character);
     RemoveUnordered(Of(WorldList::kCharacters), character, __LINE__);
     List& players = Of(WorldList::kPlayerCharacters);
     if (Contains(players, character))
@@ -80,7 +81,10 @@ bool ItemManager::IsInParty(const Persistent* character) const { return Contains
 
 void ItemManager::Add(WorldList list, Persistent* member) { Of(list).push_back(member); }
 
-void ItemManager::Remove(WorldList list, Persistent* member) { RemoveUnordered(Of(list), member, __LINE__); }
+void ItemManager::Remove(WorldList list, Persistent* member) {
+    NoteRemoval(member);
+    RemoveUnordered(Of(list), member, __LINE__);
+}
 
 int32_t ItemManager::Count(WorldList list) const { return static_cast<int32_t>(Of(list).size()); }
 
@@ -112,40 +116,36 @@ void ItemManager::DeleteAll() {
     for (List& list : lists_) List().swap(list);
 }
 
-void ItemManager::TickCharacters() {
-    const WorldKind& kind = GetWorldKind(WorldList::kCharacters);
-    if (!kind.tick) return;
-    List& characters = Of(WorldList::kCharacters);
-    for (size_t i = 0; i < characters.size();) {
-        Persistent* character = characters[i];
-        if (kind.tick(character) != 0) {
-            ++i;
-            continue;
-        }
-        // It left the world; the entry moved into its place comes next.
-        delete character;
-    }
-}
-
-void ItemManager::TickBackward(WorldList list, bool delete_finished) {
+// Walks the members the list held when the walk began, each once, skipping
+// those deleted meanwhile (by their own tick or another's); members created
+// during the walk wait for the next tick.
+void ItemManager::Walk(WorldList list, bool backward, bool delete_finished) {
     const WorldKind& kind = GetWorldKind(list);
     if (!kind.tick) return;
-    List& members = Of(list);
-    for (size_t i = members.size(); i-- > 0;) {
-        // A tick may have deleted members above this position.
-        if (i >= members.size()) continue;
-        Persistent* member = members[i];
+    const List members = Of(list);
+    removed_in_walk_.clear();
+    walking_ = true;
+    for (size_t k = 0; k < members.size(); ++k) {
+        Persistent* member = members[backward ? members.size() - 1 - k : k];
+        if (std::find(removed_in_walk_.begin(), removed_in_walk_.end(), member) != removed_in_walk_.end())
+            continue;
         if (kind.tick(member) == 0 && delete_finished) delete member;
     }
+    walking_ = false;
+    removed_in_walk_.clear();
+}
+
+void ItemManager::NoteRemoval(const Persistent* member) {
+    if (walking_) removed_in_walk_.push_back(member);
 }
 
 void ItemManager::Tick() {
-    TickCharacters();
-    TickBackward(WorldList::kObjects, false);
-    TickBackward(WorldList::kMissiles, true);
-    TickBackward(WorldList::kGroundEffects, true);
-    TickBackward(WorldList::kEffects, true);
-    TickBackward(WorldList::kMapFixtures, false);
+    Walk(WorldList::kCharacters, false, true);
+    Walk(WorldList::kObjects, true, false);
+    Walk(WorldList::kMissiles, true, true);
+    Walk(WorldList::kGroundEffects, true, true);
+    Walk(WorldList::kEffects, true, true);
+    Walk(WorldList::kMapFixtures, true, false);
 }
 
 bool ItemManager::Save(PACKFILE* stream) {

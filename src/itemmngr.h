@@ -80,9 +80,10 @@ public:
     // Deletes every registered object and empties every list.
     void DeleteAll();
 
-    // Characters first to last (a removal is looked at again at the same
-    // position), then objects, missiles, ground effects, effects and map
-    // fixtures, each from the last to the first.
+    // Characters first to last, then objects, missiles, ground effects,
+    // effects and map fixtures, each from the last to the first. Finished
+    // characters, missiles and effects are deleted. Every member the list
+    // held at the start of its walk is visited once unless it is deleted first.
     void Tick();
 
     // The tag, eight counts, then every member list by list.
@@ -95,12 +96,14 @@ private:
     List& Of(WorldList list) { return lists_[static_cast<size_t>(list)]; }
     const List& Of(WorldList list) const { return lists_[static_cast<size_t>(list)]; }
     void DeleteMembers(WorldList list);
-    void TickCharacters();
-    void TickBackward(WorldList list, bool delete_finished);
+    void Walk(WorldList list, bool backward, bool delete_finished);
+    void NoteRemoval(const Persistent* member);
     bool MakeMembersForLoad(WorldList list, uint32_t count);
     void RebuildCharacterLists();
 
     std::array<List, kWorldListCount> lists_;
+    bool walking_ = false;
+    std::vector<const Persistent*> removed_in_walk_;
 };
 
 // A reference as its position in `list`, -1 for null or an object the list lacks.
