@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -202,6 +203,7 @@ void InitProgram() {
     set_config_file("tamrel2.cfg");
     set_window_title("Tamrel II");
     Options::ReadConfig();
+    FileManager::Init(Options::directory);
     check_cpu();
     InstallInputAndTimer();
     freeze_mouse_flag = TRUE;
@@ -227,6 +229,7 @@ void ShutdownGame() {
         back_buffer = nullptr;
     }
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    FileManager::Shutdown();
     allegro_exit();
     std::exit(0);
 }
