@@ -19,12 +19,9 @@ int GetFieldBody(lua_State* L) {
 
 // Pushes t[name] for the table at `table`. Without a metatable nothing can
 // raise an error, so the plain lookup serves; with one, the lookup runs
-// protected and an error is reported and gives nil.
-void PushFieldSafely(lua_State* L, int table, const char* name) {
-    if (!lua_getmetatable(L, table)) {
-        lua_getfield(L, table, name);
-        return;
-    }
+// protected and an error is reported and gives nil. Answers the value's type.
+int PushFieldSafely(lua_State* L, int table, const char* name) {
+    if (!lua_getmetatable(L, table)) return lua_getfield(L, table, name);
     lua_pop(L, 1);
     table = lua_absindex(L, table);
     lua_pushcfunction(L, ScriptTraceback);
@@ -37,6 +34,7 @@ void PushFieldSafely(lua_State* L, int table, const char* name) {
         lua_pushnil(L);
     }
     lua_remove(L, -2);
+    return lua_type(L, -1);
 }
 
 // Runs the class function `name` (argument 1) on the table (argument 2).
@@ -172,8 +170,7 @@ void ScriptedObject::SetClass(const char* class_name) {
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
     ScriptStackGuard guard(state_);
     PushTable(state_);
-    PushFieldSafely(state_, -1, hook_name);
-    const bool defined = !lua_isnil(state_, -1);
+    const bool defined = PushFieldSafely(state_, -1, hook_name) != LUA_TNIL;
     trigger_bits_ = defined ? (trigger_bits_ | bit) : (trigger_bits_ & ~bit);
     return defined;
 }
@@ -182,21 +179,21 @@ HookResult ScriptedObject::CallHookWith(const char* hook_name, const char* forma
                                         size_t count) {
     // Only locals from here on: the hook may delete this object.
     lua_State* L = state_;
-    ScriptStackGuard guard(L);
+    const int top = lua_gettop(L);
+    const int handler = top + 1;
     HookResult result;
     lua_pushcfunction(L, ScriptTraceback);
-    const int handler = lua_gettop(L);
     PushTable(L);
-    PushFieldSafely(L, -1, hook_name);
-    if (lua_isnil(L, -1)) return result;
-    result.called = true;
-    lua_pushvalue(L, handler + 1);
-    const int pushed = PushHookArgs(L, format, args, count);
-    if (lua_pcall(L, pushed + 1, 1, handler) != LUA_OK) {
-        ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
-        return result;
+    if (PushFieldSafely(L, handler + 1, hook_name) != LUA_TNIL) {
+        result.called = true;
+        lua_pushvalue(L, handler + 1);
+        const int pushed = PushHookArgs(L, format, args, count);
+        if (lua_pcall(L, pushed + 1, 1, handler) == LUA_OK)
+            ReadHookResult(L, -1, &result);
+        else
+            ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
     }
-    ReadHookResult(L, -1, &result);
+    lua_settop(L, top);
     return result;
 }
 
