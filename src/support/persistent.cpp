@@ -89,7 +89,8 @@ bool LoadString(PACKFILE* stream, std::string* out) {
     }
     const uint32_t stored = Load32(stream);
     if (!StreamOk(stream) || bytes.back() != 0 || stored != StringChecksum(bytes.data(), length)) return false;
-    out->assign(reinterpret_cast<const char*>(bytes.data()), length - 1);
+    // The text ends at its first NUL, as it did when it was written.
+    out->assign(reinterpret_cast<const char*>(bytes.data()));
     return true;
 }
 

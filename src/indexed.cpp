@@ -1,0 +1,64 @@
+#include "indexed.h"
+
+#include <new>
+
+#include "support/filemngr.h"
+#include "support/slicer.h"
+
+namespace {
+
+constexpr uint32_t kEntrySize = 8;
+
+uint32_t LittleEndianWord(const unsigned char* bytes) {
+    return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
+}
+
+// The size of an open file, or -1 when it cannot be told.
+long FileSize(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    return std::ftell(file);
+}
+
+FILE* OpenDatabaseFile(const char* name) { return FileManager::OpenFile(name, "rb", 1, 0); }
+
+}  // namespace
+
+bool ReadRecordSpan(FILE* index_file, int column, uint32_t index, RecordSpan* span) {
+    if (column != 0 && column != 1) return false;
+    unsigned char entries[2 * kEntrySize];
+    if (std::fseek(index_file, static_cast<long>(uint64_t{index} * kEntrySize), SEEK_SET) != 0) return false;
+    if (std::fread(entries, 1, sizeof entries, index_file) != sizeof entries) return false;
+    const uint32_t start = LittleEndianWord(entries + 4 * column);
+    const uint32_t end = LittleEndianWord(entries + kEntrySize + 4 * column);
+    if (end < start) return false;
+    *span = RecordSpan{start, end - start};
+    return true;
+}
+
+bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* record) {
+    const long size = FileSize(data_file);
+    if (span.size == 0 || size < 0 || uint64_t{span.offset} + span.size > static_cast<uint64_t>(size)) return false;
+    if (std::fseek(data_file, static_cast<long>(span.offset), SEEK_SET) != 0) return false;
+    record->resize(span.size);
+    return std::fread(record->data(), 1, span.size, data_file) == span.size;
+}
+
+std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index) {
+    FILE* index_stream = OpenDatabaseFile(index_file);
+    RecordSpan span{};
+    const bool have_span = ReadRecordSpan(index_stream, column, index, &span);
+    std::fclose(index_stream);
+    if (!have_span) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, index_file);
+
+    std::vector<uint8_t> record;
+    FILE* data_stream = OpenDatabaseFile(data_file);
+    bool have_record = false;
+    try {
+        have_record = ReadRecordBytes(data_stream, span, &record);
+    } catch (const std::bad_alloc&) {
+        Fatal("%s (%d): Not enough memory", "src/indexed", __LINE__);
+    }
+    std::fclose(data_stream);
+    if (!have_record) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, data_file);
+    return record;
+}
