@@ -146,7 +146,7 @@ TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRest) {
 }
 
 TEST_F(ItemManagerTest, EmptyManagerSavesTagAndEightZeroCounts) {
-    std::vector<unsigned char> expected = {'I', 'M', 'A', 'N'};
+    std::vector<uint8_t> expected = {'I', 'M', 'A', 'N'};
     expected.resize(4 + 8 * 4, 0);
     EXPECT_EQ(world_fakes::SaveToBytes(Items()), expected);
 }
@@ -196,26 +196,26 @@ TEST_F(ItemManagerTest, SaveThenLoadGivesEqualListsAndReferences) {
 
 TEST_F(ItemManagerTest, ReferenceToAnObjectNotInTheListIsMinusOne) {
     FakeWorldObject* object = Make(WorldList::kObjects, 1);
-    harness::MemoryBytes memory;
-    PACKFILE* stream = harness::OpenMemoryPackfile(&memory);
+    std::vector<uint8_t> bytes;
+    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
     SaveReference(stream, Items(), WorldList::kCharacters, object);
     SaveReference(stream, Items(), WorldList::kObjects, object);
     SaveReference(stream, Items(), WorldList::kObjects, nullptr);
     pack_fclose(stream);
-    EXPECT_EQ(memory.bytes, (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
-    const std::vector<unsigned char> huge = {'I', 'M', 'A', 'N', 0x7F, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> huge = {'I', 'M', 'A', 'N', 0x7F, 0xFF, 0xFF, 0xFF};
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), huge));
     EXPECT_EQ(Items().Count(WorldList::kCharacters), 0);
-    std::vector<unsigned char> short_data = {'I', 'M', 'A', 'N', 0, 0, 0, 3};
+    std::vector<uint8_t> short_data = {'I', 'M', 'A', 'N', 0, 0, 0, 3};
     short_data.resize(4 + 32, 0);
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), short_data));
     Items().DeleteAll();
     // A list whose class is not part of the program cannot hold saved members.
     SetWorldKind(WorldList::kMissiles, WorldKind{});
-    std::vector<unsigned char> one_missile = {'I', 'M', 'A', 'N'};
+    std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);
     one_missile[4 + 4 * 4 + 3] = 1;
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), one_missile));

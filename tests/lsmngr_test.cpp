@@ -73,9 +73,9 @@ TEST_F(ScriptManagerTest, AfterLoadOnlyChunksRunInThisStateCountAsRun) {
 }
 
 TEST_F(ScriptManagerTest, LoadTrustsNoCountBeyondTheStream) {
-    std::vector<unsigned char> forged = {'C', 'H', 'A', 'R', 0x7F, 0xFF, 0xFF, 0xFF, 1, 0, 1};
+    std::vector<uint8_t> forged = {'C', 'H', 'A', 'R', 0x7F, 0xFF, 0xFF, 0xFF, 1, 0, 1};
     EXPECT_FALSE(world_fakes::LoadFromBytes(Scripts(), forged));
-    std::vector<unsigned char> wrong_tag = {'G', 'A', 'M', 'E', 0, 0, 0, 0};
+    std::vector<uint8_t> wrong_tag = {'G', 'A', 'M', 'E', 0, 0, 0, 0};
     EXPECT_FALSE(world_fakes::LoadFromBytes(Scripts(), wrong_tag));
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game.h"
-#include "harness/memory_packfile.h"
+#include "harness/memstream.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "lua/luachunks.h"
@@ -203,18 +203,17 @@ protected:
 };
 
 // Saves `object` into memory and answers the bytes.
-inline std::vector<unsigned char> SaveToBytes(Persistent& object) {
-    harness::MemoryBytes memory;
-    PACKFILE* stream = harness::OpenMemoryPackfile(&memory);
+inline std::vector<uint8_t> SaveToBytes(Persistent& object) {
+    std::vector<uint8_t> bytes;
+    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
     EXPECT_TRUE(object.Save(stream));
     pack_fclose(stream);
-    return memory.bytes;
+    return bytes;
 }
 
 // Loads `object` from `bytes` as a top-level load.
-inline bool LoadFromBytes(Persistent& object, const std::vector<unsigned char>& bytes) {
-    harness::MemoryBytes memory{bytes, 0};
-    PACKFILE* stream = harness::OpenMemoryPackfile(&memory);
+inline bool LoadFromBytes(Persistent& object, const std::vector<uint8_t>& bytes) {
+    PACKFILE* stream = harness::OpenMemoryReader(bytes);
     BeginLoad();
     const bool ok = object.Load(stream);
     pack_fclose(stream);
