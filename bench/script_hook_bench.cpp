@@ -40,6 +40,14 @@ struct BenchGame {
         SetScriptChunkSource(nullptr);
     }
     lua_State* L() const { return game->ScriptState(); }
+    // A thinker whose table gets the given script, run with it as `thinker`.
+    void MakeThinker(const char* script) {
+        thinker = std::make_unique<Thinker>();
+        thinker->PushTable(L());
+        lua_setglobal(L(), "thinker");
+        std::string error;
+        RunScriptText(L(), script, "=bench", &error);
+    }
     // A registry reference to the global `name`.
     int Reference(const char* name) {
         lua_getglobal(L(), name);
@@ -63,23 +71,15 @@ BENCHMARK(BM_BareProtectedCall);
 
 void BM_HookCall(benchmark::State& state) {
     BenchGame bench;
-    bench.thinker = std::make_unique<Thinker>();
-    std::string error;
-    bench.thinker->PushTable(bench.L());
-    lua_setglobal(bench.L(), "thinker");
-    RunScriptText(bench.L(), "function thinker:think() end", "=bench", &error);
+    bench.MakeThinker("function thinker:think() end");
     for (auto _ : state) benchmark::DoNotOptimize(bench.thinker->CallHook("think").value);
 }
 BENCHMARK(BM_HookCall);
 
 void BM_HookCallWithArguments(benchmark::State& state) {
     BenchGame bench;
-    bench.thinker = std::make_unique<Thinker>();
+    bench.MakeThinker("function thinker:think(a, b, c) return a end");
     Thinker other;
-    std::string error;
-    bench.thinker->PushTable(bench.L());
-    lua_setglobal(bench.L(), "thinker");
-    RunScriptText(bench.L(), "function thinker:think(a, b, c) return a end", "=bench", &error);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             bench.thinker->CallHook("think", "ili", 3, static_cast<const ScriptedObject*>(&other), 4).value);

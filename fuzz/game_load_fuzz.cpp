@@ -1,5 +1,5 @@
-// Loads a game's saved record (the game, its item manager with every list,
-// its script manager) from untrusted bytes. Whatever loads must save again
+// Loads a game's saved record (the game, its item manager with every list of
+// stand-in objects, its script manager) from untrusted bytes. Whatever loads must save again
 // and load back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
@@ -9,67 +9,13 @@
 
 #include "game.h"
 #include "harness/memstream.h"
-#include "itemmngr.h"
+#include "harness/worldfakes.h"
 #include "lua/luachunks.h"
-#include "scripted.h"
 
 namespace {
 
-// A world object that saves its bits, a word of flags and a reference.
-class SavedThing : public ScriptedObject {
-public:
-    explicit SavedThing(WorldList list) : list_(list) {
-        if (list_ == WorldList::kCharacters)
-            current_game->Items()->AddNPC(this);
-        else
-            current_game->Items()->Add(list_, this);
-    }
-    ~SavedThing() override {
-        if (list_ == WorldList::kCharacters)
-            current_game->Items()->RemoveCharacter(this);
-        else
-            current_game->Items()->Remove(list_, this);
-    }
-    void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("THNG"); }
-    bool Save(PACKFILE* stream) override {
-        return ScriptedObject::Save(stream) && Save32(stream, flags) != -1 &&
-               SaveReference(stream, *current_game->Items(), WorldList::kCharacters, partner) != -1;
-    }
-    bool Load(PACKFILE* stream) override {
-        if (!ScriptedObject::Load(stream)) return false;
-        flags = Load32(stream);
-        partner = LoadReference(stream, *current_game->Items(), WorldList::kCharacters);
-        return StreamOk(stream);
-    }
-
-    uint32_t flags = 0;
-    Persistent* partner = nullptr;
-
-private:
-    WorldList list_;
-};
-
-template <WorldList kList>
-Persistent* MakeThing() {
-    return new SavedThing(kList);
-}
-uint32_t ThingFlags(const Persistent* member) { return static_cast<const SavedThing*>(member)->flags; }
-
-template <WorldList kList>
-void Install() {
-    SetWorldKind(kList, WorldKind{MakeThing<kList>, nullptr, ThingFlags});
-}
-
 void InstallKinds() {
-    Install<WorldList::kCharacters>();
-    Install<WorldList::kObjects>();
-    Install<WorldList::kSpells>();
-    Install<WorldList::kPotions>();
-    Install<WorldList::kMissiles>();
-    Install<WorldList::kGroundEffects>();
-    Install<WorldList::kEffects>();
-    Install<WorldList::kMapFixtures>();
+    world_fakes::InstallFakeKinds();
     SetScriptChunkSource([](int32_t, std::string* text) {
         text->clear();
         return true;
