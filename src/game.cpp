@@ -27,12 +27,17 @@ Game::Game() : script_state_(OpenScriptState()) {
 }
 
 Game::~Game() {
+    // World objects leave the current game's lists as they are deleted, so
+    // this game is the current one while it tears down.
+    Game* const previous = current_game;
+    current_game = this;
     script_manager_.reset();
     // Objects leave the manager from their destructors, so it must still be
     // reachable while it deletes them.
     if (item_manager_) item_manager_->DeleteAll();
     item_manager_.reset();
     lua_close(script_state_);
+    current_game = previous == this ? nullptr : previous;
 }
 
 void Game::Init() {

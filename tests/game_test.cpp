@@ -113,11 +113,14 @@ TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
 
 TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
     auto other = StartGame();
-    auto* keeper = new FakeWorldObject(WorldList::kObjects);
-    keeper->value = 1;
-    EXPECT_EQ(other->Items()->Count(WorldList::kObjects), 1);
-    EndGame(std::move(other));  // the sanitizer build sees any use after close
+    new FakeWorldObject(WorldList::kObjects);
+    new FakeWorldObject(WorldList::kCharacters, kWorldPartyFlag);
     current_game = game_.get();
+    other.reset();  // not the current game; the sanitizer build sees any use after close
+    EXPECT_EQ(current_game, game_.get());
+    Game* const kept = game_.release();
+    delete kept;
+    EXPECT_EQ(current_game, nullptr);
 }
 
 }  // namespace

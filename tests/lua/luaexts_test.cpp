@@ -147,6 +147,15 @@ TEST_F(ScriptFrameTest, ErrorsCarryATraceback) {
     EXPECT_NE(error.find("stack traceback"), std::string::npos);
 }
 
+TEST_F(ScriptFrameTest, ErrorOutsideAProtectedCallIsFatal) {
+    EXPECT_EXIT(
+        {
+            lua_pushliteral(L, "unprotected");
+            lua_error(L);
+        },
+        ::testing::ExitedWithCode(1), "unprotected(.|\n)*Error: src/lua/luastate \\([0-9]+\\): Unexpected error");
+}
+
 TEST(ScriptNames, TablesAndReverseLookups) {
     EXPECT_STREQ(GetStatName(0), "STR");
     EXPECT_STREQ(GetStatName(kStatCount - 1), "CHA");
