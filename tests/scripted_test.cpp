@@ -123,7 +123,7 @@ TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     EXPECT_EQ(GlobalString("kinds"), "nil,number,nil,");
     EXPECT_EQ(GlobalInt("a2"), 5);
 
-    object_->CallHook("probe", "ilsu", -3, static_cast<const ScriptedObject*>(&other), "text",
+    object_->CallHook("probe", "ilsu", -3, &other, "text",
                       static_cast<const void*>(&marker));
     EXPECT_EQ(GlobalInt("count"), 4);
     EXPECT_EQ(GlobalString("kinds"), "number,table,string,userdata,");
