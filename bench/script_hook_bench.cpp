@@ -1,0 +1,124 @@
+// Engine-to-script hook calls and script-to-engine API calls, against a bare
+// protected call of an empty Lua function in the same state. Goal: a hook
+// call costs at most twice the bare call.
+#include <benchmark/benchmark.h>
+#include <lua5.4/lua.hpp>
+
+#include <memory>
+#include <string>
+
+#include "game.h"
+#include "lua/luachunks.h"
+#include "lua/luastate.h"
+#include "scripted.h"
+
+namespace {
+
+class Thinker : public ScriptedObject {
+public:
+    void CacheLuaTriggers() override { CacheLuaTrigger("think", 1); }
+    uint32_t GetTag() const override { return MakeTag("BNCH"); }
+};
+
+// A started game whose shared chunks are empty.
+struct BenchGame {
+    BenchGame() {
+        SetScriptChunkSource([](int32_t, std::string* text) {
+            text->clear();
+            return true;
+        });
+        game = std::make_unique<Game>();
+        current_game = game.get();
+        game->Init();
+        std::string error;
+        RunScriptText(L(), "function empty() end", "=bench", &error);
+    }
+    ~BenchGame() {
+        thinker.reset();
+        game.reset();
+        current_game = nullptr;
+        SetScriptChunkSource(nullptr);
+    }
+    lua_State* L() const { return game->ScriptState(); }
+    // A thinker whose table gets the given script, run with it as `thinker`.
+    void MakeThinker(const char* script) {
+        thinker = std::make_unique<Thinker>();
+        thinker->PushTable(L());
+        lua_setglobal(L(), "thinker");
+        std::string error;
+        RunScriptText(L(), script, "=bench", &error);
+    }
+    // A registry reference to the global `name`.
+    int Reference(const char* name) {
+        lua_getglobal(L(), name);
+        return luaL_ref(L(), LUA_REGISTRYINDEX);
+    }
+
+    std::unique_ptr<Game> game;
+    std::unique_ptr<Thinker> thinker;
+};
+
+void BM_BareProtectedCall(benchmark::State& state) {
+    BenchGame bench;
+    lua_State* L = bench.L();
+    const int empty = bench.Reference("empty");
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, empty);
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+    }
+}
+BENCHMARK(BM_BareProtectedCall);
+
+void BM_HookCall(benchmark::State& state) {
+    BenchGame bench;
+    bench.MakeThinker("function thinker:think() end");
+    for (auto _ : state) benchmark::DoNotOptimize(bench.thinker->CallHook("think").value);
+}
+BENCHMARK(BM_HookCall);
+
+void BM_HookCallWithArguments(benchmark::State& state) {
+    BenchGame bench;
+    bench.MakeThinker("function thinker:think(a, b, c) return a end");
+    Thinker other;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bench.thinker->CallHook("think", "ili", 3, static_cast<const ScriptedObject*>(&other), 4).value);
+}
+BENCHMARK(BM_HookCallWithArguments);
+
+// One engine function called from the engine side as a script would.
+void BM_ApiCall(benchmark::State& state) {
+    BenchGame bench;
+    lua_State* L = bench.L();
+    const int band = bench.Reference("band");
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, band);
+        lua_pushinteger(L, 12);
+        lua_pushinteger(L, 10);
+        benchmark::DoNotOptimize(lua_pcall(L, 2, 1, 0));
+        lua_pop(L, 1);
+    }
+}
+BENCHMARK(BM_ApiCall);
+
+// Script-to-engine calls inside a script loop, against the same loop calling
+// an empty Lua function; per iteration.
+void RunLoop(benchmark::State& state, const char* call) {
+    BenchGame bench;
+    std::string error;
+    RunScriptText(bench.L(), std::string("function loop(n) for i = 1, n do ") + call + " end end", "=bench", &error);
+    const int loop = bench.Reference("loop");
+    constexpr int kCalls = 1000;
+    for (auto _ : state) {
+        lua_rawgeti(bench.L(), LUA_REGISTRYINDEX, loop);
+        lua_pushinteger(bench.L(), kCalls);
+        benchmark::DoNotOptimize(lua_pcall(bench.L(), 1, 0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+void BM_ScriptLoopCallingLuaFunction(benchmark::State& state) { RunLoop(state, "empty(i, 3)"); }
+void BM_ScriptLoopCallingApiFunction(benchmark::State& state) { RunLoop(state, "band(i, 3)"); }
+BENCHMARK(BM_ScriptLoopCallingLuaFunction);
+BENCHMARK(BM_ScriptLoopCallingApiFunction);
+
+}  // namespace

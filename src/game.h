@@ -1,0 +1,53 @@
+// The running game: it owns the script state and every subsystem object of
+// one game, runs one game tick and one frame of drawing for the main loop,
+// and saves and loads itself and its members in a fixed order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "support/persistent.h"
+
+struct lua_State;
+class ItemManager;
+class LuaScriptManager;
+
+class Game : public Persistent {
+public:
+    // Opens the script state with the engine's functions and the base library.
+    Game();
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Runs the shared script chunks and builds the members.
+    void Init();
+    // Runs chunk n of "lscripts.tpk"; a missing chunk is fatal, a failing one
+    // is reported with its number.
+    void RunScriptChunk(int32_t n);
+    // Chunk 0: creates the player characters.
+    void RunStartScript();
+
+    void Tick();
+    void Draw();
+
+    bool Save(PACKFILE* stream) override;
+    bool Load(PACKFILE* stream) override;
+    uint32_t GetTag() const override { return MakeTag("GAME"); }
+
+    lua_State* ScriptState() const { return script_state_; }
+    ItemManager* Items() const { return item_manager_.get(); }
+    LuaScriptManager* Scripts() const { return script_manager_.get(); }
+    int32_t party_mode() const { return party_mode_; }
+    int32_t hover_action() const { return hover_action_; }
+
+private:
+    int32_t party_mode_ = 0;  // 1 while the whole party moves as one
+    lua_State* script_state_ = nullptr;
+    std::unique_ptr<ItemManager> item_manager_;
+    std::unique_ptr<LuaScriptManager> script_manager_;
+    int32_t hover_action_ = 0;  // the default action for what lies under the mouse
+};
+
+// The running game; null between games.
+extern Game* current_game;

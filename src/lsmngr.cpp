@@ -1,0 +1,49 @@
+#include "lsmngr.h"
+
+#include <string>
+
+#include "lua/luachunks.h"
+#include "lua/luastate.h"
+#include "support/slicer.h"
+
+namespace {
+
+constexpr size_t kFlagStep = 32;
+
+}  // namespace
+
+void LuaScriptManager::GrowToCover(size_t n) {
+    if (n < flags_.size()) return;
+    flags_.resize((n / kFlagStep + 1) * kFlagStep, 0);
+}
+
+void LuaScriptManager::Require(int32_t n) {
+    if (n == -1) return;
+    if (n < 0) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
+    GrowToCover(static_cast<size_t>(n));
+    if (flags_[static_cast<size_t>(n)]) return;
+    std::string text;
+    if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
+    std::string error;
+    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error)) {
+        ReportScriptError(error);
+        Fatal("%s (%d): Unexpected error", "src/lsmngr", __LINE__);
+    }
+    flags_[static_cast<size_t>(n)] = 1;
+}
+
+bool LuaScriptManager::Save(PACKFILE* stream) {
+    if (!Persistent::Save(stream) || Save32(stream, static_cast<uint32_t>(flags_.size())) == -1) return false;
+    for (uint8_t flag : flags_) Save8(stream, flag ? 1 : 0);
+    return !pack_ferror(stream);
+}
+
+bool LuaScriptManager::Load(PACKFILE* stream) {
+    if (!Persistent::Load(stream)) return false;
+    const uint32_t saved_count = Load32(stream);
+    // Read the flags one by one so a forged count ends at the stream's end.
+    for (uint32_t i = 0; i < saved_count && StreamOk(stream); ++i) Load8(stream);
+    if (!StreamOk(stream)) return false;
+    if (saved_count > 0) GrowToCover(saved_count - 1);
+    return true;
+}

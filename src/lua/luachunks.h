@@ -1,0 +1,18 @@
+// The script chunks of "lscripts.tpk": object n of the archive is chunk n,
+// Lua source text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Answers chunk n's text, or false when the archive lacks it.
+bool FetchScriptChunk(int32_t n, std::string* text);
+
+// Where chunks come from; an empty function restores the archive. Tests
+// hand chunks in as text through it.
+using ScriptChunkSource = std::function<bool(int32_t n, std::string* text)>;
+void SetScriptChunkSource(ScriptChunkSource source);
+
+// The chunk name scripts see in messages and tracebacks: "=lscripts.tpk#n".
+std::string ScriptChunkName(int32_t n);

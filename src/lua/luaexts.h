@@ -1,0 +1,21 @@
+// The script API: every engine function the scripts call, registered as a
+// global of the game's script state before any chunk runs.
+//
+// The functions come in families, registered in this order: messages and
+// pop-ups, distance and random, sounds, control, fringes, calendar and
+// weather, party and characters, fight groups, objects, potions, spells,
+// nearest searches, missiles, map and tiles, locations, scopes, stop watches,
+// map fixtures, tile flags, lights, maps, saved data, creation, sound handles,
+// integer and bit operations. Each family is a luaL_Reg array ending with
+// {nullptr, nullptr}; a family joins by adding its array to kLuaFamilies in
+// luaexts.cpp at its place in that order. Only working functions are listed.
+#pragma once
+
+#include <lua5.4/lua.hpp>
+
+// Registers every family's functions as globals of `L`.
+void RegisterLuaExtensions(lua_State* L);
+
+// The frame's own families.
+extern const luaL_Reg kDistanceRandomFunctions[];  // GetDistance, Random
+extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

@@ -1,0 +1,59 @@
+#include "lua/luastate.h"
+
+#include <lua5.4/lua.hpp>
+
+#include <cstdio>
+
+#include "lua/luabind.h"
+#include "lua/luaexts.h"
+#include "support/slicer.h"
+
+namespace {
+
+// An error outside any protected call cannot be recovered from.
+int OnPanic(lua_State* L) {
+    const char* message = lua_tostring(L, -1);
+    ReportScriptError(message ? message : "script error");
+    Fatal("%s (%d): Unexpected error", "src/lua/luastate", __LINE__);
+}
+
+}  // namespace
+
+lua_State* OpenScriptState() {
+    lua_State* L = luaL_newstate();
+    if (!L) return nullptr;
+    lua_atpanic(L, OnPanic);
+    luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
+    lua_pop(L, 1);
+    InstallBindingTable(L);
+    RegisterLuaExtensions(L);
+    return L;
+}
+
+int ScriptTraceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
+                   std::string* error) {
+    ScriptStackGuard guard(L);
+    lua_pushcfunction(L, ScriptTraceback);
+    const int handler = lua_gettop(L);
+    int status = luaL_loadbufferx(L, text.data(), text.size(), chunk_name, "t");
+    if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
+    if (status == LUA_OK) return true;
+    const char* message = lua_tostring(L, -1);
+    if (error) *error = message ? message : "script error";
+    return false;
+}
+
+void ReportScriptError(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+}
+
+ScriptStackGuard::ScriptStackGuard(lua_State* L) : state_(L), top_(lua_gettop(L)) {}
+ScriptStackGuard::~ScriptStackGuard() { lua_settop(state_, top_); }

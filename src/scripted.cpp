@@ -1,0 +1,229 @@
+#include "scripted.h"
+
+#include <lua5.4/lua.hpp>
+
+#include <cmath>
+
+#include "game.h"
+#include "lua/luaargs.h"
+#include "lua/luabind.h"
+#include "lua/luastate.h"
+#include "support/slicer.h"
+
+namespace {
+
+int GetFieldBody(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Pushes t[name] for the table at `table`. Without a metatable nothing can
+// raise an error, so the plain lookup serves; with one, the lookup runs
+// protected and an error is reported and gives nil. Answers the value's type.
+int PushFieldSafely(lua_State* L, int table, const char* name) {
+    if (!lua_getmetatable(L, table)) return lua_getfield(L, table, name);
+    lua_pop(L, 1);
+    table = lua_absindex(L, table);
+    lua_pushcfunction(L, ScriptTraceback);
+    lua_pushcfunction(L, GetFieldBody);
+    lua_pushvalue(L, table);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 2, 1, -4) != LUA_OK) {
+        ReportScriptError(FormatString("lscripts field %s: %s", name, lua_tostring(L, -1)));
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_remove(L, -2);
+    return lua_type(L, -1);
+}
+
+// Runs the class function `name` (argument 1) on the table (argument 2).
+int SetClassBody(lua_State* L) {
+    const char* name = lua_tostring(L, 1);
+    if (lua_getglobal(L, name) != LUA_TFUNCTION) return luaL_error(L, "unknown script class %s", name);
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+void PushHookArg(lua_State* L, const HookArg& arg) {
+    switch (arg.kind) {
+        case HookArg::Kind::kInt:
+            lua_pushinteger(L, arg.number);
+            break;
+        case HookArg::Kind::kObject:
+            PushObject(L, arg.object);
+            break;
+        case HookArg::Kind::kString:
+            lua_pushstring(L, arg.text ? arg.text : "");
+            break;
+        case HookArg::Kind::kPointer:
+            lua_pushlightuserdata(L, const_cast<void*>(arg.pointer));
+            break;
+        case HookArg::Kind::kNone:
+            break;
+    }
+}
+
+bool IsFormatLetter(char c) { return c == 'i' || c == 'l' || c == 'n' || c == 's' || c == 'u'; }
+
+// Pushes the arguments the format names; answers how many values it pushed.
+int PushHookArgs(lua_State* L, const char* format, const HookArg* args, size_t count) {
+    size_t used = 0;
+    int pushed = 0;
+    for (const char* letter = format; *letter; ++letter) {
+        if (!IsFormatLetter(*letter)) continue;
+        ++pushed;
+        if (*letter == 'n') {
+            lua_pushnil(L);
+            continue;
+        }
+        if (used >= count || static_cast<char>(args[used].kind) != *letter)
+            Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
+        PushHookArg(L, args[used++]);
+    }
+    if (used != count) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
+    return pushed;
+}
+
+int32_t TruncateNumber(lua_Number number) {
+    if (!std::isfinite(number)) return 0;
+    return WrapInt32(static_cast<int64_t>(std::fmod(std::trunc(number), 4294967296.0)));
+}
+
+void ReadHookResult(lua_State* L, int index, HookResult* result) {
+    switch (lua_type(L, index)) {
+        case LUA_TNUMBER:
+            result->value = lua_isinteger(L, index) ? WrapInt32(lua_tointeger(L, index))
+                                                    : TruncateNumber(lua_tonumber(L, index));
+            break;
+        case LUA_TBOOLEAN:
+            result->value = lua_toboolean(L, index) ? 1 : 0;
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            result->has_text = true;
+            result->text.assign(text, length);
+            int is_number = 0;
+            const lua_Number number = lua_tonumberx(L, index, &is_number);
+            result->value = is_number ? TruncateNumber(number) : 1;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+lua_State* CurrentScriptState() {
+    if (!current_game) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
+    return current_game->ScriptState();
+}
+
+}  // namespace
+
+ScriptedObject::ScriptedObject() : reference_(LUA_NOREF), state_(CurrentScriptState()) {
+    CreateTable(nullptr);
+}
+
+ScriptedObject::~ScriptedObject() { ReleaseTable(); }
+
+void ScriptedObject::ReleaseTable() {
+    if (reference_ == LUA_NOREF) return;
+    ScriptStackGuard guard(state_);
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, reference_);
+    BindTable(state_, -1, nullptr);
+    luaL_unref(state_, LUA_REGISTRYINDEX, reference_);
+    reference_ = LUA_NOREF;
+}
+
+void ScriptedObject::CreateTable(const char* class_name) {
+    ReleaseTable();
+    {
+        ScriptStackGuard guard(state_);
+        lua_newtable(state_);
+        BindTable(state_, -1, this);
+        reference_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+    }
+    if (class_name && *class_name) SetClass(class_name);
+}
+
+void ScriptedObject::PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
+
+void ScriptedObject::SetClass(const char* class_name) {
+    if (class_name && *class_name) {
+        ScriptStackGuard guard(state_);
+        lua_pushcfunction(state_, ScriptTraceback);
+        lua_pushcfunction(state_, SetClassBody);
+        lua_pushstring(state_, class_name);
+        PushTable(state_);
+        if (lua_pcall(state_, 2, 0, -4) != LUA_OK)
+            ReportScriptError(FormatString("lscripts class %s: %s", class_name, lua_tostring(state_, -1)));
+    }
+    CacheLuaTriggers();
+}
+
+bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
+    ScriptStackGuard guard(state_);
+    PushTable(state_);
+    const bool defined = PushFieldSafely(state_, -1, hook_name) != LUA_TNIL;
+    trigger_bits_ = defined ? (trigger_bits_ | bit) : (trigger_bits_ & ~bit);
+    return defined;
+}
+
+HookResult ScriptedObject::CallHookWith(const char* hook_name, const char* format, const HookArg* args,
+                                        size_t count) {
+    // Only locals from here on: the hook may delete this object.
+    lua_State* L = state_;
+    const int top = lua_gettop(L);
+    const int handler = top + 1;
+    HookResult result;
+    lua_pushcfunction(L, ScriptTraceback);
+    PushTable(L);
+    if (PushFieldSafely(L, handler + 1, hook_name) != LUA_TNIL) {
+        result.called = true;
+        lua_pushvalue(L, handler + 1);
+        const int pushed = PushHookArgs(L, format, args, count);
+        if (lua_pcall(L, pushed + 1, 1, handler) == LUA_OK)
+            ReadHookResult(L, -1, &result);
+        else
+            ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
+    }
+    lua_settop(L, top);
+    return result;
+}
+
+void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
+
+bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
+    PACKFILE* chunk = pack_fopen_chunk(stream, 0);
+    if (!chunk) return false;
+    {
+        ScopedHandle handle(chunk, HandleKind::kSaveStream);
+        CallHook(hook_name, "u", static_cast<const void*>(chunk));
+    }
+    pack_fclose_chunk(chunk);
+    return true;
+}
+
+bool ScriptedObject::FireOnSave(PACKFILE* stream) {
+    return FireWithChunk(stream, "onsave") && !pack_ferror(stream);
+}
+
+bool ScriptedObject::FireOnLoad(PACKFILE* stream) {
+    return FireWithChunk(stream, "onload") && StreamOk(stream);
+}
+
+bool ScriptedObject::Save(PACKFILE* stream) {
+    return Persistent::Save(stream) && Save32(stream, trigger_bits_) != -1;
+}
+
+bool ScriptedObject::Load(PACKFILE* stream) {
+    if (!Persistent::Load(stream)) return false;
+    trigger_bits_ = Load32(stream);
+    return StreamOk(stream);
+}

@@ -1,0 +1,33 @@
+// The datafile body inside archive entries, read into the library's own
+// DATAFILE arrays so that get_datafile_property and unload_datafile work on
+// them.
+//
+// Body: u32 BE object count, then per object any property records ("prop",
+// u32 BE id, u32 BE length, the bytes), the u32 BE type code and the object
+// data as a chunk. A chunk header has three words: u32 BE (unpacked size XOR
+// r), i32 BE stored size (negated when the data is LZSS-packed with a zero
+// ring fill), u32 LE r below 2^28. "FILE" objects hold a nested body whose
+// chunks use the same header.
+#pragma once
+
+#include <allegro.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t kChunkKeyLimit = 1u << 28;
+constexpr int kMaxDatafileNesting = 32;
+
+// Reads a whole body. Null when anything is malformed, truncated or claims
+// more bytes than there are; every loaded object is then freed again.
+DATAFILE* ReadDatafileBody(const uint8_t* bytes, size_t size);
+
+// Reads the chunk at `*position`: its decoded payload, and the position just
+// past it. False when the chunk is malformed.
+bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload);
+
+// Whether the bytes are a well-formed object of a library type ("BMP ",
+// "RLE ", "FONT", "SAMP") whose reader consumes no more than the bytes given
+// and allocates no more than they justify.
+bool IsWellFormedLibraryObject(uint32_t type, const uint8_t* bytes, size_t size);

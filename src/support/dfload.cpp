@@ -1,0 +1,66 @@
+#include "support/dfload.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "support/datafile.h"
+#include "support/slicer.h"
+#include "support/volume.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/support/dfload";
+
+std::vector<DATAFILE*> live_objects;
+
+uint32_t Be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Removes the object from the registry (the last entry takes its place).
+void Unregister(DATAFILE* object, int line) {
+    auto it = std::find(live_objects.begin(), live_objects.end(), object);
+    if (it == live_objects.end()) Fatal("%s (%d): Unexpected error", kUnit, line);
+    *it = live_objects.back();
+    live_objects.pop_back();
+}
+
+}  // namespace
+
+DATAFILE* LoadDatafileObject(const char* path, int32_t n) {
+    std::vector<uint8_t> bytes;
+    if (!ReadVolumeEntryBytes(path, n, &bytes)) return nullptr;
+    DATAFILE* object = ReadDatafileBody(bytes.data(), bytes.size());
+    if (object) live_objects.push_back(object);
+    return object;
+}
+
+void UnloadDatafileObject(DATAFILE* object) {
+    Unregister(object, __LINE__);
+    unload_datafile(object);
+}
+
+void UnloadAllDatafileObjects() {
+    while (!live_objects.empty()) UnloadDatafileObject(live_objects.front());
+    live_objects.shrink_to_fit();
+}
+
+void ForgetDatafileObject(DATAFILE* object) { Unregister(object, __LINE__); }
+
+int32_t LoadedDatafileObjectCount() { return static_cast<int32_t>(live_objects.size()); }
+
+PACKFILE* OpenDatafileChunk(const char* path, int32_t n) {
+    std::vector<uint8_t> bytes;
+    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8) return nullptr;
+    if (Be32(bytes.data()) == 0 || Be32(bytes.data() + 4) == static_cast<uint32_t>(DAT_PROPERTY))
+        return nullptr;
+    size_t position = 8;
+    std::vector<uint8_t> payload;
+    if (!ReadChunk(bytes.data(), bytes.size(), &position, &payload)) return nullptr;
+    return OpenMemoryStream(std::move(payload));
+}
+
+void CloseDatafileChunk(PACKFILE* chunk) {
+    if (chunk) pack_fclose(chunk);
+}

@@ -1,0 +1,220 @@
+#include "support/dfwriter.h"
+
+#include <cstdio>
+
+#include "support/datafile.h"
+#include "support/lzss.h"
+
+namespace {
+
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
+    void Be(uint32_t value, int width) {
+        for (int i = width - 1; i >= 0; --i) out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void Le(uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+    void Byte(int value) { out_.push_back(static_cast<uint8_t>(value)); }
+    void Bytes(const std::vector<uint8_t>& bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+
+private:
+    std::vector<uint8_t>& out_;
+};
+
+uint32_t NextKey(uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 4;  // below 2^28
+}
+
+void EncodeObjects(const std::vector<DatafileObject>& objects, ChunkStyle style, uint32_t& key_state,
+                   std::vector<uint8_t>& out) {
+    ByteWriter w(out);
+    w.Be(static_cast<uint32_t>(objects.size()), 4);
+    for (const DatafileObject& object : objects) {
+        for (const auto& [id, text] : object.properties) {
+            w.Be(static_cast<uint32_t>(DAT_PROPERTY), 4);
+            w.Be(id, 4);
+            w.Be(static_cast<uint32_t>(text.size()), 4);
+            w.Bytes(std::vector<uint8_t>(text.begin(), text.end()));
+        }
+        w.Be(object.type, 4);
+        std::vector<uint8_t> payload = object.data;
+        if (object.type == static_cast<uint32_t>(DAT_FILE)) {
+            payload.clear();
+            EncodeObjects(object.children, style, key_state, payload);
+        }
+        w.Bytes(EncodeChunk(payload, object.packed, style, NextKey(key_state)));
+    }
+}
+
+// The file's 5-6-5 form of a pixel, as the library stores 15- and 16-bit
+// images.
+uint32_t Pixel565(int depth, int c) {
+    return static_cast<uint32_t>(((getr_depth(depth, c) >> 3) << 11) | ((getg_depth(depth, c) >> 2) << 5) |
+                                 (getb_depth(depth, c) >> 3));
+}
+
+void PutPixel(ByteWriter& w, int depth, int c, bool alpha) {
+    switch (depth) {
+        case 8: w.Byte(c); break;
+        case 15:
+        case 16: w.Le(Pixel565(depth, c), 2); break;
+        default:
+            w.Byte(getr_depth(depth, c));
+            w.Byte(getg_depth(depth, c));
+            w.Byte(getb_depth(depth, c));
+            if (alpha) w.Byte(geta32(static_cast<unsigned>(c)));
+    }
+}
+
+// The runs of one RLE row: skips (negative) over mask pixels and solid runs
+// (positive count, then the pixels), at most 127 pixels a run.
+void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items) {
+    const int depth = bitmap_color_depth(bitmap);
+    const int word = depth == 8 ? 1 : depth <= 16 ? 2 : 4;
+    const int mask = bitmap_mask_color(bitmap);
+    int x = 0;
+    while (x < bitmap->w) {
+        const bool solid = getpixel(bitmap, x, y) != mask;
+        int run = 0;
+        while (x + run < bitmap->w && run < 127 && (getpixel(bitmap, x + run, y) != mask) == solid) ++run;
+        w.Le(static_cast<uint32_t>(solid ? run : -run), word);
+        ++*items;
+        if (solid) {
+            for (int i = 0; i < run; ++i) PutPixel(w, depth, getpixel(bitmap, x + i, y), alpha);
+            *items += static_cast<uint64_t>(run);
+        }
+        x += run;
+    }
+    w.Le(depth == 8 ? 0u : depth <= 16 ? static_cast<uint32_t>(MASK_COLOR_16) : static_cast<uint32_t>(MASK_COLOR_32),
+         word);
+    ++*items;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packed, ChunkStyle style,
+                                 uint32_t key) {
+    const std::vector<uint8_t> stored =
+        packed ? EncodeLzss(payload.data(), payload.size(), kLzssZeroFill) : payload;
+    const uint32_t stored_size = static_cast<uint32_t>(stored.size());
+    const uint32_t unpacked_size = static_cast<uint32_t>(payload.size());
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    if (style == ChunkStyle::kArchive) {
+        key %= kChunkKeyLimit;
+        w.Be(unpacked_size ^ key, 4);
+        w.Be(packed ? 0u - stored_size : stored_size, 4);
+        w.Le(key, 4);
+    } else {
+        w.Be(stored_size, 4);
+        w.Be(packed ? 0u - unpacked_size : unpacked_size, 4);
+    }
+    w.Bytes(stored);
+    return out;
+}
+
+std::vector<uint8_t> EncodeDatafileBody(const std::vector<DatafileObject>& objects, ChunkStyle style,
+                                        uint32_t key_seed) {
+    std::vector<uint8_t> out;
+    uint32_t key_state = key_seed;
+    EncodeObjects(objects, style, key_state, out);
+    return out;
+}
+
+std::vector<uint8_t> EncodeLibraryDatafile(const std::vector<DatafileObject>& objects) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.Be(static_cast<uint32_t>(F_NOPACK_MAGIC), 4);
+    w.Be(static_cast<uint32_t>(DAT_MAGIC), 4);
+    w.Bytes(EncodeDatafileBody(objects, ChunkStyle::kLibrary));
+    return out;
+}
+
+std::vector<uint8_t> EncodeBitmapObject(BITMAP* bitmap, bool alpha) {
+    const int depth = bitmap_color_depth(bitmap);
+    const bool with_alpha = alpha && depth == 32;
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
+    w.Be(static_cast<uint32_t>(bitmap->w), 2);
+    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    for (int y = 0; y < bitmap->h; ++y)
+        for (int x = 0; x < bitmap->w; ++x) PutPixel(w, depth, getpixel(bitmap, x, y), with_alpha);
+    return out;
+}
+
+std::vector<uint8_t> EncodeRleObject(BITMAP* bitmap, bool alpha) {
+    const int depth = bitmap_color_depth(bitmap);
+    const bool with_alpha = alpha && depth == 32;
+    std::vector<uint8_t> rows;
+    ByteWriter row_writer(rows);
+    uint64_t items = 0;
+    for (int y = 0; y < bitmap->h; ++y) PutRleRow(row_writer, bitmap, y, with_alpha, &items);
+    const uint64_t item_size = depth == 8 ? 1 : depth <= 16 ? 2 : 4;
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
+    w.Be(static_cast<uint32_t>(bitmap->w), 2);
+    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    w.Be(static_cast<uint32_t>(items * item_size), 4);
+    w.Bytes(rows);
+    return out;
+}
+
+std::vector<uint8_t> EncodeSampleObject(const SAMPLE* sample) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    const int channels = sample->stereo ? 2 : 1;
+    w.Be(static_cast<uint32_t>(sample->stereo ? -sample->bits : sample->bits), 2);
+    w.Be(static_cast<uint32_t>(sample->freq), 2);
+    w.Be(static_cast<uint32_t>(sample->len), 4);
+    const size_t values = static_cast<size_t>(sample->len) * channels;
+    for (size_t i = 0; i < values; ++i) {
+        if (sample->bits == 8)
+            w.Byte(static_cast<const uint8_t*>(sample->data)[i]);
+        else
+            w.Le(static_cast<const uint16_t*>(sample->data)[i], 2);
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeFontObject(const std::vector<FontRange>& ranges) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.Be(0, 2);
+    w.Be(static_cast<uint32_t>(ranges.size()), 2);
+    for (const FontRange& range : ranges) {
+        w.Byte(1);
+        w.Be(static_cast<uint32_t>(range.begin), 4);
+        w.Be(static_cast<uint32_t>(range.begin + static_cast<int32_t>(range.glyphs.size()) - 1), 4);
+        for (const FontGlyph& glyph : range.glyphs) {
+            w.Be(static_cast<uint32_t>(glyph.w), 2);
+            w.Be(static_cast<uint32_t>(glyph.h), 2);
+            w.Bytes(glyph.rows);
+        }
+    }
+    return out;
+}
+
+uint32_t MakeTypeId(const char* c) {
+    return static_cast<uint32_t>(DAT_ID(c[0], c[1], c[2], c[3]));
+}
+
+std::string TypeIdName(uint32_t type) {
+    std::string name;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>(type >> shift);
+        name.push_back(c >= 32 && c < 127 ? c : '?');
+    }
+    return name;
+}
+
+bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}

@@ -1,0 +1,262 @@
+#include "support/volume.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+uint32_t ReadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+int64_t FileSize(FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long size = std::ftell(file);
+    return size < 0 ? -1 : size;
+}
+
+// The header of an open file: its entry count, or -1 when it is no volume.
+int64_t ReadEntryCount(FILE* file) {
+    uint8_t header[kVolumeHeaderSize];
+    if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
+        return -1;
+    if (std::memcmp(header, kVolumeSignature, sizeof kVolumeSignature) != 0) return -1;
+    return ReadLe32(header + 24);
+}
+
+bool ReadEntry(FILE* file, int32_t n, VolumeEntry* entry, int64_t* data_start) {
+    const int64_t count = ReadEntryCount(file);
+    if (count < 0 || n < 0 || n >= count) return false;
+    uint8_t words[kVolumeEntrySize];
+    if (std::fseek(file, kVolumeHeaderSize + kVolumeEntrySize * static_cast<long>(n), SEEK_SET) != 0 ||
+        std::fread(words, 1, sizeof words, file) != sizeof words)
+        return false;
+    entry->offset = static_cast<int32_t>(ReadLe32(words));
+    entry->size = static_cast<int32_t>(ReadLe32(words + 4));
+    if (data_start) *data_start = kVolumeHeaderSize + kVolumeEntrySize * count;
+    return entry->offset >= 0 && entry->size >= 0;
+}
+
+// The state behind one stream opened by OpenVolumeStream.
+struct VolumeStream {
+    File file;
+    bool keyed = false;
+    uint64_t position = 0;  // data position of the next byte
+    bool eof = false;
+    bool error = false;
+};
+
+VolumeStream* Stream(void* userdata) { return static_cast<VolumeStream*>(userdata); }
+
+int VolumeClose(void* userdata) {
+    delete Stream(userdata);
+    return 0;
+}
+
+long VolumeRead(void* p, long n, void* userdata) {
+    VolumeStream* s = Stream(userdata);
+    if (n <= 0) return 0;
+    const size_t got = std::fread(p, 1, static_cast<size_t>(n), s->file.get());
+    if (s->keyed) XorWithVolumeKey(static_cast<uint8_t*>(p), got, s->position);
+    s->position += got;
+    if (got < static_cast<size_t>(n)) s->eof = true;
+    return static_cast<long>(got);
+}
+
+int VolumeGetc(void* userdata) {
+    uint8_t c;
+    return VolumeRead(&c, 1, userdata) == 1 ? c : EOF;
+}
+
+int VolumeUngetc(int c, void* userdata) {
+    VolumeStream* s = Stream(userdata);
+    if (s->position == 0 || std::fseek(s->file.get(), -1, SEEK_CUR) != 0) return EOF;
+    --s->position;
+    s->eof = false;
+    return c;
+}
+
+int RefusePutc(int, void* userdata) {
+    Stream(userdata)->error = true;
+    return EOF;
+}
+
+long RefuseWrite(const void*, long, void* userdata) {
+    Stream(userdata)->error = true;
+    return 0;
+}
+
+int VolumeSeek(void* userdata, int offset) {
+    VolumeStream* s = Stream(userdata);
+    if (offset < 0) return -1;
+    const int64_t here = std::ftell(s->file.get());
+    const int64_t size = FileSize(s->file.get());
+    const int64_t target = std::min<int64_t>(here + offset, size);
+    std::fseek(s->file.get(), static_cast<long>(target), SEEK_SET);
+    s->position += static_cast<uint64_t>(target - here);
+    if (target - here < offset) {
+        s->eof = true;
+        return -1;
+    }
+    return 0;
+}
+
+int VolumeEof(void* userdata) { return Stream(userdata)->eof; }
+int VolumeError(void* userdata) { return Stream(userdata)->error; }
+
+PACKFILE_VTABLE volume_vtable = {VolumeClose, VolumeGetc,  VolumeUngetc, VolumeRead, RefusePutc,
+                                 RefuseWrite, VolumeSeek, VolumeEof,    VolumeError};
+
+struct MemoryStream {
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    bool eof = false;
+    bool error = false;
+};
+
+MemoryStream* Memory(void* userdata) { return static_cast<MemoryStream*>(userdata); }
+
+int MemoryClose(void* userdata) {
+    delete Memory(userdata);
+    return 0;
+}
+
+long MemoryRead(void* p, long n, void* userdata) {
+    MemoryStream* m = Memory(userdata);
+    if (n <= 0) return 0;
+    const size_t got = std::min(static_cast<size_t>(n), m->bytes.size() - m->position);
+    if (got) std::memcpy(p, m->bytes.data() + m->position, got);
+    m->position += got;
+    if (got < static_cast<size_t>(n)) m->eof = true;
+    return static_cast<long>(got);
+}
+
+int MemoryGetc(void* userdata) {
+    MemoryStream* m = Memory(userdata);
+    if (m->position >= m->bytes.size()) {
+        m->eof = true;
+        return EOF;
+    }
+    return m->bytes[m->position++];
+}
+
+int MemoryUngetc(int c, void* userdata) {
+    MemoryStream* m = Memory(userdata);
+    if (m->position == 0) return EOF;
+    m->bytes[--m->position] = static_cast<uint8_t>(c);
+    m->eof = false;
+    return c;
+}
+
+int MemoryPutc(int, void* userdata) {
+    Memory(userdata)->error = true;
+    return EOF;
+}
+
+long MemoryWrite(const void*, long, void* userdata) {
+    Memory(userdata)->error = true;
+    return 0;
+}
+
+int MemorySeek(void* userdata, int offset) {
+    MemoryStream* m = Memory(userdata);
+    if (offset < 0) return -1;
+    const size_t left = m->bytes.size() - m->position;
+    if (static_cast<size_t>(offset) > left) {
+        m->position = m->bytes.size();
+        m->eof = true;
+        return -1;
+    }
+    m->position += static_cast<size_t>(offset);
+    return 0;
+}
+
+int MemoryEof(void* userdata) { return Memory(userdata)->eof; }
+int MemoryError(void* userdata) { return Memory(userdata)->error; }
+
+PACKFILE_VTABLE memory_vtable = {MemoryClose, MemoryGetc,  MemoryUngetc, MemoryRead, MemoryPutc,
+                                 MemoryWrite, MemorySeek, MemoryEof,    MemoryError};
+
+}  // namespace
+
+void XorWithVolumeKey(uint8_t* bytes, size_t count, uint64_t first_position) {
+    for (size_t i = 0; i < count; ++i) bytes[i] ^= kVolumeKey[(first_position + i + 1) & 15];
+}
+
+bool ReadVolumeEntry(const char* path, int32_t n, VolumeEntry* entry) {
+    File file(std::fopen(path, "rb"));
+    return file && ReadEntry(file.get(), n, entry, nullptr);
+}
+
+bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes) {
+    File file(std::fopen(path, "rb"));
+    VolumeEntry entry;
+    int64_t data_start = 0;
+    if (!file || !ReadEntry(file.get(), n, &entry, &data_start)) return false;
+    const int64_t start = data_start + entry.offset;
+    if (start + entry.size > FileSize(file.get())) return false;
+    bytes->resize(static_cast<size_t>(entry.size));
+    if (std::fseek(file.get(), static_cast<long>(start), SEEK_SET) != 0 ||
+        std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size())
+        return false;
+    XorWithVolumeKey(bytes->data(), bytes->size(), static_cast<uint64_t>(entry.offset));
+    return true;
+}
+
+int32_t VolumeEntryCount(const char* path) {
+    File file(std::fopen(path, "rb"));
+    if (!file) return -1;
+    const int64_t count = ReadEntryCount(file.get());
+    return count > INT32_MAX ? -1 : static_cast<int32_t>(count);
+}
+
+PACKFILE* OpenVolumeStream(const char* path, const char* mode) {
+    const bool volume_mode = std::strcmp(mode, "rv") == 0;
+    if (!volume_mode && std::strcmp(mode, "r") != 0) return nullptr;
+    auto stream = std::make_unique<VolumeStream>();
+    stream->file.reset(std::fopen(path, "rb"));
+    if (!stream->file) return nullptr;
+    const int64_t count = ReadEntryCount(stream->file.get());
+    const int64_t data_start = count < 0 ? 0 : kVolumeHeaderSize + kVolumeEntrySize * count;
+    if (std::fseek(stream->file.get(), static_cast<long>(data_start), SEEK_SET) != 0) return nullptr;
+    stream->keyed = volume_mode || count >= 0;
+    PACKFILE* packfile = pack_fopen_vtable(&volume_vtable, stream.get());
+    if (packfile) stream.release();
+    return packfile;
+}
+
+PACKFILE* OpenMemoryStream(std::vector<uint8_t> bytes) {
+    auto stream = std::make_unique<MemoryStream>();
+    stream->bytes = std::move(bytes);
+    PACKFILE* packfile = pack_fopen_vtable(&memory_vtable, stream.get());
+    if (packfile) stream.release();
+    return packfile;
+}
+
+std::vector<uint8_t> BuildVolume(const std::vector<std::vector<uint8_t>>& entries) {
+    std::vector<uint8_t> out(kVolumeSignature, kVolumeSignature + sizeof kVolumeSignature);
+    PutLe32(out, static_cast<uint32_t>(entries.size()));
+    PutLe32(out, 0);
+    uint32_t offset = 0;
+    for (const auto& entry : entries) {
+        PutLe32(out, offset);
+        PutLe32(out, static_cast<uint32_t>(entry.size()));
+        offset += static_cast<uint32_t>(entry.size());
+    }
+    const size_t data_start = out.size();
+    for (const auto& entry : entries) out.insert(out.end(), entry.begin(), entry.end());
+    XorWithVolumeKey(out.data() + data_start, out.size() - data_start, 0);
+    return out;
+}

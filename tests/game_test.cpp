@@ -1,0 +1,126 @@
+#include "game.h"
+
+#include <gtest/gtest.h>
+
+#include "support/gametimer.h"
+#include "tamrel2/mainloop.h"
+#include "world_fakes.h"
+
+namespace {
+
+using world_fakes::Chunks;
+using world_fakes::FakeWorldObject;
+using world_fakes::TickLog;
+
+void Make(WorldList list) { new FakeWorldObject(list); }
+
+class GameObjectTest : public world_fakes::GameTest {
+protected:
+    void TearDown() override {
+        GameTimer::ResetCounters();
+        GameTest::TearDown();
+    }
+};
+
+TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
+    world_fakes::InstallTextChunks();
+    for (int32_t n : {7, 3, 4, 15, 16}) Chunks()[n] = "order = (order or '') .. '" + std::to_string(n) + ",'";
+    Game game;
+    current_game = &game;
+    EXPECT_EQ(game.Items(), nullptr);
+    game.Init();
+    lua_getglobal(game.ScriptState(), "order");
+    EXPECT_STREQ(lua_tostring(game.ScriptState(), -1), "7,3,4,15,16,");
+    lua_pop(game.ScriptState(), 1);
+    EXPECT_NE(game.Items(), nullptr);
+    EXPECT_NE(game.Scripts(), nullptr);
+    current_game = nullptr;
+    SetScriptChunkSource(nullptr);
+}
+
+TEST_F(GameObjectTest, EngineFunctionsAreThereBeforeAnyChunk) {
+    Chunks()[0] = "start_band = band(6, 3)";
+    game_->RunStartScript();
+    EXPECT_EQ(GlobalInt("start_band"), 2);
+    EXPECT_EQ(game_->party_mode(), 0);
+}
+
+TEST_F(GameObjectTest, MissingChunkIsFatalAndFailingChunkIsReportedWithItsNumber) {
+    EXPECT_EXIT(game_->RunScriptChunk(12), ::testing::ExitedWithCode(1),
+                "Error: src/game \\([0-9]+\\): Error reading file");
+    Chunks()[12] = "error('bad definition')";
+    ::testing::internal::CaptureStderr();
+    game_->RunScriptChunk(12);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("lscripts chunk 12"), std::string::npos) << report;
+    EXPECT_NE(report.find("bad definition"), std::string::npos) << report;
+    Run("still = 1");
+}
+
+TEST_F(GameObjectTest, TickRunsTheItemManager) {
+    Make(WorldList::kMissiles);
+    Make(WorldList::kCharacters);
+    game_->Tick();
+    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "7:0"}));
+}
+
+TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
+    GameTimer::game_ticks = 57;
+    GameTimer::frames_this_second = 3;
+    ticks_at_last_draw = 0;
+    game_->Draw();
+    EXPECT_EQ(game_->hover_action(), 0);
+    EXPECT_EQ(ticks_at_last_draw, 57);
+    EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
+}
+
+TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
+    auto* hero = new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag | kWorldPartyFlag);
+    hero->value = 5;
+    (new FakeWorldObject(WorldList::kObjects))->partner = hero;
+    Chunks()[33] = "";
+    game_->Scripts()->Require(33);
+    GameTimer::pause_flag = 1;
+    const auto saved = world_fakes::SaveToBytes(*game_);
+    EXPECT_EQ(std::string(saved.begin(), saved.begin() + 4), "GAME");
+
+    GameTimer::pause_flag = 0;
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*game_, saved));
+    EXPECT_EQ(GameTimer::pause_flag.load(), 1);
+    EXPECT_EQ(world_fakes::SaveToBytes(*game_), saved);
+}
+
+TEST_F(GameObjectTest, FreshGameLoadsWhatAnotherSaved) {
+    new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag);
+    new FakeWorldObject(WorldList::kSpells);
+    const auto saved = world_fakes::SaveToBytes(*game_);
+    auto other = StartGame();
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*other, saved));
+    EXPECT_EQ(other->Items()->Count(WorldList::kPlayerCharacters), 1);
+    EXPECT_EQ(world_fakes::SaveToBytes(*other), saved);
+    EndGame(std::move(other));
+    current_game = game_.get();
+}
+
+TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
+    const auto saved = world_fakes::SaveToBytes(*game_);
+    for (size_t length = 0; length < saved.size(); ++length)
+        EXPECT_FALSE(world_fakes::LoadFromBytes(*game_, {saved.begin(), saved.begin() + length})) << length;
+    auto foreign = saved;
+    foreign[0] = 'X';
+    EXPECT_FALSE(world_fakes::LoadFromBytes(*game_, foreign));
+}
+
+TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
+    auto other = StartGame();
+    new FakeWorldObject(WorldList::kObjects);
+    new FakeWorldObject(WorldList::kCharacters, kWorldPartyFlag);
+    current_game = game_.get();
+    other.reset();  // not the current game; the sanitizer build sees any use after close
+    EXPECT_EQ(current_game, game_.get());
+    Game* const kept = game_.release();
+    delete kept;
+    EXPECT_EQ(current_game, nullptr);
+}
+
+}  // namespace

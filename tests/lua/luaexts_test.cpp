@@ -1,0 +1,180 @@
+#include "lua/luaexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "lua/luaargs.h"
+#include "lua/luanames.h"
+#include "lua/luastate.h"
+
+namespace {
+
+// Test functions over the argument helpers.
+int Code(lua_State* L) {
+    lua_pushinteger(L, ArgCode(L, 1));
+    return 1;
+}
+int Flag(lua_State* L) {
+    PushFlag(L, ArgFlag(L, 1));
+    return 1;
+}
+int Opt(lua_State* L) {
+    PushInt(L, OptInt(L, 1, -7));
+    return 1;
+}
+
+class ScriptFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = OpenScriptState();
+        ASSERT_NE(L, nullptr);
+        lua_register(L, "Code", Code);
+        lua_register(L, "Flag", Flag);
+        lua_register(L, "Opt", Opt);
+    }
+    void TearDown() override { lua_close(L); }
+
+    // Evaluates `expression`; answers its value, or the error message.
+    std::string Eval(const std::string& expression) {
+        std::string error;
+        if (!RunScriptText(L, "result = " + expression, "=case", &error)) return "error: " + error;
+        lua_getglobal(L, "result");
+        std::string value;
+        if (lua_isinteger(L, -1))
+            value = std::to_string(lua_tointeger(L, -1));
+        else
+            value = lua_isnil(L, -1) ? "nil" : std::string("not an integer: ") + luaL_tolstring(L, -1, nullptr);
+        lua_settop(L, 0);
+        return value;
+    }
+
+    lua_State* L = nullptr;
+};
+
+struct FrameCase {
+    const char* expression;
+    const char* expected;  // the integer, "nil", or a part of the error message
+};
+
+TEST_F(ScriptFrameTest, FunctionsAnswerAsTheTableSays) {
+    const FrameCase cases[] = {
+        {"Random(0)", "1"},
+        {"GetDistance(0, 0, 3, 4)", "5"},
+        {"GetDistance(0, 0, 0, 4)", "4"},
+        {"GetDistance(0, 0, 1, 1)", "1"},
+        {"GetDistance(3, 4, 0, 0)", "5"},
+        {"GetDistance(-10, 0, 10, 0)", "20"},
+        {"shiftr(-1, 28)", "15"},
+        {"shiftl(1, 33)", "2"},
+        {"shiftl(1, 31)", "-2147483648"},
+        {"shiftr(-2147483648, 31)", "1"},
+        {"imod(-1, 10)", "5"},
+        {"imod(17, 5)", "2"},
+        {"band(12, 10)", "8"},
+        {"bor(12, 10)", "14"},
+        {"bxor(12, 10)", "6"},
+        {"bnot(0)", "-1"},
+        {"bnot(-1)", "0"},
+        // Numbers: numeric strings, floats truncated toward zero, 32-bit wrap.
+        {"band('12', -1)", "12"},
+        {"band(' 0x10 ', -1)", "16"},
+        {"band('7.9', -1)", "7"},
+        {"band(7.9, -1)", "7"},
+        {"band(-7.9, -1)", "-7"},
+        {"band(2^32 + 5, -1)", "5"},
+        {"bor(2147483647 + 1, 0)", "-2147483648"},
+        {"bor(0x100000003, 0)", "3"},
+        // The standard argument errors.
+        {"band('twelve', 1)", "bad argument #1 to 'band' (number expected, got string)"},
+        {"band(1, {})", "bad argument #2 to 'band' (number expected, got table)"},
+        {"band(1)", "bad argument #2 to 'band' (number expected, got no value)"},
+        {"band(0/0, 1)", "number has no integer representation"},
+        {"band(1/0, 1)", "number has no integer representation"},
+        {"imod(5, 0)", "division by zero"},
+        // Four-character codes, packed big-endian.
+        {"Code('abcd')", "1633837924"},
+        {"Code('abcdef')", "1633837924"},
+        {"Code('ab')", "1633812480"},
+        {"Code('\\255\\128cd')", "4286604132"},
+        // Flags and optional arguments.
+        {"Flag(nil)", "nil"},
+        {"Flag(false)", "nil"},
+        {"Flag(true)", "1"},
+        {"Flag(0)", "nil"},
+        {"Flag(5)", "1"},
+        {"Opt()", "-7"},
+        {"Opt(nil)", "-7"},
+        {"Opt('3')", "3"},
+    };
+    for (const FrameCase& c : cases) {
+        const std::string got = Eval(c.expression);
+        if (got.rfind("error: ", 0) == 0)
+            EXPECT_NE(got.find(c.expected), std::string::npos) << c.expression << " -> " << got;
+        else
+            EXPECT_EQ(got, c.expected) << c.expression;
+    }
+}
+
+TEST_F(ScriptFrameTest, CodeOfAbcdIsItsBytesBigEndian) { EXPECT_EQ(Eval("Code('abcd')"), std::to_string(0x61626364)); }
+
+TEST_F(ScriptFrameTest, RandomStaysWithinOneToMagnitude) {
+    for (const int n : {6, -6}) {
+        std::set<int64_t> seen;
+        for (int i = 0; i < 600; ++i) seen.insert(std::stoll(Eval("Random(" + std::to_string(n) + ")")));
+        EXPECT_EQ(seen, (std::set<int64_t>{1, 2, 3, 4, 5, 6})) << n;
+    }
+}
+
+TEST_F(ScriptFrameTest, StateHasTheBaseLibraryOnly) {
+    EXPECT_EQ(Eval("type(print) == 'function' and 1 or 0"), "1");
+    for (const char* library : {"io", "os", "package", "debug", "require", "string", "math"})
+        EXPECT_EQ(Eval(std::string(library) + " == nil and 1 or 0"), "1") << library;
+}
+
+TEST_F(ScriptFrameTest, PrecompiledChunksAreRefused) {
+    std::string error;
+    EXPECT_FALSE(RunScriptText(L, std::string("\x1bLua\x54", 5), "=binary", &error));
+    EXPECT_NE(error.find("attempt to load a binary chunk"), std::string::npos) << error;
+}
+
+TEST_F(ScriptFrameTest, ErrorsCarryATraceback) {
+    std::string error;
+    EXPECT_FALSE(RunScriptText(L, "local function f() error('deep') end f()", "=tb", &error));
+    EXPECT_NE(error.find("deep"), std::string::npos);
+    EXPECT_NE(error.find("stack traceback"), std::string::npos);
+}
+
+TEST_F(ScriptFrameTest, ErrorOutsideAProtectedCallIsFatal) {
+    EXPECT_EXIT(
+        {
+            lua_pushliteral(L, "unprotected");
+            lua_error(L);
+        },
+        ::testing::ExitedWithCode(1), "unprotected(.|\n)*Error: src/lua/luastate \\([0-9]+\\): Unexpected error");
+}
+
+TEST(ScriptNames, TablesAndReverseLookups) {
+    EXPECT_STREQ(GetStatName(0), "STR");
+    EXPECT_STREQ(GetStatName(kStatCount - 1), "CHA");
+    EXPECT_STREQ(GetSkillName(kSkillCount - 1), "convince");
+    EXPECT_STREQ(GetResistanceName(4), "disease");
+    EXPECT_STREQ(GetAffectName(0), "poisonned");
+    EXPECT_STREQ(GetAffectName(kAffectCount - 1), "slowreflexes");
+    EXPECT_STREQ(GetModifierName(8), "tohit");
+    EXPECT_STREQ(GetTargetKindName(3), "obj");
+    EXPECT_EQ(GetSkillName(kSkillCount), nullptr);
+    EXPECT_EQ(GetStatName(-1), nullptr);
+    EXPECT_EQ(FindStatIndex("wis"), 4);
+    EXPECT_EQ(FindSkillIndex("LockPick"), 10);
+    EXPECT_EQ(FindResistanceIndex("Cold"), 2);
+    EXPECT_EQ(FindAffectIndex("DRUNK"), 5);
+    EXPECT_EQ(FindModifierIndex("Moves"), 7);
+    EXPECT_EQ(FindTargetKindIndex("LOC"), 2);
+    EXPECT_EQ(FindSkillIndex("flying"), -1);
+    EXPECT_EQ(FindStatIndex(nullptr), -1);
+}
+
+}  // namespace

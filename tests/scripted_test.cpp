@@ -1,0 +1,299 @@
+#include "scripted.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "harness/headless.h"
+#include "lua/luaargs.h"
+#include "world_fakes.h"
+
+namespace {
+
+using world_fakes::FakeWorldObject;
+
+// A scripted object of another class than the fake world object.
+class OtherKind : public ScriptedObject {
+public:
+    void CacheLuaTriggers() override {}
+    uint32_t GetTag() const override { return MakeTag("OTHR"); }
+};
+
+int WhichFake(lua_State* L) {
+    PushInt(L, ArgObject<FakeWorldObject>(L, 1)->value);
+    return 1;
+}
+
+int SoundHandle(lua_State* L) {
+    ArgHandle(L, 1, HandleKind::kSound);
+    PushFlag(L, true);
+    return 1;
+}
+
+int IsSaveStream(lua_State* L) {
+    PushFlag(L, lua_islightuserdata(L, 1) && IsLiveHandle(lua_touserdata(L, 1), HandleKind::kSaveStream));
+    return 1;
+}
+
+class ScriptedObjectTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        lua_register(L(), "WhichFake", WhichFake);
+        lua_register(L(), "SoundHandle", SoundHandle);
+        lua_register(L(), "IsSaveStream", IsSaveStream);
+        object_ = std::make_unique<FakeWorldObject>(WorldList::kObjects);
+        object_->value = 17;
+        SetGlobalObject("obj", object_.get());
+    }
+    void TearDown() override {
+        object_.reset();
+        GameTest::TearDown();
+    }
+
+    // Defines obj's hook `name` with the given body (parameters self, ...).
+    void DefineHook(const char* name, const std::string& body) {
+        Run(std::string("function obj:") + name + "(...) " + body + " end");
+    }
+
+    std::unique_ptr<FakeWorldObject> object_;
+};
+
+TEST_F(ScriptedObjectTest, TableFindsItsObject) {
+    Run("result = WhichFake(obj)");
+    EXPECT_EQ(GlobalInt("result"), 17);
+}
+
+TEST_F(ScriptedObjectTest, TableOfDeletedObjectIsAScriptError) {
+    object_.reset();
+    const std::string error = RunFailing("WhichFake(obj)");
+    EXPECT_NE(error.find("engine object no longer exists"), std::string::npos) << error;
+}
+
+TEST_F(ScriptedObjectTest, WrongArgumentsAreScriptErrors) {
+    OtherKind other;
+    SetGlobalObject("other", &other);
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"WhichFake(other)", "wrong kind of engine object"},
+        {"WhichFake({})", "engine object no longer exists"},
+        {"WhichFake(nil)", "engine object expected, got nil"},
+        {"WhichFake(5)", "engine object expected, got number"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = RunFailing(c.call);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.call << ": " << error;
+    }
+}
+
+TEST_F(ScriptedObjectTest, HandlesAreAcceptedOnlyWhileLiveAndOfTheirKind) {
+    int sound = 0;
+    lua_pushlightuserdata(L(), &sound);
+    lua_setglobal(L(), "h");
+    EXPECT_NE(RunFailing("SoundHandle(h)").find("handle is not live"), std::string::npos);
+    RegisterHandle(&sound, HandleKind::kSound);
+    Run("result = SoundHandle(h)");
+    EXPECT_EQ(GlobalInt("result"), 1);
+    RegisterHandle(&sound, HandleKind::kLightSource);
+    EXPECT_NE(RunFailing("SoundHandle(h)").find("of another kind"), std::string::npos);
+    UnregisterHandle(&sound);
+    EXPECT_NE(RunFailing("SoundHandle(h)").find("handle is not live"), std::string::npos);
+    EXPECT_NE(RunFailing("SoundHandle(obj)").find("handle expected"), std::string::npos);
+}
+
+TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
+    FakeWorldObject other(WorldList::kObjects);
+    SetGlobalObject("other", &other);
+    int marker = 0;
+    DefineHook("probe",
+               "got_self = (self == obj); count = select('#', ...); kinds = ''; "
+               "for i = 1, count do kinds = kinds .. type((select(i, ...))) .. ',' end; "
+               "a1, a2, a3, a4 = ...");
+    object_->CallHook("probe", "lin", static_cast<const ScriptedObject*>(nullptr), 5);
+    lua_getglobal(L(), "got_self");
+    EXPECT_TRUE(lua_toboolean(L(), -1));
+    lua_pop(L(), 1);
+    EXPECT_EQ(GlobalInt("count"), 3);
+    EXPECT_EQ(GlobalString("kinds"), "nil,number,nil,");
+    EXPECT_EQ(GlobalInt("a2"), 5);
+
+    object_->CallHook("probe", "ilsu", -3, &other, "text",
+                      static_cast<const void*>(&marker));
+    EXPECT_EQ(GlobalInt("count"), 4);
+    EXPECT_EQ(GlobalString("kinds"), "number,table,string,userdata,");
+    EXPECT_EQ(GlobalInt("a1"), -3);
+    Run("same_other = (a2 == other) and 1 or 0");
+    EXPECT_EQ(GlobalInt("same_other"), 1);
+    EXPECT_EQ(GlobalString("a3"), "text");
+    lua_getglobal(L(), "a4");
+    EXPECT_EQ(lua_touserdata(L(), -1), &marker);
+    lua_pop(L(), 1);
+
+    // Other characters take no argument.
+    object_->CallHook("probe", "x-i ", 9);
+    EXPECT_EQ(GlobalInt("count"), 1);
+    object_->CallHook("probe");
+    EXPECT_EQ(GlobalInt("count"), 0);
+}
+
+TEST_F(ScriptedObjectTest, ArgumentsNotMatchingTheFormatAreAProgramError) {
+    DefineHook("probe", "");
+    EXPECT_EXIT(object_->CallHook("probe", "i", "text"), ::testing::ExitedWithCode(1), "Unexpected error");
+    EXPECT_EXIT(object_->CallHook("probe", "ii", 1), ::testing::ExitedWithCode(1), "Unexpected error");
+    EXPECT_EXIT(object_->CallHook("probe", "i", 1, 2), ::testing::ExitedWithCode(1), "Unexpected error");
+}
+
+TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
+    const struct {
+        const char* returns;
+        int32_t value;
+        bool has_text;
+        const char* text;
+    } cases[] = {
+        {"return 42", 42, false, ""},
+        {"return -42", -42, false, ""},
+        {"return 3.9", 3, false, ""},
+        {"return -3.9", -3, false, ""},
+        {"return 2^32 + 7", 7, false, ""},
+        {"return 0x100000005", 5, false, ""},
+        {"return 0/0", 0, false, ""},
+        {"return true", 1, false, ""},
+        {"return false", 0, false, ""},
+        {"return 'a description'", 1, true, "a description"},
+        {"return '12'", 12, true, "12"},
+        {"return", 0, false, ""},
+        {"return nil", 0, false, ""},
+        {"return {}", 0, false, ""},
+        {"return 8, 9", 8, false, ""},
+    };
+    for (const auto& c : cases) {
+        DefineHook("answer", c.returns);
+        const HookResult result = object_->CallHook("answer");
+        EXPECT_TRUE(result.called) << c.returns;
+        EXPECT_EQ(result.value, c.value) << c.returns;
+        EXPECT_EQ(result.has_text, c.has_text) << c.returns;
+        EXPECT_EQ(result.text, c.text) << c.returns;
+    }
+    Run("collectgarbage()");
+}
+
+TEST_F(ScriptedObjectTest, UndefinedHookAnswersZeroWithoutACall) {
+    const HookResult result = object_->CallHook("think", "i", 1);
+    EXPECT_FALSE(result.called);
+    EXPECT_EQ(result.value, 0);
+}
+
+TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
+    DefineHook("think", "local x = nil; return x.field");
+    ::testing::internal::CaptureStderr();
+    const HookResult result = object_->CallHook("think");
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(result.called);
+    EXPECT_EQ(result.value, 0);
+    EXPECT_NE(report.find("lscripts hook think"), std::string::npos) << report;
+    EXPECT_NE(report.find("attempt to index"), std::string::npos) << report;
+    EXPECT_EQ(report.find("stack traceback"), report.rfind("stack traceback")) << report;
+    EXPECT_NE(report.find("stack traceback"), std::string::npos) << report;
+    // The state goes on working.
+    DefineHook("think", "return 4");
+    EXPECT_EQ(object_->CallHook("think").value, 4);
+}
+
+TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
+    auto* doomed = new FakeWorldObject(WorldList::kObjects);
+    SetGlobalObject("doomed", doomed);
+    static FakeWorldObject* to_delete = nullptr;
+    to_delete = doomed;
+    lua_register(L(), "DeleteDoomed", [](lua_State*) {
+        delete to_delete;
+        return 0;
+    });
+    Run("function doomed:onuse() DeleteDoomed(); return 3 end");
+    EXPECT_EQ(doomed->CallHook("onuse").value, 3);
+    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
+}
+
+TEST_F(ScriptedObjectTest, TriggerBitsProbeTheHooks) {
+    EXPECT_EQ(object_->trigger_bits(), 0xFFFFFFFFu);
+    DefineHook("onuse", "");
+    object_->SetClass("");
+    EXPECT_EQ(object_->trigger_bits(), 0xFFFFFFFEu);
+    EXPECT_FALSE(object_->HasTrigger(1));
+    EXPECT_TRUE(object_->HasTrigger(2));
+}
+
+TEST_F(ScriptedObjectTest, SetClassFillsTheTableThenProbes) {
+    Run("function Villager(self) self.think = function(me) return me.mood end; self.mood = 6 end");
+    object_->SetClass("Villager");
+    EXPECT_TRUE(object_->HasTrigger(1));
+    EXPECT_FALSE(object_->HasTrigger(2));
+    EXPECT_EQ(object_->CallHook("think").value, 6);
+
+    FakeWorldObject unknown(WorldList::kObjects);
+    ::testing::internal::CaptureStderr();
+    unknown.SetClass("Nobody");
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown script class Nobody"), std::string::npos);
+    EXPECT_FALSE(unknown.HasTrigger(1));
+}
+
+TEST_F(ScriptedObjectTest, HooksComeThroughMetatablesAndTheirErrorsAreReported) {
+    Run("Base = {think = function(self) return 11 end}; setmetatable(obj, {__index = Base})");
+    object_->CacheLuaTriggers();
+    EXPECT_TRUE(object_->HasTrigger(1));
+    EXPECT_EQ(object_->CallHook("think").value, 11);
+
+    Run("setmetatable(obj, {__index = function(t, k) error('no field ' .. k) end})");
+    ::testing::internal::CaptureStderr();
+    const HookResult result = object_->CallHook("think");
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(result.called);
+    EXPECT_NE(report.find("no field think"), std::string::npos) << report;
+}
+
+TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
+    DefineHook("think", "");
+    object_->SetClass("");
+    const auto bytes = world_fakes::SaveToBytes(*object_);
+    FakeWorldObject copy(WorldList::kObjects);
+    ASSERT_TRUE(world_fakes::LoadFromBytes(copy, bytes));
+    EXPECT_EQ(copy.trigger_bits(), object_->trigger_bits());
+    EXPECT_EQ(copy.value, 17);
+}
+
+// The hooks' sub-chunks need a stream on a real file.
+TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
+    harness::InstallHeadless();
+    DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...");
+    DefineHook("onload", "loaded_live = IsSaveStream(...)");
+    char path[] = "/tmp/scripted_chunkXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    PACKFILE* out = pack_fopen(path, F_WRITE);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(object_->FireOnSave(out));
+    Save32(out, kEndTag);
+    pack_fclose(out);
+    EXPECT_EQ(GlobalInt("saved_live"), 1);
+    Run("kept_live = IsSaveStream(kept)");
+    EXPECT_EQ(GlobalString("kept_live"), "(nil)");
+
+    PACKFILE* in = pack_fopen(path, F_READ);
+    ASSERT_NE(in, nullptr);
+    BeginLoad();
+    EXPECT_TRUE(object_->FireOnLoad(in));
+    EXPECT_EQ(Load32(in), kEndTag);
+    pack_fclose(in);
+    EXPECT_EQ(GlobalInt("loaded_live"), 1);
+    std::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// A started game with chunks given as text and the stand-in world kinds.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <lua5.4/lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "harness/memstream.h"
+#include "harness/worldfakes.h"
+#include "itemmngr.h"
+#include "lsmngr.h"
+#include "lua/luachunks.h"
+#include "lua/luastate.h"
+
+namespace world_fakes {
+
+// A started game that is the current one, with fake world kinds.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallTextChunks();
+        InstallFakeKinds();
+        TickLog().clear();
+        game_ = StartGame();
+    }
+    void TearDown() override {
+        EndGame(std::move(game_));
+        RemoveFakeKinds();
+        SetScriptChunkSource(nullptr);
+    }
+
+    static std::unique_ptr<Game> StartGame() {
+        auto game = std::make_unique<Game>();
+        current_game = game.get();
+        game->Init();
+        return game;
+    }
+    static void EndGame(std::unique_ptr<Game> game) {
+        if (!game) return;
+        current_game = game.get();
+        game.reset();
+        current_game = nullptr;
+    }
+
+    lua_State* L() const { return game_->ScriptState(); }
+    ItemManager& Items() const { return *game_->Items(); }
+
+    // Runs script text that must succeed.
+    void Run(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(RunScriptText(L(), text, "=test", &error)) << error;
+    }
+    // Runs script text that must fail; answers the message.
+    std::string RunFailing(const std::string& text) {
+        std::string error;
+        EXPECT_FALSE(RunScriptText(L(), text, "=test", &error)) << text;
+        return error;
+    }
+    int64_t GlobalInt(const char* name) {
+        lua_getglobal(L(), name);
+        const int64_t value = lua_tointeger(L(), -1);
+        lua_pop(L(), 1);
+        return value;
+    }
+    std::string GlobalString(const char* name) {
+        lua_getglobal(L(), name);
+        const char* text = lua_tostring(L(), -1);
+        std::string value = text ? text : "(nil)";
+        lua_pop(L(), 1);
+        return value;
+    }
+    void SetGlobalObject(const char* name, const ScriptedObject* object) {
+        object->PushTable(L());
+        lua_setglobal(L(), name);
+    }
+
+    std::unique_ptr<Game> game_;
+};
+
+// Saves `object` into memory and answers the bytes.
+inline std::vector<uint8_t> SaveToBytes(Persistent& object) {
+    std::vector<uint8_t> bytes;
+    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
+    EXPECT_TRUE(object.Save(stream));
+    pack_fclose(stream);
+    return bytes;
+}
+
+// Loads `object` from `bytes` as a top-level load.
+inline bool LoadFromBytes(Persistent& object, const std::vector<uint8_t>& bytes) {
+    PACKFILE* stream = harness::OpenMemoryReader(bytes);
+    BeginLoad();
+    const bool ok = object.Load(stream);
+    pack_fclose(stream);
+    return ok;
+}
+
+}  // namespace world_fakes
