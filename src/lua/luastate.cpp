@@ -17,6 +17,14 @@ int OnPanic(lua_State* L) {
     Fatal("%s (%d): Unexpected error", "src/lua/luastate", __LINE__);
 }
 
+// Scripts may build code from text, but never load precompiled chunks (which
+// can break the interpreter's memory safety) nor read files of their own.
+constexpr char kRestrictBaseLibrary[] =
+    "local load = load\n"
+    "_G.load = function(chunk, name, _, env) return load(chunk, name, 't', env) end\n"
+    "_G.dofile = nil\n"
+    "_G.loadfile = nil\n";
+
 }  // namespace
 
 lua_State* OpenScriptState() {
@@ -25,6 +33,8 @@ lua_State* OpenScriptState() {
     lua_atpanic(L, OnPanic);
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     lua_pop(L, 1);
+    if (!RunScriptText(L, kRestrictBaseLibrary, "=base", nullptr))
+        Fatal("%s (%d): Unexpected error", "src/lua/luastate", __LINE__);
     InstallBindingTable(L);
     RegisterLuaExtensions(L);
     return L;

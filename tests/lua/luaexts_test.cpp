@@ -140,6 +140,31 @@ TEST_F(ScriptFrameTest, PrecompiledChunksAreRefused) {
     EXPECT_NE(error.find("attempt to load a binary chunk"), std::string::npos) << error;
 }
 
+int AppendDump(lua_State*, const void* bytes, size_t size, void* out) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+    return 0;
+}
+
+// A valid precompiled chunk that answers 42, made in a separate state.
+std::string PrecompiledChunk() {
+    lua_State* other = luaL_newstate();
+    std::string bytes;
+    if (luaL_loadstring(other, "return 42") == LUA_OK) lua_dump(other, AppendDump, &bytes, 0);
+    lua_close(other);
+    return bytes;
+}
+
+TEST_F(ScriptFrameTest, ScriptsCannotLoadPrecompiledCodeOrFiles) {
+    EXPECT_EQ(Eval("load('return 6 * 7')()"), "42");
+    const std::string chunk = PrecompiledChunk();
+    ASSERT_FALSE(chunk.empty());
+    lua_pushlstring(L, chunk.data(), chunk.size());
+    lua_setglobal(L, "precompiled");
+    EXPECT_EQ(Eval("load(precompiled, 'x', 'b') == nil and 1 or 0"), "1");
+    EXPECT_EQ(Eval("load(precompiled) == nil and 1 or 0"), "1");
+    EXPECT_EQ(Eval("(dofile == nil and loadfile == nil) and 1 or 0"), "1");
+}
+
 TEST_F(ScriptFrameTest, ErrorsCarryATraceback) {
     std::string error;
     EXPECT_FALSE(RunScriptText(L, "local function f() error('deep') end f()", "=tb", &error));
