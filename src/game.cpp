@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "calendar.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "lua/luachunks.h"
@@ -32,6 +33,7 @@ Game::~Game() {
     Game* const previous = current_game;
     current_game = this;
     script_manager_.reset();
+    calendar_.reset();
     // Objects leave the manager from their destructors, so it must still be
     // reachable while it deletes them.
     if (item_manager_) item_manager_->DeleteAll();
@@ -43,6 +45,7 @@ Game::~Game() {
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
     item_manager_ = std::make_unique<ItemManager>();
+    calendar_ = std::make_unique<Calendar>();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
@@ -59,7 +62,10 @@ void Game::RunStartScript() {
     RunScriptChunk(kStartChunk);
 }
 
-void Game::Tick() { item_manager_->Tick(); }
+void Game::Tick() {
+    item_manager_->Tick();
+    calendar_->Tick();
+}
 
 void Game::Draw() {
     hover_action_ = 0;
@@ -69,7 +75,7 @@ void Game::Draw() {
 
 bool Game::Save(PACKFILE* stream) {
     if (!Persistent::Save(stream) || Save32(stream, static_cast<uint32_t>(party_mode_)) == -1) return false;
-    if (!item_manager_->Save(stream) || !script_manager_->Save(stream)) return false;
+    if (!item_manager_->Save(stream) || !calendar_->Save(stream) || !script_manager_->Save(stream)) return false;
     Save32(stream, static_cast<uint32_t>(GameTimer::pause_flag.load()));
     return !pack_ferror(stream);
 }
@@ -79,7 +85,9 @@ bool Game::Load(PACKFILE* stream) {
     party_mode_ = Load32Signed(stream);
     if (!StreamOk(stream)) return false;
     PeekTag(stream);
-    if (!item_manager_->Load(stream) || !script_manager_->Load(stream)) return false;
+    if (!item_manager_->Load(stream)) return false;
+    PeekTag(stream);
+    if (!calendar_->Load(stream) || !script_manager_->Load(stream)) return false;
     const int32_t paused = Load32Signed(stream);
     if (!StreamOk(stream)) return false;
     GameTimer::pause_flag = paused;

@@ -9,6 +9,7 @@
 #include "support/persistent.h"
 
 struct lua_State;
+class Calendar;
 class ItemManager;
 class LuaScriptManager;
 
@@ -38,6 +39,7 @@ public:
     lua_State* ScriptState() const { return script_state_; }
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
+    Calendar* GetCalendar() const { return calendar_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
 
@@ -45,6 +47,7 @@ private:
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<ItemManager> item_manager_;
+    std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
 };

@@ -1,5 +1,7 @@
 #include "game.h"
 
+#include "calendar.h"
+
 #include <gtest/gtest.h>
 
 #include "support/gametimer.h"
@@ -57,11 +59,13 @@ TEST_F(GameObjectTest, MissingChunkIsFatalAndFailingChunkIsReportedWithItsNumber
     Run("still = 1");
 }
 
-TEST_F(GameObjectTest, TickRunsTheItemManager) {
+TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
     Make(WorldList::kMissiles);
     Make(WorldList::kCharacters);
+    const int32_t round = game_->GetCalendar()->GetRound();
     game_->Tick();
     EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "7:0"}));
+    EXPECT_EQ(game_->GetCalendar()->GetRound(), round + 1);
 }
 
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
@@ -93,10 +97,13 @@ TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
 TEST_F(GameObjectTest, FreshGameLoadsWhatAnotherSaved) {
     new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag);
     new FakeWorldObject(WorldList::kSpells);
+    for (int i = 0; i < 90000; ++i) game_->GetCalendar()->Tick();  // into the second day
     const auto saved = world_fakes::SaveToBytes(*game_);
     auto other = StartGame();
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other, saved));
     EXPECT_EQ(other->Items()->Count(WorldList::kPlayerCharacters), 1);
+    EXPECT_EQ(other->GetCalendar()->GetDay(), game_->GetCalendar()->GetDay());
+    EXPECT_EQ(other->GetCalendar()->GetRound(), game_->GetCalendar()->GetRound());
     EXPECT_EQ(world_fakes::SaveToBytes(*other), saved);
     EndGame(std::move(other));
     current_game = game_.get();
