@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "maf/pixels.h"
+#include "maf/sprite.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -131,7 +133,11 @@ void CreateScreenBuffer() {
 void PrepareBackBuffer() {
     clear_to_color(back_buffer, makecol(80, 80, 80));
     gui_set_screen(back_buffer);
+    InitAlphaBlenders();
     set_trans_blender(0, 0, 0, 0);
+    const int screen_depth = bitmap_color_depth(screen);
+    InitSprites(screen_depth == 8 ? 16 : screen_depth);
+    SetPaletteCacheSize(Options::palette_cache_size);
 }
 
 }  // namespace
