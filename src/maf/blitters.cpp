@@ -198,9 +198,10 @@ void ForVisibleRleRows(BITMAP* target, const RLE_SPRITE* image, int x, int y, Dr
     bmp_unwrite_line(target);
 }
 
-template <typename P, bool kClipped>
-const int8_t* RleMappedRow(uintptr_t line, int x, int first, int end, const int8_t* p,
-                           const uint32_t* table) {
+// One visible row of a run-length image; put(target x, index) for each
+// solid pixel in the visible columns.
+template <bool kClipped, typename Put>
+const int8_t* RleVisibleRow(int x, int first, int end, const int8_t* p, Put put) {
     return WalkRow(
         p,
         [&](int column, int length, const uint8_t* indices) {
@@ -209,9 +210,48 @@ const int8_t* RleMappedRow(uintptr_t line, int x, int first, int end, const int8
                 from = std::max(0, first - column);
                 to = std::min(length, end - column);
             }
-            for (int i = from; i < to; ++i) P::Put(line, x + column + i, table[indices[i]]);
+            for (int i = from; i < to; ++i) put(x + column + i, indices[i]);
         },
         [](int, int) {});
+}
+
+// Every solid pixel of the visible part of a run-length image on a
+// truecolour target: put(P, target line, target x, index).
+template <typename Put>
+void ForSolidRlePixels(BITMAP* target, const RLE_SPRITE* image, int x, int y, Put put) {
+    const bool columns_clipped = target->clip && (x < target->cl || x + image->w > target->cr);
+    ForTruecolourTarget(target, [&](auto pixels) {
+        ForVisibleRleRows(target, image, x, y, [&](int, int ty, int first, int end, const int8_t* p) {
+            const uintptr_t line = bmp_write_line(target, ty);
+            auto put_here = [&](int tx, uint8_t index) { put(pixels, line, tx, index); };
+            if (columns_clipped) return RleVisibleRow<true>(x, first, end, p, put_here);
+            return RleVisibleRow<false>(x, first, end, p, put_here);
+        });
+    });
+}
+
+// An 8-bit image through the table, blended over the target by the
+// library's translucency blender with opacity_at(source row, column).
+template <typename OpacityAt>
+void DrawMappedBlended(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
+                       OpacityAt opacity_at) {
+    Area a;
+    if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
+    const BLENDER_FUNC blend = TransBlender(bitmap_color_depth(target));
+    ForTruecolourTarget(target, [&](auto pixels) {
+        using P = decltype(pixels);
+        for (int row = 0; row < a.h; ++row) {
+            const uintptr_t line = bmp_write_line(target, a.dy + row);
+            const uint8_t* src = SourceRow(source, a.sy + row);
+            for (int col = a.sx; col < a.sx + a.w; ++col) {
+                if (!src[col]) continue;
+                const int tx = a.dx + col - a.sx;
+                P::Put(line, tx, static_cast<uint32_t>(blend(table[src[col]], P::Get(line, tx),
+                                                             opacity_at(a.sy + row, col))));
+            }
+        }
+        bmp_unwrite_line(target);
+    });
 }
 
 }  // namespace
@@ -266,35 +306,27 @@ void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, in
         DrawMapped8Bit(target, source, x, y, table);
         return;
     }
-    Area a;
-    if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
-    const BLENDER_FUNC blend = TransBlender(bitmap_color_depth(target));
-    ForTruecolourTarget(target, [&](auto pixels) {
-        using P = decltype(pixels);
-        for (int row = 0; row < a.h; ++row) {
-            const uintptr_t line = bmp_write_line(target, a.dy + row);
-            const uint8_t* src = source->line[a.sy + row] + a.sx;
-            const uint8_t* alpha = opacities->line[a.sy + row] + a.sx;
-            for (int col = 0; col < a.w; ++col) {
-                if (!src[col]) continue;
-                const int tx = a.dx + col;
-                P::Put(line, tx, static_cast<uint32_t>(blend(table[src[col]], P::Get(line, tx), alpha[col])));
-            }
-        }
-        bmp_unwrite_line(target);
-    });
+    DrawMappedBlended(target, source, x, y, table,
+                      [&](int row, int col) { return opacities->line[row][col]; });
+}
+
+void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
+                               int opacity) {
+    DrawMappedBlended(target, source, x, y, table, [&](int, int) { return opacity; });
 }
 
 void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const uint32_t* table) {
-    const bool columns_clipped =
-        target->clip && (x < target->cl || x + image->w > target->cr);
-    ForTruecolourTarget(target, [&](auto pixels) {
+    ForSolidRlePixels(target, image, x, y, [&](auto pixels, uintptr_t line, int tx, uint8_t index) {
+        decltype(pixels)::Put(line, tx, table[index]);
+    });
+}
+
+void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
+                              const uint32_t* table, int opacity) {
+    const BLENDER_FUNC blend = TransBlender(bitmap_color_depth(target));
+    ForSolidRlePixels(target, image, x, y, [&](auto pixels, uintptr_t line, int tx, uint8_t index) {
         using P = decltype(pixels);
-        ForVisibleRleRows(target, image, x, y, [&](int, int ty, int first, int end, const int8_t* p) {
-            const uintptr_t line = bmp_write_line(target, ty);
-            if (columns_clipped) return RleMappedRow<P, true>(line, x, first, end, p, table);
-            return RleMappedRow<P, false>(line, x, first, end, p, table);
-        });
+        P::Put(line, tx, static_cast<uint32_t>(blend(table[index], P::Get(line, tx), opacity)));
     });
 }
 

@@ -607,15 +607,11 @@ void Sprite::DrawTranslucent(BITMAP* target, int x, int y, int32_t opacity) cons
             solid_mode();
             break;
         case SpriteKind::Paletted:
-        case SpriteKind::PalettedRle: {
-            // Mapped into a bitmap of the target's depth first, then blended.
-            BITMAP* mapped = ClearedBitmap(bitmap_color_depth(target), width_, height_);
-            DrawPlain(mapped, 0, 0);
-            set_trans_blender(0, 0, 0, opacity);
-            draw_trans_sprite(target, mapped, x, y);
-            destroy_bitmap(mapped);
+            DrawMapped8BitTranslucent(target, bitmap_, x, y, DrawingTable(), opacity);
             break;
-        }
+        case SpriteKind::PalettedRle:
+            DrawRleMappedTranslucent(target, rle_, x, y, DrawingTable(), opacity);
+            break;
     }
 }
 

@@ -276,6 +276,25 @@ TEST_P(Blitters, OpacityMapBlendsByEachPixelsOpacity) {
     EXPECT_TRUE(SamePixels(untouched.get(), target.get()));
 }
 
+TEST_P(Blitters, TranslucentMappedDrawsLikeTheLibrarysTransDrawers) {
+    RlePtr rle(get_rle_sprite(source_.get()));
+    RlePtr twin_rle(get_rle_sprite(twin_.get()));
+    for (int opacity : {0, 100, 255}) {
+        for (const Placement& p : kPlacements) {
+            BitmapPtr expected = ClippedTarget(depth()), actual = ClippedTarget(depth());
+            BitmapPtr expected_rle = ClippedTarget(depth()), actual_rle = ClippedTarget(depth());
+            set_trans_blender(0, 0, 0, opacity);
+            draw_trans_sprite(expected.get(), twin_.get(), p.x, p.y);
+            draw_trans_rle_sprite(expected_rle.get(), twin_rle.get(), p.x, p.y);
+            SetMultiplyBlender();  // must not matter
+            DrawMapped8BitTranslucent(actual.get(), source_.get(), p.x, p.y, table_.data(), opacity);
+            DrawRleMappedTranslucent(actual_rle.get(), rle.get(), p.x, p.y, table_.data(), opacity);
+            EXPECT_TRUE(SamePixels(expected.get(), actual.get())) << p.what << " opacity " << opacity;
+            EXPECT_TRUE(SamePixels(expected_rle.get(), actual_rle.get())) << p.what << " opacity " << opacity;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, Blitters, ::testing::ValuesIn(TrueColourDepths()), DepthName);
 
 TEST(BlittersOn8Bit, DrawNothing) {
