@@ -552,3 +552,35 @@ TEST_P(PaletteCache, SizeBelowOneCountsAsOne) {
 INSTANTIATE_TEST_SUITE_P(Depths, PaletteCache, ::testing::ValuesIn(TrueColourDepths()), DepthName);
 
 }  // namespace
+
+namespace {
+
+TEST(RawFiles, RoundTripAndRefuseShortFiles) {
+    harness::InstallHeadless(16);
+    InitSprites(16);
+    const std::string path = ::testing::TempDir() + "sprite_raw_test.raw";
+    const std::vector<uint8_t> indices = TestIndices(kW, kH);
+    Sprite original(SpriteKind::Paletted);
+    ASSERT_TRUE(original.SetFrom8Bit(kW, kH, indices.data()));
+    ASSERT_TRUE(original.SaveRawFile(path.c_str()));
+    PALETTE palette;
+    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<unsigned char>(i & 63), 63, 0, 0};
+    Sprite loaded(SpriteKind::Paletted);
+    ASSERT_TRUE(loaded.LoadRawFile(path.c_str(), palette));
+    EXPECT_TRUE(SamePixels(original.GetBitmap(), loaded.GetBitmap()));
+    ASSERT_NE(loaded.GetColourTable(), nullptr);
+    EXPECT_EQ(loaded.GetColourTable()[5], static_cast<uint32_t>(makecol_depth(16, 20, 252, 0)));
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const uint8_t short_image[] = {4, 4, 1, 2, 3};
+    std::fwrite(short_image, 1, sizeof short_image, file);
+    std::fclose(file);
+    EXPECT_FALSE(loaded.LoadRawFile(path.c_str(), nullptr));
+    EXPECT_FALSE(loaded.LoadRawFile((path + ".missing").c_str(), nullptr));
+    Sprite truecolour(SpriteKind::Bitmap);
+    ASSERT_TRUE(truecolour.SetFrom8Bit(kW, kH, indices.data()));
+    EXPECT_FALSE(truecolour.SaveRawFile(path.c_str()));
+    std::remove(path.c_str());
+}
+
+}  // namespace
