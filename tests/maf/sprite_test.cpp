@@ -1,5 +1,6 @@
 #include "maf/sprite.h"
 
+#include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -581,6 +582,86 @@ TEST(RawFiles, RoundTripAndRefuseShortFiles) {
     ASSERT_TRUE(truecolour.SetFrom8Bit(kW, kH, indices.data()));
     EXPECT_FALSE(truecolour.SaveRawFile(path.c_str()));
     std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = ::testing::TempDir() + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+// An 18-byte TGA header for a 4 x 2 image of the type and depth.
+std::vector<uint8_t> TgaHeader(uint8_t type, uint8_t bits, uint8_t map_type = 0, uint16_t map_length = 0) {
+    return {0, map_type, type, 0, 0, static_cast<uint8_t>(map_length), static_cast<uint8_t>(map_length >> 8),
+            static_cast<uint8_t>(map_type ? 24 : 0), 0, 0, 0, 0, 4, 0, 2, 0, bits, 0};
+}
+
+std::vector<uint8_t> Plus(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
+    harness::InstallHeadless(16);
+    InitSprites(16);
+    const std::string saved = ::testing::TempDir() + "sprite_saved.tga";
+    BitmapPtr rgba = Filled(32, 3, 2, makeacol32(10, 20, 30, 200));
+    ASSERT_EQ(save_tga(saved.c_str(), rgba.get(), nullptr), 0);
+    Sprite alpha(SpriteKind::AlphaBitmap);
+    ASSERT_TRUE(alpha.LoadTgaFile(saved.c_str(), true));
+    EXPECT_EQ(alpha.GetKind(), SpriteKind::AlphaBitmap);
+    EXPECT_EQ(geta32(getpixel(alpha.GetBitmap(), 1, 1)), 200);
+    Sprite rle(SpriteKind::Rle);
+    ASSERT_TRUE(rle.LoadTgaFile(saved.c_str(), false));
+    EXPECT_EQ(rle.GetKind(), SpriteKind::Rle);
+    EXPECT_EQ(rle.GetRle()->color_depth, 16);
+
+    // One run per row: blue 0x10, green 0x20, red 0x30 (stored b, g, r).
+    const std::vector<uint8_t> runs = {0x83, 0x10, 0x20, 0x30, 0x83, 0x10, 0x20, 0x30};
+    Sprite bitmap(SpriteKind::Bitmap);
+    ASSERT_TRUE(bitmap.LoadTgaFile(WriteFile("good.tga", Plus(TgaHeader(10, 24), runs)).c_str(), false));
+    EXPECT_EQ(PixelRgb(bitmap.GetBitmap(), 3, 1), RgbOf(16, makecol_depth(16, 0x30, 0x20, 0x10)));
+
+    const std::pair<const char*, std::vector<uint8_t>> refused[] = {
+        {"run across a row end", Plus(TgaHeader(10, 24), {0x85, 1, 2, 3, 0x81, 1, 2, 3})},
+        {"runs missing", Plus(TgaHeader(10, 24), {0x83, 1, 2, 3})},
+        {"pixels missing", Plus(TgaHeader(2, 24), std::vector<uint8_t>(23, 1))},
+        {"colour map too long", Plus(TgaHeader(1, 8, 1, 300), std::vector<uint8_t>(908, 1))},
+        {"header cut", {0, 0, 2, 0}},
+        {"unknown type", Plus(TgaHeader(5, 24), std::vector<uint8_t>(24, 1))},
+    };
+    for (const auto& [what, bytes] : refused) {
+        EXPECT_FALSE(bitmap.LoadTgaFile(WriteFile("bad.tga", bytes).c_str(), false)) << what;
+    }
+    Sprite paletted(SpriteKind::Paletted);
+    EXPECT_FALSE(paletted.LoadTgaFile(saved.c_str(), false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpriteBlender, LitDrawingMultipliesBeforeAnyBlenderModeWasSet) {
+    harness::InstallHeadless(16);
+    BLENDER_FUNC* slot = &_blender_func16;
+    const BLENDER_FUNC saved = *slot;
+    *slot = nullptr;
+    InitSprites(16);
+    *slot = saved;
+    const uint8_t index = 1;
+    Sprite sprite(SpriteKind::Paletted);
+    ASSERT_TRUE(sprite.SetFrom8Bit(1, 1, &index));
+    const uint32_t white = static_cast<uint32_t>(makecol_depth(16, 248, 252, 248));
+    const std::vector<uint32_t> table(256, white);
+    sprite.SetColourTable(table.data());
+    const uint32_t* lit = BuildLitColourTable(sprite, white);
+    EXPECT_EQ(lit[1], static_cast<uint32_t>(MultiplyBlender16(white, white, 0)));
 }
 
 }  // namespace
