@@ -188,16 +188,21 @@ TEST_P(SpriteTest, WhiteLightLeavesColoursOneStepDarkerAtMost) {
     EXPECT_GE(plain.r - lit.r, 0);
 }
 
-void DrawLitSquare(BITMAP* target, int x, int y) { rectfill(target, x, y, x + 3, y + 3, makecol(240, 240, 240)); }
+// A draw function that draws lit through the library, as callers' own
+// drawers do with the light the sprite stored in the blender colour.
+BITMAP* callback_image = nullptr;
+void DrawLitImage(BITMAP* target, int x, int y) { draw_lit_sprite(target, callback_image, x, y, 0); }
 
 TEST_P(SpriteTest, LitDrawingDoesNotDependOnTheLastTranslucentDraw) {
     auto other = Indexed(SpriteKind::Bitmap);
-    Sprite callback(SpriteKind::Callback);
-    callback.SetCallback(DrawLitSquare, 4, 4);
-    for (SpriteKind kind : {SpriteKind::Bitmap, SpriteKind::Rle}) {
-        auto sprite = Indexed(kind);
+    auto image = Indexed(SpriteKind::Bitmap);
+    callback_image = image->GetBitmap();
+    for (SpriteKind kind : {SpriteKind::Bitmap, SpriteKind::Rle, SpriteKind::Callback}) {
+        auto sprite = Indexed(kind == SpriteKind::Callback ? SpriteKind::Bitmap : kind);
+        if (kind == SpriteKind::Callback) sprite->SetCallback(DrawLitImage, kW, kH);
         BitmapPtr first = Target(), second = Target(), scratch = Target();
         sprite->DrawLit(first.get(), 3, 2, light_);
+        EXPECT_TRUE(SamePixels(LibraryLit(image->GetBitmap()).get(), first.get())) << static_cast<int>(kind);
         other->DrawTranslucent(scratch.get(), 0, 0, 100);
         sprite->DrawLit(second.get(), 3, 2, light_);
         EXPECT_TRUE(SamePixels(first.get(), second.get())) << static_cast<int>(kind);
