@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "calendar.h"
+#include "maf/pixels.h"
+#include "maf/sprite.h"
 #include "support/dirtyrct.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
@@ -135,6 +137,10 @@ void PrepareBackBuffer() {
     clear_to_color(GetBackBuffer(), makecol(80, 80, 80));
     gui_set_screen(GetBackBuffer());
     set_trans_blender(0, 0, 0, 0);
+    InitAlphaBlenders();
+    const int screen_depth = bitmap_color_depth(screen);
+    InitSprites(screen_depth == 8 ? 16 : screen_depth);
+    SetPaletteCacheSize(Options::palette_cache_size);
     InitDirtyRects();
 }
 

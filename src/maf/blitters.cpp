@@ -155,11 +155,43 @@ struct Shader {
     }
 };
 
-BLENDER_FUNC TransBlender(int depth) {
-    switch (depth) {
-        case 15: return _blender_trans15;
-        case 16: return _blender_trans16;
-        default: return _blender_trans24;
+// The library's translucency blends (what set_trans_blender installs),
+// written out so the hot loops blend without a call per pixel. They keep the
+// library's own unsigned long arithmetic so the results are the same bits;
+// Blend takes the opacity as Level made it.
+template <unsigned long kSpread>
+struct TransPacked {
+    static unsigned long Level(unsigned long n) { return n ? (n + 1) / 8 : 0; }
+    static uint32_t Blend(unsigned long x, unsigned long y, unsigned long n) {
+        x = ((x & 0xFFFF) | (x << 16)) & kSpread;
+        y = ((y & 0xFFFF) | (y << 16)) & kSpread;
+        const unsigned long result = ((x - y) * n / 32 + y) & kSpread;
+        return static_cast<uint32_t>((result & 0xFFFF) | (result >> 16));
+    }
+};
+using Trans15 = TransPacked<0x3E07C1F>;
+using Trans16 = TransPacked<0x7E0F81F>;
+
+struct Trans24 {
+    static unsigned long Level(unsigned long n) { return n ? n + 1 : 0; }
+    static uint32_t Blend(unsigned long x, unsigned long y, unsigned long n) {
+        unsigned long rb = ((x & 0xFF00FF) - (y & 0xFF00FF)) * n / 256 + y;
+        y &= 0xFF00;
+        x &= 0xFF00;
+        unsigned long g = (x - y) * n / 256 + y;
+        return static_cast<uint32_t>((rb & 0xFF00FF) | (g & 0xFF00));
+    }
+};
+
+// Calls f with the pixel access and translucency blend of a truecolour target.
+template <typename F>
+void ForTranslucentTarget(const BITMAP* target, F&& f) {
+    switch (bitmap_color_depth(const_cast<BITMAP*>(target))) {
+        case 15: f(Pixels16{}, Trans15{}); break;
+        case 16: f(Pixels16{}, Trans16{}); break;
+        case 24: f(Pixels24{}, Trans24{}); break;
+        case 32: f(Pixels32{}, Trans24{}); break;
+        default: break;
     }
 }
 
@@ -198,9 +230,10 @@ void ForVisibleRleRows(BITMAP* target, const RLE_SPRITE* image, int x, int y, Dr
     bmp_unwrite_line(target);
 }
 
-template <typename P, bool kClipped>
-const int8_t* RleMappedRow(uintptr_t line, int x, int first, int end, const int8_t* p,
-                           const uint32_t* table) {
+// One visible row of a run-length image; put_run(target x, indices, count)
+// for the visible part of each solid run.
+template <bool kClipped, typename PutRun>
+const int8_t* RleVisibleRow(int x, int first, int end, const int8_t* p, PutRun put_run) {
     return WalkRow(
         p,
         [&](int column, int length, const uint8_t* indices) {
@@ -209,9 +242,55 @@ const int8_t* RleMappedRow(uintptr_t line, int x, int first, int end, const int8
                 from = std::max(0, first - column);
                 to = std::min(length, end - column);
             }
-            for (int i = from; i < to; ++i) P::Put(line, x + column + i, table[indices[i]]);
+            if (to > from) put_run(x + column + from, indices + from, to - from);
         },
         [](int, int) {});
+}
+
+// Every solid run of the visible part of a run-length image on a truecolour
+// target: put_run(P, T, target line, target x, indices, count), T the
+// target's translucency blend.
+template <typename PutRun>
+void ForSolidRleRuns(BITMAP* target, const RLE_SPRITE* image, int x, int y, PutRun put_run) {
+    const bool columns_clipped = target->clip && (x < target->cl || x + image->w > target->cr);
+    ForTranslucentTarget(target, [&](auto pixels, auto trans) {
+        ForVisibleRleRows(target, image, x, y, [&](int, int ty, int first, int end, const int8_t* p) {
+            const uintptr_t line = bmp_write_line(target, ty);
+            auto put_here = [&](int tx, const uint8_t* indices, int count) {
+                put_run(pixels, trans, line, tx, indices, count);
+            };
+            if (columns_clipped) return RleVisibleRow<true>(x, first, end, p, put_here);
+            return RleVisibleRow<false>(x, first, end, p, put_here);
+        });
+    });
+}
+
+template <typename P, typename T, typename LevelAt>
+void BlendRow(uintptr_t line, int x, const uint8_t* src, int width, const uint32_t* table, LevelAt level_at) {
+    for (int i = 0; i < width; ++i) {
+        const uint8_t index = src[i];
+        if (index) P::Put(line, x + i, T::Blend(table[index], P::Get(line, x + i), level_at(i)));
+    }
+}
+
+// An 8-bit image through the table, blended over the target by the
+// library's translucency blend; row_levels(T, source row, first column)
+// answers a function of the column offset that gives the blend level.
+template <typename RowLevels>
+void DrawMappedBlended(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
+                       RowLevels row_levels) {
+    Area a;
+    if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
+    ForTranslucentTarget(target, [&](auto pixels, auto trans) {
+        using P = decltype(pixels);
+        using T = decltype(trans);
+        for (int row = 0; row < a.h; ++row) {
+            const uintptr_t line = bmp_write_line(target, a.dy + row);
+            BlendRow<P, T>(line, a.dx, SourceRow(source, a.sy + row) + a.sx, a.w, table,
+                           row_levels(trans, a.sy + row, a.sx));
+        }
+        bmp_unwrite_line(target);
+    });
 }
 
 }  // namespace
@@ -266,35 +345,46 @@ void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, in
         DrawMapped8Bit(target, source, x, y, table);
         return;
     }
-    Area a;
-    if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
-    const BLENDER_FUNC blend = TransBlender(bitmap_color_depth(target));
-    ForTruecolourTarget(target, [&](auto pixels) {
-        using P = decltype(pixels);
-        for (int row = 0; row < a.h; ++row) {
-            const uintptr_t line = bmp_write_line(target, a.dy + row);
-            const uint8_t* src = source->line[a.sy + row] + a.sx;
-            const uint8_t* alpha = opacities->line[a.sy + row] + a.sx;
-            for (int col = 0; col < a.w; ++col) {
-                if (!src[col]) continue;
-                const int tx = a.dx + col;
-                P::Put(line, tx, static_cast<uint32_t>(blend(table[src[col]], P::Get(line, tx), alpha[col])));
-            }
-        }
-        bmp_unwrite_line(target);
+    DrawMappedBlended(target, source, x, y, table, [&](auto trans, int row, int first) {
+        const uint8_t* levels = opacities->line[row] + first;
+        return [levels](int i) { return decltype(trans)::Level(levels[i]); };
+    });
+}
+
+void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
+                               int opacity) {
+    DrawMappedBlended(target, source, x, y, table, [&](auto trans, int, int) {
+        const unsigned long level = decltype(trans)::Level(static_cast<unsigned long>(opacity));
+        return [level](int) { return level; };
     });
 }
 
 void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const uint32_t* table) {
-    const bool columns_clipped =
-        target->clip && (x < target->cl || x + image->w > target->cr);
-    ForTruecolourTarget(target, [&](auto pixels) {
+    ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto, uintptr_t line, int tx, const uint8_t* indices,
+                                              int count) {
         using P = decltype(pixels);
-        ForVisibleRleRows(target, image, x, y, [&](int, int ty, int first, int end, const int8_t* p) {
-            const uintptr_t line = bmp_write_line(target, ty);
-            if (columns_clipped) return RleMappedRow<P, true>(line, x, first, end, p, table);
-            return RleMappedRow<P, false>(line, x, first, end, p, table);
-        });
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            P::Put(line, tx + i, table[indices[i]]);
+            P::Put(line, tx + i + 1, table[indices[i + 1]]);
+            P::Put(line, tx + i + 2, table[indices[i + 2]]);
+            P::Put(line, tx + i + 3, table[indices[i + 3]]);
+        }
+        for (; i < count; ++i) P::Put(line, tx + i, table[indices[i]]);
+    });
+}
+
+void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
+                              const uint32_t* table, int opacity) {
+    const unsigned long level = static_cast<unsigned long>(opacity);
+    ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto trans, uintptr_t line, int tx, const uint8_t* indices,
+                                              int count) {
+        using P = decltype(pixels);
+        using T = decltype(trans);
+        const unsigned long blend_level = T::Level(level);
+        for (int i = 0; i < count; ++i) {
+            P::Put(line, tx + i, T::Blend(table[indices[i]], P::Get(line, tx + i), blend_level));
+        }
     });
 }
 

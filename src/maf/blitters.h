@@ -23,9 +23,17 @@ void DrawGouraudMapped8Bit(BITMAP* target, BITMAP* source, int x, int y, int c1,
 void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, int x, int y,
                            const uint32_t* table);
 
+// DrawMapped8Bit blended by one opacity (0-255) as set_trans_blender does.
+void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
+                               int opacity);
+
 // Every solid pixel of an 8-bit run-length image (index 0 included) as
 // table[index]. Clipped only while the target's clipping is on.
 void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const uint32_t* table);
+
+// DrawRleMapped blended by one opacity (0-255) as set_trans_blender does.
+void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
+                              const uint32_t* table, int opacity);
 
 // The ends of every solid run and the solid pixels with nothing solid above.
 void DrawRleOutline(BITMAP* target, const RLE_SPRITE* image, int x, int y, uint32_t colour);

@@ -62,7 +62,7 @@ BLENDER_FUNC* BlenderSlot(int depth, int** colour) {
 
 BLENDER_FUNC SpriteBlender() {
     if (!cached_blender) CacheSpriteBlender();
-    return cached_blender;
+    return cached_blender ? cached_blender : MultiplyBlender16;
 }
 
 // Puts the cached blender back in the library's slot with the light as its
@@ -182,6 +182,59 @@ std::vector<uint8_t> ReadWholeFile(const char* filename) {
     return bytes;
 }
 
+// The library's TGA reader trusts its input: a colour map of more than 256
+// entries or a run-length packet that crosses the end of a row writes past
+// its buffers. Only files that keep to those bounds and hold all the bytes
+// they promise go to it.
+int TgaBytesPerPixel(int image_type, int bits) {
+    const int kind = image_type & 7;
+    if (image_type != kind && image_type != kind + 8) return 0;
+    if ((kind == 1 || kind == 3) && bits == 8) return 1;
+    if (kind == 2 && (bits == 15 || bits == 16)) return 2;
+    if (kind == 2 && (bits == 24 || bits == 32)) return bits / 8;
+    return 0;
+}
+
+bool TgaPixelsPresent(const std::vector<uint8_t>& bytes, size_t at, int width, int height, int pixel_bytes,
+                      bool run_length) {
+    const size_t size = bytes.size();
+    const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(pixel_bytes);
+    if (!run_length) return size - at >= row_bytes * static_cast<size_t>(height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width;) {
+            if (at >= size) return false;
+            const uint8_t packet = bytes[at++];
+            const int count = (packet & 0x7F) + 1;
+            if (count > width - x) return false;
+            const size_t data = (packet & 0x80) ? static_cast<size_t>(pixel_bytes)
+                                                : static_cast<size_t>(count) * static_cast<size_t>(pixel_bytes);
+            if (size - at < data) return false;
+            at += data;
+            x += count;
+        }
+    }
+    return true;
+}
+
+bool TgaWithinBounds(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 18) return false;
+    auto word = [&](size_t i) { return bytes[i] | (bytes[i + 1] << 8); };
+    const int id_length = bytes[0], map_type = bytes[1], image_type = bytes[2];
+    const int map_first = word(3), map_length = word(5), map_bits = bytes[7];
+    const int width = word(12), height = word(14), bits = bytes[16];
+    const int pixel_bytes = TgaBytesPerPixel(image_type, bits);
+    if (!pixel_bytes || width == 0 || height == 0 || map_type > 1) return false;
+    if ((image_type & 7) == 1 && map_type != 1) return false;
+    size_t at = 18 + static_cast<size_t>(id_length);
+    if (map_type == 1) {
+        if (map_first + map_length > 256 || (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)) {
+            return false;
+        }
+        at += static_cast<size_t>(map_length) * static_cast<size_t>((map_bits + 7) / 8);
+    }
+    return at <= bytes.size() && TgaPixelsPresent(bytes, at, width, height, pixel_bytes, image_type > 8);
+}
+
 std::unique_ptr<uint32_t[]> ScreenColours(const RGB* palette, int depth) {
     std::unique_ptr<uint32_t[]> table(new uint32_t[256]);
     for (int i = 0; i < 256; ++i) {
@@ -229,7 +282,11 @@ void CacheSpriteBlender() {
     int* colour = nullptr;
     BLENDER_FUNC* slot = BlenderSlot(sprite_depth, &colour);
     if (!slot) return;
-    cached_blender = *slot;
+    // Before any blender mode was set the library has none; lit drawing
+    // then multiplies, as it does once the map view installs its blender.
+    cached_blender = *slot ? *slot : sprite_depth == 15 ? MultiplyBlender15
+                                   : sprite_depth == 16 ? MultiplyBlender16
+                                                        : MultiplyBlender24;
 }
 
 bool SetPaletteCacheSize(int32_t entries) {
@@ -607,15 +664,11 @@ void Sprite::DrawTranslucent(BITMAP* target, int x, int y, int32_t opacity) cons
             solid_mode();
             break;
         case SpriteKind::Paletted:
-        case SpriteKind::PalettedRle: {
-            // Mapped into a bitmap of the target's depth first, then blended.
-            BITMAP* mapped = ClearedBitmap(bitmap_color_depth(target), width_, height_);
-            DrawPlain(mapped, 0, 0);
-            set_trans_blender(0, 0, 0, opacity);
-            draw_trans_sprite(target, mapped, x, y);
-            destroy_bitmap(mapped);
+            DrawMapped8BitTranslucent(target, bitmap_, x, y, DrawingTable(), opacity);
             break;
-        }
+        case SpriteKind::PalettedRle:
+            DrawRleMappedTranslucent(target, rle_, x, y, DrawingTable(), opacity);
+            break;
     }
 }
 
@@ -661,6 +714,7 @@ bool Sprite::LoadTgaFile(const char* filename, bool keep_alpha) {
         return false;
     }
     const bool alpha = keep_alpha && (kind_ == SpriteKind::AlphaBitmap || kind_ == SpriteKind::AlphaRle);
+    if (!TgaWithinBounds(ReadWholeFile(filename))) return false;
     const int old_conversion = get_color_conversion();
     set_color_conversion(alpha ? COLORCONV_NONE : COLORCONV_TOTAL);
     BITMAP* loaded = load_tga(filename, nullptr);
