@@ -235,10 +235,11 @@ void ShutdownGame() {
     GameTimer::Suspend();
     show_mouse(nullptr);
     ShutdownDirtyRects();
+    FileManager::Shutdown();
     delete screen_updater;
     screen_updater = nullptr;
+    FreePaletteCache();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
-    FileManager::Shutdown();
     allegro_exit();
     std::exit(0);
 }
