@@ -2,16 +2,13 @@
 
 #include <new>
 
+#include "support/byteorder.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
 
 namespace {
 
 constexpr uint32_t kEntrySize = 8;
-
-uint32_t LittleEndianWord(const unsigned char* bytes) {
-    return uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
-}
 
 // The size of an open file, or -1 when it cannot be told.
 long FileSize(FILE* file) {
@@ -28,8 +25,8 @@ bool ReadRecordSpan(FILE* index_file, int column, uint32_t index, RecordSpan* sp
     unsigned char entries[2 * kEntrySize];
     if (std::fseek(index_file, static_cast<long>(uint64_t{index} * kEntrySize), SEEK_SET) != 0) return false;
     if (std::fread(entries, 1, sizeof entries, index_file) != sizeof entries) return false;
-    const uint32_t start = LittleEndianWord(entries + 4 * column);
-    const uint32_t end = LittleEndianWord(entries + kEntrySize + 4 * column);
+    const uint32_t start = ReadLE32(entries + 4 * column);
+    const uint32_t end = ReadLE32(entries + kEntrySize + 4 * column);
     if (end < start) return false;
     *span = RecordSpan{start, end - start};
     return true;

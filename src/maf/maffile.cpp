@@ -8,6 +8,7 @@
 #include <new>
 
 #include "maf/sprite.h"
+#include "support/byteorder.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
 
@@ -43,13 +44,8 @@ struct Bytes {
     size_t size;
 
     bool Has(size_t offset, size_t count) const { return offset <= size && count <= size - offset; }
-    int16_t I16(size_t offset) const {
-        return static_cast<int16_t>(static_cast<uint16_t>(data[offset] | (data[offset + 1] << 8)));
-    }
-    uint32_t U32(size_t offset) const {
-        return static_cast<uint32_t>(data[offset]) | (static_cast<uint32_t>(data[offset + 1]) << 8) |
-               (static_cast<uint32_t>(data[offset + 2]) << 16) | (static_cast<uint32_t>(data[offset + 3]) << 24);
-    }
+    int16_t I16(size_t offset) const { return static_cast<int16_t>(ReadLE16(data + offset)); }
+    uint32_t U32(size_t offset) const { return ReadLE32(data + offset); }
     Bytes From(size_t offset, size_t count) const { return {data + offset, count}; }
     // A NUL-terminated text starting at offset and ending inside these bytes.
     const char* TextAt(size_t offset) const {

@@ -9,6 +9,7 @@
 
 #include "maf/blitters.h"
 #include "maf/pixels.h"
+#include "support/byteorder.h"
 #include "support/slicer.h"
 
 namespace {
@@ -218,7 +219,7 @@ bool TgaPixelsPresent(const std::vector<uint8_t>& bytes, size_t at, int width, i
 
 bool TgaWithinBounds(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 18) return false;
-    auto word = [&](size_t i) { return bytes[i] | (bytes[i + 1] << 8); };
+    auto word = [&](size_t i) { return int{ReadLE16(&bytes[i])}; };
     const int id_length = bytes[0], map_type = bytes[1], image_type = bytes[2];
     const int map_first = word(3), map_length = word(5), map_bits = bytes[7];
     const int width = word(12), height = word(14), bits = bytes[16];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/byteorder.h"
+
 namespace {
 
 uint32_t pending_tag = kNoPendingTag;
@@ -39,17 +41,15 @@ bool StreamOk(PACKFILE* stream) { return !short_read && !pack_ferror(stream); }
 bool HadShortRead() { return short_read; }
 
 int Save32(PACKFILE* stream, uint32_t value) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24),
-                                    static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    uint8_t bytes[4];
+    WriteBE32(bytes, value);
     return pack_fwrite(bytes, 4, stream) == 4 ? 0 : -1;
 }
 
 uint32_t Load32(PACKFILE* stream) {
-    unsigned char bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    uint8_t bytes[4];
     if (!ReadExactly(stream, bytes, 4)) return 0xFFFFFFFFu;
-    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-           (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+    return ReadBE32(bytes);
 }
 
 void Save8(PACKFILE* stream, uint8_t value) { pack_putc(value, stream); }
