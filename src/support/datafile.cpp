@@ -253,7 +253,8 @@ void FreeProperties(std::vector<PendingProperty>& properties) {
 bool ReadProperty(ByteReader& in, std::vector<PendingProperty>* properties) {
     uint32_t id, length;
     const uint8_t* text;
-    if (!in.Be(4, &id) || !in.Be(4, &length) || !in.Take(length, &text)) return false;
+    if (!in.Be(4, &id) || id == static_cast<uint32_t>(DAT_END) || !in.Be(4, &length) || !in.Take(length, &text))
+        return false;
     char* copy = static_cast<char*>(std::malloc(size_t{length} + 1));
     if (!copy) return false;
     std::memcpy(copy, text, length);
@@ -280,7 +281,9 @@ bool ReadObjects(ByteReader& in, DATAFILE* objects, uint32_t count, int depth, c
     std::vector<PendingProperty> properties;
     for (uint32_t c = 0; c < count;) {
         uint32_t type;
-        if (!in.Be(4, &type)) break;
+        // DAT_END marks the end of the library's arrays: no object or
+        // property may carry it.
+        if (!in.Be(4, &type) || type == static_cast<uint32_t>(DAT_END)) break;
         if (type == static_cast<uint32_t>(DAT_PROPERTY)) {
             if (!ReadProperty(in, &properties)) break;
             continue;

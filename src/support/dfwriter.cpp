@@ -200,7 +200,9 @@ std::vector<uint8_t> EncodeFontObject(const std::vector<FontRange>& ranges) {
 }
 
 uint32_t MakeTypeId(const char* c) {
-    return static_cast<uint32_t>(DAT_ID(c[0], c[1], c[2], c[3]));
+    uint32_t id = 0;
+    for (int i = 0; i < 4; ++i) id = (id << 8) | static_cast<unsigned char>(c[i]);
+    return id;
 }
 
 std::string TypeIdName(uint32_t type) {
