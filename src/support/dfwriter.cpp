@@ -93,6 +93,13 @@ void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items
     ++*items;
 }
 
+// The words both image objects begin with: bits (-32 for alpha), w, h.
+void PutImageHeader(ByteWriter& w, BITMAP* bitmap, bool with_alpha) {
+    w.Be(static_cast<uint32_t>(with_alpha ? -32 : bitmap_color_depth(bitmap)), 2);
+    w.Be(static_cast<uint32_t>(bitmap->w), 2);
+    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packed, ChunkStyle style,
@@ -138,9 +145,7 @@ std::vector<uint8_t> EncodeBitmapObject(BITMAP* bitmap, bool alpha) {
     const bool with_alpha = alpha && depth == 32;
     std::vector<uint8_t> out;
     ByteWriter w(out);
-    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
-    w.Be(static_cast<uint32_t>(bitmap->w), 2);
-    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    PutImageHeader(w, bitmap, with_alpha);
     for (int y = 0; y < bitmap->h; ++y)
         for (int x = 0; x < bitmap->w; ++x) PutPixel(w, depth, getpixel(bitmap, x, y), with_alpha);
     return out;
@@ -156,9 +161,7 @@ std::vector<uint8_t> EncodeRleObject(BITMAP* bitmap, bool alpha) {
     const uint64_t item_size = depth == 8 ? 1 : depth <= 16 ? 2 : 4;
     std::vector<uint8_t> out;
     ByteWriter w(out);
-    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
-    w.Be(static_cast<uint32_t>(bitmap->w), 2);
-    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    PutImageHeader(w, bitmap, with_alpha);
     w.Be(static_cast<uint32_t>(items * item_size), 4);
     w.Bytes(rows);
     return out;
