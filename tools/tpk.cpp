@@ -10,6 +10,8 @@
 //   object TYPE SOURCE [packed] [alpha] [depth=N]
 //   file [packed]                   begin a nested datafile ("FILE" object)
 //   end                             end the nested datafile
+//   import DATAFILE [packed]        every object of an ordinary datafile of
+//                                   the library (as its "dat" utility makes)
 // TYPE: BMP and RLE (SOURCE an image the library reads: .bmp .pcx .tga
 // .lbm; depth=N picks 8, 15, 16, 24 or 32 bits, 16 by default), FONT (a glyph
 // text file, see docs/archive-format.md), SAMP (a .wav or .voc), AUD (a
@@ -183,6 +185,7 @@ public:
         if (stack_.empty()) Fail(where, "expected entry first");
         if (keyword == "property") return AddProperty(words, where);
         if (keyword == "object") return AddObject(words, where);
+        if (keyword == "import") return Import(words, where);
         if (keyword == "file") {
             DatafileObject file = Take(MakeTypeId("FILE"));
             file.packed = ReadOptions(words, where).packed;
@@ -243,6 +246,20 @@ private:
         stack_.back().push_back(object);
     }
 
+    // Every object of an ordinary library datafile, as it is.
+    void Import(std::istringstream& words, const std::string& where) {
+        std::string source;
+        if (!(words >> source)) Fail(where, "expected: import DATAFILE [packed]");
+        const bool packed = ReadOptions(words, where).packed;
+        if (!pending_properties_.empty()) Fail(where, "properties before import");
+        std::vector<DatafileObject> objects;
+        if (!ReadLibraryDatafile(directory_ + source, &objects)) Fail(where, "cannot read datafile " + source);
+        for (DatafileObject& object : objects) {
+            object.packed = packed;
+            stack_.back().push_back(object);
+        }
+    }
+
     std::string directory_;
     std::vector<std::vector<DatafileObject>> stack_;
     std::vector<DatafileObject> files_;
@@ -273,50 +290,20 @@ int Build(const std::string& manifest_path, const std::string& archive_path) {
     return 0;
 }
 
-uint32_t Be32(const Bytes& b, size_t p) {
-    return uint32_t{b[p]} << 24 | uint32_t{b[p + 1]} << 16 | uint32_t{b[p + 2]} << 8 | b[p + 3];
-}
-
-// Walks a body without loading its objects, calling `visit` for each with
-// its properties and decoded data. False when the body is malformed.
-using Visitor = void (*)(int depth, int index, uint32_t type, const std::vector<std::string>& properties,
-                         const Bytes& data, void* context);
-
-bool WalkBody(const Bytes& body, int depth, Visitor visit, void* context) {
-    if (body.size() < 4 || depth > kMaxDatafileNesting) return false;
-    const uint32_t count = Be32(body, 0);
-    size_t position = 4;
-    std::vector<std::string> properties;
-    for (uint32_t index = 0; index < count;) {
-        if (position + 4 > body.size()) return false;
-        const uint32_t type = Be32(body, position);
-        position += 4;
-        if (type == static_cast<uint32_t>(DAT_PROPERTY)) {
-            if (position + 8 > body.size()) return false;
-            const uint32_t id = Be32(body, position), length = Be32(body, position + 4);
-            position += 8;
-            if (length > body.size() - position) return false;
-            properties.push_back(TypeIdName(id) + "=" +
-                                 std::string(body.begin() + static_cast<long>(position),
-                                             body.begin() + static_cast<long>(position + length)));
-            position += length;
-            continue;
-        }
-        Bytes data;
-        if (!ReadChunk(body.data(), body.size(), &position, &data)) return false;
-        visit(depth, static_cast<int>(index), type, properties, data, context);
-        if (type == static_cast<uint32_t>(DAT_FILE) && !WalkBody(data, depth + 1, visit, context)) return false;
-        properties.clear();
-        ++index;
+void PrintObjects(const std::vector<DatafileObject>& objects, int depth) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const DatafileObject& object = objects[i];
+        std::printf("%*s%zu %s %zu bytes", 2 + 2 * depth, "", i, TypeIdName(object.type).c_str(), object.data.size());
+        for (const auto& [id, text] : object.properties) std::printf(" %s=%s", TypeIdName(id).c_str(), text.c_str());
+        std::printf("\n");
+        PrintObjects(object.children, depth + 1);
     }
-    return true;
 }
 
-void PrintObject(int depth, int index, uint32_t type, const std::vector<std::string>& properties,
-                 const Bytes& data, void*) {
-    std::printf("%*s%d %s %zu bytes", 2 + 2 * depth, "", index, TypeIdName(type).c_str(), data.size());
-    for (const std::string& p : properties) std::printf(" %s", p.c_str());
-    std::printf("\n");
+bool ReadEntryObjects(const std::string& archive, int32_t n, std::vector<DatafileObject>* objects) {
+    Bytes body;
+    return ReadVolumeEntryBytes(archive.c_str(), n, &body) &&
+           ParseDatafileBody(body.data(), body.size(), ChunkStyle::kArchive, objects);
 }
 
 int List(const std::string& archive) {
@@ -329,43 +316,34 @@ int List(const std::string& archive) {
     int status = 0;
     for (int32_t n = 0; n < count; ++n) {
         VolumeEntry entry{};
-        Bytes body;
+        std::vector<DatafileObject> objects;
         const bool usable = ReadVolumeEntry(archive.c_str(), n, &entry);
         std::printf("entry %d: offset %d, size %d\n", n, entry.offset, entry.size);
-        if (!usable || !ReadVolumeEntryBytes(archive.c_str(), n, &body) || !WalkBody(body, 0, PrintObject, nullptr)) {
+        if (!usable || !ReadEntryObjects(archive, n, &objects)) {
             std::printf("  (unreadable)\n");
             status = 1;
+            continue;
         }
+        PrintObjects(objects, 0);
     }
     return status;
 }
 
-struct ExtractTarget {
-    std::string prefix;
-    bool failed = false;
-};
-
-void WriteObject(int depth, int index, uint32_t type, const std::vector<std::string>&, const Bytes& data,
-                 void* context) {
-    auto* target = static_cast<ExtractTarget*>(context);
-    if (depth > 0) return;
-    std::string name = TypeIdName(type);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::string path = target->prefix + std::to_string(index) + "." + name;
-    if (!WriteBytesToFile(path, data)) target->failed = true;
-    std::printf("%s\n", path.c_str());
-}
-
 int Extract(const std::string& archive, int32_t n, const std::string& directory) {
-    Bytes body;
-    if (!ReadVolumeEntryBytes(archive.c_str(), n, &body)) {
+    std::vector<DatafileObject> objects;
+    if (!ReadEntryObjects(archive, n, &objects)) {
         std::fprintf(stderr, "tpk: %s has no readable entry %d\n", archive.c_str(), n);
         return 1;
     }
-    ExtractTarget target{directory + "/" + std::to_string(n) + "-"};
-    if (!WalkBody(body, 0, WriteObject, &target) || target.failed) {
-        std::fprintf(stderr, "tpk: entry %d could not be extracted whole\n", n);
-        return 1;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        std::string type = TypeIdName(objects[i].type);
+        while (!type.empty() && type.back() == ' ') type.pop_back();
+        const std::string path = directory + "/" + std::to_string(n) + "-" + std::to_string(i) + "." + type;
+        if (!WriteBytesToFile(path, objects[i].data)) {
+            std::fprintf(stderr, "tpk: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
     }
     return 0;
 }

@@ -151,6 +151,65 @@ TEST_F(TpkTest, BuildsEveryObjectTypeAsTheProgramReadsIt) {
     EXPECT_EQ(contents.str(), "some bytes");
 }
 
+bool SameLoadedObject(const DATAFILE& a, const DATAFILE& b) {
+    if (a.type != b.type || a.size != b.size) return false;
+    if (std::strcmp(get_datafile_property(&a, DAT_NAME), get_datafile_property(&b, DAT_NAME)) != 0) return false;
+    if (a.type == DAT_BITMAP) {
+        auto* x = static_cast<BITMAP*>(a.dat);
+        auto* y = static_cast<BITMAP*>(b.dat);
+        if (x->w != y->w || x->h != y->h || bitmap_color_depth(x) != bitmap_color_depth(y)) return false;
+        for (int row = 0; row < x->h; ++row)
+            for (int col = 0; col < x->w; ++col)
+                if (getpixel(x, col, row) != getpixel(y, col, row)) return false;
+        return true;
+    }
+    if (a.type == DAT_SAMPLE) {
+        auto* x = static_cast<SAMPLE*>(a.dat);
+        auto* y = static_cast<SAMPLE*>(b.dat);
+        return x->len == y->len && x->bits == y->bits && std::memcmp(x->data, y->data, x->len * x->bits / 8) == 0;
+    }
+    return std::memcmp(a.dat, b.dat, static_cast<size_t>(a.size)) == 0;
+}
+
+// Objects made by the library's own "dat" utility, wrapped into an archive,
+// read as the library reads its datafile.
+TEST_F(TpkTest, ImportedLibraryDatafileReadsTheSame) {
+    if (std::system("command -v dat >/dev/null 2>&1") != 0) GTEST_SKIP() << "the library's dat utility is missing";
+    BITMAP* image = create_bitmap_ex(16, 9, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) putpixel(image, x, y, makecol16(x * 28, y * 40, 128));
+    ASSERT_EQ(save_bitmap(Path("img.bmp").c_str(), image, nullptr), 0);
+    destroy_bitmap(image);
+    SAMPLE* tone = create_sample(16, FALSE, 8000, 500);
+    for (int i = 0; i < 500; ++i) static_cast<uint16_t*>(tone->data)[i] = static_cast<uint16_t>(i * 97);
+    WriteWave(Path("tone.wav"), tone);
+    destroy_sample(tone);
+    Write("bytes.bin", std::string(300, 'q') + "tail");
+    for (const char* compression : {"-c0", "-c1", "-c2"}) {
+        SCOPED_TRACE(compression);
+        fs::remove(Path("lib.dat"));
+        const std::string dat = "cd " + dir_ + " && dat " + compression + " -s1 lib.dat";
+        ASSERT_EQ(std::system((dat + " -a -t BMP -bpp 16 img.bmp >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((dat + " -a -t SAMP tone.wav >/dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((dat + " -a -t DATA bytes.bin >/dev/null").c_str()), 0);
+        Write("import.manifest", "entry\nimport lib.dat\nentry\nimport lib.dat packed\n");
+        const ToolRun build = Tool("build " + Path("import.manifest") + " " + Path("imported.tpk"));
+        ASSERT_EQ(build.status, 0) << build.out;
+        DATAFILE* theirs = load_datafile(Path("lib.dat").c_str());
+        ASSERT_NE(theirs, nullptr);
+        for (int32_t entry = 0; entry < 2; ++entry) {
+            DATAFILE* ours = LoadDatafileObject(Path("imported.tpk").c_str(), entry);
+            ASSERT_NE(ours, nullptr);
+            int i = 0;
+            for (; theirs[i].type != DAT_END; ++i) EXPECT_TRUE(SameLoadedObject(ours[i], theirs[i])) << i;
+            EXPECT_EQ(i, 3);
+            EXPECT_EQ(ours[i].type, DAT_END);
+            UnloadDatafileObject(ours);
+        }
+        unload_datafile(theirs);
+    }
+}
+
 struct BadManifest {
     const char* text;
     const char* message;
@@ -167,6 +226,7 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
         {"entry\nend\n", "manifest:2: end without file"},
         {"entry\nobject BMP bytes.bin\n", "manifest:2: cannot read image"},
         {"entry\nfrobnicate\n", "manifest:2: unknown keyword frobnicate"},
+        {"entry\nimport bytes.bin\n", "manifest:2: cannot read datafile"},
     };
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.text);
