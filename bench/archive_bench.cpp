@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -81,6 +82,9 @@ BITMAP* Sprite(int i) {
 struct SpriteFiles {
     std::string directory, archive, datafile;
     bool ok = false;
+    ~SpriteFiles() {
+        if (!directory.empty()) std::filesystem::remove_all(directory);
+    }
 };
 
 const SpriteFiles& MakeSpriteFiles() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "harness/headless.h"
@@ -13,15 +14,20 @@
 
 namespace {
 
+char scratch_path[] = "/tmp/archive_fuzz_XXXXXX";
+
+void RemoveScratchFile() { std::remove(scratch_path); }
+
+// One scratch file for every input, removed when the fuzzer exits.
 const char* ScratchPath() {
-    static char path[] = "/tmp/archive_fuzz_XXXXXX";
     static bool made = false;
     if (!made) {
-        const int fd = mkstemp(path);
+        const int fd = mkstemp(scratch_path);
         if (fd >= 0) close(fd);
+        std::atexit(RemoveScratchFile);
         made = true;
     }
-    return path;
+    return scratch_path;
 }
 
 void ReadEntries(const char* path) {
