@@ -12,6 +12,7 @@
 #include "calendar.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "support/dfload.h"
 #include "support/dirtyrct.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
@@ -26,6 +27,9 @@ constexpr int kScreenHeight = 480;
 constexpr int kAutomaticDepths[] = {16, 15, 32, 24};
 
 bool quiet_mode = false;
+FONT* small_font = nullptr;
+COLOR_MAP* translucency_table = nullptr;
+RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
 Screen* screen_updater = nullptr;
@@ -66,9 +70,31 @@ void InstallSound() {
         Fatal("Could not initialize sound: %s\n", allegro_error);
 }
 
-// The fonts live in the resource archive "font.tpk" (objects 2 and 3). The
-// archive reader is not part of the program yet, so no font can be loaded.
-void LoadFonts() { Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk"); }
+// Entry n of an archive as the one object the caller keeps: the object's
+// data is taken out of its wrapper, which is unloaded. Null when the archive
+// or the entry is missing, or the entry's first object is not of the type.
+void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size = 0) {
+    const char* path = FileManager::FindFile(archive, 0, 0);
+    if (!path) return nullptr;
+    DATAFILE* wrapper = LoadDatafileObject(path, n);
+    if (!wrapper) return nullptr;
+    void* data = nullptr;
+    if (wrapper[0].type == type && wrapper[0].size >= min_size) {
+        data = wrapper[0].dat;
+        wrapper[0].dat = nullptr;
+    }
+    UnloadDatafileObject(wrapper);
+    return data;
+}
+
+// Object 2 of "font.tpk" is the default font, object 3 the small font.
+void LoadFonts() {
+    FONT* main_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 2, DAT_FONT));
+    if (!main_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
+    font = main_font;
+    small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
+    if (!small_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
+}
 
 // The card's four-character identifier without trailing blanks.
 std::string CardName(int card) {
@@ -116,10 +142,18 @@ ModeChoice FallBackToSafeMode(int card, int depth) {
     return choice;
 }
 
+// Object 1 of "misc.tpk" is the palette of an 8-bit screen.
 void SetPaletteForEightBits() {
-    // The palette is object 1 of "misc.tpk"; the archive reader is not part
-    // of the program yet.
-    Fatal("%s (%d): File not found", kUnit, __LINE__);
+    auto* palette = static_cast<RGB*>(TakeArchiveObject("misc.tpk", 1, DAT_PALETTE, sizeof(PALETTE)));
+    if (!palette) Fatal("%s (%d): File not found", kUnit, __LINE__);
+    set_palette(palette);
+    rgb_table = new RGB_MAP;
+    create_rgb_table(rgb_table, palette, nullptr);
+    rgb_map = rgb_table;
+    translucency_table = new COLOR_MAP;
+    create_trans_table(translucency_table, palette, 128, 128, 128, nullptr);
+    color_map = translucency_table;
+    std::free(palette);
 }
 
 void CreateScreenBuffer() {
@@ -149,6 +183,7 @@ void PrepareBackBuffer() {
 void SetQuietMode(bool quiet) { quiet_mode = quiet; }
 void SetForcedColourDepth(int depth) { forced_depth = depth; }
 BITMAP* GetBackBuffer() { return screen_updater ? screen_updater->Bitmap() : nullptr; }
+FONT* GetSmallFont() { return small_font; }
 
 std::string GetVersionBanner() {
     return FormatString("Tamrel II demo 1 (built %s %s)\nA demonstration of the Tamrel II engine.\n",
@@ -236,6 +271,11 @@ void ShutdownGame() {
     show_mouse(nullptr);
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    UnloadAllDatafileObjects();
+    delete rgb_table;
+    rgb_table = nullptr;
+    delete translucency_table;
+    translucency_table = nullptr;
     delete screen_updater;
     screen_updater = nullptr;
     FreePaletteCache();

@@ -184,6 +184,32 @@ void* LoadWithLibrary(const DATAFILE_TYPE& loader, std::vector<uint8_t> payload)
     return object;
 }
 
+// Hicolour bitmaps that load without a depth change, the sprites' usual
+// case, are read straight from memory; the result equals the library's.
+BITMAP* LoadHicolourBitmap(const std::vector<uint8_t>& payload) {
+    const int bits = SignedWord(uint32_t{payload[0]} << 8 | payload[1]);
+    if ((bits != 15 && bits != 16) || _color_load_depth(bits, FALSE) != bits) return nullptr;
+    const int w = payload[2] << 8 | payload[3];
+    const int h = payload[4] << 8 | payload[5];
+    BITMAP* bitmap = create_bitmap_ex(bits, w, h);
+    if (!bitmap) return nullptr;
+    uint32_t red[32], green[64], blue[32];
+    for (int i = 0; i < 64; ++i) {
+        if (i < 32) red[i] = static_cast<uint32_t>(makecol_depth(bits, _rgb_scale_5[i], 0, 0));
+        if (i < 32) blue[i] = static_cast<uint32_t>(makecol_depth(bits, 0, 0, _rgb_scale_5[i]));
+        green[i] = static_cast<uint32_t>(makecol_depth(bits, 0, _rgb_scale_6[i], 0));
+    }
+    const uint8_t* in = payload.data() + 6;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint16_t*>(bitmap->line[y]);
+        for (int x = 0; x < w; ++x, in += 2) {
+            const uint32_t c = in[0] | uint32_t{in[1]} << 8;
+            line[x] = static_cast<uint16_t>(red[c >> 11] | green[(c >> 5) & 0x3F] | blue[c & 0x1F]);
+        }
+    }
+    return bitmap;
+}
+
 void* CopyBytes(const std::vector<uint8_t>& payload) {
     void* copy = std::malloc(payload.empty() ? 1 : payload.size());
     if (copy && !payload.empty()) std::memcpy(copy, payload.data(), payload.size());
@@ -209,6 +235,8 @@ void* LoadObject(uint32_t type, std::vector<uint8_t> payload, int depth) {
     const DATAFILE_TYPE* loader = LibraryType(type);
     if (!loader || !loader->destroy) return CopyBytes(payload);
     if (!IsWellFormedLibraryObject(type, payload.data(), payload.size())) return nullptr;
+    if (type == static_cast<uint32_t>(DAT_BITMAP))
+        if (BITMAP* bitmap = LoadHicolourBitmap(payload)) return bitmap;
     return LoadWithLibrary(*loader, std::move(payload));
 }
 
@@ -225,7 +253,8 @@ void FreeProperties(std::vector<PendingProperty>& properties) {
 bool ReadProperty(ByteReader& in, std::vector<PendingProperty>* properties) {
     uint32_t id, length;
     const uint8_t* text;
-    if (!in.Be(4, &id) || !in.Be(4, &length) || !in.Take(length, &text)) return false;
+    if (!in.Be(4, &id) || id == static_cast<uint32_t>(DAT_END) || !in.Be(4, &length) || !in.Take(length, &text))
+        return false;
     char* copy = static_cast<char*>(std::malloc(size_t{length} + 1));
     if (!copy) return false;
     std::memcpy(copy, text, length);
@@ -252,7 +281,9 @@ bool ReadObjects(ByteReader& in, DATAFILE* objects, uint32_t count, int depth, c
     std::vector<PendingProperty> properties;
     for (uint32_t c = 0; c < count;) {
         uint32_t type;
-        if (!in.Be(4, &type)) break;
+        // DAT_END marks the end of the library's arrays: no object or
+        // property may carry it.
+        if (!in.Be(4, &type) || type == static_cast<uint32_t>(DAT_END)) break;
         if (type == static_cast<uint32_t>(DAT_PROPERTY)) {
             if (!ReadProperty(in, &properties)) break;
             continue;

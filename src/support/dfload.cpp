@@ -52,12 +52,19 @@ int32_t LoadedDatafileObjectCount() { return static_cast<int32_t>(live_objects.s
 
 PACKFILE* OpenDatafileChunk(const char* path, int32_t n) {
     std::vector<uint8_t> bytes;
-    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8) return nullptr;
-    if (Be32(bytes.data()) == 0 || Be32(bytes.data() + 4) == static_cast<uint32_t>(DAT_PROPERTY))
-        return nullptr;
-    size_t position = 8;
+    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8 || Be32(bytes.data()) == 0) return nullptr;
+    // Property records before the first object are passed over rather than
+    // taken for its type and data.
+    size_t position = 4;
+    while (bytes.size() - position >= 4 && Be32(bytes.data() + position) == static_cast<uint32_t>(DAT_PROPERTY)) {
+        if (bytes.size() - position < 12) return nullptr;
+        const uint32_t length = Be32(bytes.data() + position + 8);
+        if (length > bytes.size() - position - 12) return nullptr;
+        position += 12 + length;
+    }
+    position += 4;  // the type code
     std::vector<uint8_t> payload;
-    if (!ReadChunk(bytes.data(), bytes.size(), &position, &payload)) return nullptr;
+    if (position > bytes.size() || !ReadChunk(bytes.data(), bytes.size(), &position, &payload)) return nullptr;
     return OpenMemoryStream(std::move(payload));
 }
 

@@ -17,7 +17,7 @@ void UnloadAllDatafileObjects();
 void ForgetDatafileObject(DATAFILE* object);
 int32_t LoadedDatafileObjectCount();
 
-// A stream over the data of entry n's first object (which carries no
-// properties), or null. Close it with CloseDatafileChunk.
+// A stream over the data of entry n's first object (any properties it has
+// are passed over), or null. Close it with CloseDatafileChunk.
 PACKFILE* OpenDatafileChunk(const char* path, int32_t n);
 void CloseDatafileChunk(PACKFILE* chunk);

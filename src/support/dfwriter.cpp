@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <climits>
+
 #include "support/datafile.h"
 #include "support/lzss.h"
 
@@ -93,6 +95,69 @@ void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items
     ++*items;
 }
 
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// A chunk with the library's two header words: stored size, then the
+// unpacked size, negated when packed.
+bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload) {
+    if (size - *position < 8) return false;
+    const uint32_t stored = Be32(bytes + *position);
+    const int32_t unpacked_word = static_cast<int32_t>(Be32(bytes + *position + 4));
+    const size_t start = *position + 8;
+    if (stored > size - start || unpacked_word == INT32_MIN) return false;
+    if (unpacked_word >= 0) {
+        if (static_cast<uint32_t>(unpacked_word) != stored) return false;
+        payload->assign(bytes + start, bytes + start + stored);
+    } else {
+        const size_t unpacked = static_cast<size_t>(-static_cast<int64_t>(unpacked_word));
+        if (unpacked > size_t{stored} * 9 + 18) return false;
+        payload->resize(unpacked);
+        if (DecodeLzss(bytes + start, stored, payload->data(), unpacked, kLzssZeroFill) != unpacked) return false;
+    }
+    *position = start + stored;
+    return true;
+}
+
+bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth,
+                  std::vector<DatafileObject>* objects) {
+    if (size < 4 || depth > kMaxDatafileNesting) return false;
+    const uint32_t count = Be32(bytes);
+    size_t position = 4;
+    DatafileObject next;
+    while (objects->size() < count) {
+        if (size - position < 4) return false;
+        next.type = Be32(bytes + position);
+        position += 4;
+        if (next.type == static_cast<uint32_t>(DAT_PROPERTY)) {
+            if (size - position < 8) return false;
+            const uint32_t id = Be32(bytes + position), length = Be32(bytes + position + 4);
+            position += 8;
+            if (length > size - position) return false;
+            next.properties.push_back({id, std::string(bytes + position, bytes + position + length)});
+            position += length;
+            continue;
+        }
+        const bool read = style == ChunkStyle::kArchive ? ReadChunk(bytes, size, &position, &next.data)
+                                                         : ReadLibraryChunk(bytes, size, &position, &next.data);
+        if (!read) return false;
+        if (next.type == static_cast<uint32_t>(DAT_FILE) &&
+            !ParseObjects(next.data.data(), next.data.size(), style, depth + 1, &next.children))
+            return false;
+        objects->push_back(std::move(next));
+        next = DatafileObject{};
+    }
+    return true;
+}
+
+// The words both image objects begin with: bits (-32 for alpha), w, h.
+void PutImageHeader(ByteWriter& w, BITMAP* bitmap, bool with_alpha) {
+    w.Be(static_cast<uint32_t>(with_alpha ? -32 : bitmap_color_depth(bitmap)), 2);
+    w.Be(static_cast<uint32_t>(bitmap->w), 2);
+    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packed, ChunkStyle style,
@@ -124,6 +189,24 @@ std::vector<uint8_t> EncodeDatafileBody(const std::vector<DatafileObject>& objec
     return out;
 }
 
+bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std::vector<DatafileObject>* objects) {
+    objects->clear();
+    return ParseObjects(bytes, size, style, 0, objects);
+}
+
+bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* objects) {
+    // The library's own packfile layer undoes whole-file compression.
+    PACKFILE* file = pack_fopen(path.c_str(), F_READ_PACKED);
+    if (!file) return false;
+    std::vector<uint8_t> bytes;
+    uint8_t piece[4096];
+    long got;
+    while ((got = pack_fread(piece, sizeof piece, file)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    pack_fclose(file);
+    if (bytes.size() < 4 || Be32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
+    return ParseDatafileBody(bytes.data() + 4, bytes.size() - 4, ChunkStyle::kLibrary, objects);
+}
+
 std::vector<uint8_t> EncodeLibraryDatafile(const std::vector<DatafileObject>& objects) {
     std::vector<uint8_t> out;
     ByteWriter w(out);
@@ -138,9 +221,7 @@ std::vector<uint8_t> EncodeBitmapObject(BITMAP* bitmap, bool alpha) {
     const bool with_alpha = alpha && depth == 32;
     std::vector<uint8_t> out;
     ByteWriter w(out);
-    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
-    w.Be(static_cast<uint32_t>(bitmap->w), 2);
-    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    PutImageHeader(w, bitmap, with_alpha);
     for (int y = 0; y < bitmap->h; ++y)
         for (int x = 0; x < bitmap->w; ++x) PutPixel(w, depth, getpixel(bitmap, x, y), with_alpha);
     return out;
@@ -156,9 +237,7 @@ std::vector<uint8_t> EncodeRleObject(BITMAP* bitmap, bool alpha) {
     const uint64_t item_size = depth == 8 ? 1 : depth <= 16 ? 2 : 4;
     std::vector<uint8_t> out;
     ByteWriter w(out);
-    w.Be(static_cast<uint32_t>(with_alpha ? -32 : depth), 2);
-    w.Be(static_cast<uint32_t>(bitmap->w), 2);
-    w.Be(static_cast<uint32_t>(bitmap->h), 2);
+    PutImageHeader(w, bitmap, with_alpha);
     w.Be(static_cast<uint32_t>(items * item_size), 4);
     w.Bytes(rows);
     return out;
@@ -200,7 +279,9 @@ std::vector<uint8_t> EncodeFontObject(const std::vector<FontRange>& ranges) {
 }
 
 uint32_t MakeTypeId(const char* c) {
-    return static_cast<uint32_t>(DAT_ID(c[0], c[1], c[2], c[3]));
+    uint32_t id = 0;
+    for (int i = 0; i < 4; ++i) id = (id << 8) | static_cast<unsigned char>(c[i]);
+    return id;
 }
 
 std::string TypeIdName(uint32_t type) {

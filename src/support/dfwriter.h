@@ -30,6 +30,14 @@ std::vector<uint8_t> EncodeDatafileBody(const std::vector<DatafileObject>& objec
 std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packed, ChunkStyle style,
                                  uint32_t key);
 
+// The object tree of a body, objects left encoded (the reverse of
+// EncodeDatafileBody; a "FILE" object gets both its data and its children).
+// False when the body is malformed or nests too deeply.
+bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std::vector<DatafileObject>* objects);
+
+// The objects of an ordinary library datafile, compressed as a whole or not.
+bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* objects);
+
 // An ordinary uncompressed library datafile ("slh." "ALL." and the body).
 std::vector<uint8_t> EncodeLibraryDatafile(const std::vector<DatafileObject>& objects);
 

@@ -49,16 +49,37 @@ bool ReadEntry(FILE* file, int32_t n, VolumeEntry* entry, int64_t* data_start) {
     return entry->offset >= 0 && entry->size >= 0;
 }
 
-// The state behind one stream opened by OpenVolumeStream.
-struct VolumeStream {
-    File file;
-    bool keyed = false;
-    uint64_t position = 0;  // data position of the next byte
-    bool eof = false;
+// What every stream of this unit reports; the library's userdata pointer is
+// always one of these.
+struct StreamFlags {
+    bool eof = false;  // set by a read that came up short, never earlier
     bool error = false;
 };
 
-VolumeStream* Stream(void* userdata) { return static_cast<VolumeStream*>(userdata); }
+StreamFlags* Flags(void* userdata) { return static_cast<StreamFlags*>(userdata); }
+
+// The streams are read-only.
+int RefusePutc(int, void* userdata) {
+    Flags(userdata)->error = true;
+    return EOF;
+}
+
+long RefuseWrite(const void*, long, void* userdata) {
+    Flags(userdata)->error = true;
+    return 0;
+}
+
+int FlagsEof(void* userdata) { return Flags(userdata)->eof; }
+int FlagsError(void* userdata) { return Flags(userdata)->error; }
+
+// The state behind one stream opened by OpenVolumeStream.
+struct VolumeStream : StreamFlags {
+    File file;
+    bool keyed = false;
+    uint64_t position = 0;  // data position of the next byte
+};
+
+VolumeStream* Stream(void* userdata) { return static_cast<VolumeStream*>(Flags(userdata)); }
 
 int VolumeClose(void* userdata) {
     delete Stream(userdata);
@@ -88,16 +109,6 @@ int VolumeUngetc(int c, void* userdata) {
     return c;
 }
 
-int RefusePutc(int, void* userdata) {
-    Stream(userdata)->error = true;
-    return EOF;
-}
-
-long RefuseWrite(const void*, long, void* userdata) {
-    Stream(userdata)->error = true;
-    return 0;
-}
-
 int VolumeSeek(void* userdata, int offset) {
     VolumeStream* s = Stream(userdata);
     if (offset < 0) return -1;
@@ -113,20 +124,15 @@ int VolumeSeek(void* userdata, int offset) {
     return 0;
 }
 
-int VolumeEof(void* userdata) { return Stream(userdata)->eof; }
-int VolumeError(void* userdata) { return Stream(userdata)->error; }
-
 PACKFILE_VTABLE volume_vtable = {VolumeClose, VolumeGetc,  VolumeUngetc, VolumeRead, RefusePutc,
-                                 RefuseWrite, VolumeSeek, VolumeEof,    VolumeError};
+                                 RefuseWrite, VolumeSeek, FlagsEof,     FlagsError};
 
-struct MemoryStream {
+struct MemoryStream : StreamFlags {
     std::vector<uint8_t> bytes;
     size_t position = 0;
-    bool eof = false;
-    bool error = false;
 };
 
-MemoryStream* Memory(void* userdata) { return static_cast<MemoryStream*>(userdata); }
+MemoryStream* Memory(void* userdata) { return static_cast<MemoryStream*>(Flags(userdata)); }
 
 int MemoryClose(void* userdata) {
     delete Memory(userdata);
@@ -160,16 +166,6 @@ int MemoryUngetc(int c, void* userdata) {
     return c;
 }
 
-int MemoryPutc(int, void* userdata) {
-    Memory(userdata)->error = true;
-    return EOF;
-}
-
-long MemoryWrite(const void*, long, void* userdata) {
-    Memory(userdata)->error = true;
-    return 0;
-}
-
 int MemorySeek(void* userdata, int offset) {
     MemoryStream* m = Memory(userdata);
     if (offset < 0) return -1;
@@ -183,11 +179,8 @@ int MemorySeek(void* userdata, int offset) {
     return 0;
 }
 
-int MemoryEof(void* userdata) { return Memory(userdata)->eof; }
-int MemoryError(void* userdata) { return Memory(userdata)->error; }
-
-PACKFILE_VTABLE memory_vtable = {MemoryClose, MemoryGetc,  MemoryUngetc, MemoryRead, MemoryPutc,
-                                 MemoryWrite, MemorySeek, MemoryEof,    MemoryError};
+PACKFILE_VTABLE memory_vtable = {MemoryClose, MemoryGetc,  MemoryUngetc, MemoryRead, RefusePutc,
+                                 RefuseWrite, MemorySeek, FlagsEof,     FlagsError};
 
 }  // namespace
 
@@ -232,7 +225,7 @@ PACKFILE* OpenVolumeStream(const char* path, const char* mode) {
     const int64_t data_start = count < 0 ? 0 : kVolumeHeaderSize + kVolumeEntrySize * count;
     if (std::fseek(stream->file.get(), static_cast<long>(data_start), SEEK_SET) != 0) return nullptr;
     stream->keyed = volume_mode || count >= 0;
-    PACKFILE* packfile = pack_fopen_vtable(&volume_vtable, stream.get());
+    PACKFILE* packfile = pack_fopen_vtable(&volume_vtable, static_cast<StreamFlags*>(stream.get()));
     if (packfile) stream.release();
     return packfile;
 }
@@ -240,7 +233,7 @@ PACKFILE* OpenVolumeStream(const char* path, const char* mode) {
 PACKFILE* OpenMemoryStream(std::vector<uint8_t> bytes) {
     auto stream = std::make_unique<MemoryStream>();
     stream->bytes = std::move(bytes);
-    PACKFILE* packfile = pack_fopen_vtable(&memory_vtable, stream.get());
+    PACKFILE* packfile = pack_fopen_vtable(&memory_vtable, static_cast<StreamFlags*>(stream.get()));
     if (packfile) stream.release();
     return packfile;
 }

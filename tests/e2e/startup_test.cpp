@@ -1,6 +1,7 @@
 // The real program under Xvfb: command line and start-up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "e2e/harness.h"
@@ -79,6 +80,33 @@ TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
         EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("): File not found: font.tpk\n"), std::string::npos) << r.err;
     }
+}
+
+// With the demonstration fonts in place start-up loads them and goes on to
+// the main menu, which does not exist yet: a clean fatal error, no crash.
+TEST_F(StartupTest, WithFontsStartUpGetsPastTheFonts) {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
+    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.Exists("font.tpk"));
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.err.find("font.tpk"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: src/tamrel2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Unexpected error\n"), std::string::npos) << r.err;
+}
+
+TEST_F(StartupTest, DamagedFontArchiveIsFileNotFound) {
+    // A volume header announcing four entries, then no entry table.
+    const char damaged[] = "Tamrel 2 packfile v1.00\0\x04\0\0\0\0\0\0\0garbage";
+    sandbox_.WriteFile("font.tpk", std::string(damaged, sizeof damaged - 1));
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): File not found: font.tpk\n"), std::string::npos) << r.err;
 }
 
 TEST_F(StartupTest, MalformedConfigurationIsReportedNotFatal) {

@@ -310,6 +310,8 @@ TEST_F(DatafileTest, ForgedObjectsAreRefused) {
         {"font without ranges", Object("FONT", {0, 0, 0, 0})},
         {"sample longer than its bytes", Object("SAMP", long_sample)},
         {"library type kept only as bytes elsewhere", Object("MIDI", Bytes(40, 0))},
+        {"type code of the array end", Object("\xff\xff\xff\xff", {1, 2})},
+        {"property id of the array end", Object("DATA", {1}, false, {{static_cast<uint32_t>(DAT_END), "x"}})},
     };
     for (const auto& [name, object] : cases) {
         SCOPED_TRACE(name);

@@ -93,8 +93,15 @@ TEST_F(DfloadTest, ChunkStreamReadsTheFirstObjectsData) {
     EXPECT_EQ(data[2999], 'm');
     EXPECT_TRUE(pack_feof(chunk));
     CloseDatafileChunk(chunk);
-    EXPECT_EQ(OpenDatafileChunk(path(), 2), nullptr);  // properties first
     EXPECT_EQ(OpenDatafileChunk(path(), 9), nullptr);
+}
+
+TEST_F(DfloadTest, ChunkStreamPassesOverProperties) {
+    PACKFILE* chunk = OpenDatafileChunk(path(), 2);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(pack_getc(chunk), 5);
+    EXPECT_EQ(pack_getc(chunk), EOF);
+    CloseDatafileChunk(chunk);
 }
 
 }  // namespace
