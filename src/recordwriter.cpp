@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "support/byteorder.h"
+
 namespace {
 
 constexpr uint64_t kLargestOffset = UINT32_MAX;
-
-void AppendLittleEndian(std::vector<uint8_t>* out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
-}
 
 }  // namespace
 
@@ -24,11 +22,11 @@ std::vector<uint8_t> RecordDatabaseWriter::IndexBytes() const {
     std::vector<uint8_t> index;
     index.reserve((starts_.size() + 1) * 8);
     for (const Entry& entry : starts_) {
-        AppendLittleEndian(&index, entry.data);
-        AppendLittleEndian(&index, entry.second);
+        AppendLE(index, entry.data);
+        AppendLE(index, entry.second);
     }
-    AppendLittleEndian(&index, static_cast<uint32_t>(data_.size()));
-    AppendLittleEndian(&index, static_cast<uint32_t>(second_.size()));
+    AppendLE(index, static_cast<uint32_t>(data_.size()));
+    AppendLE(index, static_cast<uint32_t>(second_.size()));
     return index;
 }
 

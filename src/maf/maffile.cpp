@@ -71,13 +71,8 @@ class ByteWriter {
 public:
     explicit ByteWriter(std::vector<uint8_t>* out) : out_(out) {}
     void U8(uint32_t value) { out_->push_back(static_cast<uint8_t>(value)); }
-    void I16(int32_t value) {
-        U8(static_cast<uint32_t>(value));
-        U8(static_cast<uint32_t>(value) >> 8);
-    }
-    void U32(uint32_t value) {
-        for (int shift = 0; shift < 32; shift += 8) U8(value >> shift);
-    }
+    void I16(int32_t value) { AppendLE(*out_, static_cast<uint32_t>(value), 2); }
+    void U32(uint32_t value) { AppendLE(*out_, value); }
     void Zeros(size_t count) { out_->insert(out_->end(), count, 0); }
     void Raw(const void* bytes, size_t count) {
         const uint8_t* from = static_cast<const uint8_t*>(bytes);

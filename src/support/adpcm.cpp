@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "support/byteorder.h"
+
 namespace {
 
 constexpr int16_t kStepTable[89] = {
@@ -26,16 +28,6 @@ bool ReadBytes(PACKFILE* stream, uint8_t* bytes, long count) {
     return pack_fread(bytes, count, stream) == count;
 }
 
-uint32_t Le(const uint8_t* p, int width) {
-    uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = (value << 8) | p[i];
-    return value;
-}
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 struct AudHeader {
     uint32_t frequency, budget, decoded_size;
     bool stereo;
@@ -45,7 +37,7 @@ bool ReadHeader(PACKFILE* stream, AudHeader* header) {
     uint8_t raw[kHeaderSize];
     if (!ReadBytes(stream, raw, kHeaderSize)) return false;
     if (raw[11] != 'c' || !(raw[10] & kFlagSixteenBits)) return false;
-    *header = {Le(raw, 2), Le(raw + 2, 4), Le(raw + 6, 4), (raw[10] & kFlagStereo) != 0};
+    *header = {ReadLE(raw, 2), ReadLE(raw + 2, 4), ReadLE(raw + 6, 4), (raw[10] & kFlagStereo) != 0};
     return true;
 }
 
@@ -60,8 +52,8 @@ bool DecodeBlocks(PACKFILE* stream, uint32_t budget, SAMPLE* sample) {
         uint8_t raw[kBlockHeaderSize];
         if (budget < kBlockHeaderSize || !ReadBytes(stream, raw, kBlockHeaderSize)) return false;
         budget -= kBlockHeaderSize;
-        const uint32_t length = Le(raw, 2);
-        if (Le(raw + 4, 4) != kBlockMarker || length > budget) return false;
+        const uint32_t length = ReadLE(raw, 2);
+        if (ReadLE(raw + 4, 4) != kBlockMarker || length > budget) return false;
         codes.resize(length);
         if (!ReadBytes(stream, codes.data(), static_cast<long>(length))) return false;
         budget -= length;
@@ -147,9 +139,9 @@ std::vector<uint8_t> EncodeAudSample(const SAMPLE* sample) {
     for (size_t start = 0; start < total; start += codes_per_block) {
         const size_t count = std::min(codes_per_block, total - start);
         const size_t bytes = (count + 1) / 2;
-        PutLe(blocks, static_cast<uint32_t>(bytes), 2);
-        PutLe(blocks, 0, 2);
-        PutLe(blocks, kBlockMarker, 4);
+        AppendLE(blocks, static_cast<uint32_t>(bytes), 2);
+        AppendLE(blocks, 0, 2);
+        AppendLE(blocks, kBlockMarker, 4);
         for (size_t i = 0; i < bytes; ++i) {
             uint8_t byte = 0;
             for (size_t half = 0; half < 2; ++half) {
@@ -162,9 +154,9 @@ std::vector<uint8_t> EncodeAudSample(const SAMPLE* sample) {
         }
     }
     std::vector<uint8_t> out;
-    PutLe(out, static_cast<uint32_t>(sample->freq), 2);
-    PutLe(out, static_cast<uint32_t>(blocks.size()), 4);
-    PutLe(out, static_cast<uint32_t>(total * 2), 4);
+    AppendLE(out, static_cast<uint32_t>(sample->freq), 2);
+    AppendLE(out, static_cast<uint32_t>(blocks.size()), 4);
+    AppendLE(out, static_cast<uint32_t>(total * 2), 4);
     out.push_back(static_cast<uint8_t>(kFlagSixteenBits | (sample->stereo ? kFlagStereo : 0)));
     out.push_back('c');
     out.insert(out.end(), blocks.begin(), blocks.end());

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "support/adpcm.h"
+#include "support/byteorder.h"
 #include "support/lzss.h"
 #include "support/volume.h"
 
@@ -42,15 +43,13 @@ public:
     bool Be(int width, uint32_t* value) {
         const uint8_t* p;
         if (!Take(static_cast<size_t>(width), &p)) return false;
-        *value = 0;
-        for (int i = 0; i < width; ++i) *value = (*value << 8) | p[i];
+        *value = ReadBE(p, width);
         return true;
     }
     bool Le(int width, uint32_t* value) {
         const uint8_t* p;
         if (!Take(static_cast<size_t>(width), &p)) return false;
-        *value = 0;
-        for (int i = width - 1; i >= 0; --i) *value = (*value << 8) | p[i];
+        *value = ReadLE(p, width);
         return true;
     }
 

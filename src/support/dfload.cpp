@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "support/byteorder.h"
 #include "support/datafile.h"
 #include "support/slicer.h"
 #include "support/volume.h"
@@ -12,11 +13,6 @@ namespace {
 constexpr char kUnit[] = "src/support/dfload";
 
 std::vector<DATAFILE*> live_objects;
-
-uint32_t Be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
 
 // Removes the object from the registry (the last entry takes its place).
 void Unregister(DATAFILE* object, int line) {
@@ -52,13 +48,13 @@ int32_t LoadedDatafileObjectCount() { return static_cast<int32_t>(live_objects.s
 
 PACKFILE* OpenDatafileChunk(const char* path, int32_t n) {
     std::vector<uint8_t> bytes;
-    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8 || Be32(bytes.data()) == 0) return nullptr;
+    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8 || ReadBE32(bytes.data()) == 0) return nullptr;
     // Property records before the first object are passed over rather than
     // taken for its type and data.
     size_t position = 4;
-    while (bytes.size() - position >= 4 && Be32(bytes.data() + position) == static_cast<uint32_t>(DAT_PROPERTY)) {
+    while (bytes.size() - position >= 4 && ReadBE32(bytes.data() + position) == static_cast<uint32_t>(DAT_PROPERTY)) {
         if (bytes.size() - position < 12) return nullptr;
-        const uint32_t length = Be32(bytes.data() + position + 8);
+        const uint32_t length = ReadBE32(bytes.data() + position + 8);
         if (length > bytes.size() - position - 12) return nullptr;
         position += 12 + length;
     }

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "support/byteorder.h"
 #include "support/datafile.h"
 #include "support/lzss.h"
 
@@ -12,12 +13,8 @@ namespace {
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
-    void Be(uint32_t value, int width) {
-        for (int i = width - 1; i >= 0; --i) out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-    void Le(uint32_t value, int width) {
-        for (int i = 0; i < width; ++i) out_.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
+    void Be(uint32_t value, int width) { AppendBE(out_, value, width); }
+    void Le(uint32_t value, int width) { AppendLE(out_, value, width); }
     void Byte(int value) { out_.push_back(static_cast<uint8_t>(value)); }
     void Bytes(const std::vector<uint8_t>& bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
 

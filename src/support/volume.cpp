@@ -5,16 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "support/byteorder.h"
+
 namespace {
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutLe32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -33,7 +26,7 @@ int64_t ReadEntryCount(FILE* file) {
     if (std::fseek(file, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
         return -1;
     if (std::memcmp(header, kVolumeSignature, sizeof kVolumeSignature) != 0) return -1;
-    return ReadLe32(header + 24);
+    return ReadLE32(header + 24);
 }
 
 bool ReadEntry(FILE* file, int32_t n, VolumeEntry* entry, int64_t* data_start) {
@@ -43,8 +36,8 @@ bool ReadEntry(FILE* file, int32_t n, VolumeEntry* entry, int64_t* data_start) {
     if (std::fseek(file, kVolumeHeaderSize + kVolumeEntrySize * static_cast<long>(n), SEEK_SET) != 0 ||
         std::fread(words, 1, sizeof words, file) != sizeof words)
         return false;
-    entry->offset = static_cast<int32_t>(ReadLe32(words));
-    entry->size = static_cast<int32_t>(ReadLe32(words + 4));
+    entry->offset = static_cast<int32_t>(ReadLE32(words));
+    entry->size = static_cast<int32_t>(ReadLE32(words + 4));
     if (data_start) *data_start = kVolumeHeaderSize + kVolumeEntrySize * count;
     return entry->offset >= 0 && entry->size >= 0;
 }
@@ -240,12 +233,12 @@ PACKFILE* OpenMemoryStream(std::vector<uint8_t> bytes) {
 
 std::vector<uint8_t> BuildVolume(const std::vector<std::vector<uint8_t>>& entries) {
     std::vector<uint8_t> out(kVolumeSignature, kVolumeSignature + sizeof kVolumeSignature);
-    PutLe32(out, static_cast<uint32_t>(entries.size()));
-    PutLe32(out, 0);
+    AppendLE(out, static_cast<uint32_t>(entries.size()));
+    AppendLE(out, 0);
     uint32_t offset = 0;
     for (const auto& entry : entries) {
-        PutLe32(out, offset);
-        PutLe32(out, static_cast<uint32_t>(entry.size()));
+        AppendLE(out, offset);
+        AppendLE(out, static_cast<uint32_t>(entry.size()));
         offset += static_cast<uint32_t>(entry.size());
     }
     const size_t data_start = out.size();
