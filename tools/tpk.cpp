@@ -57,6 +57,10 @@ Bytes ReadFileBytes(const std::string& path, const std::string& where) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a font object's words can hold.
+constexpr int kLargestCodePoint = 0x10FFFF;
+constexpr int kLargestGlyphSide = 0xFFFF;
+
 // Glyph text: "height H", then per glyph "glyph CODE WIDTH" and H rows of
 // WIDTH characters, '#' for a set pixel and '.' for a clear one. Consecutive
 // code points form one range.
@@ -81,12 +85,14 @@ std::vector<FontRange> ReadGlyphFile(const std::string& path, const std::string&
         std::string keyword;
         words >> keyword;
         if (keyword == "height") {
-            if (!(words >> height) || height <= 0) Fail(at + std::to_string(line_number), "bad height");
+            if (!(words >> height) || height <= 0 || height > kLargestGlyphSide) Fail(at + std::to_string(line_number), "bad height");
             continue;
         }
         int code = 0, width = 0;
-        if (keyword != "glyph" || !(words >> code >> width) || width <= 0 || height <= 0)
+        if (keyword != "glyph" || !(words >> code >> width) || width <= 0 || width > kLargestGlyphSide ||
+            height <= 0)
             Fail(at + std::to_string(line_number), "expected: glyph CODE WIDTH (after height)");
+        if (code < 0 || code > kLargestCodePoint) Fail(at + std::to_string(line_number), "bad code point");
         FontGlyph glyph{width, height, {}};
         const int row_bytes = (width + 7) / 8;
         for (int y = 0; y < height; ++y) {

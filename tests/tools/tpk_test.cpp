@@ -217,6 +217,11 @@ struct BadManifest {
 
 TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     Write("bytes.bin", "x");
+    // Glyphs that the font object's words cannot hold.
+    Write("negative.glyphs", "height 1\nglyph -1 1\n#\n");
+    Write("beyond.glyphs", "height 1\nglyph 1114112 1\n#\n");
+    Write("wide.glyphs", "height 1\nglyph 65 65536\n" + std::string(65536, '#') + "\n");
+    Write("tall.glyphs", "height 65536\n");
     const BadManifest cases[] = {
         {"object DATA bytes.bin\n", "manifest:1: expected entry first"},
         {"entry\nobject DATA missing.bin\n", "manifest:2: cannot read"},
@@ -227,6 +232,10 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
         {"entry\nobject BMP bytes.bin\n", "manifest:2: cannot read image"},
         {"entry\nfrobnicate\n", "manifest:2: unknown keyword frobnicate"},
         {"entry\nimport bytes.bin\n", "manifest:2: cannot read datafile"},
+        {"entry\nobject FONT negative.glyphs\n", "negative.glyphs:2: bad code point"},
+        {"entry\nobject FONT beyond.glyphs\n", "beyond.glyphs:2: bad code point"},
+        {"entry\nobject FONT wide.glyphs\n", "wide.glyphs:2: expected: glyph CODE WIDTH"},
+        {"entry\nobject FONT tall.glyphs\n", "tall.glyphs:1: bad height"},
     };
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.text);
