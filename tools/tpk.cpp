@@ -184,6 +184,7 @@ public:
         if (!(words >> keyword) || keyword[0] == '#') return;
         if (keyword == "entry") {
             if (stack_.size() > 1) Fail(where, "entry inside a nested file");
+            RequireNoPendingProperties(where);
             FlushEntry();
             stack_.push_back({});
             return;
@@ -201,6 +202,7 @@ public:
         }
         if (keyword == "end") {
             if (stack_.size() < 2) Fail(where, "end without file");
+            RequireNoPendingProperties(where);
             DatafileObject file = files_.back();
             files_.pop_back();
             file.children = stack_.back();
@@ -213,11 +215,17 @@ public:
 
     std::vector<Bytes> Finish(const std::string& where) {
         if (stack_.size() > 1) Fail(where, "file without end");
+        RequireNoPendingProperties(where);
         FlushEntry();
         return entries_;
     }
 
 private:
+    // Properties belong to the next object of the same list.
+    void RequireNoPendingProperties(const std::string& where) const {
+        if (!pending_properties_.empty()) Fail(where, "property without an object");
+    }
+
     void FlushEntry() {
         if (stack_.empty()) return;
         entries_.push_back(EncodeDatafileBody(stack_.back(), ChunkStyle::kArchive,
