@@ -92,16 +92,12 @@ void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items
     ++*items;
 }
 
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 // A chunk with the library's two header words: stored size, then the
 // unpacked size, negated when packed.
 bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload) {
     if (size - *position < 8) return false;
-    const uint32_t stored = Be32(bytes + *position);
-    const int32_t unpacked_word = static_cast<int32_t>(Be32(bytes + *position + 4));
+    const uint32_t stored = ReadBE32(bytes + *position);
+    const int32_t unpacked_word = static_cast<int32_t>(ReadBE32(bytes + *position + 4));
     const size_t start = *position + 8;
     if (stored > size - start || unpacked_word == INT32_MIN) return false;
     if (unpacked_word >= 0) {
@@ -120,16 +116,16 @@ bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::
 bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth,
                   std::vector<DatafileObject>* objects) {
     if (size < 4 || depth > kMaxDatafileNesting) return false;
-    const uint32_t count = Be32(bytes);
+    const uint32_t count = ReadBE32(bytes);
     size_t position = 4;
     DatafileObject next;
     while (objects->size() < count) {
         if (size - position < 4) return false;
-        next.type = Be32(bytes + position);
+        next.type = ReadBE32(bytes + position);
         position += 4;
         if (next.type == static_cast<uint32_t>(DAT_PROPERTY)) {
             if (size - position < 8) return false;
-            const uint32_t id = Be32(bytes + position), length = Be32(bytes + position + 4);
+            const uint32_t id = ReadBE32(bytes + position), length = ReadBE32(bytes + position + 4);
             position += 8;
             if (length > size - position) return false;
             next.properties.push_back({id, std::string(bytes + position, bytes + position + length)});
@@ -200,7 +196,7 @@ bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* o
     long got;
     while ((got = pack_fread(piece, sizeof piece, file)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     pack_fclose(file);
-    if (bytes.size() < 4 || Be32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
+    if (bytes.size() < 4 || ReadBE32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
     return ParseDatafileBody(bytes.data() + 4, bytes.size() - 4, ChunkStyle::kLibrary, objects);
 }
 
