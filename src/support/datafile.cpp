@@ -332,17 +332,21 @@ bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<
     const bool packed = stored_signed < 0;
     const uint32_t stored = static_cast<uint32_t>(packed ? -stored_signed : stored_signed);
     const uint8_t* data;
-    if (!in.Take(stored, &data)) return false;
+    if (!in.Take(stored, &data) || !UnpackChunkData(data, stored, unpacked, packed, payload)) return false;
+    *position = in.Position();
+    return true;
+}
+
+bool UnpackChunkData(const uint8_t* data, uint32_t stored, uint32_t unpacked, bool packed,
+                     std::vector<uint8_t>* payload) {
     if (!packed) {
         if (unpacked != stored) return false;
         payload->assign(data, data + stored);
-    } else {
-        if (unpacked > uint64_t{stored} * kMaxExpansion + 18) return false;
-        payload->resize(unpacked);
-        if (DecodeLzss(data, stored, payload->data(), unpacked, kLzssZeroFill) != unpacked) return false;
+        return true;
     }
-    *position = in.Position();
-    return true;
+    if (unpacked > uint64_t{stored} * kMaxExpansion + 18) return false;
+    payload->resize(unpacked);
+    return DecodeLzss(data, stored, payload->data(), unpacked, kLzssZeroFill) == unpacked;
 }
 
 bool IsWellFormedLibraryObject(uint32_t type, const uint8_t* bytes, size_t size) {

@@ -27,6 +27,12 @@ DATAFILE* ReadDatafileBody(const uint8_t* bytes, size_t size);
 // past it. False when the chunk is malformed.
 bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload);
 
+// The payload of a chunk from its `stored` bytes: the bytes themselves, or
+// their LZSS expansion (zero ring fill) when packed. False when the unpacked
+// size is not what the bytes give, or more than they could expand to.
+bool UnpackChunkData(const uint8_t* data, uint32_t stored, uint32_t unpacked, bool packed,
+                     std::vector<uint8_t>* payload);
+
 // Whether the bytes are a well-formed object of a library type ("BMP ",
 // "RLE ", "FONT", "SAMP") whose reader consumes no more than the bytes given
 // and allocates no more than they justify.

@@ -100,15 +100,9 @@ bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::
     const int32_t unpacked_word = static_cast<int32_t>(ReadBE32(bytes + *position + 4));
     const size_t start = *position + 8;
     if (stored > size - start || unpacked_word == INT32_MIN) return false;
-    if (unpacked_word >= 0) {
-        if (static_cast<uint32_t>(unpacked_word) != stored) return false;
-        payload->assign(bytes + start, bytes + start + stored);
-    } else {
-        const size_t unpacked = static_cast<size_t>(-static_cast<int64_t>(unpacked_word));
-        if (unpacked > size_t{stored} * 9 + 18) return false;
-        payload->resize(unpacked);
-        if (DecodeLzss(bytes + start, stored, payload->data(), unpacked, kLzssZeroFill) != unpacked) return false;
-    }
+    const bool packed = unpacked_word < 0;
+    const uint32_t unpacked = static_cast<uint32_t>(packed ? -unpacked_word : unpacked_word);
+    if (!UnpackChunkData(bytes + start, stored, unpacked, packed, payload)) return false;
     *position = start + stored;
     return true;
 }
