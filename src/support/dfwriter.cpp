@@ -94,7 +94,8 @@ void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items
 
 // A chunk with the library's two header words: stored size, then the
 // unpacked size, negated when packed.
-bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload) {
+bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload,
+                      uint64_t* unpack_budget) {
     if (size - *position < 8) return false;
     const uint32_t stored = ReadBE32(bytes + *position);
     const int32_t unpacked_word = static_cast<int32_t>(ReadBE32(bytes + *position + 4));
@@ -102,12 +103,12 @@ bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::
     if (stored > size - start || unpacked_word == INT32_MIN) return false;
     const bool packed = unpacked_word < 0;
     const uint32_t unpacked = static_cast<uint32_t>(packed ? -unpacked_word : unpacked_word);
-    if (!UnpackChunkData(bytes + start, stored, unpacked, packed, payload)) return false;
+    if (!UnpackChunkData(bytes + start, stored, unpacked, packed, payload, unpack_budget)) return false;
     *position = start + stored;
     return true;
 }
 
-bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth,
+bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth, uint64_t* unpack_budget,
                   std::vector<DatafileObject>* objects) {
     if (size < 4 || depth > kMaxDatafileNesting) return false;
     const uint32_t count = ReadBE32(bytes);
@@ -126,11 +127,12 @@ bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth
             position += length;
             continue;
         }
-        const bool read = style == ChunkStyle::kArchive ? ReadChunk(bytes, size, &position, &next.data)
-                                                         : ReadLibraryChunk(bytes, size, &position, &next.data);
+        const bool read = style == ChunkStyle::kArchive
+                              ? ReadChunk(bytes, size, &position, &next.data, unpack_budget)
+                              : ReadLibraryChunk(bytes, size, &position, &next.data, unpack_budget);
         if (!read) return false;
         if (next.type == static_cast<uint32_t>(DAT_FILE) &&
-            !ParseObjects(next.data.data(), next.data.size(), style, depth + 1, &next.children))
+            !ParseObjects(next.data.data(), next.data.size(), style, depth + 1, unpack_budget, &next.children))
             return false;
         objects->push_back(std::move(next));
         next = DatafileObject{};
@@ -178,7 +180,8 @@ std::vector<uint8_t> EncodeDatafileBody(const std::vector<DatafileObject>& objec
 
 bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std::vector<DatafileObject>* objects) {
     objects->clear();
-    return ParseObjects(bytes, size, style, 0, objects);
+    uint64_t unpack_budget = uint64_t{size} * kMaxBodyExpansion;
+    return ParseObjects(bytes, size, style, 0, &unpack_budget, objects);
 }
 
 bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* objects) {
