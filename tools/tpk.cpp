@@ -19,6 +19,7 @@
 // the bytes of SOURCE.
 #include <allegro.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +363,13 @@ int Extract(const std::string& archive, int32_t n, const std::string& directory)
     return 0;
 }
 
+// A whole decimal entry number, or -1.
+int32_t EntryNumber(const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end != '\0' || n < 0 || n > INT32_MAX ? -1 : static_cast<int32_t>(n);
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: tpk build MANIFEST ARCHIVE\n"
@@ -378,6 +386,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
     if (args.size() == 2 && args[0] == "list") return List(args[1]);
-    if (args.size() == 4 && args[0] == "extract") return Extract(args[1], std::atoi(args[2].c_str()), args[3]);
+    if (args.size() == 4 && args[0] == "extract" && EntryNumber(args[2]) >= 0)
+        return Extract(args[1], EntryNumber(args[2]), args[3]);
     return Usage();
 }

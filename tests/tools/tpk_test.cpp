@@ -250,6 +250,14 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     }
     EXPECT_EQ(Tool("list " + Path("bytes.bin")).status, 1);
     EXPECT_EQ(Tool("frobnicate").status, 2);
+    // An entry number that is no number names no entry, not entry 0.
+    Write("one.manifest", "entry\nobject DATA bytes.bin\n");
+    ASSERT_EQ(Tool("build " + Path("one.manifest") + " " + Path("one.tpk")).status, 0);
+    EXPECT_EQ(Tool("extract " + Path("one.tpk") + " 0 " + dir_).status, 0);
+    for (const char* entry : {"first", "0x", ""}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(Tool("extract " + Path("one.tpk") + " '" + entry + "' " + dir_).status, 2);
+    }
 }
 
 TEST_F(TpkTest, ListReportsAnUnreadableEntry) {
