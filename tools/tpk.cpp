@@ -61,6 +61,8 @@ Bytes ReadFileBytes(const std::string& path, const std::string& where) {
 // What a font object's words can hold.
 constexpr int kLargestCodePoint = 0x10FFFF;
 constexpr int kLargestGlyphSide = 0xFFFF;
+// Sample objects store their rate in 16 bits.
+constexpr int kLargestSampleRate = 0xFFFF;
 
 // Glyph text: "height H", then per glyph "glyph CODE WIDTH" and H rows of
 // WIDTH characters, '#' for a set pixel and '.' for a clear one. Consecutive
@@ -165,6 +167,10 @@ Bytes EncodeSource(const std::string& type, const std::string& path, const Objec
     if (type == "SAMP" || type == "AUD ") {
         SAMPLE* sample = load_sample(path.c_str());
         if (!sample) Fail(where, "cannot read sample " + path);
+        if (sample->freq > kLargestSampleRate) {
+            destroy_sample(sample);
+            Fail(where, "sample rate above 65535 Hz");
+        }
         Bytes data = type == "SAMP" ? EncodeSampleObject(sample) : EncodeAudSample(sample);
         destroy_sample(sample);
         if (data.empty()) Fail(where, "AUD needs a 16-bit sample");

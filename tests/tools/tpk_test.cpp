@@ -222,6 +222,11 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     Write("beyond.glyphs", "height 1\nglyph 1114112 1\n#\n");
     Write("wide.glyphs", "height 1\nglyph 65 65536\n" + std::string(65536, '#') + "\n");
     Write("tall.glyphs", "height 65536\n");
+    // A rate that the objects' 16-bit frequency word cannot hold.
+    SAMPLE* fast = create_sample(16, FALSE, 96000, 100);
+    std::memset(fast->data, 0x80, 200);
+    WriteWave(Path("fast.wav"), fast);
+    destroy_sample(fast);
     const BadManifest cases[] = {
         {"object DATA bytes.bin\n", "manifest:1: expected entry first"},
         {"entry\nobject DATA missing.bin\n", "manifest:2: cannot read"},
@@ -236,6 +241,8 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
         {"entry\nproperty NAME x\nentry\nobject DATA bytes.bin\n", "manifest:3: property without an object"},
         {"entry\nfile\nproperty NAME x\nend\nobject DATA bytes.bin\n",
          "manifest:4: property without an object"},
+        {"entry\nobject SAMP fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
+        {"entry\nobject AUD fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
         {"entry\nobject FONT negative.glyphs\n", "negative.glyphs:2: bad code point"},
         {"entry\nobject FONT beyond.glyphs\n", "beyond.glyphs:2: bad code point"},
         {"entry\nobject FONT wide.glyphs\n", "wide.glyphs:2: expected: glyph CODE WIDTH"},
