@@ -61,7 +61,8 @@ Bytes ReadFileBytes(const std::string& path, const std::string& where) {
 // What a font object's words can hold.
 constexpr int kLargestCodePoint = 0x10FFFF;
 constexpr int kLargestGlyphSide = 0xFFFF;
-// Sample objects store their rate in 16 bits.
+// Image objects store their sides, sample objects their rate, in 16 bits.
+constexpr int kLargestImageSide = 0xFFFF;
 constexpr int kLargestSampleRate = 0xFFFF;
 
 // Glyph text: "height H", then per glyph "glyph CODE WIDTH" and H rows of
@@ -121,6 +122,10 @@ BITMAP* ReadImage(const std::string& path, int depth, const std::string& where) 
     set_color_conversion(COLORCONV_NONE);
     BITMAP* loaded = load_bitmap(path.c_str(), palette);
     if (!loaded) Fail(where, "cannot read image " + path);
+    if (loaded->w > kLargestImageSide || loaded->h > kLargestImageSide) {
+        destroy_bitmap(loaded);
+        Fail(where, "image wider or taller than 65535 pixels");
+    }
     if (bitmap_color_depth(loaded) == depth) return loaded;
     select_palette(palette);
     BITMAP* converted = create_bitmap_ex(depth, loaded->w, loaded->h);

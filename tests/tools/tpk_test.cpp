@@ -222,7 +222,11 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     Write("beyond.glyphs", "height 1\nglyph 1114112 1\n#\n");
     Write("wide.glyphs", "height 1\nglyph 65 65536\n" + std::string(65536, '#') + "\n");
     Write("tall.glyphs", "height 65536\n");
-    // A rate that the objects' 16-bit frequency word cannot hold.
+    // Images and rates that the objects' 16-bit words cannot hold.
+    BITMAP* wide = create_bitmap_ex(8, 65536, 1);
+    clear_to_color(wide, 1);
+    ASSERT_EQ(save_bitmap(Path("wide.bmp").c_str(), wide, nullptr), 0);
+    destroy_bitmap(wide);
     SAMPLE* fast = create_sample(16, FALSE, 96000, 100);
     std::memset(fast->data, 0x80, 200);
     WriteWave(Path("fast.wav"), fast);
@@ -241,6 +245,8 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
         {"entry\nproperty NAME x\nentry\nobject DATA bytes.bin\n", "manifest:3: property without an object"},
         {"entry\nfile\nproperty NAME x\nend\nobject DATA bytes.bin\n",
          "manifest:4: property without an object"},
+        {"entry\nobject BMP wide.bmp depth=8\n", "manifest:2: image wider or taller than 65535 pixels"},
+        {"entry\nobject RLE wide.bmp depth=8\n", "manifest:2: image wider or taller than 65535 pixels"},
         {"entry\nobject SAMP fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
         {"entry\nobject AUD fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
         {"entry\nobject FONT negative.glyphs\n", "negative.glyphs:2: bad code point"},
