@@ -1,8 +1,7 @@
 #include "recordwriter.h"
 
-#include <cstdio>
-
 #include "support/byteorder.h"
+#include "support/dfwriter.h"
 
 namespace {
 
@@ -35,9 +34,4 @@ bool RecordDatabaseWriter::Write(const char* index_path, const char* data_path, 
     return !second_path || WriteWholeFile(second_path, second_);
 }
 
-bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
+bool WriteWholeFile(const char* path, const std::vector<uint8_t>& bytes) { return WriteBytesToFile(path, bytes); }

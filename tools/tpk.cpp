@@ -19,6 +19,7 @@
 // the bytes of SOURCE.
 #include <allegro.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,13 @@ Bytes ReadFileBytes(const std::string& path, const std::string& where) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What a font object's words can hold.
+constexpr int kLargestCodePoint = 0x10FFFF;
+constexpr int kLargestGlyphSide = 0xFFFF;
+// Image objects store their sides, sample objects their rate, in 16 bits.
+constexpr int kLargestImageSide = 0xFFFF;
+constexpr int kLargestSampleRate = 0xFFFF;
+
 // Glyph text: "height H", then per glyph "glyph CODE WIDTH" and H rows of
 // WIDTH characters, '#' for a set pixel and '.' for a clear one. Consecutive
 // code points form one range.
@@ -81,12 +89,14 @@ std::vector<FontRange> ReadGlyphFile(const std::string& path, const std::string&
         std::string keyword;
         words >> keyword;
         if (keyword == "height") {
-            if (!(words >> height) || height <= 0) Fail(at + std::to_string(line_number), "bad height");
+            if (!(words >> height) || height <= 0 || height > kLargestGlyphSide) Fail(at + std::to_string(line_number), "bad height");
             continue;
         }
         int code = 0, width = 0;
-        if (keyword != "glyph" || !(words >> code >> width) || width <= 0 || height <= 0)
+        if (keyword != "glyph" || !(words >> code >> width) || width <= 0 || width > kLargestGlyphSide ||
+            height <= 0)
             Fail(at + std::to_string(line_number), "expected: glyph CODE WIDTH (after height)");
+        if (code < 0 || code > kLargestCodePoint) Fail(at + std::to_string(line_number), "bad code point");
         FontGlyph glyph{width, height, {}};
         const int row_bytes = (width + 7) / 8;
         for (int y = 0; y < height; ++y) {
@@ -112,6 +122,10 @@ BITMAP* ReadImage(const std::string& path, int depth, const std::string& where) 
     set_color_conversion(COLORCONV_NONE);
     BITMAP* loaded = load_bitmap(path.c_str(), palette);
     if (!loaded) Fail(where, "cannot read image " + path);
+    if (loaded->w > kLargestImageSide || loaded->h > kLargestImageSide) {
+        destroy_bitmap(loaded);
+        Fail(where, "image wider or taller than 65535 pixels");
+    }
     if (bitmap_color_depth(loaded) == depth) return loaded;
     select_palette(palette);
     BITMAP* converted = create_bitmap_ex(depth, loaded->w, loaded->h);
@@ -158,6 +172,10 @@ Bytes EncodeSource(const std::string& type, const std::string& path, const Objec
     if (type == "SAMP" || type == "AUD ") {
         SAMPLE* sample = load_sample(path.c_str());
         if (!sample) Fail(where, "cannot read sample " + path);
+        if (sample->freq > kLargestSampleRate) {
+            destroy_sample(sample);
+            Fail(where, "sample rate above 65535 Hz");
+        }
         Bytes data = type == "SAMP" ? EncodeSampleObject(sample) : EncodeAudSample(sample);
         destroy_sample(sample);
         if (data.empty()) Fail(where, "AUD needs a 16-bit sample");
@@ -178,6 +196,7 @@ public:
         if (!(words >> keyword) || keyword[0] == '#') return;
         if (keyword == "entry") {
             if (stack_.size() > 1) Fail(where, "entry inside a nested file");
+            RequireNoPendingProperties(where);
             FlushEntry();
             stack_.push_back({});
             return;
@@ -195,6 +214,7 @@ public:
         }
         if (keyword == "end") {
             if (stack_.size() < 2) Fail(where, "end without file");
+            RequireNoPendingProperties(where);
             DatafileObject file = files_.back();
             files_.pop_back();
             file.children = stack_.back();
@@ -207,11 +227,17 @@ public:
 
     std::vector<Bytes> Finish(const std::string& where) {
         if (stack_.size() > 1) Fail(where, "file without end");
+        RequireNoPendingProperties(where);
         FlushEntry();
         return entries_;
     }
 
 private:
+    // Properties belong to the next object of the same list.
+    void RequireNoPendingProperties(const std::string& where) const {
+        if (!pending_properties_.empty()) Fail(where, "property without an object");
+    }
+
     void FlushEntry() {
         if (stack_.empty()) return;
         entries_.push_back(EncodeDatafileBody(stack_.back(), ChunkStyle::kArchive,
@@ -348,6 +374,13 @@ int Extract(const std::string& archive, int32_t n, const std::string& directory)
     return 0;
 }
 
+// A whole decimal entry number, or -1.
+int32_t EntryNumber(const std::string& text) {
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    return text.empty() || *end != '\0' || n < 0 || n > INT32_MAX ? -1 : static_cast<int32_t>(n);
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: tpk build MANIFEST ARCHIVE\n"
@@ -364,6 +397,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
     if (args.size() == 2 && args[0] == "list") return List(args[1]);
-    if (args.size() == 4 && args[0] == "extract") return Extract(args[1], std::atoi(args[2].c_str()), args[3]);
+    if (args.size() == 4 && args[0] == "extract" && EntryNumber(args[2]) >= 0)
+        return Extract(args[1], EntryNumber(args[2]), args[3]);
     return Usage();
 }

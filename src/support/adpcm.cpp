@@ -1,6 +1,7 @@
 #include "support/adpcm.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "support/byteorder.h"
@@ -171,9 +172,10 @@ bool SaveAudSample(PACKFILE* stream, const SAMPLE* sample) {
 }
 
 SAMPLE* LoadAudSampleFile(const char* path) {
+    const uint64_t size = file_size_ex(path);
     PACKFILE* stream = pack_fopen(path, F_READ);
     if (!stream) return nullptr;
-    SAMPLE* sample = LoadAudSample(stream);
+    SAMPLE* sample = LoadAudSampleOfSize(stream, static_cast<long>(std::min<uint64_t>(size, LONG_MAX)));
     pack_fclose(stream);
     return sample;
 }

@@ -30,6 +30,7 @@ SAMPLE* LoadAudSampleOfSize(PACKFILE* stream, long size);
 // kAudBlockCodeBytes bytes of codes.
 std::vector<uint8_t> EncodeAudSample(const SAMPLE* sample);
 bool SaveAudSample(PACKFILE* stream, const SAMPLE* sample);
+// Loads a whole file as one object, bounded by the file's size.
 SAMPLE* LoadAudSampleFile(const char* path);
 bool SaveAudSampleFile(const char* path, const SAMPLE* sample);
 

@@ -215,12 +215,13 @@ void* CopyBytes(const std::vector<uint8_t>& payload) {
     return copy;
 }
 
-DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth);
+DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth, uint64_t* unpack_budget);
 
 // The object's loaded form, or null. Types the library would destroy with a
 // routine of its own (MIDI, compiled sprites) cannot be kept as bytes.
-void* LoadObject(uint32_t type, std::vector<uint8_t> payload, int depth) {
-    if (type == static_cast<uint32_t>(DAT_FILE)) return ReadBody(payload.data(), payload.size(), depth + 1);
+void* LoadObject(uint32_t type, std::vector<uint8_t> payload, int depth, uint64_t* unpack_budget) {
+    if (type == static_cast<uint32_t>(DAT_FILE))
+        return ReadBody(payload.data(), payload.size(), depth + 1, unpack_budget);
     if (type == static_cast<uint32_t>(kAudType)) {
         // Registered so that unloading destroys it as a sample.
         RegisterAudSampleType();
@@ -276,7 +277,7 @@ DATAFILE_PROPERTY* AttachProperties(std::vector<PendingProperty>& properties) {
 }
 
 bool ReadObjects(ByteReader& in, DATAFILE* objects, uint32_t count, int depth, const uint8_t* bytes,
-                 size_t size) {
+                 size_t size, uint64_t* unpack_budget) {
     std::vector<PendingProperty> properties;
     for (uint32_t c = 0; c < count;) {
         uint32_t type;
@@ -289,10 +290,10 @@ bool ReadObjects(ByteReader& in, DATAFILE* objects, uint32_t count, int depth, c
         }
         size_t position = in.Position();
         std::vector<uint8_t> payload;
-        if (!ReadChunk(bytes, size, &position, &payload)) break;
+        if (!ReadChunk(bytes, size, &position, &payload, unpack_budget)) break;
         in = ByteReader(bytes, size, position);
         const size_t payload_size = payload.size();
-        void* object = LoadObject(type, std::move(payload), depth);
+        void* object = LoadObject(type, std::move(payload), depth, unpack_budget);
         if (!object) break;
         objects[c] = {object, static_cast<int>(type), static_cast<long>(payload_size),
                       AttachProperties(properties)};
@@ -303,7 +304,7 @@ bool ReadObjects(ByteReader& in, DATAFILE* objects, uint32_t count, int depth, c
     return count == 0;
 }
 
-DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth) {
+DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth, uint64_t* unpack_budget) {
     if (depth > kMaxDatafileNesting) return nullptr;
     ByteReader in(bytes, size);
     uint32_t count;
@@ -312,7 +313,7 @@ DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth) {
     auto* objects = static_cast<DATAFILE*>(std::calloc(size_t{count} + 1, sizeof(DATAFILE)));
     if (!objects) return nullptr;
     for (uint32_t c = 0; c <= count; ++c) objects[c].type = DAT_END;
-    if (!ReadObjects(in, objects, count, depth, bytes, size)) {
+    if (!ReadObjects(in, objects, count, depth, bytes, size, unpack_budget)) {
         unload_datafile(objects);
         return nullptr;
     }
@@ -321,7 +322,8 @@ DATAFILE* ReadBody(const uint8_t* bytes, size_t size, int depth) {
 
 }  // namespace
 
-bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload) {
+bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload,
+               uint64_t* unpack_budget) {
     ByteReader in(bytes, size, *position);
     uint32_t keyed_size, stored_word, key;
     if (!in.Be(4, &keyed_size) || !in.Be(4, &stored_word) || !in.Le(4, &key)) return false;
@@ -332,17 +334,26 @@ bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<
     const bool packed = stored_signed < 0;
     const uint32_t stored = static_cast<uint32_t>(packed ? -stored_signed : stored_signed);
     const uint8_t* data;
-    if (!in.Take(stored, &data)) return false;
+    if (!in.Take(stored, &data) || !UnpackChunkData(data, stored, unpacked, packed, payload, unpack_budget))
+        return false;
+    *position = in.Position();
+    return true;
+}
+
+bool UnpackChunkData(const uint8_t* data, uint32_t stored, uint32_t unpacked, bool packed,
+                     std::vector<uint8_t>* payload, uint64_t* unpack_budget) {
     if (!packed) {
         if (unpacked != stored) return false;
         payload->assign(data, data + stored);
-    } else {
-        if (unpacked > uint64_t{stored} * kMaxExpansion + 18) return false;
-        payload->resize(unpacked);
-        if (DecodeLzss(data, stored, payload->data(), unpacked, kLzssZeroFill) != unpacked) return false;
+        return true;
     }
-    *position = in.Position();
-    return true;
+    if (unpacked > uint64_t{stored} * kMaxExpansion + 18) return false;
+    if (unpack_budget) {
+        if (unpacked > *unpack_budget) return false;
+        *unpack_budget -= unpacked;
+    }
+    payload->resize(unpacked);
+    return DecodeLzss(data, stored, payload->data(), unpacked, kLzssZeroFill) == unpacked;
 }
 
 bool IsWellFormedLibraryObject(uint32_t type, const uint8_t* bytes, size_t size) {
@@ -356,4 +367,7 @@ bool IsWellFormedLibraryObject(uint32_t type, const uint8_t* bytes, size_t size)
     }
 }
 
-DATAFILE* ReadDatafileBody(const uint8_t* bytes, size_t size) { return ReadBody(bytes, size, 0); }
+DATAFILE* ReadDatafileBody(const uint8_t* bytes, size_t size) {
+    uint64_t unpack_budget = uint64_t{size} * kMaxBodyExpansion;
+    return ReadBody(bytes, size, 0, &unpack_budget);
+}

@@ -92,55 +92,47 @@ void PutRleRow(ByteWriter& w, BITMAP* bitmap, int y, bool alpha, uint64_t* items
     ++*items;
 }
 
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 // A chunk with the library's two header words: stored size, then the
 // unpacked size, negated when packed.
-bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload) {
+bool ReadLibraryChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<uint8_t>* payload,
+                      uint64_t* unpack_budget) {
     if (size - *position < 8) return false;
-    const uint32_t stored = Be32(bytes + *position);
-    const int32_t unpacked_word = static_cast<int32_t>(Be32(bytes + *position + 4));
+    const uint32_t stored = ReadBE32(bytes + *position);
+    const int32_t unpacked_word = static_cast<int32_t>(ReadBE32(bytes + *position + 4));
     const size_t start = *position + 8;
     if (stored > size - start || unpacked_word == INT32_MIN) return false;
-    if (unpacked_word >= 0) {
-        if (static_cast<uint32_t>(unpacked_word) != stored) return false;
-        payload->assign(bytes + start, bytes + start + stored);
-    } else {
-        const size_t unpacked = static_cast<size_t>(-static_cast<int64_t>(unpacked_word));
-        if (unpacked > size_t{stored} * 9 + 18) return false;
-        payload->resize(unpacked);
-        if (DecodeLzss(bytes + start, stored, payload->data(), unpacked, kLzssZeroFill) != unpacked) return false;
-    }
+    const bool packed = unpacked_word < 0;
+    const uint32_t unpacked = static_cast<uint32_t>(packed ? -unpacked_word : unpacked_word);
+    if (!UnpackChunkData(bytes + start, stored, unpacked, packed, payload, unpack_budget)) return false;
     *position = start + stored;
     return true;
 }
 
-bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth,
+bool ParseObjects(const uint8_t* bytes, size_t size, ChunkStyle style, int depth, uint64_t* unpack_budget,
                   std::vector<DatafileObject>* objects) {
     if (size < 4 || depth > kMaxDatafileNesting) return false;
-    const uint32_t count = Be32(bytes);
+    const uint32_t count = ReadBE32(bytes);
     size_t position = 4;
     DatafileObject next;
     while (objects->size() < count) {
         if (size - position < 4) return false;
-        next.type = Be32(bytes + position);
+        next.type = ReadBE32(bytes + position);
         position += 4;
         if (next.type == static_cast<uint32_t>(DAT_PROPERTY)) {
             if (size - position < 8) return false;
-            const uint32_t id = Be32(bytes + position), length = Be32(bytes + position + 4);
+            const uint32_t id = ReadBE32(bytes + position), length = ReadBE32(bytes + position + 4);
             position += 8;
             if (length > size - position) return false;
             next.properties.push_back({id, std::string(bytes + position, bytes + position + length)});
             position += length;
             continue;
         }
-        const bool read = style == ChunkStyle::kArchive ? ReadChunk(bytes, size, &position, &next.data)
-                                                         : ReadLibraryChunk(bytes, size, &position, &next.data);
+        const bool read = style == ChunkStyle::kArchive
+                              ? ReadChunk(bytes, size, &position, &next.data, unpack_budget)
+                              : ReadLibraryChunk(bytes, size, &position, &next.data, unpack_budget);
         if (!read) return false;
         if (next.type == static_cast<uint32_t>(DAT_FILE) &&
-            !ParseObjects(next.data.data(), next.data.size(), style, depth + 1, &next.children))
+            !ParseObjects(next.data.data(), next.data.size(), style, depth + 1, unpack_budget, &next.children))
             return false;
         objects->push_back(std::move(next));
         next = DatafileObject{};
@@ -188,7 +180,8 @@ std::vector<uint8_t> EncodeDatafileBody(const std::vector<DatafileObject>& objec
 
 bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std::vector<DatafileObject>* objects) {
     objects->clear();
-    return ParseObjects(bytes, size, style, 0, objects);
+    uint64_t unpack_budget = uint64_t{size} * kMaxBodyExpansion;
+    return ParseObjects(bytes, size, style, 0, &unpack_budget, objects);
 }
 
 bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* objects) {
@@ -200,7 +193,7 @@ bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* o
     long got;
     while ((got = pack_fread(piece, sizeof piece, file)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     pack_fclose(file);
-    if (bytes.size() < 4 || Be32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
+    if (bytes.size() < 4 || ReadBE32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
     return ParseDatafileBody(bytes.data() + 4, bytes.size() - 4, ChunkStyle::kLibrary, objects);
 }
 
@@ -293,6 +286,6 @@ std::string TypeIdName(uint32_t type) {
 bool WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
 }

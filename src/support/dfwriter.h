@@ -32,7 +32,8 @@ std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packe
 
 // The object tree of a body, objects left encoded (the reverse of
 // EncodeDatafileBody; a "FILE" object gets both its data and its children).
-// False when the body is malformed or nests too deeply.
+// False when the body is malformed, nests too deeply or unpacks to more than
+// kMaxBodyExpansion times its size.
 bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std::vector<DatafileObject>* objects);
 
 // The objects of an ordinary library datafile, compressed as a whole or not.

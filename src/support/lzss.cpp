@@ -196,7 +196,7 @@ size_t DecodeLzss(const uint8_t* source, size_t length, uint8_t* destination, si
 
 int32_t DecodeLzssFromPackfile(PACKFILE* stream, uint8_t* destination, int32_t compressed_length,
                                int32_t capacity) {
-    if (compressed_length <= 0 || capacity <= 0) return 0;
+    if (compressed_length <= 0) return 0;
     // The length comes from the file: grow the buffer only as bytes arrive.
     std::vector<uint8_t> packed;
     size_t wanted = static_cast<size_t>(compressed_length);
@@ -209,7 +209,7 @@ int32_t DecodeLzssFromPackfile(PACKFILE* stream, uint8_t* destination, int32_t c
         if (got < static_cast<long>(piece)) break;
     }
     return static_cast<int32_t>(
-        DecodeLzss(packed.data(), packed.size(), destination, static_cast<size_t>(capacity)));
+        DecodeLzss(packed.data(), packed.size(), destination, static_cast<size_t>(std::max(capacity, 0))));
 }
 
 std::vector<uint8_t> EncodeLzss(const uint8_t* source, size_t length, uint8_t fill) {

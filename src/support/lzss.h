@@ -23,8 +23,9 @@ constexpr uint8_t kLzssZeroFill = 0x00;
 size_t DecodeLzss(const uint8_t* source, size_t length, uint8_t* destination, size_t capacity,
                   uint8_t fill = kLzssBlankFill);
 
-// Reads `compressed_length` bytes from the stream (fewer when it ends first)
-// and expands them into `destination` as above, with the blank fill.
+// Reads `compressed_length` bytes from the stream (fewer when it ends first),
+// whatever the capacity, and expands them into `destination` as above, with
+// the blank fill.
 int32_t DecodeLzssFromPackfile(PACKFILE* stream, uint8_t* destination, int32_t compressed_length,
                                int32_t capacity);
 

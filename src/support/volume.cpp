@@ -205,7 +205,8 @@ int32_t VolumeEntryCount(const char* path) {
     File file(std::fopen(path, "rb"));
     if (!file) return -1;
     const int64_t count = ReadEntryCount(file.get());
-    return count > INT32_MAX ? -1 : static_cast<int32_t>(count);
+    if (count < 0 || count > INT32_MAX) return -1;
+    return kVolumeHeaderSize + kVolumeEntrySize * count > FileSize(file.get()) ? -1 : static_cast<int32_t>(count);
 }
 
 PACKFILE* OpenVolumeStream(const char* path, const char* mode) {

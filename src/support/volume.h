@@ -34,7 +34,8 @@ bool ReadVolumeEntry(const char* path, int32_t n, VolumeEntry* entry);
 // or when the entry reaches past the end of the file.
 bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes);
 
-// Number of entries of a volume file, -1 when the file is none.
+// Number of entries of a volume file, -1 when the file is none or its entry
+// table runs past its end.
 int32_t VolumeEntryCount(const char* path);
 
 // Opens a file for reading as a stream. With mode "r" a file that begins with

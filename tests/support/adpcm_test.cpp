@@ -150,6 +150,20 @@ TEST_F(AdpcmTest, ObjectSizeBoundsTheDecodedSize) {
     pack_fclose(stream);
 }
 
+TEST_F(AdpcmTest, FileSizeBoundsTheDecodedSize) {
+    // Twelve bytes of header cannot stand for 64 MB of sound.
+    const std::string path = ::testing::TempDir() + "adpcm_forged.aud";
+    const Bytes bytes = Header(0, 64u << 20, false);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    SAMPLE* sample = LoadAudSampleFile(path.c_str());
+    EXPECT_EQ(sample, nullptr);
+    if (sample) destroy_sample(sample);
+    std::remove(path.c_str());
+}
+
 double SignalToNoise(const SAMPLE* original, const SAMPLE* decoded) {
     const std::vector<int32_t> a = Values(original), b = Values(decoded);
     double signal = 0, noise = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 #include "harness/headless.h"
 #include "support/adpcm.h"
 #include "support/archive_fixture.h"
+#include "support/byteorder.h"
 
 namespace {
 
@@ -341,6 +343,87 @@ TEST_F(DatafileTest, ForgedCountsAndNestingAreRefused) {
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none[0].type, DAT_END);
     unload_datafile(none);
+}
+
+// LZSS with a zero-filled ring, for data that from `start` on repeats every
+// 4096 bytes: literals up to there, then references to the ring position
+// about to be written (it still holds the byte 4096 back). Each 4096 bytes
+// of output take 31 groups of 512 bytes in all (15 literals, 120 references
+// of 18 bytes and 113 of 17), so the stream itself repeats every 4096 bytes
+// and packs again just as well.
+Bytes PackRepeating(const Bytes& data, size_t start) {
+    constexpr size_t kRing = 4096;
+    Bytes out;
+    size_t flag_at = 0;
+    int items = 0;
+    auto begin_item = [&](bool literal) {
+        if (items % 8 == 0) {
+            flag_at = out.size();
+            out.push_back(0);
+        }
+        if (literal) out[flag_at] |= static_cast<uint8_t>(1u << (items % 8));
+        ++items;
+    };
+    size_t i = 0;
+    for (; i < data.size() && (i < std::max(start, kRing) || i % 8 != 0); ++i) {
+        begin_item(true);
+        out.push_back(data[i]);
+    }
+    for (int item = 0; i < data.size(); item = (item + 1) % 248) {
+        const int group = item / 8, slot = item % 8;
+        const bool planned_literal = group < 15 && slot == 7;
+        const int ref_number = group * 8 + slot - std::min(group, 15);
+        const size_t length = std::min<size_t>(ref_number < 120 ? 18 : 17, data.size() - i);
+        const bool repeats = !planned_literal && length >= 3 &&
+                             std::equal(data.begin() + static_cast<long>(i),
+                                        data.begin() + static_cast<long>(i + length),
+                                        data.begin() + static_cast<long>(i - kRing));
+        begin_item(!repeats);
+        if (!repeats) {
+            out.push_back(data[i++]);
+            continue;
+        }
+        const size_t p = (kRing - 18 + i) % kRing;
+        out.push_back(static_cast<uint8_t>(p));
+        out.push_back(static_cast<uint8_t>(((p >> 4) & 0xF0) | (length - 3)));
+        i += length;
+    }
+    return out;
+}
+
+// A body of one object whose data is packed by PackRepeating.
+Bytes BodyOfPackedObject(const char* type, const Bytes& data, size_t start) {
+    const Bytes stored = PackRepeating(data, start);
+    Bytes body;
+    AppendBE(body, 1);
+    AppendBE(body, MakeTypeId(type));
+    AppendBE(body, static_cast<uint32_t>(data.size()));  // r = 0
+    AppendBE(body, 0u - static_cast<uint32_t>(stored.size()));
+    AppendLE(body, 0);
+    body.insert(body.end(), stored.begin(), stored.end());
+    return body;
+}
+
+TEST_F(DatafileTest, PackingInsidePackingCannotMultiplyWithoutEnd) {
+    // Each level packs about eightfold, within what one chunk may claim.
+    std::vector<Bytes> levels = {BodyOfPackedObject("DATA", Bytes(4u << 20, 0), 0)};
+    for (int level = 1; level < 3; ++level) {
+        // The inner body repeats from past its literal prefix up to its tail.
+        const Bytes& inner = levels.back();
+        size_t start = inner.size() - 8192;
+        while (start > 4096 && inner[start - 1] == inner[start - 1 - 4096]) --start;
+        levels.push_back(BodyOfPackedObject("FILE", inner, start));
+    }
+    std::vector<DatafileObject> parsed;
+    // Two levels: 4.5 MB from about 75 KB, still a body that loads.
+    DATAFILE* two = ReadDatafileBody(levels[1].data(), levels[1].size());
+    ASSERT_NE(two, nullptr);
+    unload_datafile(two);
+    EXPECT_TRUE(ParseDatafileBody(levels[1].data(), levels[1].size(), ChunkStyle::kArchive, &parsed));
+    // Three levels: the same and more from about 23 KB.
+    ASSERT_LT(levels[2].size() * 100, size_t{4u << 20});
+    EXPECT_EQ(ReadDatafileBody(levels[2].data(), levels[2].size()), nullptr);
+    EXPECT_FALSE(ParseDatafileBody(levels[2].data(), levels[2].size(), ChunkStyle::kArchive, &parsed));
 }
 
 TEST_F(DatafileTest, TruncatedAndBitFlippedBodiesNeverOverRead) {

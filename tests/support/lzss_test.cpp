@@ -173,4 +173,16 @@ TEST_F(LzssLibraryAgreement, DecodeFromAStreamReadsOnlyWhatIsThere) {
     pack_fclose(stream);
 }
 
+TEST_F(LzssLibraryAgreement, DecodeFromAStreamConsumesTheBlockWhateverTheCapacity) {
+    // The next block starts right after this one even when nothing of this
+    // one fits the destination.
+    for (int32_t capacity : {0, -1}) {
+        SCOPED_TRACE(capacity);
+        PACKFILE* stream = OpenMemoryStream(Bytes{0xFF, 'a', 'b', 0x77});
+        EXPECT_EQ(DecodeLzssFromPackfile(stream, nullptr, 3, capacity), 0);
+        EXPECT_EQ(pack_getc(stream), 0x77);
+        pack_fclose(stream);
+    }
+}
+
 }  // namespace

@@ -92,6 +92,20 @@ TEST_F(VolumeTest, BadEntriesAndFilesAreRefused) {
     EXPECT_FALSE(ReadVolumeEntryBytes("/nonexistent/x.tpk", 0, nullptr));
 }
 
+TEST_F(VolumeTest, EntryCountNeedsTheWholeTable) {
+    Bytes file = BuildVolume({Sequence(10, 0), Sequence(10, 0)});
+    TempFile whole(file);
+    EXPECT_EQ(VolumeEntryCount(whole.path()), 2);
+    // A count that the file has no table for is no count to walk.
+    file[26] = 0x01;  // 65538 entries
+    TempFile forged(file);
+    EXPECT_EQ(VolumeEntryCount(forged.path()), -1);
+    const Bytes empty = BuildVolume({});
+    TempFile no_entries(Bytes(empty.begin(), empty.begin() + kVolumeHeaderSize));
+    EXPECT_EQ(VolumeEntryCount(no_entries.path()), 0);
+    EXPECT_EQ(VolumeEntryCount("/nonexistent/x.tpk"), -1);
+}
+
 TEST_F(VolumeTest, PlainOpenOfAVolumeReadsItsDecodedDataArea) {
     const Bytes data = Sequence(40, 0x61);
     TempFile archive(BuildVolume({data}));

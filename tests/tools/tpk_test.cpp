@@ -217,6 +217,20 @@ struct BadManifest {
 
 TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     Write("bytes.bin", "x");
+    // Glyphs that the font object's words cannot hold.
+    Write("negative.glyphs", "height 1\nglyph -1 1\n#\n");
+    Write("beyond.glyphs", "height 1\nglyph 1114112 1\n#\n");
+    Write("wide.glyphs", "height 1\nglyph 65 65536\n" + std::string(65536, '#') + "\n");
+    Write("tall.glyphs", "height 65536\n");
+    // Images and rates that the objects' 16-bit words cannot hold.
+    BITMAP* wide = create_bitmap_ex(8, 65536, 1);
+    clear_to_color(wide, 1);
+    ASSERT_EQ(save_bitmap(Path("wide.bmp").c_str(), wide, nullptr), 0);
+    destroy_bitmap(wide);
+    SAMPLE* fast = create_sample(16, FALSE, 96000, 100);
+    std::memset(fast->data, 0x80, 200);
+    WriteWave(Path("fast.wav"), fast);
+    destroy_sample(fast);
     const BadManifest cases[] = {
         {"object DATA bytes.bin\n", "manifest:1: expected entry first"},
         {"entry\nobject DATA missing.bin\n", "manifest:2: cannot read"},
@@ -227,6 +241,18 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
         {"entry\nobject BMP bytes.bin\n", "manifest:2: cannot read image"},
         {"entry\nfrobnicate\n", "manifest:2: unknown keyword frobnicate"},
         {"entry\nimport bytes.bin\n", "manifest:2: cannot read datafile"},
+        {"entry\nproperty NAME lost\n", "manifest: property without an object"},
+        {"entry\nproperty NAME x\nentry\nobject DATA bytes.bin\n", "manifest:3: property without an object"},
+        {"entry\nfile\nproperty NAME x\nend\nobject DATA bytes.bin\n",
+         "manifest:4: property without an object"},
+        {"entry\nobject BMP wide.bmp depth=8\n", "manifest:2: image wider or taller than 65535 pixels"},
+        {"entry\nobject RLE wide.bmp depth=8\n", "manifest:2: image wider or taller than 65535 pixels"},
+        {"entry\nobject SAMP fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
+        {"entry\nobject AUD fast.wav\n", "manifest:2: sample rate above 65535 Hz"},
+        {"entry\nobject FONT negative.glyphs\n", "negative.glyphs:2: bad code point"},
+        {"entry\nobject FONT beyond.glyphs\n", "beyond.glyphs:2: bad code point"},
+        {"entry\nobject FONT wide.glyphs\n", "wide.glyphs:2: expected: glyph CODE WIDTH"},
+        {"entry\nobject FONT tall.glyphs\n", "tall.glyphs:1: bad height"},
     };
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.text);
@@ -237,6 +263,14 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     }
     EXPECT_EQ(Tool("list " + Path("bytes.bin")).status, 1);
     EXPECT_EQ(Tool("frobnicate").status, 2);
+    // An entry number that is no number names no entry, not entry 0.
+    Write("one.manifest", "entry\nobject DATA bytes.bin\n");
+    ASSERT_EQ(Tool("build " + Path("one.manifest") + " " + Path("one.tpk")).status, 0);
+    EXPECT_EQ(Tool("extract " + Path("one.tpk") + " 0 " + dir_).status, 0);
+    for (const char* entry : {"first", "0x", ""}) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(Tool("extract " + Path("one.tpk") + " '" + entry + "' " + dir_).status, 2);
+    }
 }
 
 TEST_F(TpkTest, ListReportsAnUnreadableEntry) {
