@@ -165,6 +165,14 @@ TEST_F(ScriptFrameTest, ScriptsCannotLoadPrecompiledCodeOrFiles) {
     EXPECT_EQ(Eval("(dofile == nil and loadfile == nil) and 1 or 0"), "1");
 }
 
+// Code built from text sees the globals unless the script hands it an
+// environment of its own.
+TEST_F(ScriptFrameTest, LoadedCodeSeesTheGlobalsUnlessGivenAnEnvironment) {
+    EXPECT_EQ(Eval("load('return Random(0)')()"), "1");
+    EXPECT_EQ(Eval("load('return x', 'env', 't', {x = 5})()"), "5");
+    EXPECT_EQ(Eval("load('return Random', 'env', 't', {})() == nil and 1 or 0"), "1");
+}
+
 TEST_F(ScriptFrameTest, ErrorsCarryATraceback) {
     std::string error;
     EXPECT_FALSE(RunScriptText(L, "local function f() error('deep') end f()", "=tb", &error));
