@@ -18,10 +18,15 @@ constexpr char kUnit[] = "src/tamrel2";
 int32_t scenaric_request = 0;
 int32_t fast_forward = 0;
 
+// The game clock wraps, so the distance to the last draw is taken modulo 2^32.
+int32_t TicksSinceLastDraw() {
+    return static_cast<int32_t>(static_cast<uint32_t>(GameTimer::game_ticks.load()) -
+                                static_cast<uint32_t>(ticks_at_last_draw));
+}
+
 bool TickMayRun() {
     if (fast_forward) return true;
-    return GameTimer::pending_ticks.load() > 0 &&
-           GameTimer::game_ticks.load() - ticks_at_last_draw < kMaxTicksPerDraw;
+    return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
 void SaveScreenshot() {

@@ -94,6 +94,22 @@ TEST_F(RunFrameTest, TicksFromLongAgoWaitForADrawFirst) {
     EXPECT_EQ(host_.log.size(), 3u * (kMaxTicksPerDraw + 5) + 1);
 }
 
+// The game clock wraps after years of play (sooner in fast-forward); the
+// distance to the last draw still counts across the wrap.
+TEST_F(RunFrameTest, TicksSinceTheLastDrawCountAcrossTheClockWrap) {
+    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::game_ticks = INT32_MIN + 1;  // three ticks after that draw
+    GameTimer::pending_ticks = 1;
+    EXPECT_EQ(RunFrame(host_), 1);
+    EXPECT_EQ(host_.log, "pctD");
+    host_.log.clear();
+    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::game_ticks = INT32_MIN + kMaxTicksPerDraw - 2;  // the most ticks between two draws
+    GameTimer::pending_ticks = 1;
+    EXPECT_EQ(RunFrame(host_), 1);
+    EXPECT_EQ(host_.log, "cD");
+}
+
 TEST_F(RunFrameTest, CommandThatEndsTheGameStopsAtOnce) {
     Pending(5);
     ticks_at_last_draw = GameTimer::game_ticks;
