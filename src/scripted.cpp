@@ -154,17 +154,28 @@ void ScriptedObject::CreateTable(const char* class_name) {
 
 void ScriptedObject::PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
-void ScriptedObject::SetClass(const char* class_name) {
-    if (class_name && *class_name) {
-        ScriptStackGuard guard(state_);
-        lua_pushcfunction(state_, ScriptTraceback);
-        lua_pushcfunction(state_, SetClassBody);
-        lua_pushstring(state_, class_name);
-        PushTable(state_);
-        if (lua_pcall(state_, 2, 0, -4) != LUA_OK)
-            ReportScriptError(FormatString("lscripts class %s: %s", class_name, lua_tostring(state_, -1)));
-    }
+bool ScriptedObject::SetClass(const char* class_name) {
+    if (class_name && *class_name && !RunClassFunction(class_name)) return false;
     CacheLuaTriggers();
+    return true;
+}
+
+bool ScriptedObject::RunClassFunction(const char* class_name) {
+    // Only locals from here on: the class function may delete this object,
+    // and the name may be its own.
+    lua_State* L = state_;
+    const std::string name = class_name;
+    ScriptStackGuard guard(L);
+    PushTable(L);
+    const int table = lua_gettop(L);
+    lua_pushcfunction(L, ScriptTraceback);
+    lua_pushcfunction(L, SetClassBody);
+    lua_pushstring(L, name.c_str());
+    lua_pushvalue(L, table);
+    if (lua_pcall(L, 2, 0, -4) != LUA_OK)
+        ReportScriptError(FormatString("lscripts class %s: %s", name.c_str(), lua_tostring(L, -1)));
+    // A deleted object has unbound its table.
+    return BoundObject(L, table) != nullptr;
 }
 
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {

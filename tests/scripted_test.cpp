@@ -220,6 +220,23 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
     EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
 }
 
+// A class function may run any engine function, one that deletes the object
+// included; nothing of the object is touched after that.
+TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
+    auto* doomed = new FakeWorldObject(WorldList::kObjects);
+    static FakeWorldObject* to_delete = nullptr;
+    to_delete = doomed;
+    lua_register(L(), "DeleteDoomed", [](lua_State*) {
+        delete to_delete;
+        return 0;
+    });
+    Run("function Doomed(self) DeleteDoomed() end");
+    EXPECT_FALSE(doomed->SetClass("Doomed"));
+    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    Run("function Keeper(self) self.kept = 1 end");
+    EXPECT_TRUE(object_->SetClass("Keeper"));
+}
+
 TEST_F(ScriptedObjectTest, TriggerBitsProbeTheHooks) {
     EXPECT_EQ(object_->trigger_bits(), 0xFFFFFFFFu);
     DefineHook("onuse", "");
