@@ -130,7 +130,10 @@ ScriptedObject::ScriptedObject() : reference_(LUA_NOREF), state_(CurrentScriptSt
     CreateTable(nullptr);
 }
 
-ScriptedObject::~ScriptedObject() { ReleaseTable(); }
+ScriptedObject::~ScriptedObject() {
+    UnregisterHandle(this);
+    ReleaseTable();
+}
 
 void ScriptedObject::ReleaseTable() {
     if (reference_ == LUA_NOREF) return;

@@ -107,6 +107,15 @@ TEST_F(ScriptedObjectTest, HandlesAreAcceptedOnlyWhileLiveAndOfTheirKind) {
     EXPECT_NE(RunFailing("SoundHandle(obj)").find("handle expected"), std::string::npos);
 }
 
+// Some functions hand an engine object out as a handle; a deleted object's
+// handle must not be accepted any more.
+TEST_F(ScriptedObjectTest, HandleOfADeletedObjectIsNotLive) {
+    ScriptedObject* const object = object_.get();
+    RegisterHandle(object, HandleKind::kEngineObject);
+    object_.reset();
+    EXPECT_FALSE(IsLiveHandle(object, HandleKind::kEngineObject));
+}
+
 TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     FakeWorldObject other(WorldList::kObjects);
     SetGlobalObject("other", &other);
