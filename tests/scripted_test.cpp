@@ -214,15 +214,20 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
     EXPECT_EQ(object_->CallHook("think").value, 4);
 }
 
-TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
-    auto* doomed = new FakeWorldObject(WorldList::kObjects);
-    SetGlobalObject("doomed", doomed);
+// A new object that the script function DeleteDoomed deletes.
+FakeWorldObject* MakeDoomed(lua_State* L) {
     static FakeWorldObject* to_delete = nullptr;
-    to_delete = doomed;
-    lua_register(L(), "DeleteDoomed", [](lua_State*) {
+    to_delete = new FakeWorldObject(WorldList::kObjects);
+    lua_register(L, "DeleteDoomed", [](lua_State*) {
         delete to_delete;
         return 0;
     });
+    return to_delete;
+}
+
+TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
+    FakeWorldObject* doomed = MakeDoomed(L());
+    SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
     EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
@@ -232,13 +237,7 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
 // A class function may run any engine function, one that deletes the object
 // included; nothing of the object is touched after that.
 TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
-    auto* doomed = new FakeWorldObject(WorldList::kObjects);
-    static FakeWorldObject* to_delete = nullptr;
-    to_delete = doomed;
-    lua_register(L(), "DeleteDoomed", [](lua_State*) {
-        delete to_delete;
-        return 0;
-    });
+    FakeWorldObject* doomed = MakeDoomed(L());
     Run("function Doomed(self) DeleteDoomed() end");
     EXPECT_FALSE(doomed->SetClass("Doomed"));
     EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
