@@ -162,7 +162,7 @@ void Calendar::AdvanceDays(int64_t days) {
     const int64_t years = day_in_year / YearLength();
     day_in_year %= YearLength();
     s.year = WrappingAdd(s.year, years);
-    s.day_of_year = years > 0 ? static_cast<int32_t>(day_in_year + 1) : static_cast<int32_t>(s.day_of_year + days);
+    s.day_of_year = static_cast<int32_t>(day_in_year + 1);
     s.month = 0;
     while (day_in_year >= kMonthLengths[s.month]) day_in_year -= kMonthLengths[s.month++];
     s.day = static_cast<int32_t>(day_in_year + 1);
