@@ -66,6 +66,8 @@ void RunGame(GameShell& shell) {
             frame.Draw();
             while (RunFrame(frame)) {
             }
+            // A scene cut short with its game must not hold the next one.
+            SetPlayerControl();
         } else if (result != 2 && shell.AskYesNo("Are you sure you want to exit ?")) {
             shell.Shutdown();
         }

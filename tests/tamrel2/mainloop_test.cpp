@@ -211,4 +211,26 @@ TEST(RunGameTest, MenuGameAndExitQuestion) {
     EXPECT_EQ(shell.frame.log, "tDcDcDcDc");  // one tick and draw, then frames
 }
 
+// A game that ends while its scripted scene is fast-forwarded must not leave
+// the next game without its timer, running ticks back to back.
+TEST(RunGameTest, GameEndedDuringFastForwardGivesControlBack) {
+    harness::InstallHeadless();
+    install_timer();
+    GameTimer::ResetCounters();
+    GameTimer::Start();
+    ScriptedShell shell;
+    shell.menu_results = {0, 7};
+    shell.answers = {true};
+    shell.frame.commands_before_end = 2;
+    SetScenaricControl();
+    EnterScenaricControl();
+    ASSERT_TRUE(IsFastForwarding());
+    EXPECT_THROW(RunGame(shell), ScriptedShell::Done);
+    EXPECT_FALSE(IsFastForwarding());
+    EXPECT_FALSE(IsScenaricControlPending());
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+    GameTimer::Stop();
+    GameTimer::ResetCounters();
+}
+
 }  // namespace
