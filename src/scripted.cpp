@@ -115,10 +115,6 @@ void ReadHookResult(lua_State* L, int index, HookResult* result) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 lua_State* CurrentScriptState() {
     if (!current_game) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
     return current_game->ScriptState();
