@@ -86,10 +86,7 @@ int PushHookArgs(lua_State* L, const char* format, const HookArg* args, size_t c
     return pushed;
 }
 
-int32_t TruncateNumber(lua_Number number) {
-    if (!std::isfinite(number)) return 0;
-    return WrapInt32(static_cast<int64_t>(std::fmod(std::trunc(number), 4294967296.0)));
-}
+int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
 void ReadHookResult(lua_State* L, int index, HookResult* result) {
     switch (lua_type(L, index)) {
