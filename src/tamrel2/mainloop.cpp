@@ -34,6 +34,13 @@ void SaveScreenshot() {
     if (back) save_bitmap("tamrel2.tga", back, nullptr);
 }
 
+// Ticks come from the timer again.
+void EndFastForward() {
+    if (!fast_forward) return;
+    fast_forward = 0;
+    GameTimer::Start();
+}
+
 }  // namespace
 
 int RunFrame(FrameHost& host) {
@@ -74,8 +81,9 @@ void RunGame(GameShell& shell) {
     }
 }
 
+// A scene that starts while the last one is skipped plays at normal speed.
 void SetScenaricControl() {
-    fast_forward = 0;
+    EndFastForward();
     scenaric_request = 1;
 }
 
@@ -86,10 +94,7 @@ void EnterScenaricControl() {
 }
 
 void SetPlayerControl() {
-    if (fast_forward) {
-        fast_forward = 0;
-        GameTimer::Start();
-    }
+    EndFastForward();
     scenaric_request = 0;
 }
 

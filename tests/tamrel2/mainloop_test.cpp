@@ -142,6 +142,21 @@ TEST_F(RunFrameTest, FastForwardRunsTicksBackToBackUntilPlayerControl) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
 }
 
+// A script may start its next scene while the player skips the current one:
+// the new scene plays at normal speed, so the timer must run again.
+TEST_F(RunFrameTest, NewSceneDuringFastForwardRestartsTheTimer) {
+    GameTimer::Start();
+    SetScenaricControl();
+    EnterScenaricControl();
+    ASSERT_FALSE(harness::IsTimerInstalled(GameTimer::Tick));
+    SetScenaricControl();
+    EXPECT_FALSE(IsFastForwarding());
+    EXPECT_TRUE(IsScenaricControlPending());
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+    SetPlayerControl();
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+}
+
 TEST(ExecuteCommandTest, TogglesAndUnknownCodes) {
     GameTimer::ResetCounters();
     Command pause;
