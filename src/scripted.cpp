@@ -209,6 +209,13 @@ void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
 bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
     PACKFILE* chunk = pack_fopen_chunk(stream, 0);
     if (!chunk) return false;
+    // The hooks' chunks are never packed. The library reads a header cut off
+    // by the stream's end as a packed chunk, so such a chunk is no chunk.
+    const bool reading = !(stream->normal.flags & PACKFILE_FLAG_WRITE);
+    if (reading && (chunk->normal.flags & PACKFILE_FLAG_PACK)) {
+        pack_fclose_chunk(chunk);
+        return false;
+    }
     {
         ScopedHandle handle(chunk, HandleKind::kSaveStream);
         CallHook(hook_name, "u", static_cast<const void*>(chunk));

@@ -321,4 +321,23 @@ TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
     std::remove(path);
 }
 
+// The chunk's own header is data too: a stream that ends before it holds no
+// chunk to hand to "onload".
+TEST_F(ScriptedObjectTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
+    harness::InstallHeadless();
+    DefineHook("onload", "loaded = 1");
+    char path[] = "/tmp/scripted_chunkXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "\0\0", 2), 2);
+    close(fd);
+    PACKFILE* in = pack_fopen(path, F_READ);
+    ASSERT_NE(in, nullptr);
+    BeginLoad();
+    EXPECT_FALSE(object_->FireOnLoad(in));
+    pack_fclose(in);
+    EXPECT_EQ(GlobalString("loaded"), "(nil)");
+    std::remove(path);
+}
+
 }  // namespace
