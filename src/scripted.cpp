@@ -211,7 +211,7 @@ bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
     if (!chunk) return false;
     // The hooks' chunks are never packed. The library reads a header cut off
     // by the stream's end as a packed chunk, so such a chunk is no chunk.
-    const bool reading = !(stream->normal.flags & PACKFILE_FLAG_WRITE);
+    const bool reading = !(chunk->normal.flags & PACKFILE_FLAG_WRITE);
     if (reading && (chunk->normal.flags & PACKFILE_FLAG_PACK)) {
         pack_fclose_chunk(chunk);
         return false;
