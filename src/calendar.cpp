@@ -112,10 +112,12 @@ Rgb Daylight(int32_t t, int32_t sunrise, int32_t sunset) {
     return kBlack;
 }
 
-// What a loaded record must hold for the calendar to keep working.
+// What a loaded record must hold for the calendar to keep working. The day
+// of the year must be the date's, or the days ahead would carry it past the
+// year's end into a record that no longer loads.
 bool IsValid(const Calendar::State& s) {
     return IsMonth(s.month) && InRange(s.day, 1, kMonthLengths[s.month]) &&
-           InRange(s.day_of_year, 1, YearLength()) && InRange(s.round, 0, Calendar::kRoundsPerDay - 1) &&
+           s.day_of_year == DaysBeforeMonth(s.month) + s.day && InRange(s.round, 0, Calendar::kRoundsPerDay - 1) &&
            InRange(s.moon_phase0, 0, kMoonPeriods[0] - 1) && InRange(s.moon_phase1, 0, kMoonPeriods[1] - 1) &&
            InRange(s.cycle_step, 0, Calendar::kDayCycleLength - 1) && InRange(s.sunrise, 0, Calendar::kRoundsPerDay) &&
            InRange(s.sunset, 0, Calendar::kRoundsPerDay);
@@ -160,7 +162,7 @@ void Calendar::AdvanceDays(int64_t days) {
     const int64_t years = day_in_year / YearLength();
     day_in_year %= YearLength();
     s.year = WrappingAdd(s.year, years);
-    s.day_of_year = years > 0 ? static_cast<int32_t>(day_in_year + 1) : static_cast<int32_t>(s.day_of_year + days);
+    s.day_of_year = static_cast<int32_t>(day_in_year + 1);
     s.month = 0;
     while (day_in_year >= kMonthLengths[s.month]) day_in_year -= kMonthLengths[s.month++];
     s.day = static_cast<int32_t>(day_in_year + 1);

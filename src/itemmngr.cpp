@@ -127,12 +127,16 @@ void ItemManager::Walk(WorldList list, bool backward, bool delete_finished) {
     walking_ = true;
     for (size_t k = 0; k < members.size(); ++k) {
         Persistent* member = members[backward ? members.size() - 1 - k : k];
-        if (std::find(removed_in_walk_.begin(), removed_in_walk_.end(), member) != removed_in_walk_.end())
-            continue;
-        if (kind.tick(member) == 0 && delete_finished) delete member;
+        if (RemovedInWalk(member)) continue;
+        // The tick's scripts may have deleted the member already.
+        if (kind.tick(member) == 0 && delete_finished && !RemovedInWalk(member)) delete member;
     }
     walking_ = false;
     removed_in_walk_.clear();
+}
+
+bool ItemManager::RemovedInWalk(const Persistent* member) const {
+    return std::find(removed_in_walk_.begin(), removed_in_walk_.end(), member) != removed_in_walk_.end();
 }
 
 void ItemManager::NoteRemoval(const Persistent* member) {

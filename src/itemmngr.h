@@ -98,6 +98,7 @@ private:
     void DeleteMembers(WorldList list);
     void Walk(WorldList list, bool backward, bool delete_finished);
     void NoteRemoval(const Persistent* member);
+    bool RemovedInWalk(const Persistent* member) const;
     bool MakeMembersForLoad(WorldList list, uint32_t count);
     void RebuildCharacterLists();
 

@@ -18,12 +18,11 @@ void LuaScriptManager::GrowToCover(size_t n) {
 }
 
 void LuaScriptManager::Require(int32_t n) {
-    if (n == -1) return;
-    if (n < 0) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
-    GrowToCover(static_cast<size_t>(n));
-    if (flags_[static_cast<size_t>(n)]) return;
+    if (n == -1 || HasRun(n)) return;
+    // The index comes from data: the flags grow only for a chunk that exists.
     std::string text;
     if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
+    GrowToCover(static_cast<size_t>(n));
     std::string error;
     if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error)) {
         ReportScriptError(error);

@@ -86,10 +86,7 @@ int PushHookArgs(lua_State* L, const char* format, const HookArg* args, size_t c
     return pushed;
 }
 
-int32_t TruncateNumber(lua_Number number) {
-    if (!std::isfinite(number)) return 0;
-    return WrapInt32(static_cast<int64_t>(std::fmod(std::trunc(number), 4294967296.0)));
-}
+int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
 void ReadHookResult(lua_State* L, int index, HookResult* result) {
     switch (lua_type(L, index)) {
@@ -115,10 +112,6 @@ void ReadHookResult(lua_State* L, int index, HookResult* result) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 lua_State* CurrentScriptState() {
     if (!current_game) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
     return current_game->ScriptState();
@@ -130,7 +123,10 @@ ScriptedObject::ScriptedObject() : reference_(LUA_NOREF), state_(CurrentScriptSt
     CreateTable(nullptr);
 }
 
-ScriptedObject::~ScriptedObject() { ReleaseTable(); }
+ScriptedObject::~ScriptedObject() {
+    UnregisterHandle(this);
+    ReleaseTable();
+}
 
 void ScriptedObject::ReleaseTable() {
     if (reference_ == LUA_NOREF) return;
@@ -154,17 +150,28 @@ void ScriptedObject::CreateTable(const char* class_name) {
 
 void ScriptedObject::PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
-void ScriptedObject::SetClass(const char* class_name) {
-    if (class_name && *class_name) {
-        ScriptStackGuard guard(state_);
-        lua_pushcfunction(state_, ScriptTraceback);
-        lua_pushcfunction(state_, SetClassBody);
-        lua_pushstring(state_, class_name);
-        PushTable(state_);
-        if (lua_pcall(state_, 2, 0, -4) != LUA_OK)
-            ReportScriptError(FormatString("lscripts class %s: %s", class_name, lua_tostring(state_, -1)));
-    }
+bool ScriptedObject::SetClass(const char* class_name) {
+    if (class_name && *class_name && !RunClassFunction(class_name)) return false;
     CacheLuaTriggers();
+    return true;
+}
+
+bool ScriptedObject::RunClassFunction(const char* class_name) {
+    // Only locals from here on: the class function may delete this object,
+    // and the name may be its own.
+    lua_State* L = state_;
+    const std::string name = class_name;
+    ScriptStackGuard guard(L);
+    PushTable(L);
+    const int table = lua_gettop(L);
+    lua_pushcfunction(L, ScriptTraceback);
+    lua_pushcfunction(L, SetClassBody);
+    lua_pushstring(L, name.c_str());
+    lua_pushvalue(L, table);
+    if (lua_pcall(L, 2, 0, -4) != LUA_OK)
+        ReportScriptError(FormatString("lscripts class %s: %s", name.c_str(), lua_tostring(L, -1)));
+    // A deleted object has unbound its table.
+    return BoundObject(L, table) != nullptr;
 }
 
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
@@ -202,6 +209,13 @@ void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
 bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
     PACKFILE* chunk = pack_fopen_chunk(stream, 0);
     if (!chunk) return false;
+    // The hooks' chunks are never packed. The library reads a header cut off
+    // by the stream's end as a packed chunk, so such a chunk is no chunk.
+    const bool reading = !(chunk->normal.flags & PACKFILE_FLAG_WRITE);
+    if (reading && (chunk->normal.flags & PACKFILE_FLAG_PACK)) {
+        pack_fclose_chunk(chunk);
+        return false;
+    }
     {
         ScopedHandle handle(chunk, HandleKind::kSaveStream);
         CallHook(hook_name, "u", static_cast<const void*>(chunk));

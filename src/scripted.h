@@ -58,8 +58,9 @@ public:
     virtual void CacheLuaTriggers() = 0;
 
     // Runs the global class function of that name on the table, then always
-    // re-probes the hooks. An empty name only re-probes.
-    void SetClass(const char* class_name);
+    // re-probes the hooks. An empty name only re-probes. Answers false when
+    // the class function deleted the object (nothing of it is touched then).
+    bool SetClass(const char* class_name);
 
     // Sets `bit` when the table defines `hook_name`, else clears it.
     bool CacheLuaTrigger(const char* hook_name, uint32_t bit);
@@ -93,6 +94,8 @@ protected:
 
 private:
     HookResult CallHookWith(const char* hook_name, const char* format, const HookArg* args, size_t count);
+    // Answers whether the object outlived its class function.
+    bool RunClassFunction(const char* class_name);
     void ReleaseTable();
     bool FireWithChunk(PACKFILE* stream, const char* hook_name);
 

@@ -485,6 +485,7 @@ TEST_F(CalendarTest, LoadRefusesAWrongTagOrFieldsOutOfRange) {
         {"day 20", 2, 20},
         {"day of the year 0", 3, 0},
         {"day of the year 115", 3, 115},
+        {"day of the year 114 on the year's first day", 3, 114},
         {"round 86400", 4, 86400},
         {"round -1", 4, 0xFFFFFFFFu},
         {"moon 0 phase 19", 5, 19},

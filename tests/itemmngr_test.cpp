@@ -136,6 +136,22 @@ TEST_F(ItemManagerTest, ATickThatDeletesAnotherMemberVisitsEachSurvivorOnce) {
     }
 }
 
+// A tick may run scripts that delete the member itself and still report it
+// finished (a missile whose hit hook removes it); it is deleted only once.
+TEST_F(ItemManagerTest, MemberDeletedByItsOwnFinishingTickIsDeletedOnce) {
+    for (WorldList list : {WorldList::kCharacters, WorldList::kMissiles, WorldList::kEffects}) {
+        SetWorldKind(list, WorldKind{nullptr, [](Persistent* member) {
+                                         delete member;
+                                         return int32_t{0};
+                                     }, nullptr});
+        Make(list, 1);
+        Make(list, 2);
+        Items().Tick();
+        EXPECT_EQ(Items().Count(list), 0) << static_cast<int>(list);
+        world_fakes::InstallFakeKinds();
+    }
+}
+
 TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRest) {
     Make(WorldList::kMissiles, 1);
     Make(WorldList::kMissiles, 2);

@@ -1,6 +1,7 @@
 #include "lsmngr.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "world_fakes.h"
 
@@ -38,6 +39,32 @@ TEST_F(ScriptManagerTest, FailingMissingOrNegativeChunksAreFatal) {
     EXPECT_EXIT(Scripts().Require(99), ::testing::ExitedWithCode(1),
                 "Error: src/lsmngr \\([0-9]+\\): Error reading file");
     EXPECT_EXIT(Scripts().Require(-2), ::testing::ExitedWithCode(1), "Error reading file");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+
+void RequireWithLittleAddressSpace(LuaScriptManager& scripts, int32_t n) {
+    const rlimit limit = {rlim_t{1} << 30, rlim_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+    scripts.Require(n);
+}
+
+// A record's chunk index is data: one far beyond the archive must end in the
+// fatal report, not in room for flags up to it. (The address sanitizer
+// reserves address space of its own, so the limit only holds without it.)
+TEST_F(ScriptManagerTest, ChunkIndexFarBeyondTheArchiveIsReportedWithoutGrowing) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "address space limits do not mix with the address sanitizer";
+#endif
+    EXPECT_EXIT(RequireWithLittleAddressSpace(Scripts(), INT32_MAX), ::testing::ExitedWithCode(1),
+                "Error: src/lsmngr \\([0-9]+\\): Error reading file");
 }
 
 TEST_F(ScriptManagerTest, SavesTagCountAndOneBytePerFlag) {

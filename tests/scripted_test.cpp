@@ -107,6 +107,15 @@ TEST_F(ScriptedObjectTest, HandlesAreAcceptedOnlyWhileLiveAndOfTheirKind) {
     EXPECT_NE(RunFailing("SoundHandle(obj)").find("handle expected"), std::string::npos);
 }
 
+// Some functions hand an engine object out as a handle; a deleted object's
+// handle must not be accepted any more.
+TEST_F(ScriptedObjectTest, HandleOfADeletedObjectIsNotLive) {
+    ScriptedObject* const object = object_.get();
+    RegisterHandle(object, HandleKind::kEngineObject);
+    object_.reset();
+    EXPECT_FALSE(IsLiveHandle(object, HandleKind::kEngineObject));
+}
+
 TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     FakeWorldObject other(WorldList::kObjects);
     SetGlobalObject("other", &other);
@@ -205,19 +214,35 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
     EXPECT_EQ(object_->CallHook("think").value, 4);
 }
 
-TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
-    auto* doomed = new FakeWorldObject(WorldList::kObjects);
-    SetGlobalObject("doomed", doomed);
+// A new object that the script function DeleteDoomed deletes.
+FakeWorldObject* MakeDoomed(lua_State* L) {
     static FakeWorldObject* to_delete = nullptr;
-    to_delete = doomed;
-    lua_register(L(), "DeleteDoomed", [](lua_State*) {
+    to_delete = new FakeWorldObject(WorldList::kObjects);
+    lua_register(L, "DeleteDoomed", [](lua_State*) {
         delete to_delete;
         return 0;
     });
+    return to_delete;
+}
+
+TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
+    FakeWorldObject* doomed = MakeDoomed(L());
+    SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
     EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
     EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
+}
+
+// A class function may run any engine function, one that deletes the object
+// included; nothing of the object is touched after that.
+TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
+    FakeWorldObject* doomed = MakeDoomed(L());
+    Run("function Doomed(self) DeleteDoomed() end");
+    EXPECT_FALSE(doomed->SetClass("Doomed"));
+    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    Run("function Keeper(self) self.kept = 1 end");
+    EXPECT_TRUE(object_->SetClass("Keeper"));
 }
 
 TEST_F(ScriptedObjectTest, TriggerBitsProbeTheHooks) {
@@ -293,6 +318,25 @@ TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
     EXPECT_EQ(Load32(in), kEndTag);
     pack_fclose(in);
     EXPECT_EQ(GlobalInt("loaded_live"), 1);
+    std::remove(path);
+}
+
+// The chunk's own header is data too: a stream that ends before it holds no
+// chunk to hand to "onload".
+TEST_F(ScriptedObjectTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
+    harness::InstallHeadless();
+    DefineHook("onload", "loaded = 1");
+    char path[] = "/tmp/scripted_chunkXXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "\0\0", 2), 2);
+    close(fd);
+    PACKFILE* in = pack_fopen(path, F_READ);
+    ASSERT_NE(in, nullptr);
+    BeginLoad();
+    EXPECT_FALSE(object_->FireOnLoad(in));
+    pack_fclose(in);
+    EXPECT_EQ(GlobalString("loaded"), "(nil)");
     std::remove(path);
 }
 

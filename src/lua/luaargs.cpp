@@ -2,17 +2,12 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr double kTwoTo32 = 4294967296.0;
-
-int32_t WrapFloat(double value) {
+int32_t WrapNumber(double value) {
+    constexpr double kTwoTo32 = 4294967296.0;
     double wrapped = std::fmod(std::trunc(value), kTwoTo32);
     if (wrapped < 0) wrapped += kTwoTo32;
     return static_cast<int32_t>(static_cast<uint32_t>(wrapped));
 }
-
-}  // namespace
 
 int32_t ArgInt(lua_State* L, int index) {
     int is_integer = 0;
@@ -22,7 +17,7 @@ int32_t ArgInt(lua_State* L, int index) {
     const lua_Number number = lua_tonumberx(L, index, &is_number);
     if (!is_number) luaL_typeerror(L, index, "number");
     if (!std::isfinite(number)) luaL_argerror(L, index, "number has no integer representation");
-    return WrapFloat(number);
+    return WrapNumber(number);
 }
 
 int32_t OptInt(lua_State* L, int index, int32_t fallback) {

@@ -59,6 +59,9 @@ void PushHandle(lua_State* L, void* pointer);
 void SetIntField(lua_State* L, int table, const char* key, int32_t value);
 void SetStringField(lua_State* L, int table, const char* key, const char* value);
 
+// A finite number truncated toward zero and wrapped to the script's 32 bits.
+int32_t WrapNumber(double value);
+
 // Wraps any integer to the script's signed 32 bits.
 constexpr int32_t WrapInt32(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));

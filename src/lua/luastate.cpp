@@ -19,9 +19,10 @@ int OnPanic(lua_State* L) {
 
 // Scripts may build code from text, but never load precompiled chunks (which
 // can break the interpreter's memory safety) nor read files of their own.
+// The environment passes on only when given: load treats a nil one as given.
 constexpr char kRestrictBaseLibrary[] =
     "local load = load\n"
-    "_G.load = function(chunk, name, _, env) return load(chunk, name, 't', env) end\n"
+    "_G.load = function(chunk, name, _, ...) return load(chunk, name, 't', ...) end\n"
     "_G.dofile = nil\n"
     "_G.loadfile = nil\n";
 

@@ -18,15 +18,27 @@ constexpr char kUnit[] = "src/tamrel2";
 int32_t scenaric_request = 0;
 int32_t fast_forward = 0;
 
+// The game clock wraps, so the distance to the last draw is taken modulo 2^32.
+int32_t TicksSinceLastDraw() {
+    return static_cast<int32_t>(static_cast<uint32_t>(GameTimer::game_ticks.load()) -
+                                static_cast<uint32_t>(ticks_at_last_draw));
+}
+
 bool TickMayRun() {
     if (fast_forward) return true;
-    return GameTimer::pending_ticks.load() > 0 &&
-           GameTimer::game_ticks.load() - ticks_at_last_draw < kMaxTicksPerDraw;
+    return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
 void SaveScreenshot() {
     BITMAP* back = GetBackBuffer();
     if (back) save_bitmap("tamrel2.tga", back, nullptr);
+}
+
+// Ticks come from the timer again.
+void EndFastForward() {
+    if (!fast_forward) return;
+    fast_forward = 0;
+    GameTimer::Start();
 }
 
 }  // namespace
@@ -61,14 +73,17 @@ void RunGame(GameShell& shell) {
             frame.Draw();
             while (RunFrame(frame)) {
             }
+            // A scene cut short with its game must not hold the next one.
+            SetPlayerControl();
         } else if (result != 2 && shell.AskYesNo("Are you sure you want to exit ?")) {
             shell.Shutdown();
         }
     }
 }
 
+// A scene that starts while the last one is skipped plays at normal speed.
 void SetScenaricControl() {
-    fast_forward = 0;
+    EndFastForward();
     scenaric_request = 1;
 }
 
@@ -79,10 +94,7 @@ void EnterScenaricControl() {
 }
 
 void SetPlayerControl() {
-    if (fast_forward) {
-        fast_forward = 0;
-        GameTimer::Start();
-    }
+    EndFastForward();
     scenaric_request = 0;
 }
 

@@ -111,10 +111,14 @@ TEST_F(ScriptFrameTest, FunctionsAnswerAsTheTableSays) {
     };
     for (const FrameCase& c : cases) {
         const std::string got = Eval(c.expression);
-        if (got.rfind("error: ", 0) == 0)
-            EXPECT_NE(got.find(c.expected), std::string::npos) << c.expression << " -> " << got;
-        else
-            EXPECT_EQ(got, c.expected) << c.expression;
+        const std::string expected = c.expected;
+        // A value must come back exactly; an error message only has to hold the expected part.
+        if (expected == "nil" || expected.find_first_not_of("-0123456789") == std::string::npos) {
+            EXPECT_EQ(got, expected) << c.expression;
+        } else {
+            EXPECT_EQ(got.rfind("error: ", 0), 0u) << c.expression << " -> " << got;
+            EXPECT_NE(got.find(expected), std::string::npos) << c.expression << " -> " << got;
+        }
     }
 }
 
@@ -163,6 +167,14 @@ TEST_F(ScriptFrameTest, ScriptsCannotLoadPrecompiledCodeOrFiles) {
     EXPECT_EQ(Eval("load(precompiled, 'x', 'b') == nil and 1 or 0"), "1");
     EXPECT_EQ(Eval("load(precompiled) == nil and 1 or 0"), "1");
     EXPECT_EQ(Eval("(dofile == nil and loadfile == nil) and 1 or 0"), "1");
+}
+
+// Code built from text sees the globals unless the script hands it an
+// environment of its own.
+TEST_F(ScriptFrameTest, LoadedCodeSeesTheGlobalsUnlessGivenAnEnvironment) {
+    EXPECT_EQ(Eval("load('return Random(0)')()"), "1");
+    EXPECT_EQ(Eval("load('return x', 'env', 't', {x = 5})()"), "5");
+    EXPECT_EQ(Eval("load('return Random', 'env', 't', {})() == nil and 1 or 0"), "1");
 }
 
 TEST_F(ScriptFrameTest, ErrorsCarryATraceback) {

@@ -94,6 +94,22 @@ TEST_F(RunFrameTest, TicksFromLongAgoWaitForADrawFirst) {
     EXPECT_EQ(host_.log.size(), 3u * (kMaxTicksPerDraw + 5) + 1);
 }
 
+// The game clock wraps after years of play (sooner in fast-forward); the
+// distance to the last draw still counts across the wrap.
+TEST_F(RunFrameTest, TicksSinceTheLastDrawCountAcrossTheClockWrap) {
+    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::game_ticks = INT32_MIN + 1;  // three ticks after that draw
+    GameTimer::pending_ticks = 1;
+    EXPECT_EQ(RunFrame(host_), 1);
+    EXPECT_EQ(host_.log, "pctD");
+    host_.log.clear();
+    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::game_ticks = INT32_MIN + kMaxTicksPerDraw - 2;  // the most ticks between two draws
+    GameTimer::pending_ticks = 1;
+    EXPECT_EQ(RunFrame(host_), 1);
+    EXPECT_EQ(host_.log, "cD");
+}
+
 TEST_F(RunFrameTest, CommandThatEndsTheGameStopsAtOnce) {
     Pending(5);
     ticks_at_last_draw = GameTimer::game_ticks;
@@ -123,6 +139,21 @@ TEST_F(RunFrameTest, FastForwardRunsTicksBackToBackUntilPlayerControl) {
     EXPECT_EQ(host_.log.find('D'), host_.log.size() - 1);  // no draw until the scene ends
     EXPECT_FALSE(IsFastForwarding());
     EXPECT_FALSE(IsScenaricControlPending());
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+}
+
+// A script may start its next scene while the player skips the current one:
+// the new scene plays at normal speed, so the timer must run again.
+TEST_F(RunFrameTest, NewSceneDuringFastForwardRestartsTheTimer) {
+    GameTimer::Start();
+    SetScenaricControl();
+    EnterScenaricControl();
+    ASSERT_FALSE(harness::IsTimerInstalled(GameTimer::Tick));
+    SetScenaricControl();
+    EXPECT_FALSE(IsFastForwarding());
+    EXPECT_TRUE(IsScenaricControlPending());
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+    SetPlayerControl();
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
 }
 
@@ -193,6 +224,28 @@ TEST(RunGameTest, MenuGameAndExitQuestion) {
               "tip menu menu scroll menu ask(Are you sure you want to exit ?) menu "
               "ask(Are you sure you want to exit ?) shutdown");
     EXPECT_EQ(shell.frame.log, "tDcDcDcDc");  // one tick and draw, then frames
+}
+
+// A game that ends while its scripted scene is fast-forwarded must not leave
+// the next game without its timer, running ticks back to back.
+TEST(RunGameTest, GameEndedDuringFastForwardGivesControlBack) {
+    harness::InstallHeadless();
+    install_timer();
+    GameTimer::ResetCounters();
+    GameTimer::Start();
+    ScriptedShell shell;
+    shell.menu_results = {0, 7};
+    shell.answers = {true};
+    shell.frame.commands_before_end = 2;
+    SetScenaricControl();
+    EnterScenaricControl();
+    ASSERT_TRUE(IsFastForwarding());
+    EXPECT_THROW(RunGame(shell), ScriptedShell::Done);
+    EXPECT_FALSE(IsFastForwarding());
+    EXPECT_FALSE(IsScenaricControlPending());
+    EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
+    GameTimer::Stop();
+    GameTimer::ResetCounters();
 }
 
 }  // namespace
