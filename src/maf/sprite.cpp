@@ -135,12 +135,16 @@ bool OpaqueValue(int depth, uint32_t pixel, uint32_t* value) {
     }
 }
 
+// Where a colour sits in a shared palette, 256 when it is not there. Entry 0
+// is the transparent index, so a sprite colour equal to it still needs an
+// entry of its own.
+int IndexInPalette(const uint32_t* palette, uint32_t colour) {
+    return static_cast<int>(std::find(palette + 1, palette + 256, colour) - palette);
+}
+
 int32_t MissingColours(const uint32_t* palette, const std::vector<uint32_t>& colours) {
-    int32_t missing = 0;
-    for (uint32_t colour : colours) {
-        if (std::find(palette, palette + 256, colour) == palette + 256) ++missing;
-    }
-    return missing;
+    return static_cast<int32_t>(std::count_if(colours.begin(), colours.end(),
+                                              [&](uint32_t colour) { return IndexInPalette(palette, colour) == 256; }));
 }
 
 // The shared palette that takes the colours with the fewest additions, or -1.
@@ -161,14 +165,10 @@ int ChoosePalette(const std::vector<uint32_t>& colours) {
 void AddMissingColours(int p, const std::vector<uint32_t>& colours) {
     uint32_t* palette = shared.colours[p];
     for (uint32_t colour : colours) {
-        if (std::find(palette, palette + 256, colour) != palette + 256) continue;
+        if (IndexInPalette(palette, colour) != 256) continue;
         palette[256 - shared.free_count[p]] = colour;
         --shared.free_count[p];
     }
-}
-
-uint8_t IndexInPalette(const uint32_t* palette, uint32_t colour) {
-    return static_cast<uint8_t>(std::find(palette + 1, palette + 256, colour) - palette);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* filename) {
@@ -551,7 +551,7 @@ void Sprite::ReduceToPalette() {
     }
     AddMissingColours(p, colours);
     std::vector<uint8_t> index_of(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i) index_of[i] = IndexInPalette(shared.colours[p], colours[i]);
+    for (size_t i = 0; i < colours.size(); ++i) index_of[i] = static_cast<uint8_t>(IndexInPalette(shared.colours[p], colours[i]));
     BITMAP* indices = CreateBitmapOrDie(8, width_, height_, __LINE__);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {

@@ -423,6 +423,18 @@ TEST_P(SpriteTest, BlackOrEmptySpritesGoToPaletteZero) {
     EXPECT_EQ(PixelRgb(target.get(), 0, 0), (Rgb{0, 0, 0}));
 }
 
+TEST_P(SpriteTest, AColourEqualToThePalettesFirstEntryStaysVisible) {
+    // Entry 0 of a shared palette is never drawn, so a sprite colour equal
+    // to it must get an index of its own.
+    auto sprite = RgbSprite(SpriteKind::Bitmap, 2, 1, {254, 0, 254, 10, 20, 30});
+    BitmapPtr before = Filled(depth(), 2, 1, makecol(9, 9, 9)), after = Filled(depth(), 2, 1, makecol(9, 9, 9));
+    sprite->Draw(before.get(), 0, 0);
+    sprite->ReduceToPalette();
+    EXPECT_EQ(sprite->GetKind(), SpriteKind::Paletted);
+    sprite->Draw(after.get(), 0, 0);
+    EXPECT_TRUE(SamePixels(before.get(), after.get()));
+}
+
 TEST_P(SpriteTest, PaletteChoiceTakesAnExactMatchElseTheFewestAdditions) {
     const std::vector<int> x = Range(1000, 5);
     // Palette 1: x without its last two colours, plus 242 others: 10 free.
