@@ -9,6 +9,11 @@ constexpr uint32_t kAnimTag = MakeTag("ANIM");
 
 int32_t RandomBelow(int32_t count) { return count > 0 ? std::rand() % count : 0; }
 
+// The index after `index` in a list of `count` entries, or `count` when
+// there is none. Any index a saved record may hold answers one of those,
+// never an overflowed sum.
+int32_t NextIndex(int32_t index, int32_t count) { return index >= -1 && index < count - 1 ? index + 1 : count; }
+
 }  // namespace
 
 AnimPlayer::AnimPlayer(MultiAnim* animation) : animation_(animation) { AnimPlayer::SetSequence(0); }
@@ -92,10 +97,9 @@ int32_t AnimPlayer::Advance() {
 
 int32_t AnimPlayer::AdvancePlain(AnimSequenceType type) {
     const int32_t count = sequence_->GetStepCount();
-    int32_t next = step_ + 1;
-    if (type == AnimSequenceType::RandomStep) next = RandomBelow(count);
-    if (type == AnimSequenceType::Loop && (next >= count || next < 0)) next = 0;
-    if (next >= count || next < 0) return type == AnimSequenceType::Once ? 0 : 1;
+    int32_t next = type == AnimSequenceType::RandomStep ? RandomBelow(count) : NextIndex(step_, count);
+    if (type == AnimSequenceType::Loop && next >= count) next = 0;
+    if (next >= count) return type == AnimSequenceType::Once ? 0 : 1;
     step_ = next;
     ShowStep(sequence_->GetStep(step_));
     return 1;
@@ -103,10 +107,12 @@ int32_t AnimPlayer::AdvancePlain(AnimSequenceType type) {
 
 int32_t AnimPlayer::AdvanceComposite(AnimSequenceType type) {
     const int32_t count = sequence_->GetStepCount();
-    const int32_t next = step_ + 1;
-    if (!sub_sequence_ || next >= sub_sequence_->GetStepCount() || next < 0) {
-        if (type == AnimSequenceType::CompositeRandom) EnterSubSequence(RandomBelow(count));
-        else EnterSubSequence(sub_position_ + 1 >= count || sub_position_ < 0 ? 0 : sub_position_ + 1);
+    const int32_t sub_count = sub_sequence_ ? sub_sequence_->GetStepCount() : 0;
+    const int32_t next = NextIndex(step_, sub_count);
+    if (next >= sub_count) {
+        const int32_t following = type == AnimSequenceType::CompositeRandom ? RandomBelow(count)
+                                                                             : NextIndex(sub_position_, count);
+        EnterSubSequence(following < count ? following : 0);
     } else {
         step_ = next;
     }

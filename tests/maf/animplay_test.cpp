@@ -250,6 +250,30 @@ TEST_F(AnimPlayerSaveTest, DamagedRecordsFailToLoad) {
     }
 }
 
+// A record whose step and sub-sequence position lie at the end of the
+// number range plays on from the start instead of counting past it.
+TEST_F(AnimPlayerSaveTest, ExtremeStepsInARecordRestartTheirSequence) {
+    const int32_t kMax = INT32_MAX;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> words;
+        int32_t frame, x, y;
+    };
+    const Case cases[] = {
+        {"loop", {kAnimTagWord, 0, 0, 1, -1, kMax, 1, 10, 101}, 0, 1, 100},
+        {"cycle", {kAnimTagWord, 2, 0, 0, kMax, kMax, 1, 0, 100}, 0, 6, 106},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream_.Write(BigEndianWords(c.words));
+        AnimPlayer loaded(&animation_);
+        ASSERT_TRUE(stream_.Load(loaded));
+        EXPECT_EQ(loaded.Tick(), 1);
+        EXPECT_EQ((Shown{1, loaded.GetFrame(), loaded.GetOffsetX(), loaded.GetOffsetY()}),
+                  (Shown{1, c.frame, c.x, c.y}));
+    }
+}
+
 TEST(PlayableMultiAnimTest, PlayReplacesThePlayer) {
     PlayableMultiAnim animation;
     Build(&animation, 4, {{kLoop, {{0, 1, 0, 0}}}, {kLoop, {{3, 1, 0, 0}}}});
