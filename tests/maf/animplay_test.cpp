@@ -274,6 +274,24 @@ TEST_F(AnimPlayerSaveTest, ExtremeStepsInARecordRestartTheirSequence) {
     }
 }
 
+// The steps of a composite sequence name sequences, not frames: a record
+// that restores one as the sub-sequence would show sequence numbers as
+// frames.
+TEST(AnimPlayerLoadTest, ACompositeSubSequenceIsADamagedRecord) {
+    harness::InstallHeadless();
+    MultiAnim animation;
+    Build(&animation, 1, {{kLoop, {{0, 1, 0, 0}}}, {kLoop, {{0, 1, 0, 0}}}, {kCycle, {{0, 1, 0, 0}, {1, 1, 0, 0}}}});
+    ScratchStream stream;
+    stream.Write(BigEndianWords({kAnimTagWord, 2, 2, 0, 0, 0, 1, 0, 100}));
+    AnimPlayer loaded(&animation);
+    EXPECT_FALSE(stream.Load(loaded));
+    for (int tick = 0; tick < 4; ++tick) {
+        loaded.Tick();
+        ASSERT_GE(loaded.GetFrame(), -1);
+        ASSERT_LT(loaded.GetFrame(), animation.GetFrameCount());
+    }
+}
+
 TEST(PlayableMultiAnimTest, PlayReplacesThePlayer) {
     PlayableMultiAnim animation;
     Build(&animation, 4, {{kLoop, {{0, 1, 0, 0}}}, {kLoop, {{3, 1, 0, 0}}}});
