@@ -260,6 +260,11 @@ BITMAP* ClearedBitmap(int depth, int width, int height) {
     return bitmap;
 }
 
+// A 6-bit palette component scaled to 8 bits. The palette of an 8-bit
+// screen comes from a file, so a larger value counts as the brightest
+// rather than indexing past the 64-entry table.
+int ScaleSixBits(unsigned char component) { return _rgb_scale_6[std::min<int>(component, 63)]; }
+
 }  // namespace
 
 void InitSprites(int colour_depth) {
@@ -267,9 +272,8 @@ void InitSprites(int colour_depth) {
     PALETTE palette;
     get_palette(palette);
     for (int i = 0; i < 256; ++i) {
-        current_palette_colours[i] = static_cast<uint32_t>(
-            makecol_depth(sprite_depth, _rgb_scale_6[palette[i].r], _rgb_scale_6[palette[i].g],
-                          _rgb_scale_6[palette[i].b]));
+        current_palette_colours[i] = static_cast<uint32_t>(makecol_depth(
+            sprite_depth, ScaleSixBits(palette[i].r), ScaleSixBits(palette[i].g), ScaleSixBits(palette[i].b)));
     }
     CacheSpriteBlender();
     if (!AllocatePaletteCache(palette_cache_count)) OutOfMemory(__LINE__);

@@ -508,6 +508,19 @@ TEST_P(SpriteTest, InitSpritesScalesTheCurrentPalette) {
     EXPECT_EQ(GetSpriteColourDepth(), depth());
 }
 
+TEST_P(SpriteTest, PaletteComponentsAboveSixBitsCountAsTheBrightest) {
+    // An 8-bit screen's palette comes from a file; a component past the
+    // 6-bit range must not index past the library's scale table.
+    PALETTE saved, pal;
+    get_palette(saved);
+    std::copy(saved, saved + PAL_SIZE, pal);
+    pal[7] = {200, 64, 255, 0};
+    set_palette(pal);
+    InitSprites(depth());
+    EXPECT_EQ(GetCurrentPaletteColours()[7], static_cast<uint32_t>(makecol_depth(depth(), 255, 255, 255)));
+    set_palette(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SpriteTest, ::testing::ValuesIn(TrueColourDepths()), DepthName);
 
 class PaletteCache : public SpriteTest {};
