@@ -38,10 +38,10 @@ void AnimPlayer::SetSequence(int32_t n) {
     if (!animation_) return;
     AnimSequence* sequence = SequenceAt(n);
     // Nothing to play (no sequences, or none by that number): the first
-    // frame stands still.
+    // frame stands still, if there is one.
     if (!sequence) {
         sequence_ = nullptr;
-        ShowFrameAlone(0);
+        ShowFrameAlone(animation_->GetFrameCount() > 0 ? 0 : -1);
         return;
     }
     sequence_ = sequence;

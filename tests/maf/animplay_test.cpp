@@ -127,6 +127,15 @@ TEST(AnimPlayerTest, RandomStepsStayInRangeAndTakeTheirOwnDelay) {
     for (int count : seen) EXPECT_GT(count, 0);
 }
 
+// An image file may hold neither frames nor sequences.
+TEST(AnimPlayerTest, AnAnimationWithoutFramesShowsNone) {
+    MultiAnim animation;
+    AnimPlayer player(&animation);
+    EXPECT_EQ(player.GetFrame(), -1);
+    EXPECT_EQ(player.Tick(), 1);
+    EXPECT_EQ(player.GetFrame(), -1);
+}
+
 TEST(AnimPlayerTest, DefaultPlayerPlaysNothing) {
     AnimPlayer player;
     EXPECT_EQ(player.GetAnimation(), nullptr);
