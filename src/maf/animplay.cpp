@@ -136,7 +136,7 @@ bool AnimPlayer::Save(PACKFILE* stream) {
     const int32_t sub_sequence = animation_ ? animation_->IndexOfSequence(sub_sequence_) : 0;
     for (int32_t word : {sequence, sub_sequence, frame_, sub_position_, step_, delay_, offset_x_, offset_y_})
         Save32(stream, static_cast<uint32_t>(word));
-    return StreamOk(stream) && !pack_ferror(stream);
+    return !pack_ferror(stream);
 }
 
 bool AnimPlayer::Load(PACKFILE* stream) {

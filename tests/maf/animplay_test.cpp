@@ -212,6 +212,15 @@ TEST_F(AnimPlayerSaveTest, SavesTheTagAndEightWords) {
     EXPECT_EQ(stream_.Save(player), BigEndianWords({kAnimTagWord, 2, 1, 2, 1, 0, 3, 15, 102}));
 }
 
+// A short read belongs to the load it happened in, not to later saves.
+TEST_F(AnimPlayerSaveTest, SavingAfterAFailedLoadSucceeds) {
+    stream_.Write(BigEndianWords({kAnimTagWord, 0, 0}));
+    AnimPlayer damaged(&animation_);
+    ASSERT_FALSE(stream_.Load(damaged));
+    AnimPlayer player(&animation_);
+    EXPECT_EQ(stream_.Save(player), BigEndianWords({kAnimTagWord, 0, 0, 0, -1, 0, 1, 1, 100}));
+}
+
 TEST_F(AnimPlayerSaveTest, LoadingMidSequenceResumesAtTheSameFrame) {
     AnimPlayer player(&animation_);
     player.SetSequence(2);
