@@ -507,23 +507,31 @@ void Sprite::ApplyPalette(const RGB* palette) {
     if (kind_ != SpriteKind::Paletted && kind_ != SpriteKind::PalettedRle) return;
     BITMAP* bitmap = ClearedBitmap(sprite_depth, width_, height_);
     const std::unique_ptr<uint32_t[]> table = ScreenColours(palette, sprite_depth);
-    const int32_t opacity = opacity_;
     if (kind_ == SpriteKind::Paletted) {
         DrawMapped8Bit(bitmap, bitmap_, 0, 0, table.get());
-        FreeImage();
-        kind_ = SpriteKind::Bitmap;
-        bitmap_ = bitmap;
+        ReplaceImage(SpriteKind::Bitmap, bitmap);
     } else {
         DrawRleMapped(bitmap, rle_, 0, 0, table.get());
-        FreeImage();
-        kind_ = SpriteKind::Rle;
-        rle_ = get_rle_sprite(bitmap);
-        destroy_bitmap(bitmap);
-        if (!rle_) OutOfMemory(__LINE__);
+        ReplaceImage(SpriteKind::Rle, bitmap);
     }
-    width_ = kind_ == SpriteKind::Bitmap ? bitmap_->w : rle_->w;
-    height_ = kind_ == SpriteKind::Bitmap ? bitmap_->h : rle_->h;
+}
+
+// Takes the picture as the image of the kind (made into a run-length sprite
+// for the run-length kinds); the opacity stays.
+void Sprite::ReplaceImage(SpriteKind kind, BITMAP* picture) {
+    const int32_t opacity = opacity_;
+    FreeImage();
+    kind_ = kind;
+    width_ = picture->w;
+    height_ = picture->h;
     opacity_ = opacity;
+    if (kind != SpriteKind::Rle && kind != SpriteKind::PalettedRle) {
+        bitmap_ = picture;
+        return;
+    }
+    rle_ = get_rle_sprite(picture);
+    destroy_bitmap(picture);
+    if (!rle_) OutOfMemory(__LINE__);
 }
 
 void Sprite::ReduceToPalette() {
@@ -569,21 +577,7 @@ void Sprite::ReduceToPalette() {
         }
     }
     destroy_bitmap(drawn);
-    const int32_t opacity = opacity_;
-    if (kind_ == SpriteKind::Bitmap) {
-        FreeImage();
-        kind_ = SpriteKind::Paletted;
-        bitmap_ = indices;
-    } else {
-        FreeImage();
-        kind_ = SpriteKind::PalettedRle;
-        rle_ = get_rle_sprite(indices);
-        destroy_bitmap(indices);
-        if (!rle_) OutOfMemory(__LINE__);
-    }
-    width_ = kind_ == SpriteKind::Paletted ? bitmap_->w : rle_->w;
-    height_ = kind_ == SpriteKind::Paletted ? bitmap_->h : rle_->h;
-    opacity_ = opacity;
+    ReplaceImage(kind_ == SpriteKind::Bitmap ? SpriteKind::Paletted : SpriteKind::PalettedRle, indices);
     colour_table_ = shared.colours[p];
 }
 

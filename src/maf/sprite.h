@@ -90,6 +90,7 @@ private:
     const uint32_t* DrawingTable() const;
     void ListUsedColours();
     void ConvertRle(RLE_SPRITE* rle);
+    void ReplaceImage(SpriteKind kind, BITMAP* picture);
 
     SpriteKind kind_;
     int32_t width_ = 0;
