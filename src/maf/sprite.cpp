@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -113,6 +114,25 @@ PaletteCacheEntry* PickVictim() {
         if (!oldest || entry.stamp < oldest->stamp) oldest = &entry;
     }
     return oldest;
+}
+
+// Renumbers the stamps of the entries in use 0, 1, ... in their order of
+// use, so the counter starts again low without losing that order.
+void RenumberStamps() {
+    std::vector<PaletteCacheEntry*> used;
+    for (int32_t i = 0; i < palette_cache_count; ++i) {
+        if (palette_cache[i].key != kFreeKey) used.push_back(&palette_cache[i]);
+    }
+    std::stable_sort(used.begin(), used.end(),
+                     [](const PaletteCacheEntry* a, const PaletteCacheEntry* b) { return a->stamp < b->stamp; });
+    use_counter = 0;
+    for (PaletteCacheEntry* entry : used) entry->stamp = use_counter++;
+}
+
+// The stamp of a use: the counter, then counted on.
+int32_t NextStamp() {
+    if (use_counter == INT32_MAX) RenumberStamps();
+    return use_counter++;
 }
 
 void MakeSharedPalettes() {
@@ -315,6 +335,8 @@ PaletteCacheEntryState GetPaletteCacheEntry(int index) {
     return {entry.key, entry.stamp, entry.source};
 }
 
+void SetPaletteCacheUseCounter(int32_t value) { use_counter = value; }
+
 const uint32_t* BuildLitColourTable(const Sprite& sprite, uint32_t light) {
     const uint32_t* source = sprite.GetColourTable() ? sprite.GetColourTable() : current_palette_colours;
     if (sprite.GetUsedColourCount() > 0) {
@@ -327,12 +349,12 @@ const uint32_t* BuildLitColourTable(const Sprite& sprite, uint32_t light) {
     if (!palette_cache && !AllocatePaletteCache(palette_cache_count)) OutOfMemory(__LINE__);
     PaletteCacheEntry* entry = FindCached(light, source);
     if (entry) {
-        entry->stamp = use_counter++;
+        entry->stamp = NextStamp();
         return entry->table;
     }
     entry = PickVictim();
     entry->key = static_cast<int32_t>(light);
-    entry->stamp = use_counter++;
+    entry->stamp = NextStamp();
     entry->source = source;
     for (int i = 0; i < 256; ++i) entry->table[i] = Blend(light, source[i]);
     return entry->table;
@@ -563,7 +585,9 @@ void Sprite::ReduceToPalette() {
     }
     AddMissingColours(p, colours);
     std::vector<uint8_t> index_of(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i) index_of[i] = static_cast<uint8_t>(IndexInPalette(shared.colours[p], colours[i]));
+    for (size_t i = 0; i < colours.size(); ++i) {
+        index_of[i] = static_cast<uint8_t>(IndexInPalette(shared.colours[p], colours[i]));
+    }
     BITMAP* indices = CreateBitmapOrDie(8, width_, height_, __LINE__);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {

@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "harness/headless.h"
@@ -553,6 +554,21 @@ TEST_P(PaletteCache, HitsMissesAndEvictsTheLeastRecentlyUsed) {
     BuildLitColourTable(*sprite, lights[2]);
     const uint32_t* other_lit = BuildLitColourTable(*other, lights[2]);
     EXPECT_EQ(other_lit[5], static_cast<uint32_t>(Multiplied(lights[2], GetCurrentPaletteColours()[5])));
+}
+
+// A long session uses the cache more often than its 32-bit stamps count:
+// at the end of their range the order of use must survive.
+TEST_P(PaletteCache, StampsKeepTheOrderOfUseAtTheEndOfTheirRange) {
+    auto sprite = Indexed(SpriteKind::Paletted);
+    ASSERT_TRUE(SetPaletteCacheSize(3));
+    SetPaletteCacheUseCounter(INT32_MAX - 1);
+    std::vector<uint32_t> lights;
+    for (int i = 0; i < 4; ++i) lights.push_back(static_cast<uint32_t>(makecol_depth(depth(), 40 * i + 5, 90, 30)));
+    for (int i = 0; i < 3; ++i) BuildLitColourTable(*sprite, lights[static_cast<size_t>(i)]);
+    BuildLitColourTable(*sprite, lights[0]);  // now lights[1] is the least recently used
+    BuildLitColourTable(*sprite, lights[3]);
+    EXPECT_EQ(FindKey(lights[1]), -1);
+    for (size_t i : {0u, 2u, 3u}) EXPECT_NE(FindKey(lights[i]), -1) << i;
 }
 
 TEST_P(PaletteCache, ConstructingOrDestroyingASpriteEmptiesIt) {
