@@ -248,7 +248,9 @@ bool TgaWithinBounds(const std::vector<uint8_t>& bytes) {
     if ((image_type & 7) == 1 && map_type != 1) return false;
     size_t at = 18 + static_cast<size_t>(id_length);
     if (map_type == 1) {
-        if (map_first + map_length > 256 || (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)) {
+        // The reader reads entries of 16, 24 and 32 bits only; for any
+        // other size it reads nothing and would take the map for pixels.
+        if (map_first + map_length > 256 || (map_bits != 16 && map_bits != 24 && map_bits != 32)) {
             return false;
         }
         at += static_cast<size_t>(map_length) * static_cast<size_t>((map_bits + 7) / 8);

@@ -679,6 +679,14 @@ TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
         {"runs missing", Plus(TgaHeader(10, 24), {0x83, 1, 2, 3})},
         {"pixels missing", Plus(TgaHeader(2, 24), std::vector<uint8_t>(23, 1))},
         {"colour map too long", Plus(TgaHeader(1, 8, 1, 300), std::vector<uint8_t>(908, 1))},
+        // The reader skips no bytes for 15-bit map entries, so it takes the
+        // map for runs: here one that crosses the end of the first row.
+        {"15-bit colour map", [] {
+             std::vector<uint8_t> header = TgaHeader(9, 8, 1, 1);
+             header[7] = 15;
+             header[17] = 0x20;  // rows top to bottom
+             return Plus(Plus(header, {0x85, 7}), {0x83, 1, 0x83, 2});
+         }()},
         {"header cut", {0, 0, 2, 0}},
         {"unknown type", Plus(TgaHeader(5, 24), std::vector<uint8_t>(24, 1))},
     };
