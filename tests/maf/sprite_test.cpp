@@ -2,8 +2,11 @@
 
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "harness/headless.h"
@@ -602,10 +605,16 @@ INSTANTIATE_TEST_SUITE_P(Depths, PaletteCache, ::testing::ValuesIn(TrueColourDep
 
 namespace {
 
+// A scratch file of this process, so runs of the tests side by side do not
+// share it.
+std::string ScratchPath(const std::string& name) {
+    return ::testing::TempDir() + "sprite_test." + std::to_string(getpid()) + "." + name;
+}
+
 TEST(RawFiles, RoundTripAndRefuseShortFiles) {
     harness::InstallHeadless(16);
     InitSprites(16);
-    const std::string path = ::testing::TempDir() + "sprite_raw_test.raw";
+    const std::string path = ScratchPath("raw");
     const std::vector<uint8_t> indices = TestIndices(kW, kH);
     Sprite original(SpriteKind::Paletted);
     ASSERT_TRUE(original.SetFrom8Bit(kW, kH, indices.data()));
@@ -635,7 +644,7 @@ TEST(RawFiles, RoundTripAndRefuseShortFiles) {
 namespace {
 
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ScratchPath(name);
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
@@ -656,7 +665,7 @@ std::vector<uint8_t> Plus(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
     harness::InstallHeadless(16);
     InitSprites(16);
-    const std::string saved = ::testing::TempDir() + "sprite_saved.tga";
+    const std::string saved = ScratchPath("saved.tga");
     BitmapPtr rgba = Filled(32, 3, 2, makeacol32(10, 20, 30, 200));
     ASSERT_EQ(save_tga(saved.c_str(), rgba.get(), nullptr), 0);
     Sprite alpha(SpriteKind::AlphaBitmap);
@@ -695,6 +704,7 @@ TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
     }
     Sprite paletted(SpriteKind::Paletted);
     EXPECT_FALSE(paletted.LoadTgaFile(saved.c_str(), false));
+    for (const char* name : {"saved.tga", "good.tga", "bad.tga"}) std::remove(ScratchPath(name).c_str());
 }
 
 }  // namespace
