@@ -149,13 +149,13 @@ bool AnimPlayer::Load(PACKFILE* stream) {
     delay_ = Load32Signed(stream);
     offset_x_ = Load32Signed(stream);
     offset_y_ = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    // A frame the animation does not have, or a composite sub-sequence
-    // (whose steps name sequences, not frames), would have frames drawn from
-    // past the frame array: the record is damaged.
+    // A record cut short, a frame the animation does not have, or a
+    // composite sub-sequence (whose steps name sequences, not frames) would
+    // leave frames to be drawn from past the frame array: the player then
+    // plays nothing.
     const int32_t frames = animation_ ? animation_->GetFrameCount() : 0;
     const bool composite_sub = sub_sequence_ && IsComposite(sub_sequence_->GetType());
-    if (frame_ < -1 || frame_ >= frames || composite_sub) {
+    if (!StreamOk(stream) || frame_ < -1 || frame_ >= frames || composite_sub) {
         sequence_ = sub_sequence_ = nullptr;
         frame_ = -1;
         return false;

@@ -257,6 +257,7 @@ TEST_F(AnimPlayerSaveTest, DamagedRecordsFailToLoad) {
     const std::vector<std::vector<uint8_t>> damaged = {
         BigEndianWords({static_cast<int32_t>(MakeTag("ANIX")), 0, 0, 0, -1, 0, 1, 0, 100}),  // wrong tag
         BigEndianWords({kAnimTagWord, 0, 0, 0, -1, 0, 1}),                                   // cut short
+        BigEndianWords({kAnimTagWord, 0, 0, 99}),                       // cut short after a frame it lacks
         BigEndianWords({kAnimTagWord, 0, 0, 4, -1, 0, 1, 0, 100}),                           // no frame 4
         BigEndianWords({kAnimTagWord, 0, 0, -7, -1, 0, 1, 0, 100}),
     };
@@ -264,6 +265,8 @@ TEST_F(AnimPlayerSaveTest, DamagedRecordsFailToLoad) {
         stream_.Write(bytes);
         AnimPlayer loaded(&animation_);
         EXPECT_FALSE(stream_.Load(loaded));
+        EXPECT_GE(loaded.GetFrame(), -1);  // nothing to draw from past the frames
+        EXPECT_LT(loaded.GetFrame(), animation_.GetFrameCount());
         EXPECT_EQ(loaded.Tick(), loaded.Tick());  // still safe to play
     }
 }
