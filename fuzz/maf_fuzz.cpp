@@ -12,8 +12,9 @@
 
 namespace {
 
+// Every sequence, and one number past them (no sequence to play).
 void PlayEverySequence(PlayableMultiAnim& animation) {
-    for (int32_t n = 0; n < animation.GetSequenceCount(); ++n) {
+    for (int32_t n = 0; n <= animation.GetSequenceCount(); ++n) {
         animation.Play(n);
         for (int tick = 0; tick < 16; ++tick) {
             animation.GetPlayer()->Tick();

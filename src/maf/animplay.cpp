@@ -9,6 +9,11 @@ constexpr uint32_t kAnimTag = MakeTag("ANIM");
 
 int32_t RandomBelow(int32_t count) { return count > 0 ? std::rand() % count : 0; }
 
+// The index after `index` in a list of `count` entries, or `count` when
+// there is none. Any index a saved record may hold answers one of those,
+// never an overflowed sum.
+int32_t NextIndex(int32_t index, int32_t count) { return index >= -1 && index < count - 1 ? index + 1 : count; }
+
 }  // namespace
 
 AnimPlayer::AnimPlayer(MultiAnim* animation) : animation_(animation) { AnimPlayer::SetSequence(0); }
@@ -33,10 +38,10 @@ void AnimPlayer::SetSequence(int32_t n) {
     if (!animation_) return;
     AnimSequence* sequence = SequenceAt(n);
     // Nothing to play (no sequences, or none by that number): the first
-    // frame stands still.
+    // frame stands still, if there is one.
     if (!sequence) {
         sequence_ = nullptr;
-        ShowFrameAlone(0);
+        ShowFrameAlone(animation_->GetFrameCount() > 0 ? 0 : -1);
         return;
     }
     sequence_ = sequence;
@@ -92,10 +97,9 @@ int32_t AnimPlayer::Advance() {
 
 int32_t AnimPlayer::AdvancePlain(AnimSequenceType type) {
     const int32_t count = sequence_->GetStepCount();
-    int32_t next = step_ + 1;
-    if (type == AnimSequenceType::RandomStep) next = RandomBelow(count);
-    if (type == AnimSequenceType::Loop && (next >= count || next < 0)) next = 0;
-    if (next >= count || next < 0) return type == AnimSequenceType::Once ? 0 : 1;
+    int32_t next = type == AnimSequenceType::RandomStep ? RandomBelow(count) : NextIndex(step_, count);
+    if (type == AnimSequenceType::Loop && next >= count) next = 0;
+    if (next >= count) return type == AnimSequenceType::Once ? 0 : 1;
     step_ = next;
     ShowStep(sequence_->GetStep(step_));
     return 1;
@@ -103,10 +107,12 @@ int32_t AnimPlayer::AdvancePlain(AnimSequenceType type) {
 
 int32_t AnimPlayer::AdvanceComposite(AnimSequenceType type) {
     const int32_t count = sequence_->GetStepCount();
-    const int32_t next = step_ + 1;
-    if (!sub_sequence_ || next >= sub_sequence_->GetStepCount() || next < 0) {
-        if (type == AnimSequenceType::CompositeRandom) EnterSubSequence(RandomBelow(count));
-        else EnterSubSequence(sub_position_ + 1 >= count || sub_position_ < 0 ? 0 : sub_position_ + 1);
+    const int32_t sub_count = sub_sequence_ ? sub_sequence_->GetStepCount() : 0;
+    const int32_t next = NextIndex(step_, sub_count);
+    if (next >= sub_count) {
+        const int32_t following = type == AnimSequenceType::CompositeRandom ? RandomBelow(count)
+                                                                             : NextIndex(sub_position_, count);
+        EnterSubSequence(following < count ? following : 0);
     } else {
         step_ = next;
     }
@@ -130,7 +136,7 @@ bool AnimPlayer::Save(PACKFILE* stream) {
     const int32_t sub_sequence = animation_ ? animation_->IndexOfSequence(sub_sequence_) : 0;
     for (int32_t word : {sequence, sub_sequence, frame_, sub_position_, step_, delay_, offset_x_, offset_y_})
         Save32(stream, static_cast<uint32_t>(word));
-    return StreamOk(stream) && !pack_ferror(stream);
+    return !pack_ferror(stream);
 }
 
 bool AnimPlayer::Load(PACKFILE* stream) {
@@ -143,11 +149,13 @@ bool AnimPlayer::Load(PACKFILE* stream) {
     delay_ = Load32Signed(stream);
     offset_x_ = Load32Signed(stream);
     offset_y_ = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    // A frame the animation does not have would be drawn from past its
-    // frame array: the record is damaged.
+    // A record cut short, a frame the animation does not have, or a
+    // composite sub-sequence (whose steps name sequences, not frames) would
+    // leave frames to be drawn from past the frame array: the player then
+    // plays nothing.
     const int32_t frames = animation_ ? animation_->GetFrameCount() : 0;
-    if (frame_ < -1 || frame_ >= frames) {
+    const bool composite_sub = sub_sequence_ && IsComposite(sub_sequence_->GetType());
+    if (!StreamOk(stream) || frame_ < -1 || frame_ >= frames || composite_sub) {
         sequence_ = sub_sequence_ = nullptr;
         frame_ = -1;
         return false;

@@ -7,14 +7,15 @@
 
 namespace {
 
-template <typename T>
-bool Append(std::vector<T>& list, T value) {
+// Runs a change that allocates: kMafOk, or kMafNoMemory when memory ran out.
+template <typename Change>
+uint32_t OrNoMemory(Change change) {
     try {
-        list.push_back(std::move(value));
-        return true;
+        change();
     } catch (const std::bad_alloc&) {
-        return false;
+        return kMafNoMemory;
     }
+    return kMafOk;
 }
 
 }  // namespace
@@ -22,23 +23,15 @@ bool Append(std::vector<T>& list, T value) {
 AnimSequence::AnimSequence(AnimSequenceType type) : type_(type) {}
 
 uint32_t AnimSequence::SetName(const char* name) {
-    try {
+    return OrNoMemory([&] {
         name_ = name ? name : "";
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
-    }
-    has_name_ = name != nullptr;
-    return kMafOk;
+        has_name_ = name != nullptr;
+    });
 }
 
 uint32_t AnimSequence::InsertStep(int32_t index, int32_t frame, int32_t dx, int32_t dy, int32_t delay,
                                   int32_t field4, int32_t field5) {
-    try {
-        steps_.insert(steps_.begin() + index, AnimStep{frame, dx, dy, delay, field4, field5});
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
-    }
-    return kMafOk;
+    return OrNoMemory([&] { steps_.insert(steps_.begin() + index, AnimStep{frame, dx, dy, delay, field4, field5}); });
 }
 
 void AnimSequence::RemoveStep(int32_t index) { steps_.erase(steps_.begin() + index); }
@@ -54,22 +47,16 @@ void MultiAnim::Clear() {
     palette_.clear();
 }
 
-
 uint32_t MultiAnim::AddFrameSprite(Sprite* sprite, int16_t hot_x, int16_t hot_y) {
-    return Append(frames_, MultiAnimFrame{sprite, hot_x, hot_y}) ? kMafOk : kMafNoMemory;
+    return OrNoMemory([&] { frames_.push_back({sprite, hot_x, hot_y}); });
 }
 
 uint32_t MultiAnim::AddSequence(AnimSequence* sequence) {
-    return Append(sequences_, sequence) ? kMafOk : kMafNoMemory;
+    return OrNoMemory([&] { sequences_.push_back(sequence); });
 }
 
 uint32_t MultiAnim::AddText(const char* text) {
-    try {
-        texts_.emplace_back(text);
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
-    }
-    return kMafOk;
+    return OrNoMemory([&] { texts_.emplace_back(text); });
 }
 
 void MultiAnim::SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y) {
@@ -95,12 +82,7 @@ uint32_t MultiAnim::RemoveSequence(int32_t index) {
 uint32_t MultiAnim::SetPalette(const RGB* palette) {
     palette_.clear();
     if (!palette) return kMafOk;
-    try {
-        palette_.assign(palette, palette + PAL_SIZE);
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
-    }
-    return kMafOk;
+    return OrNoMemory([&] { palette_.assign(palette, palette + PAL_SIZE); });
 }
 
 uint32_t MultiAnim::SetPaletteRgb(const uint8_t* rgb) {
@@ -116,14 +98,7 @@ uint32_t MultiAnim::SetPaletteRgb(const uint8_t* rgb) {
     return SetPalette(palette);
 }
 
-
 int32_t MultiAnim::IndexOfSequence(const AnimSequence* sequence) const {
     const auto found = std::find(sequences_.begin(), sequences_.end(), sequence);
     return static_cast<int32_t>(found - sequences_.begin());
 }
-
-
-
-
-
-

@@ -207,11 +207,13 @@ struct ChannelShifts {
     int r, g, b, a;
 };
 
-// Fills a 32-bit memory bitmap from rows of r, g, b (and a) bytes. Loading
-// time is spent here, so the two usual channel layouts (red high or red
-// low) get constant shifts the compiler can vectorise.
+// Fills a 32-bit memory bitmap from rows of r, g, b (and a) bytes; the
+// alpha byte is kept under `alpha_mask`, else the pixel is what makecol
+// gives, so magenta stays the mask colour. Loading time is spent here, so
+// the two usual channel layouts (red high or red low) get constant shifts
+// the compiler can vectorise.
 template <int kBytes, int kRedShift, int kBlueShift>
-void FillTrueColour(BITMAP* picture, const uint8_t* pixels, ChannelShifts shifts) {
+void FillTrueColour(BITMAP* picture, const uint8_t* pixels, ChannelShifts shifts, uint32_t alpha_mask) {
     if (kRedShift >= 0) shifts = {kRedShift, 8, kBlueShift, 24};
     const int width = picture->w, height = picture->h;
     for (int y = 0; y < height; ++y) {
@@ -219,7 +221,7 @@ void FillTrueColour(BITMAP* picture, const uint8_t* pixels, ChannelShifts shifts
         const uint8_t* p = pixels + static_cast<size_t>(y) * width * kBytes;
         for (int x = 0; x < width; ++x) {
             const uint8_t* px = p + x * kBytes;
-            const uint32_t alpha = kBytes == 4 ? px[kBytes - 1] : 255;
+            const uint32_t alpha = kBytes == 4 ? px[kBytes - 1] & alpha_mask : 0;
             row[x] = (uint32_t{px[0]} << shifts.r) | (uint32_t{px[1]} << shifts.g) | (uint32_t{px[2]} << shifts.b) |
                      (alpha << shifts.a);
         }
@@ -227,23 +229,25 @@ void FillTrueColour(BITMAP* picture, const uint8_t* pixels, ChannelShifts shifts
 }
 
 template <int kBytes>
-void FillTrueColour(BITMAP* picture, const uint8_t* pixels) {
+void FillTrueColour(BITMAP* picture, const uint8_t* pixels, uint32_t alpha_mask) {
     const ChannelShifts shifts{_rgb_r_shift_32, _rgb_g_shift_32, _rgb_b_shift_32, _rgb_a_shift_32};
     const bool usual = shifts.g == 8 && shifts.a == 24;
     if (usual && shifts.r == 16 && shifts.b == 0)
-        FillTrueColour<kBytes, 16, 0>(picture, pixels, shifts);
+        FillTrueColour<kBytes, 16, 0>(picture, pixels, shifts, alpha_mask);
     else if (usual && shifts.r == 0 && shifts.b == 16)
-        FillTrueColour<kBytes, 0, 16>(picture, pixels, shifts);
+        FillTrueColour<kBytes, 0, 16>(picture, pixels, shifts, alpha_mask);
     else
-        FillTrueColour<kBytes, -1, -1>(picture, pixels, shifts);
+        FillTrueColour<kBytes, -1, -1>(picture, pixels, shifts, alpha_mask);
 }
 
-// A 32-bit picture of the raw rows, in the library's own pixel layout.
-BITMAP* TrueColourPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pixel_kind) {
+// A 32-bit picture of the raw rows, in the library's own pixel layout, with
+// the alpha of RGBA rows only when it is kept.
+BITMAP* TrueColourPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t pixel_kind,
+                          bool keep_alpha) {
     BITMAP* picture = create_bitmap_ex(32, width, height);
     if (!picture) return nullptr;
-    if (pixel_kind == kPixelsRgba) FillTrueColour<4>(picture, pixels);
-    else FillTrueColour<3>(picture, pixels);
+    if (pixel_kind == kPixelsRgba) FillTrueColour<4>(picture, pixels, keep_alpha ? 0xFF : 0);
+    else FillTrueColour<3>(picture, pixels, 0);
     return picture;
 }
 
@@ -254,9 +258,9 @@ std::unique_ptr<Sprite> BuildFrameSprite(const uint8_t* pixels, int32_t width, i
         if (!sprite->SetFrom8Bit(width, height, pixels)) return nullptr;
         return sprite;
     }
-    BITMAP* picture = TrueColourPicture(pixels, width, height, pixel_kind);
-    if (!picture) return nullptr;
     const bool alpha = keep_alpha && pixel_kind == kPixelsRgba;
+    BITMAP* picture = TrueColourPicture(pixels, width, height, pixel_kind, alpha);
+    if (!picture) return nullptr;
     auto sprite = std::make_unique<Sprite>(alpha ? SpriteKind::AlphaBitmap : SpriteKind::Bitmap);
     sprite->SetFromBitmap(picture, alpha);
     return sprite;

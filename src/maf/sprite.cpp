@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -115,6 +116,25 @@ PaletteCacheEntry* PickVictim() {
     return oldest;
 }
 
+// Renumbers the stamps of the entries in use 0, 1, ... in their order of
+// use, so the counter starts again low without losing that order.
+void RenumberStamps() {
+    std::vector<PaletteCacheEntry*> used;
+    for (int32_t i = 0; i < palette_cache_count; ++i) {
+        if (palette_cache[i].key != kFreeKey) used.push_back(&palette_cache[i]);
+    }
+    std::stable_sort(used.begin(), used.end(),
+                     [](const PaletteCacheEntry* a, const PaletteCacheEntry* b) { return a->stamp < b->stamp; });
+    use_counter = 0;
+    for (PaletteCacheEntry* entry : used) entry->stamp = use_counter++;
+}
+
+// The stamp of a use: the counter, then counted on.
+int32_t NextStamp() {
+    if (use_counter == INT32_MAX) RenumberStamps();
+    return use_counter++;
+}
+
 void MakeSharedPalettes() {
     std::fill_n(shared.colours[0], 256, 0u);
     shared.free_count[0] = 0;
@@ -135,12 +155,16 @@ bool OpaqueValue(int depth, uint32_t pixel, uint32_t* value) {
     }
 }
 
+// Where a colour sits in a shared palette, 256 when it is not there. Entry 0
+// is the transparent index, so a sprite colour equal to it still needs an
+// entry of its own.
+int IndexInPalette(const uint32_t* palette, uint32_t colour) {
+    return static_cast<int>(std::find(palette + 1, palette + 256, colour) - palette);
+}
+
 int32_t MissingColours(const uint32_t* palette, const std::vector<uint32_t>& colours) {
-    int32_t missing = 0;
-    for (uint32_t colour : colours) {
-        if (std::find(palette, palette + 256, colour) == palette + 256) ++missing;
-    }
-    return missing;
+    return static_cast<int32_t>(std::count_if(colours.begin(), colours.end(),
+                                              [&](uint32_t colour) { return IndexInPalette(palette, colour) == 256; }));
 }
 
 // The shared palette that takes the colours with the fewest additions, or -1.
@@ -161,14 +185,10 @@ int ChoosePalette(const std::vector<uint32_t>& colours) {
 void AddMissingColours(int p, const std::vector<uint32_t>& colours) {
     uint32_t* palette = shared.colours[p];
     for (uint32_t colour : colours) {
-        if (std::find(palette, palette + 256, colour) != palette + 256) continue;
+        if (IndexInPalette(palette, colour) != 256) continue;
         palette[256 - shared.free_count[p]] = colour;
         --shared.free_count[p];
     }
-}
-
-uint8_t IndexInPalette(const uint32_t* palette, uint32_t colour) {
-    return static_cast<uint8_t>(std::find(palette + 1, palette + 256, colour) - palette);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* filename) {
@@ -228,7 +248,9 @@ bool TgaWithinBounds(const std::vector<uint8_t>& bytes) {
     if ((image_type & 7) == 1 && map_type != 1) return false;
     size_t at = 18 + static_cast<size_t>(id_length);
     if (map_type == 1) {
-        if (map_first + map_length > 256 || (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32)) {
+        // The reader reads entries of 16, 24 and 32 bits only; for any
+        // other size it reads nothing and would take the map for pixels.
+        if (map_first + map_length > 256 || (map_bits != 16 && map_bits != 24 && map_bits != 32)) {
             return false;
         }
         at += static_cast<size_t>(map_length) * static_cast<size_t>((map_bits + 7) / 8);
@@ -260,6 +282,11 @@ BITMAP* ClearedBitmap(int depth, int width, int height) {
     return bitmap;
 }
 
+// A 6-bit palette component scaled to 8 bits. The palette of an 8-bit
+// screen comes from a file, so a larger value counts as the brightest
+// rather than indexing past the 64-entry table.
+int ScaleSixBits(unsigned char component) { return _rgb_scale_6[std::min<int>(component, 63)]; }
+
 }  // namespace
 
 void InitSprites(int colour_depth) {
@@ -267,9 +294,8 @@ void InitSprites(int colour_depth) {
     PALETTE palette;
     get_palette(palette);
     for (int i = 0; i < 256; ++i) {
-        current_palette_colours[i] = static_cast<uint32_t>(
-            makecol_depth(sprite_depth, _rgb_scale_6[palette[i].r], _rgb_scale_6[palette[i].g],
-                          _rgb_scale_6[palette[i].b]));
+        current_palette_colours[i] = static_cast<uint32_t>(makecol_depth(
+            sprite_depth, ScaleSixBits(palette[i].r), ScaleSixBits(palette[i].g), ScaleSixBits(palette[i].b)));
     }
     CacheSpriteBlender();
     if (!AllocatePaletteCache(palette_cache_count)) OutOfMemory(__LINE__);
@@ -311,6 +337,8 @@ PaletteCacheEntryState GetPaletteCacheEntry(int index) {
     return {entry.key, entry.stamp, entry.source};
 }
 
+void SetPaletteCacheUseCounter(int32_t value) { use_counter = value; }
+
 const uint32_t* BuildLitColourTable(const Sprite& sprite, uint32_t light) {
     const uint32_t* source = sprite.GetColourTable() ? sprite.GetColourTable() : current_palette_colours;
     if (sprite.GetUsedColourCount() > 0) {
@@ -323,12 +351,12 @@ const uint32_t* BuildLitColourTable(const Sprite& sprite, uint32_t light) {
     if (!palette_cache && !AllocatePaletteCache(palette_cache_count)) OutOfMemory(__LINE__);
     PaletteCacheEntry* entry = FindCached(light, source);
     if (entry) {
-        entry->stamp = use_counter++;
+        entry->stamp = NextStamp();
         return entry->table;
     }
     entry = PickVictim();
     entry->key = static_cast<int32_t>(light);
-    entry->stamp = use_counter++;
+    entry->stamp = NextStamp();
     entry->source = source;
     for (int i = 0; i < 256; ++i) entry->table[i] = Blend(light, source[i]);
     return entry->table;
@@ -503,23 +531,31 @@ void Sprite::ApplyPalette(const RGB* palette) {
     if (kind_ != SpriteKind::Paletted && kind_ != SpriteKind::PalettedRle) return;
     BITMAP* bitmap = ClearedBitmap(sprite_depth, width_, height_);
     const std::unique_ptr<uint32_t[]> table = ScreenColours(palette, sprite_depth);
-    const int32_t opacity = opacity_;
     if (kind_ == SpriteKind::Paletted) {
         DrawMapped8Bit(bitmap, bitmap_, 0, 0, table.get());
-        FreeImage();
-        kind_ = SpriteKind::Bitmap;
-        bitmap_ = bitmap;
+        ReplaceImage(SpriteKind::Bitmap, bitmap);
     } else {
         DrawRleMapped(bitmap, rle_, 0, 0, table.get());
-        FreeImage();
-        kind_ = SpriteKind::Rle;
-        rle_ = get_rle_sprite(bitmap);
-        destroy_bitmap(bitmap);
-        if (!rle_) OutOfMemory(__LINE__);
+        ReplaceImage(SpriteKind::Rle, bitmap);
     }
-    width_ = kind_ == SpriteKind::Bitmap ? bitmap_->w : rle_->w;
-    height_ = kind_ == SpriteKind::Bitmap ? bitmap_->h : rle_->h;
+}
+
+// Takes the picture as the image of the kind (made into a run-length sprite
+// for the run-length kinds); the opacity stays.
+void Sprite::ReplaceImage(SpriteKind kind, BITMAP* picture) {
+    const int32_t opacity = opacity_;
+    FreeImage();
+    kind_ = kind;
+    width_ = picture->w;
+    height_ = picture->h;
     opacity_ = opacity;
+    if (kind != SpriteKind::Rle && kind != SpriteKind::PalettedRle) {
+        bitmap_ = picture;
+        return;
+    }
+    rle_ = get_rle_sprite(picture);
+    destroy_bitmap(picture);
+    if (!rle_) OutOfMemory(__LINE__);
 }
 
 void Sprite::ReduceToPalette() {
@@ -551,7 +587,9 @@ void Sprite::ReduceToPalette() {
     }
     AddMissingColours(p, colours);
     std::vector<uint8_t> index_of(colours.size());
-    for (size_t i = 0; i < colours.size(); ++i) index_of[i] = IndexInPalette(shared.colours[p], colours[i]);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        index_of[i] = static_cast<uint8_t>(IndexInPalette(shared.colours[p], colours[i]));
+    }
     BITMAP* indices = CreateBitmapOrDie(8, width_, height_, __LINE__);
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
@@ -565,21 +603,7 @@ void Sprite::ReduceToPalette() {
         }
     }
     destroy_bitmap(drawn);
-    const int32_t opacity = opacity_;
-    if (kind_ == SpriteKind::Bitmap) {
-        FreeImage();
-        kind_ = SpriteKind::Paletted;
-        bitmap_ = indices;
-    } else {
-        FreeImage();
-        kind_ = SpriteKind::PalettedRle;
-        rle_ = get_rle_sprite(indices);
-        destroy_bitmap(indices);
-        if (!rle_) OutOfMemory(__LINE__);
-    }
-    width_ = kind_ == SpriteKind::Paletted ? bitmap_->w : rle_->w;
-    height_ = kind_ == SpriteKind::Paletted ? bitmap_->h : rle_->h;
-    opacity_ = opacity;
+    ReplaceImage(kind_ == SpriteKind::Bitmap ? SpriteKind::Paletted : SpriteKind::PalettedRle, indices);
     colour_table_ = shared.colours[p];
 }
 

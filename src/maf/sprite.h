@@ -90,6 +90,7 @@ private:
     const uint32_t* DrawingTable() const;
     void ListUsedColours();
     void ConvertRle(RLE_SPRITE* rle);
+    void ReplaceImage(SpriteKind kind, BITMAP* picture);
 
     SpriteKind kind_;
     int32_t width_ = 0;
@@ -128,6 +129,9 @@ struct PaletteCacheEntryState {
     const uint32_t* source;  // the colour table the entry was lit from
 };
 PaletteCacheEntryState GetPaletteCacheEntry(int index);
+// Sets the use counter that stamps the entries (lets tests reach the end of
+// its range).
+void SetPaletteCacheUseCounter(int32_t value);
 
 // The sprite's colour table blended with the light by the cached blender;
 // valid until the next call or cache clear.

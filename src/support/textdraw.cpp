@@ -14,7 +14,13 @@ struct HotkeyLabel {
 // ASCII letters, and any character beyond ASCII, can be hot keys.
 bool IsHotkeyLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80; }
 
-size_t CharacterBytes(const char* at) { return static_cast<size_t>(uwidth(at)); }
+// The bytes of the character at `at`. A character cut short by the end of
+// the text ends where its bytes stop, never past the terminating NUL.
+size_t CharacterBytes(const char* at) {
+    const char* next = at;
+    ugetxc(&next);
+    return static_cast<size_t>(next - at);
+}
 
 // Drops the markers; whole characters only, so a long text is never cut in
 // the middle of one.

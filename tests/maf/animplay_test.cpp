@@ -127,6 +127,15 @@ TEST(AnimPlayerTest, RandomStepsStayInRangeAndTakeTheirOwnDelay) {
     for (int count : seen) EXPECT_GT(count, 0);
 }
 
+// An image file may hold neither frames nor sequences.
+TEST(AnimPlayerTest, AnAnimationWithoutFramesShowsNone) {
+    MultiAnim animation;
+    AnimPlayer player(&animation);
+    EXPECT_EQ(player.GetFrame(), -1);
+    EXPECT_EQ(player.Tick(), 1);
+    EXPECT_EQ(player.GetFrame(), -1);
+}
+
 TEST(AnimPlayerTest, DefaultPlayerPlaysNothing) {
     AnimPlayer player;
     EXPECT_EQ(player.GetAnimation(), nullptr);
@@ -203,6 +212,15 @@ TEST_F(AnimPlayerSaveTest, SavesTheTagAndEightWords) {
     EXPECT_EQ(stream_.Save(player), BigEndianWords({kAnimTagWord, 2, 1, 2, 1, 0, 3, 15, 102}));
 }
 
+// A short read belongs to the load it happened in, not to later saves.
+TEST_F(AnimPlayerSaveTest, SavingAfterAFailedLoadSucceeds) {
+    stream_.Write(BigEndianWords({kAnimTagWord, 0, 0}));
+    AnimPlayer damaged(&animation_);
+    ASSERT_FALSE(stream_.Load(damaged));
+    AnimPlayer player(&animation_);
+    EXPECT_EQ(stream_.Save(player), BigEndianWords({kAnimTagWord, 0, 0, 0, -1, 0, 1, 1, 100}));
+}
+
 TEST_F(AnimPlayerSaveTest, LoadingMidSequenceResumesAtTheSameFrame) {
     AnimPlayer player(&animation_);
     player.SetSequence(2);
@@ -239,6 +257,7 @@ TEST_F(AnimPlayerSaveTest, DamagedRecordsFailToLoad) {
     const std::vector<std::vector<uint8_t>> damaged = {
         BigEndianWords({static_cast<int32_t>(MakeTag("ANIX")), 0, 0, 0, -1, 0, 1, 0, 100}),  // wrong tag
         BigEndianWords({kAnimTagWord, 0, 0, 0, -1, 0, 1}),                                   // cut short
+        BigEndianWords({kAnimTagWord, 0, 0, 99}),                       // cut short after a frame it lacks
         BigEndianWords({kAnimTagWord, 0, 0, 4, -1, 0, 1, 0, 100}),                           // no frame 4
         BigEndianWords({kAnimTagWord, 0, 0, -7, -1, 0, 1, 0, 100}),
     };
@@ -246,7 +265,51 @@ TEST_F(AnimPlayerSaveTest, DamagedRecordsFailToLoad) {
         stream_.Write(bytes);
         AnimPlayer loaded(&animation_);
         EXPECT_FALSE(stream_.Load(loaded));
+        EXPECT_GE(loaded.GetFrame(), -1);  // nothing to draw from past the frames
+        EXPECT_LT(loaded.GetFrame(), animation_.GetFrameCount());
         EXPECT_EQ(loaded.Tick(), loaded.Tick());  // still safe to play
+    }
+}
+
+// A record whose step and sub-sequence position lie at the end of the
+// number range plays on from the start instead of counting past it.
+TEST_F(AnimPlayerSaveTest, ExtremeStepsInARecordRestartTheirSequence) {
+    const int32_t kMax = INT32_MAX;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> words;
+        int32_t frame, x, y;
+    };
+    const Case cases[] = {
+        {"loop", {kAnimTagWord, 0, 0, 1, -1, kMax, 1, 10, 101}, 0, 1, 100},
+        {"cycle", {kAnimTagWord, 2, 0, 0, kMax, kMax, 1, 0, 100}, 0, 6, 106},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream_.Write(BigEndianWords(c.words));
+        AnimPlayer loaded(&animation_);
+        ASSERT_TRUE(stream_.Load(loaded));
+        EXPECT_EQ(loaded.Tick(), 1);
+        EXPECT_EQ((Shown{1, loaded.GetFrame(), loaded.GetOffsetX(), loaded.GetOffsetY()}),
+                  (Shown{1, c.frame, c.x, c.y}));
+    }
+}
+
+// The steps of a composite sequence name sequences, not frames: a record
+// that restores one as the sub-sequence would show sequence numbers as
+// frames.
+TEST(AnimPlayerLoadTest, ACompositeSubSequenceIsADamagedRecord) {
+    harness::InstallHeadless();
+    MultiAnim animation;
+    Build(&animation, 1, {{kLoop, {{0, 1, 0, 0}}}, {kLoop, {{0, 1, 0, 0}}}, {kCycle, {{0, 1, 0, 0}, {1, 1, 0, 0}}}});
+    ScratchStream stream;
+    stream.Write(BigEndianWords({kAnimTagWord, 2, 2, 0, 0, 0, 1, 0, 100}));
+    AnimPlayer loaded(&animation);
+    EXPECT_FALSE(stream.Load(loaded));
+    for (int tick = 0; tick < 4; ++tick) {
+        loaded.Tick();
+        ASSERT_GE(loaded.GetFrame(), -1);
+        ASSERT_LT(loaded.GetFrame(), animation.GetFrameCount());
     }
 }
 

@@ -183,6 +183,25 @@ TEST_P(MultiAnimTest, EveryPixelKindRoundTrips) {
     }
 }
 
+// Opaque frames keep the sprites' convention: magenta is the mask colour.
+TEST_P(MultiAnimTest, MagentaInOpaqueFramesIsTransparent) {
+    const std::pair<int32_t, Bytes> cases[] = {{kPixelsRgb, {255, 0, 255, 0, 255, 0}},
+                                               {kPixelsRgba, {255, 0, 255, 255, 0, 255, 0, 255}}};
+    for (const auto& [kind, pixels] : cases) {
+        SCOPED_TRACE(kind);
+        const Bytes image = Header(1, 1, 2, 1, 0).Append(Chunk("FRAM", FrameBody(2, 1, 0, 0, -1, kind, pixels))).bytes;
+        MultiAnim animation;
+        ASSERT_EQ(Load(&animation, image, false, false), kMafOk);
+        BITMAP* target = create_bitmap_ex(Depth(), 2, 1);
+        const int under = makecol_depth(Depth(), 9, 9, 9);
+        clear_to_color(target, under);
+        animation.GetFrame(0).sprite->Draw(target, 0, 0);
+        EXPECT_EQ(getpixel(target, 0, 0), under);
+        EXPECT_EQ(getpixel(target, 1, 0), makecol_depth(Depth(), 0, 255, 0));
+        destroy_bitmap(target);
+    }
+}
+
 TEST_P(MultiAnimTest, SequencesPaletteAndTextsRoundTrip) {
     Bytes palette_body(16, 0);
     for (int i = 0; i < 768; ++i) palette_body.push_back(static_cast<uint8_t>(i % 64));

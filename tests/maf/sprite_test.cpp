@@ -2,7 +2,11 @@
 
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "harness/headless.h"
@@ -423,6 +427,18 @@ TEST_P(SpriteTest, BlackOrEmptySpritesGoToPaletteZero) {
     EXPECT_EQ(PixelRgb(target.get(), 0, 0), (Rgb{0, 0, 0}));
 }
 
+TEST_P(SpriteTest, AColourEqualToThePalettesFirstEntryStaysVisible) {
+    // Entry 0 of a shared palette is never drawn, so a sprite colour equal
+    // to it must get an index of its own.
+    auto sprite = RgbSprite(SpriteKind::Bitmap, 2, 1, {254, 0, 254, 10, 20, 30});
+    BitmapPtr before = Filled(depth(), 2, 1, makecol(9, 9, 9)), after = Filled(depth(), 2, 1, makecol(9, 9, 9));
+    sprite->Draw(before.get(), 0, 0);
+    sprite->ReduceToPalette();
+    EXPECT_EQ(sprite->GetKind(), SpriteKind::Paletted);
+    sprite->Draw(after.get(), 0, 0);
+    EXPECT_TRUE(SamePixels(before.get(), after.get()));
+}
+
 TEST_P(SpriteTest, PaletteChoiceTakesAnExactMatchElseTheFewestAdditions) {
     const std::vector<int> x = Range(1000, 5);
     // Palette 1: x without its last two colours, plus 242 others: 10 free.
@@ -496,6 +512,19 @@ TEST_P(SpriteTest, InitSpritesScalesTheCurrentPalette) {
     EXPECT_EQ(GetSpriteColourDepth(), depth());
 }
 
+TEST_P(SpriteTest, PaletteComponentsAboveSixBitsCountAsTheBrightest) {
+    // An 8-bit screen's palette comes from a file; a component past the
+    // 6-bit range must not index past the library's scale table.
+    PALETTE saved, pal;
+    get_palette(saved);
+    std::copy(saved, saved + PAL_SIZE, pal);
+    pal[7] = {200, 64, 255, 0};
+    set_palette(pal);
+    InitSprites(depth());
+    EXPECT_EQ(GetCurrentPaletteColours()[7], static_cast<uint32_t>(makecol_depth(depth(), 255, 255, 255)));
+    set_palette(saved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SpriteTest, ::testing::ValuesIn(TrueColourDepths()), DepthName);
 
 class PaletteCache : public SpriteTest {};
@@ -530,6 +559,21 @@ TEST_P(PaletteCache, HitsMissesAndEvictsTheLeastRecentlyUsed) {
     EXPECT_EQ(other_lit[5], static_cast<uint32_t>(Multiplied(lights[2], GetCurrentPaletteColours()[5])));
 }
 
+// A long session uses the cache more often than its 32-bit stamps count:
+// at the end of their range the order of use must survive.
+TEST_P(PaletteCache, StampsKeepTheOrderOfUseAtTheEndOfTheirRange) {
+    auto sprite = Indexed(SpriteKind::Paletted);
+    ASSERT_TRUE(SetPaletteCacheSize(3));
+    SetPaletteCacheUseCounter(INT32_MAX - 1);
+    std::vector<uint32_t> lights;
+    for (int i = 0; i < 4; ++i) lights.push_back(static_cast<uint32_t>(makecol_depth(depth(), 40 * i + 5, 90, 30)));
+    for (int i = 0; i < 3; ++i) BuildLitColourTable(*sprite, lights[static_cast<size_t>(i)]);
+    BuildLitColourTable(*sprite, lights[0]);  // now lights[1] is the least recently used
+    BuildLitColourTable(*sprite, lights[3]);
+    EXPECT_EQ(FindKey(lights[1]), -1);
+    for (size_t i : {0u, 2u, 3u}) EXPECT_NE(FindKey(lights[i]), -1) << i;
+}
+
 TEST_P(PaletteCache, ConstructingOrDestroyingASpriteEmptiesIt) {
     auto sprite = Indexed(SpriteKind::Paletted);
     BuildLitColourTable(*sprite, light_);
@@ -561,10 +605,16 @@ INSTANTIATE_TEST_SUITE_P(Depths, PaletteCache, ::testing::ValuesIn(TrueColourDep
 
 namespace {
 
+// A scratch file of this process, so runs of the tests side by side do not
+// share it.
+std::string ScratchPath(const std::string& name) {
+    return ::testing::TempDir() + "sprite_test." + std::to_string(getpid()) + "." + name;
+}
+
 TEST(RawFiles, RoundTripAndRefuseShortFiles) {
     harness::InstallHeadless(16);
     InitSprites(16);
-    const std::string path = ::testing::TempDir() + "sprite_raw_test.raw";
+    const std::string path = ScratchPath("raw");
     const std::vector<uint8_t> indices = TestIndices(kW, kH);
     Sprite original(SpriteKind::Paletted);
     ASSERT_TRUE(original.SetFrom8Bit(kW, kH, indices.data()));
@@ -594,7 +644,7 @@ TEST(RawFiles, RoundTripAndRefuseShortFiles) {
 namespace {
 
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ScratchPath(name);
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
@@ -615,7 +665,7 @@ std::vector<uint8_t> Plus(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
 TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
     harness::InstallHeadless(16);
     InitSprites(16);
-    const std::string saved = ::testing::TempDir() + "sprite_saved.tga";
+    const std::string saved = ScratchPath("saved.tga");
     BitmapPtr rgba = Filled(32, 3, 2, makeacol32(10, 20, 30, 200));
     ASSERT_EQ(save_tga(saved.c_str(), rgba.get(), nullptr), 0);
     Sprite alpha(SpriteKind::AlphaBitmap);
@@ -638,6 +688,14 @@ TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
         {"runs missing", Plus(TgaHeader(10, 24), {0x83, 1, 2, 3})},
         {"pixels missing", Plus(TgaHeader(2, 24), std::vector<uint8_t>(23, 1))},
         {"colour map too long", Plus(TgaHeader(1, 8, 1, 300), std::vector<uint8_t>(908, 1))},
+        // The reader skips no bytes for 15-bit map entries, so it takes the
+        // map for runs: here one that crosses the end of the first row.
+        {"15-bit colour map", [] {
+             std::vector<uint8_t> header = TgaHeader(9, 8, 1, 1);
+             header[7] = 15;
+             header[17] = 0x20;  // rows top to bottom
+             return Plus(Plus(header, {0x85, 7}), {0x83, 1, 0x83, 2});
+         }()},
         {"header cut", {0, 0, 2, 0}},
         {"unknown type", Plus(TgaHeader(5, 24), std::vector<uint8_t>(24, 1))},
     };
@@ -646,6 +704,7 @@ TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
     }
     Sprite paletted(SpriteKind::Paletted);
     EXPECT_FALSE(paletted.LoadTgaFile(saved.c_str(), false));
+    for (const char* name : {"saved.tga", "good.tga", "bad.tga"}) std::remove(ScratchPath(name).c_str());
 }
 
 }  // namespace

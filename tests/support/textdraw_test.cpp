@@ -88,6 +88,17 @@ TEST_F(TextDrawTest, VeryLongLabelsAreCutAtWholeCharacters) {
     EXPECT_EQ(width, 511 * 8);  // 1022 bytes of whole characters fit
 }
 
+TEST_F(TextDrawTest, ACharacterCutShortEndsTheText) {
+    // The text ends inside a two-byte character; the bytes lying after its
+    // end must neither be drawn, underlined nor measured.
+    const char memory[] = {'A', '\xC3', '\0', '&', 'F', 'F', '\0'};
+    const int shown = text_length(font, "A\xC3");
+    textout_ex(expected_, font, "A\xC3", 4, 2, ink_, -1);
+    EXPECT_EQ(DrawHotkeyText(bitmap_, font, memory, 4, 2, ink_), shown);
+    EXPECT_TRUE(SameGlyphs(0, bitmap_->h));
+    EXPECT_EQ(TextWidthN(font, memory, 9), shown);
+}
+
 TEST_F(TextDrawTest, BevelBoxEdgesAndFill) {
     const int light = makecol(250, 250, 250), dark = makecol(40, 40, 40), fill = makecol(0, 0, 200);
     struct Probe {
