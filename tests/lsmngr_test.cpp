@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "harness/sanitizers.h"
 #include "world_fakes.h"
 
 namespace {
@@ -40,15 +41,6 @@ TEST_F(ScriptManagerTest, FailingMissingOrNegativeChunksAreFatal) {
                 "Error: src/lsmngr \\([0-9]+\\): Error reading file");
     EXPECT_EXIT(Scripts().Require(-2), ::testing::ExitedWithCode(1), "Error reading file");
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
 
 void RequireWithLittleAddressSpace(LuaScriptManager& scripts, int32_t n) {
     const rlimit limit = {rlim_t{1} << 30, rlim_t{1} << 30};

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -50,6 +51,10 @@ void Fatal(const char* format, ...) {
         allegro_message("Error: %s\n", message.c_str());
     }
     std::exit(1);
+}
+
+void MakeOutOfMemoryFatal() {
+    std::set_new_handler([] { Fatal("%s (%d): Not enough memory", "src/support/slicer", __LINE__); });
 }
 
 std::string FormatString(const char* format, ...) {

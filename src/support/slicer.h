@@ -14,6 +14,10 @@ struct FONT;
 // is running the display returns to text mode and the library shows it too.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Makes a failed allocation anywhere in the program the fatal
+// "Not enough memory" instead of an uncaught exception.
+void MakeOutOfMemoryFatal();
+
 // printf-style formatting into a new string.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

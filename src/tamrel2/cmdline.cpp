@@ -68,6 +68,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 int RunProgram(int argc, char** argv) {
+    MakeOutOfMemoryFatal();
     const CommandLine command_line = ParseCommandLine(argc, argv);
     if (command_line.action == CommandLine::Action::kExit) {
         if (command_line.message_is_fatal) Fatal("%s", command_line.message.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/headless.h"
+#include "harness/sanitizers.h"
 
 bool operator==(const SlicedLine& a, const SlicedLine& b) {
     return a.text == b.text && a.wrapped == b.wrapped;
@@ -80,6 +81,20 @@ TEST(FatalTest, UnderTheLibraryStillWritesStandardError) {
             Fatal("%s (%d): Unexpected error", "src/init", 3);
         },
         ::testing::ExitedWithCode(1), "Error: src/init \\(3\\): Unexpected error\n");
+}
+
+TEST(FatalTest, FailedAllocationIsNotEnoughMemory) {
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator reports huge allocations itself";
+#else
+    EXPECT_EXIT(
+        {
+            MakeOutOfMemoryFatal();
+            std::vector<char> huge;
+            huge.reserve(huge.max_size() / 2);
+        },
+        ::testing::ExitedWithCode(1), "^Error: src/support/slicer \\([0-9]+\\): Not enough memory\n");
+#endif
 }
 
 TEST(LogTest, AppendsAndCanBeTurnedOff) {
