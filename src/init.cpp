@@ -172,8 +172,9 @@ void PrepareBackBuffer() {
     gui_set_screen(GetBackBuffer());
     set_trans_blender(0, 0, 0, 0);
     InitAlphaBlenders();
-    const int screen_depth = bitmap_color_depth(screen);
-    InitSprites(screen_depth == 8 ? 16 : screen_depth);
+    // Sprites are drawn into the back buffer, which after an 8-bit fall-back
+    // has the depth chosen for memory bitmaps, not the screen's.
+    InitSprites(bitmap_color_depth(GetBackBuffer()));
     SetPaletteCacheSize(Options::palette_cache_size);
     InitDirtyRects();
 }
