@@ -37,18 +37,21 @@ void RemoveForcedBreaks(std::string& line) {
 }  // namespace
 
 void Fatal(const char* format, ...) {
+    // A fixed buffer: Fatal also reports exhausted memory, so it must not
+    // allocate. Messages of this program stay far below its size.
+    static char message[2048];
     va_list args;
     va_start(args, format);
-    const std::string message = FormatV(format, args);
+    std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
 
     // Standard error always gets the message: under X11 the library's own
     // message box needs a click and may not be available at all.
-    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    std::fprintf(stderr, "Error: %s\n", message);
     std::fflush(stderr);
     if (system_driver) {
         set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
-        allegro_message("Error: %s\n", message.c_str());
+        allegro_message("Error: %s\n", message);
     }
     std::exit(1);
 }
