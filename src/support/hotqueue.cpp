@@ -143,11 +143,23 @@ void HotQueue::KillLevelsBelow(uint32_t level) {
     for (uint32_t k = 0; k < level; ++k) levels_[k].live = false;
 }
 
+// Once the top level's last bucket is taken every bucket of it is spent, and
+// the keys that come next lie beyond its end: the level moves on to the span
+// that follows, or those keys would land in the spent last bucket and never
+// come out.
+void HotQueue::AdvanceTopLevelIfSpent() {
+    Level& top = levels_.back();
+    if (top.next < top.buckets.size()) return;
+    top.base = End(top);
+    top.next = 0;
+}
+
 void HotQueue::MoveToTopHeap(uint32_t level, uint32_t bucket) {
     Level& l = levels_[level];
     l.next = bucket + 1;
     KillLevelsBelow(level);
     bound_ = l.base + Width(l) * (uint64_t{bucket} + 1);
+    AdvanceTopLevelIfSpent();
     const Bucket taken = TakeBucket(level, bucket);
     const bool one_by_one = taken.count < sift_threshold_;
     for (QueueNode* node = taken.first; node;) {
@@ -168,6 +180,7 @@ void HotQueue::Expand(uint32_t level, uint32_t bucket) {
     lower.live = true;
     KillLevelsBelow(level - 1);
     bound_ = lower.base;
+    AdvanceTopLevelIfSpent();
     const Bucket taken = TakeBucket(level, bucket);
     for (QueueNode* node = taken.first; node;) {
         QueueNode* next = node->bucket_next;

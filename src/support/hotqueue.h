@@ -66,6 +66,7 @@ private:
     void MoveToTopHeap(uint32_t level, uint32_t bucket);
     void Expand(uint32_t level, uint32_t bucket);
     void RebaseTopLevel();
+    void AdvanceTopLevelIfSpent();
 
     uint32_t bits_ = 1;
     uint32_t threshold_ = 5;

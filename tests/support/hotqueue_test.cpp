@@ -48,6 +48,27 @@ TEST(HotQueueTest, KeysBeyondTheSizedRangeStayOrdered) {
               (std::vector<uint32_t>{99, 150, 150, 200, 3000, 5000, 4000000000u}));
 }
 
+// Once the last bucket of the top level has been spent, a key beyond the
+// sized range must not land in it, where no extraction would look again.
+TEST(HotQueueTest, KeysBeyondTheRangeAfterTheLastBucketWasSpentAreNotLost) {
+    // Key range 1: one level spans keys 0 and 1, two levels span 0 to 3; the
+    // first key lies in the top level's last bucket.
+    const struct {
+        int levels;
+        uint32_t first_key;
+    } cases[] = {{1, 1}, {2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        NodePool pool;
+        HotQueue queue(0, 1, c.levels);
+        queue.Insert(pool.Make(c.first_key));
+        EXPECT_EQ(queue.ExtractMin()->f, c.first_key);
+        queue.Insert(pool.Make(300));
+        queue.Insert(pool.Make(5));
+        EXPECT_EQ(DrainKeys(queue, &QueueNode::f), (std::vector<uint32_t>{5, 300}));
+    }
+}
+
 TEST(HotQueueTest, KeyBelowTheLastExtractionIsNotLost) {
     NodePool pool;
     HotQueue queue(0, 1000, 2);
@@ -109,6 +130,7 @@ TEST(HotQueueTest, MatchesPriorityQueueOnRandomMonotoneOperations) {
         {"long arcs", 64, 1u << 16, 2, 500},
         {"range far too small", 0, 50, 2, 300},
         {"many equal keys", 0, 4000, 2, 2},
+        {"two buckets, keys far beyond", 0, 1, 1, 3},
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
