@@ -1,6 +1,7 @@
 #include "e2e/harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +37,18 @@ std::string PathWithoutXmessage(const std::string& scratch) {
 
 int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
+// The display number Xvfb writes once it accepts connections; empty when it
+// exits or stays silent for kStartSeconds.
+constexpr int kStartSeconds = 30;
+
+std::string ReadDisplayNumber(int fd) {
+    std::string number;
+    pollfd ready{fd, POLLIN, 0};
+    char c;
+    while (poll(&ready, 1, kStartSeconds * 1000) == 1 && read(fd, &c, 1) == 1 && c != '\n') number.push_back(c);
+    return number;
+}
+
 }  // namespace
 
 XServer::XServer() {
@@ -53,11 +66,15 @@ XServer::XServer() {
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    const std::string number = ReadDisplayNumber(fds[0]);
     close(fds[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    if (number.empty()) {
+        // Reap the server (or the failed exec) rather than leave it behind.
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        throw std::runtime_error("Xvfb did not start");
+    }
     display_ = ":" + number;
 }
 

@@ -1,8 +1,10 @@
 // The real program under Xvfb: command line and start-up.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 #include "e2e/harness.h"
 #include "e2e/xserver_test.h"
@@ -137,6 +139,15 @@ TEST(HarnessTest, InputAndScreenshotsReachThePrivateServer) {
 
     ASSERT_TRUE(e2e::Screenshot(server.display(), sandbox.Path("shot.xwd")));
     EXPECT_GT(sandbox.ReadFile("shot.xwd").size(), 1024u * 768u);
+}
+
+// A server that cannot start is reported, and leaves no process behind.
+TEST(HarnessTest, AServerThatCannotStartIsReportedAndReaped) {
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_THROW(e2e::XServer(), std::runtime_error);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child process was left behind";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace e2e {
 class XServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = std::make_unique<XServer>(); }
+    // A server that failed to start fails each test instead of crashing it.
+    void SetUp() override { ASSERT_NE(server_, nullptr) << "no X server"; }
     static void TearDownTestSuite() { server_.reset(); }
     static const std::string& Display() { return server_->display(); }
 
