@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "calendar.h"
-#include "harness/byte_packfile.h"
+#include "harness/memstream.h"
 #include "harness/headless.h"
 
 namespace {
@@ -14,22 +15,25 @@ namespace {
 constexpr size_t kRecordSize = 4 + 13 * 4;
 
 bool SavesAs(Calendar& calendar, const uint8_t* data) {
-    harness::ByteBuffer out;
-    PACKFILE* stream = harness::OpenByteStream(&out);
+    std::vector<uint8_t> out;
+    PACKFILE* stream = harness::OpenMemoryWriter(&out);
     const bool saved = calendar.Save(stream);
     pack_fclose(stream);
-    return saved && out.bytes.size() == kRecordSize && std::memcmp(out.bytes.data(), data, kRecordSize) == 0;
+    return saved && out.size() == kRecordSize && std::memcmp(out.data(), data, kRecordSize) == 0;
 }
 
-int32_t WordAt(harness::ByteBuffer& buffer, PACKFILE* stream) {
-    return buffer.Unread() >= 4 ? Load32Signed(stream) : 0;
+// The next word of the bytes after the record, 0 once fewer than four are left.
+int32_t WordAt(size_t* unread, PACKFILE* stream) {
+    if (*unread < 4) return 0;
+    *unread -= 4;
+    return Load32Signed(stream);
 }
 
-void Exercise(Calendar& calendar, harness::ByteBuffer& rest, PACKFILE* stream) {
+void Exercise(Calendar& calendar, size_t unread, PACKFILE* stream) {
     int32_t date[6];
-    for (int32_t& word : date) word = WordAt(rest, stream);
+    for (int32_t& word : date) word = WordAt(&unread, stream);
     calendar.SetDate(date[0], date[1], date[2], date[3], date[4], date[5]);
-    calendar.SetRound(WordAt(rest, stream));
+    calendar.SetRound(WordAt(&unread, stream));
     for (int i = 0; i < 3; ++i) {
         calendar.Tick();
         calendar.GetLightIntensity();
@@ -48,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    harness::ByteBuffer buffer{{data, data + size}};
-    PACKFILE* stream = harness::OpenByteStream(&buffer);
+    PACKFILE* stream = harness::OpenMemoryReader(data, size);
     BeginLoad();
     Calendar calendar;
     if (calendar.Load(stream)) {
         if (!SavesAs(calendar, data)) std::abort();
-        Exercise(calendar, buffer, stream);
+        // A record that loads has taken exactly its own bytes.
+        Exercise(calendar, size - kRecordSize, stream);
     }
     pack_fclose(stream);
     return 0;

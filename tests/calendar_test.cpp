@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/byte_packfile.h"
+#include "harness/memstream.h"
 #include "harness/headless.h"
 
 namespace {
@@ -19,16 +19,15 @@ using Channels = std::array<int, 3>;
 constexpr size_t kRecordSize = 4 + 13 * 4;  // the tag and 13 words
 
 Bytes SaveBytes(Calendar& calendar) {
-    harness::ByteBuffer buffer;
-    PACKFILE* stream = harness::OpenByteStream(&buffer);
+    Bytes bytes;
+    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
     EXPECT_TRUE(calendar.Save(stream));
     pack_fclose(stream);
-    return buffer.bytes;
+    return bytes;
 }
 
 bool LoadBytes(Calendar* calendar, const Bytes& bytes) {
-    harness::ByteBuffer buffer{bytes};
-    PACKFILE* stream = harness::OpenByteStream(&buffer);
+    PACKFILE* stream = harness::OpenMemoryReader(bytes);
     BeginLoad();
     const bool ok = calendar->Load(stream);
     pack_fclose(stream);
@@ -442,8 +441,8 @@ TEST_F(CalendarTest, SaveLoadSaveGivesTheSameBytes) {
 TEST_F(CalendarTest, LoadTakesAPendingTag) {
     Calendar original;
     ASSERT_TRUE(original.SetDate(2, 1, 0, 0, 0, 0));
-    harness::ByteBuffer buffer{SaveBytes(original)};
-    PACKFILE* stream = harness::OpenByteStream(&buffer);
+    const Bytes saved = SaveBytes(original);
+    PACKFILE* stream = harness::OpenMemoryReader(saved);
     BeginLoad();
     EXPECT_EQ(PeekTag(stream), MakeTag("CAL "));
     Calendar loaded;
