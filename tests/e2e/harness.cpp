@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,11 @@ XServer::XServer() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_ = fork();
+    if (pid_ < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw std::runtime_error("fork failed");
+    }
     if (pid_ == 0) {
         close(fds[0]);
         const int devnull = open("/dev/null", O_WRONLY);
@@ -120,7 +126,14 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
                               void (*while_running)(const std::string& display)) const {
     const std::string out_path = Path(".stdout"), err_path = Path(".stderr");
     const std::string path = PathWithoutXmessage(dir_);
+    RunResult result;
     const pid_t pid = fork();
+    // Without a child there is nothing to wait for, and kill(-1) below would
+    // signal every process there is.
+    if (pid < 0) {
+        result.err = "fork failed";
+        return result;
+    }
     if (pid == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(126);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -142,12 +155,15 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
     }
     if (while_running) while_running(display);
 
-    RunResult result;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            result.err = "waitpid failed";
+            return result;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
