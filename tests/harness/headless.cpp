@@ -22,10 +22,20 @@ std::vector<Installed>& Callbacks() {
 int ManualInit() { return 0; }
 void ManualExit() { Callbacks().clear(); }
 
+bool Same(const Installed& c, void (*proc)(), void (*param_proc)(void*), void* param) {
+    return c.proc == proc && c.param_proc == param_proc && c.param == param;
+}
+
+bool StillInstalled(const Installed& wanted) {
+    for (const Installed& c : Callbacks())
+        if (Same(c, wanted.proc, wanted.param_proc, wanted.param)) return true;
+    return false;
+}
+
 void RemoveWhere(void (*proc)(), void (*param_proc)(void*), void* param) {
     auto& callbacks = Callbacks();
     for (auto it = callbacks.begin(); it != callbacks.end(); ++it) {
-        if (it->proc == proc && it->param_proc == param_proc && it->param == param) {
+        if (Same(*it, proc, param_proc, param)) {
             callbacks.erase(it);
             return;
         }
@@ -98,9 +108,11 @@ bool IsTimerInstalled(void (*proc)()) {
 
 void StepTimers(int ticks) {
     for (int i = 0; i < ticks; ++i) {
-        // Copy: a callback may install or remove callbacks.
+        // Copy: a callback may install or remove callbacks. One removed
+        // by an earlier callback of this period is skipped.
         std::vector<Installed> now = Callbacks();
         for (const Installed& c : now) {
+            if (!StillInstalled(c)) continue;
             if (c.proc) c.proc();
             else c.param_proc(c.param);
         }
