@@ -26,7 +26,7 @@ private:
 };
 
 struct RunResult {
-    int exit_status = -1;  // -1: killed by a signal or timed out
+    int exit_status = -1;  // -1: killed by a signal, timed out, or could not be run (see err)
     int signal = 0;
     bool timed_out = false;
     std::string out;
