@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "harness/scratchfile.h"
 #include "harness/headless.h"
 #include "lua/luaargs.h"
 #include "world_fakes.h"
@@ -297,10 +298,8 @@ TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
     harness::InstallHeadless();
     DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...");
     DefineHook("onload", "loaded_live = IsSaveStream(...)");
-    char path[] = "/tmp/scripted_chunkXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const harness::ScratchFile file;
+    const char* path = file.path();
 
     PACKFILE* out = pack_fopen(path, F_WRITE);
     ASSERT_NE(out, nullptr);
@@ -318,7 +317,6 @@ TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
     EXPECT_EQ(Load32(in), kEndTag);
     pack_fclose(in);
     EXPECT_EQ(GlobalInt("loaded_live"), 1);
-    std::remove(path);
 }
 
 // The chunk's own header is data too: a stream that ends before it holds no
@@ -326,18 +324,13 @@ TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
 TEST_F(ScriptedObjectTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
     harness::InstallHeadless();
     DefineHook("onload", "loaded = 1");
-    char path[] = "/tmp/scripted_chunkXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "\0\0", 2), 2);
-    close(fd);
-    PACKFILE* in = pack_fopen(path, F_READ);
+    const harness::ScratchFile file(std::string(2, '\0'));
+    PACKFILE* in = pack_fopen(file.path(), F_READ);
     ASSERT_NE(in, nullptr);
     BeginLoad();
     EXPECT_FALSE(object_->FireOnLoad(in));
     pack_fclose(in);
     EXPECT_EQ(GlobalString("loaded"), "(nil)");
-    std::remove(path);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/scratchfile.h"
 #include "harness/headless.h"
 
 namespace {
@@ -147,13 +148,7 @@ TEST(AnimPlayerTest, DefaultPlayerPlaysNothing) {
 // Save records go through a scratch file, as save games do.
 class ScratchStream {
 public:
-    ScratchStream() {
-        char name[] = "/tmp/animplay-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path_ = name;
-    }
-    ~ScratchStream() { std::remove(path_.c_str()); }
+    ScratchStream() : path_(file_.path()) {}
     std::vector<uint8_t> Save(Persistent& object) {
         PACKFILE* out = pack_fopen(path_.c_str(), F_WRITE);
         EXPECT_TRUE(object.Save(out));
@@ -181,6 +176,7 @@ public:
     }
 
 private:
+    harness::ScratchFile file_;
     std::string path_;
 };
 

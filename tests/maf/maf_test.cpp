@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/scratchfile.h"
 #include "harness/headless.h"
 #include "maf/sprite.h"
 
@@ -423,15 +424,11 @@ TEST_P(MultiAnimTest, FilesRoundTripAndUnwritablePathsSayCannotCreate) {
     const uint8_t pixel = 9;
     animation.AddFrame(&pixel, 1, 1, 2, 3, kPixelsIndexed, -1, false);
     animation.AddText("file");
-    char name[] = "/tmp/maf-XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    ASSERT_EQ(animation.SaveFile(name), kMafOk);
+    const harness::ScratchFile file;
+    ASSERT_EQ(animation.SaveFile(file.path()), kMafOk);
     MultiAnim loaded;
-    EXPECT_EQ(loaded.LoadFile(name, true, false), kMafOk);
+    EXPECT_EQ(loaded.LoadFile(file.path(), true, false), kMafOk);
     EXPECT_EQ(Save(loaded), Save(animation));
-    std::remove(name);
     EXPECT_EQ(animation.SaveFile("/nonexistent-dir/x.maf"), kMafCannotCreate);
     EXPECT_EXIT(loaded.LoadFile("/nonexistent-dir/x.maf", true, false), ::testing::ExitedWithCode(1),
                 "File not found: /nonexistent-dir/x.maf");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "harness/scratchfile.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,23 +17,11 @@ namespace fixture {
 
 using Bytes = std::vector<uint8_t>;
 
-// A file under the test's temporary directory, removed with the object.
-class TempFile {
+// A scratch file holding the given bytes, removed with the object.
+class TempFile : public harness::ScratchFile {
 public:
-    explicit TempFile(const Bytes& contents) {
-        char pattern[] = "/tmp/archive_XXXXXX";
-        const int fd = mkstemp(pattern);
-        if (fd >= 0) close(fd);
-        path_ = pattern;
-        WriteBytesToFile(path_, contents);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const char* path() const { return path_.c_str(); }
-
-private:
-    std::string path_;
+    explicit TempFile(const Bytes& contents)
+        : harness::ScratchFile(std::string(contents.begin(), contents.end())) {}
 };
 
 inline DatafileObject Object(const char* type, Bytes data, bool packed = false,

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "harness/scratchfile.h"
 #include "harness/headless.h"
 #include "support/volume.h"
 
@@ -133,10 +134,8 @@ TEST_F(LzssLibraryAgreement, LibraryReadsOurOutput) {
 
 TEST_F(LzssLibraryAgreement, WeReadTheLibrarysOutput) {
     const Bytes input = Prose(70000);
-    char path[] = "/tmp/lzss_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const harness::ScratchFile scratch;
+    const char* path = scratch.path();
     PACKFILE* file = pack_fopen(path, F_WRITE);
     ASSERT_NE(file, nullptr);
     LZSS_PACK_DATA* state = create_lzss_pack_data();
@@ -148,7 +147,6 @@ TEST_F(LzssLibraryAgreement, WeReadTheLibrarysOutput) {
     Bytes packed(input.size() * 2);
     packed.resize(std::fread(packed.data(), 1, packed.size(), raw));
     std::fclose(raw);
-    std::remove(path);
     EXPECT_EQ(Decode(packed, input.size(), kLzssZeroFill), input);
 }
 
