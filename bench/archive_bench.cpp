@@ -18,7 +18,7 @@
 
 #include "harness/headless.h"
 #include "support/dfload.h"
-#include "support/dfwriter.h"
+#include "writers/dfwriter.h"
 #include "support/lzss.h"
 #include "support/volume.h"
 

@@ -11,11 +11,12 @@
 #include "lua/luastate.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
-#include "tamrel2/mainloop.h"
 
 Game* current_game = nullptr;
 
 namespace {
+
+ScriptApiInstaller script_api_installer = nullptr;
 
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
@@ -23,8 +24,11 @@ constexpr int32_t kStartChunk = 0;
 
 }  // namespace
 
+void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
+
 Game::Game() : script_state_(OpenScriptState()) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
+    if (script_api_installer) script_api_installer(script_state_);
 }
 
 Game::~Game() {
@@ -69,7 +73,7 @@ void Game::Tick() {
 
 void Game::Draw() {
     hover_action_ = 0;
-    ticks_at_last_draw = GameTimer::game_ticks.load();
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
 }
 

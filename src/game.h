@@ -13,9 +13,15 @@ class Calendar;
 class ItemManager;
 class LuaScriptManager;
 
+// Registers the script API in a new game's state. The API families sit above
+// the game core, so start-up installs them here; a game made without an
+// installer gives its scripts only the base library.
+using ScriptApiInstaller = void (*)(lua_State* L);
+void SetScriptApiInstaller(ScriptApiInstaller installer);
+
 class Game : public Persistent {
 public:
-    // Opens the script state with the engine's functions and the base library.
+    // Opens the script state with the base library and the installed API.
     Game();
     ~Game() override;
     Game(const Game&) = delete;

@@ -10,10 +10,13 @@
 #include <ctime>
 
 #include "calendar.h"
+#include "game.h"
+#include "lua/luaexts.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
+#include "support/display.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
@@ -27,12 +30,10 @@ constexpr int kScreenHeight = 480;
 constexpr int kAutomaticDepths[] = {16, 15, 32, 24};
 
 bool quiet_mode = false;
-FONT* small_font = nullptr;
 COLOR_MAP* translucency_table = nullptr;
 RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
-Screen* screen_updater = nullptr;
 
 void InstallLibrary() {
     errno = 0;
@@ -92,8 +93,9 @@ void LoadFonts() {
     FONT* main_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 2, DAT_FONT));
     if (!main_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
     font = main_font;
-    small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
+    FONT* small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
     if (!small_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
+    SetSmallFont(small_font);
 }
 
 // The card's four-character identifier without trailing blanks.
@@ -163,8 +165,8 @@ void CreateScreenBuffer() {
             std::exit(1);
         Options::SetScreenUpdatingMethod(0);
     }
-    if (Options::screen_updating_method == 0) screen_updater = new DirtyRectScreen(kScreenWidth, kScreenHeight);
-    if (!screen_updater || !screen_updater->IsValid()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    if (Options::screen_updating_method == 0) SetScreenUpdater(new DirtyRectScreen(kScreenWidth, kScreenHeight));
+    if (!GetScreenUpdater() || !GetScreenUpdater()->IsValid()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
 }
 
 void PrepareBackBuffer() {
@@ -183,8 +185,6 @@ void PrepareBackBuffer() {
 
 void SetQuietMode(bool quiet) { quiet_mode = quiet; }
 void SetForcedColourDepth(int depth) { forced_depth = depth; }
-BITMAP* GetBackBuffer() { return screen_updater ? screen_updater->Bitmap() : nullptr; }
-FONT* GetSmallFont() { return small_font; }
 
 std::string GetVersionBanner() {
     return FormatString("Tamrel II demo 1 (built %s %s)\nA demonstration of the Tamrel II engine.\n",
@@ -258,6 +258,7 @@ void InitProgram() {
     InstallSound();
     LoadFonts();
     Calendar::BuildSkyColourTable();
+    SetScriptApiInstaller(RegisterLuaExtensions);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
@@ -277,8 +278,8 @@ void ShutdownGame() {
     rgb_table = nullptr;
     delete translucency_table;
     translucency_table = nullptr;
-    delete screen_updater;
-    screen_updater = nullptr;
+    delete GetScreenUpdater();
+    SetScreenUpdater(nullptr);
     FreePaletteCache();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();

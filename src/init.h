@@ -4,9 +4,6 @@
 #include <functional>
 #include <string>
 
-struct BITMAP;
-struct FONT;
-
 void SetQuietMode(bool quiet);
 void SetForcedColourDepth(int depth);
 
@@ -26,13 +23,6 @@ void OnDisplaySwitchOut();
 // The two-line version banner, ending with a line break.
 std::string GetVersionBanner();
 void PrintVersionBanner();
-
-// The back buffer everything is drawn into; null before the screen exists.
-BITMAP* GetBackBuffer();
-
-// The small font (object 3 of "font.tpk") used by the item slots' drag and
-// drop; the default font (object 2) is the library's `font`.
-FONT* GetSmallFont();
 
 // The colour depths that start-up tries: the forced depth (-c) when set,
 // else the option when set, else 16, 15, 32 and 24 in turn. Calls try_depth

@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "lua/luaargs.h"
+#include "objectargs.h"
 #include "lua/luabind.h"
 #include "lua/luastate.h"
 #include "support/slicer.h"
@@ -171,7 +172,7 @@ bool ScriptedObject::RunClassFunction(const char* class_name) {
     if (lua_pcall(L, 2, 0, -4) != LUA_OK)
         ReportScriptError(FormatString("lscripts class %s: %s", name.c_str(), lua_tostring(L, -1)));
     // A deleted object has unbound its table.
-    return BoundObject(L, table) != nullptr;
+    return BoundScripted(L, table) != nullptr;
 }
 
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {

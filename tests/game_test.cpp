@@ -71,10 +71,10 @@ TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     GameTimer::game_ticks = 57;
     GameTimer::frames_this_second = 3;
-    ticks_at_last_draw = 0;
+    GameTimer::ticks_at_last_draw = 0;
     game_->Draw();
     EXPECT_EQ(game_->hover_action(), 0);
-    EXPECT_EQ(ticks_at_last_draw, 57);
+    EXPECT_EQ(GameTimer::ticks_at_last_draw, 57);
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/headless.h"
-#include "recordwriter.h"
+#include "writers/recordwriter.h"
 #include "support/filemngr.h"
 
 namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 #include "harness/scratchfile.h"
 #include "harness/headless.h"
 #include "lua/luaargs.h"
+#include "objectargs.h"
 #include "world_fakes.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "lua/luachunks.h"
+#include "lua/luaexts.h"
 #include "lua/luastate.h"
 
 namespace world_fakes {
@@ -24,6 +25,8 @@ protected:
     void SetUp() override {
         InstallTextChunks();
         InstallFakeKinds();
+        // As start-up does: games get the script API.
+        SetScriptApiInstaller(RegisterLuaExtensions);
         TickLog().clear();
         game_ = StartGame();
     }
@@ -31,6 +34,7 @@ protected:
         EndGame(std::move(game_));
         RemoveFakeKinds();
         SetScriptChunkSource(nullptr);
+        SetScriptApiInstaller(nullptr);
     }
 
     static std::unique_ptr<Game> StartGame() {

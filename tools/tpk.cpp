@@ -30,7 +30,7 @@
 
 #include "support/adpcm.h"
 #include "support/datafile.h"
-#include "support/dfwriter.h"
+#include "writers/dfwriter.h"
 #include "support/volume.h"
 
 namespace {

@@ -53,13 +53,6 @@ uint32_t ArgCode(lua_State* L, int index) {
 
 void ArgTable(lua_State* L, int index) { luaL_checktype(L, index, LUA_TTABLE); }
 
-ScriptedObject* ArgScripted(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TTABLE) luaL_typeerror(L, index, "engine object");
-    ScriptedObject* object = BoundObject(L, index);
-    if (!object) luaL_argerror(L, index, "engine object no longer exists");
-    return object;
-}
-
 void* ArgHandle(lua_State* L, int index, HandleKind kind) {
     if (!lua_islightuserdata(L, index)) luaL_typeerror(L, index, "handle");
     void* pointer = lua_touserdata(L, index);
@@ -72,13 +65,6 @@ void PushInt(lua_State* L, int32_t value) { lua_pushinteger(L, value); }
 void PushFlag(lua_State* L, bool value) {
     if (value)
         lua_pushinteger(L, 1);
-    else
-        lua_pushnil(L);
-}
-
-void PushObject(lua_State* L, const ScriptedObject* object) {
-    if (object)
-        object->PushTable(L);
     else
         lua_pushnil(L);
 }

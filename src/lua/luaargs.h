@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "lua/luabind.h"
-#include "scripted.h"
 
 // A number: an integer, a numeric string or a float (truncated toward zero),
 // wrapped to 32 bits. NaN, infinities and other types raise the standard
@@ -33,26 +32,12 @@ uint32_t ArgCode(lua_State* L, int index);
 // The fill-in table at `index` (an argument error otherwise).
 void ArgTable(lua_State* L, int index);
 
-// The engine object bound to the table at `index`. A value that is not a
-// bound table, or whose object has been deleted, raises a script error.
-ScriptedObject* ArgScripted(lua_State* L, int index);
-
-// The same, of the kind the function expects; another kind is a script error.
-template <class T>
-T* ArgObject(lua_State* L, int index) {
-    T* object = dynamic_cast<T*>(ArgScripted(L, index));
-    if (!object) luaL_argerror(L, index, "wrong kind of engine object");
-    return object;
-}
-
 // A handle of the given kind that the engine still knows; anything else is a
 // script error.
 void* ArgHandle(lua_State* L, int index, HandleKind kind);
 
 void PushInt(lua_State* L, int32_t value);
 void PushFlag(lua_State* L, bool value);  // 1 or nil, never 0
-// The object's own table; nil for null.
-void PushObject(lua_State* L, const ScriptedObject* object);
 void PushHandle(lua_State* L, void* pointer);
 
 // Fields of a fill-in table at `table` (a positive index).

@@ -27,7 +27,7 @@ void InstallBindingTable(lua_State* L) {
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kBindingKey);
 }
 
-void BindTable(lua_State* L, int index, ScriptedObject* object) {
+void BindTable(lua_State* L, int index, void* object) {
     index = lua_absindex(L, index);
     PushBindingTable(L);
     lua_pushvalue(L, index);
@@ -39,13 +39,13 @@ void BindTable(lua_State* L, int index, ScriptedObject* object) {
     lua_pop(L, 1);
 }
 
-ScriptedObject* BoundObject(lua_State* L, int index) {
+void* BoundPointer(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TTABLE) return nullptr;
     index = lua_absindex(L, index);
     PushBindingTable(L);
     lua_pushvalue(L, index);
     lua_rawget(L, -2);
-    auto* object = static_cast<ScriptedObject*>(lua_touserdata(L, -1));
+    void* object = lua_touserdata(L, -1);
     lua_pop(L, 2);
     return object;
 }

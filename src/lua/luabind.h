@@ -9,17 +9,18 @@
 #include <cstdint>
 
 struct lua_State;
-class ScriptedObject;
 
 // Creates the binding table; part of opening a state.
 void InstallBindingTable(lua_State* L);
 
-// Binds the table at `index` to `object`; null unbinds it.
-void BindTable(lua_State* L, int index, ScriptedObject* object);
+// Binds the table at `index` to the engine object at `object`; null unbinds
+// it. The runtime never looks through the pointer: the layer that binds a
+// kind of object is the one that turns it back into that kind.
+void BindTable(lua_State* L, int index, void* object);
 
 // The object bound to the value at `index`; null when it is not a table or
 // its object no longer exists.
-ScriptedObject* BoundObject(lua_State* L, int index);
+void* BoundPointer(lua_State* L, int index);
 
 // The engine things that travel as light userdata. A handle is accepted only
 // while the engine has it registered, and only as its own kind.

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "lua/luabind.h"
-#include "lua/luaexts.h"
 #include "support/slicer.h"
 
 namespace {
@@ -37,7 +36,6 @@ lua_State* OpenScriptState() {
     if (!RunScriptText(L, kRestrictBaseLibrary, "=base", nullptr))
         Fatal("%s (%d): Unexpected error", "src/lua/luastate", __LINE__);
     InstallBindingTable(L);
-    RegisterLuaExtensions(L);
     return L;
 }
 

@@ -7,9 +7,10 @@
 
 struct lua_State;
 
-// A new state with the base library and the engine's functions registered,
-// errors outside protected calls routed to Fatal, and the table that binds
-// script tables to engine objects. Null when memory is exhausted.
+// A new state with the base library, errors outside protected calls routed
+// to Fatal, and the table that binds script tables to engine objects. The
+// engine's functions are registered by whoever owns the state. Null when
+// memory is exhausted.
 lua_State* OpenScriptState();
 
 // Loads `text` as source text (never precompiled code) and runs it protected.

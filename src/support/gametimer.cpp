@@ -16,6 +16,7 @@ std::atomic<int32_t> frames_this_second{0};
 std::atomic<int32_t> seconds{0};
 std::atomic<int32_t> last_fps{0};
 std::atomic<int32_t> ticks_per_second{20};
+int32_t ticks_at_last_draw = 0;
 
 namespace {
 

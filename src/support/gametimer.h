@@ -22,6 +22,8 @@ extern std::atomic<int32_t> frames_this_second;
 extern std::atomic<int32_t> seconds;
 extern std::atomic<int32_t> last_fps;
 extern std::atomic<int32_t> ticks_per_second;
+// Total game ticks when the game last drew; only the main thread touches it.
+extern int32_t ticks_at_last_draw;
 
 // Hardware timer units per second, as the library counts them.
 constexpr int32_t kHardwareTicksPerSecond = 1193181;

@@ -4,11 +4,11 @@
 
 #include "init.h"
 #include "support/dirtyrct.h"
+#include "support/display.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
 
-int32_t ticks_at_last_draw = 0;
 int32_t show_fps = 0;
 
 namespace {
@@ -21,7 +21,7 @@ int32_t fast_forward = 0;
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.
 int32_t TicksSinceLastDraw() {
     return static_cast<int32_t>(static_cast<uint32_t>(GameTimer::game_ticks.load()) -
-                                static_cast<uint32_t>(ticks_at_last_draw));
+                                static_cast<uint32_t>(GameTimer::ticks_at_last_draw));
 }
 
 bool TickMayRun() {

@@ -34,9 +34,6 @@ public:
 // Most ticks run between two draws.
 constexpr int32_t kMaxTicksPerDraw = 20;
 
-// Total game ticks at the last draw; the game's Draw sets it.
-extern int32_t ticks_at_last_draw;
-
 // Whether the FPS counter is drawn (command 6002).
 extern int32_t show_fps;
 

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         L = OpenScriptState();
         ASSERT_NE(L, nullptr);
+        RegisterLuaExtensions(L);
         lua_register(L, "Code", Code);
         lua_register(L, "Flag", Flag);
         lua_register(L, "Opt", Opt);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dfwriter.h"
+#include "writers/dfwriter.h"
 #include "support/volume.h"
 
 namespace fixture {

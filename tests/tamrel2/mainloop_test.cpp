@@ -36,7 +36,7 @@ public:
     }
     void Draw() override {
         log += 'D';
-        ticks_at_last_draw = GameTimer::game_ticks;
+        GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
     }
 };
 
@@ -47,7 +47,7 @@ protected:
         install_timer();
         GameTimer::ResetCounters();
         SetPlayerControl();
-        ticks_at_last_draw = 0;
+        GameTimer::ticks_at_last_draw = 0;
     }
     void TearDown() override {
         SetPlayerControl();
@@ -68,7 +68,7 @@ TEST_F(RunFrameTest, WithoutATickStillOneCommandAndADraw) {
 
 TEST_F(RunFrameTest, EachTickPollsRunsOneCommandAndAdvances) {
     Pending(3);
-    ticks_at_last_draw = GameTimer::game_ticks;
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
     EXPECT_EQ(RunFrame(host_), 1);
     EXPECT_EQ(host_.log, "pctpctpctD");
     EXPECT_EQ(GameTimer::pending_ticks, 0);
@@ -76,7 +76,7 @@ TEST_F(RunFrameTest, EachTickPollsRunsOneCommandAndAdvances) {
 
 TEST_F(RunFrameTest, DrawsAfterTwentyTicksEvenWithMorePending) {
     Pending(1);
-    ticks_at_last_draw = GameTimer::game_ticks - 1;
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks - 1;
     host_.timer_ticks_per_world_tick = 1;  // the timer keeps pace with the world
     EXPECT_EQ(RunFrame(host_), 1);
     std::string twenty;
@@ -97,13 +97,13 @@ TEST_F(RunFrameTest, TicksFromLongAgoWaitForADrawFirst) {
 // The game clock wraps after years of play (sooner in fast-forward); the
 // distance to the last draw still counts across the wrap.
 TEST_F(RunFrameTest, TicksSinceTheLastDrawCountAcrossTheClockWrap) {
-    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::ticks_at_last_draw = INT32_MAX - 1;
     GameTimer::game_ticks = INT32_MIN + 1;  // three ticks after that draw
     GameTimer::pending_ticks = 1;
     EXPECT_EQ(RunFrame(host_), 1);
     EXPECT_EQ(host_.log, "pctD");
     host_.log.clear();
-    ticks_at_last_draw = INT32_MAX - 1;
+    GameTimer::ticks_at_last_draw = INT32_MAX - 1;
     GameTimer::game_ticks = INT32_MIN + kMaxTicksPerDraw - 2;  // the most ticks between two draws
     GameTimer::pending_ticks = 1;
     EXPECT_EQ(RunFrame(host_), 1);
@@ -112,7 +112,7 @@ TEST_F(RunFrameTest, TicksSinceTheLastDrawCountAcrossTheClockWrap) {
 
 TEST_F(RunFrameTest, CommandThatEndsTheGameStopsAtOnce) {
     Pending(5);
-    ticks_at_last_draw = GameTimer::game_ticks;
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
     host_.commands_before_end = 2;
     EXPECT_EQ(RunFrame(host_), 0);
     EXPECT_EQ(host_.log, "pctpctpc");

@@ -10,6 +10,7 @@
 #include "command.h"
 #include "init.h"
 #include "support/dirtyrct.h"
+#include "support/display.h"
 #include "support/options.h"
 #include "tamrel2/mainloop.h"
 

@@ -1,4 +1,4 @@
-#include "support/dfwriter.h"
+#include "writers/dfwriter.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "recordwriter.h"
+#include "writers/recordwriter.h"
 
 #include "support/byteorder.h"
-#include "support/dfwriter.h"
+#include "writers/dfwriter.h"
 
 namespace {
 
