@@ -38,7 +38,8 @@ WholeFile ReadWholeFile(FILE* file, std::vector<uint8_t>* bytes, size_t limit) {
     // never more than one byte past the limit.
     for (;;) {
         const size_t before = bytes->size();
-        const size_t piece = std::min(kReadBlock, limit + 1 - before);
+        const size_t room = limit - before;
+        const size_t piece = room >= kReadBlock ? kReadBlock : room + 1;
         bytes->resize(before + piece);
         const size_t got = std::fread(bytes->data() + before, 1, piece, file);
         bytes->resize(before + got);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ TEST(WholeFileTest, ReadsUpToTheLimitAndRefusesMore) {
     EXPECT_EQ(bytes.size(), 100u);
     EXPECT_EQ(ReadWholeFile(file.path(), &bytes, 99), WholeFile::kTooLarge);
     EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadWholeFile(file.path(), &bytes, SIZE_MAX), WholeFile::kRead);
+    EXPECT_EQ(bytes.size(), 100u);
 }
 
 // A stream without a descriptor cannot be checked beforehand; its read
