@@ -15,13 +15,13 @@ namespace {
 constexpr int kFrames = 4;
 constexpr int kTicks = 64;
 
-struct StepSpec {
+struct Step {
     int32_t frame, delay, dx, dy;
 };
 
-void AddSequence(MultiAnim* animation, AnimSequenceType type, const std::vector<StepSpec>& steps) {
+void AddSequence(MultiAnim* animation, AnimSequenceType type, const std::vector<Step>& steps) {
     auto* sequence = new AnimSequence(type);
-    for (const StepSpec& s : steps) sequence->InsertStep(sequence->GetStepCount(), s.frame, s.dx, s.dy, s.delay, 0, -1);
+    for (const Step& s : steps) sequence->InsertStep(sequence->GetStepCount(), s.frame, s.dx, s.dy, s.delay, 0, -1);
     animation->AddSequence(sequence);
 }
 

@@ -120,7 +120,8 @@ void FillBmpRow(BITMAP* image, int y, const uint8_t* row, int bits, const BmpShi
         const uint32_t word = ReadLE(row + static_cast<size_t>(x) * static_cast<size_t>(bits / 8), bits / 8);
         const int r = Component(word, shifts.red, 0), g = Component(word, shifts.green, 0);
         const int b = Component(word, shifts.blue, 0);
-        putpixel(image, x, y, bits == 24 ? makecol24(r, g, b) : makeacol32(r, g, b, Component(word, shifts.alpha, 255)));
+        const int a = Component(word, shifts.alpha, 255);
+        putpixel(image, x, y, bits == 24 ? makecol24(r, g, b) : makeacol32(r, g, b, a));
     }
 }
 

@@ -199,7 +199,8 @@ void Store(int32_t& variable, int32_t value) {
 bool Accepts(const IntOption& option, int32_t value) {
     if (value < option.min || value > option.max) return false;
     if (option.choice_count == 0) return true;
-    return std::find(option.choices, option.choices + option.choice_count, value) != option.choices + option.choice_count;
+    const int32_t* end = option.choices + option.choice_count;
+    return std::find(option.choices, end, value) != end;
 }
 
 bool UseConfigFile(const char* path) {

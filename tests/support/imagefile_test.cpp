@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A BMP file: 14-byte file header, an info header of `header_size` bytes
 // (BITMAPINFOHEADER fields, the masks after them), the palette, the rows.
-struct BmpSpec {
+struct BmpFile {
     int32_t width = 2, height = 2;
     uint16_t bits = 24;
     uint32_t compression = 0;
@@ -27,7 +27,7 @@ struct BmpSpec {
     Bytes rows;                        // as stored, padding included
 };
 
-Bytes Bmp(const BmpSpec& spec) {
+Bytes Bmp(const BmpFile& spec) {
     const uint32_t pixels_at = 14 + spec.header_size + 4 * static_cast<uint32_t>(spec.palette.size());
     Bytes out = {'B', 'M'};
     AppendLE(out, pixels_at + static_cast<uint32_t>(spec.rows.size()));
@@ -76,7 +76,7 @@ protected:
 
 // Rows bottom-up unless the height is negative; rows padded to four bytes.
 TEST_F(ImageFileTest, DecodesTrueColourBmps) {
-    BmpSpec bottom_up;  // 2 x 2, 24 bits: rows of 6 bytes and 2 of padding
+    BmpFile bottom_up;  // 2 x 2, 24 bits: rows of 6 bytes and 2 of padding
     bottom_up.rows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
     BitmapPtr image(DecodeBmp(Bmp(bottom_up), nullptr));
     ASSERT_NE(image, nullptr);
@@ -84,7 +84,7 @@ TEST_F(ImageFileTest, DecodesTrueColourBmps) {
     EXPECT_EQ(At(image.get(), 0, 1), (Rgba{3, 2, 1, 255}));  // stored b, g, r
     EXPECT_EQ(At(image.get(), 1, 0), (Rgba{12, 11, 10, 255}));
 
-    BmpSpec top_down;
+    BmpFile top_down;
     top_down.height = -1;
     top_down.width = 1;
     top_down.bits = 32;
@@ -94,7 +94,7 @@ TEST_F(ImageFileTest, DecodesTrueColourBmps) {
     EXPECT_EQ(At(image.get(), 0, 0), (Rgba{30, 20, 10, 40}));
 
     // Masks in a longer header, alpha in the lowest byte.
-    BmpSpec fields = top_down;
+    BmpFile fields = top_down;
     fields.compression = 3;
     fields.header_size = 108;
     fields.masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF};
@@ -104,7 +104,7 @@ TEST_F(ImageFileTest, DecodesTrueColourBmps) {
 }
 
 TEST_F(ImageFileTest, DecodesAPalettedBmpWithItsPalette) {
-    BmpSpec spec;
+    BmpFile spec;
     spec.bits = 8;
     spec.width = 3;
     spec.height = 1;
@@ -125,11 +125,11 @@ TEST_F(ImageFileTest, DecodesAPalettedBmpWithItsPalette) {
 // Each of these has the library's reader ask for gigabytes, read past the
 // bytes, or misread them.
 TEST_F(ImageFileTest, RefusesBmpsThatPromiseMoreThanTheyHold) {
-    BmpSpec good;
+    BmpFile good;
     good.rows = Bytes(16, 1);
     ASSERT_NE(BitmapPtr(DecodeBmp(Bmp(good), nullptr)), nullptr);
     auto with = [&](auto change) {
-        BmpSpec spec = good;
+        BmpFile spec = good;
         change(spec);
         return Bmp(spec);
     };
@@ -140,27 +140,27 @@ TEST_F(ImageFileTest, RefusesBmpsThatPromiseMoreThanTheyHold) {
     const std::pair<const char*, Bytes> refused[] = {
         {"a row missing", cut(Bmp(good), Bmp(good).size() - 8)},
         {"one byte of padding missing", cut(Bmp(good), Bmp(good).size() - 1)},
-        {"huge sides", with([](BmpSpec& s) { s.width = s.height = 0x7FFFFFFF; })},
-        {"most negative height", with([](BmpSpec& s) { s.height = INT32_MIN; })},
-        {"no width", with([](BmpSpec& s) { s.width = 0; })},
-        {"no height", with([](BmpSpec& s) { s.height = 0; })},
-        {"negative width", with([](BmpSpec& s) { s.width = -2; })},
-        {"16 bits", with([](BmpSpec& s) { s.bits = 16; })},
-        {"run-length rows", with([](BmpSpec& s) {
+        {"huge sides", with([](BmpFile& s) { s.width = s.height = 0x7FFFFFFF; })},
+        {"most negative height", with([](BmpFile& s) { s.height = INT32_MIN; })},
+        {"no width", with([](BmpFile& s) { s.width = 0; })},
+        {"no height", with([](BmpFile& s) { s.height = 0; })},
+        {"negative width", with([](BmpFile& s) { s.width = -2; })},
+        {"16 bits", with([](BmpFile& s) { s.bits = 16; })},
+        {"run-length rows", with([](BmpFile& s) {
              s.bits = 8;
              s.compression = 1;
              s.palette = {0, 0};
          })},
-        {"more than 256 colours", with([](BmpSpec& s) {
+        {"more than 256 colours", with([](BmpFile& s) {
              s.bits = 8;
              s.colours_used = 257;
              s.palette.assign(257, 0);
          })},
-        {"a palette shorter than its 256 entries", with([](BmpSpec& s) {
+        {"a palette shorter than its 256 entries", with([](BmpFile& s) {
              s.bits = 8;
              s.palette.assign(100, 0);
          })},
-        {"a mask across bytes", with([](BmpSpec& s) {
+        {"a mask across bytes", with([](BmpFile& s) {
              s.bits = 32;
              s.compression = 3;
              s.masks = {0x00FF0F00, 0x0000FF00, 0x000000FF};
@@ -189,7 +189,7 @@ TEST_F(ImageFileTest, DecodeImageTellsBmpFromTga) {
     Bytes cut = tga;
     cut.pop_back();
     EXPECT_EQ(BitmapPtr(DecodeImage(cut, nullptr)), nullptr);
-    BmpSpec bmp;
+    BmpFile bmp;
     bmp.rows = Bytes(16, 5);
     image.reset(DecodeImage(Bmp(bmp), nullptr));
     ASSERT_NE(image, nullptr);
