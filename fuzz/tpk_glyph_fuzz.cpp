@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/dfwriter.h"
-#include "support/tpksource.h"
+#include "writers/dfwriter.h"
+#include "writers/tpksource.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "harness/headless.h"
-#include "support/dfwriter.h"
-#include "support/tpksource.h"
+#include "writers/dfwriter.h"
+#include "writers/tpksource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = (harness::InstallHeadless(16, 64, 64), true);

@@ -15,9 +15,9 @@
 
 #include "harness/headless.h"
 #include "support/byteorder.h"
-#include "support/dfwriter.h"
-#include "support/tpksource.h"
 #include "support/volume.h"
+#include "writers/dfwriter.h"
+#include "writers/tpksource.h"
 
 namespace {
 
