@@ -133,6 +133,8 @@ int32_t IsoSprite::LoadImage(DATAFILE* object, bool rle, bool translucency_allow
     RLE_SPRITE* rle_image = rle ? static_cast<RLE_SPRITE*>(object->dat) : nullptr;
     BITMAP* bitmap_image = rle ? nullptr : static_cast<BITMAP*>(object->dat);
     if (!rle_image && !bitmap_image) return __LINE__;
+    const int width = rle ? rle_image->w : bitmap_image->w, height = rle ? rle_image->h : bitmap_image->h;
+    if (int64_t{width} * height > kMaxSpritePixels) return __LINE__;
     const int depth = rle ? rle_image->color_depth : bitmap_color_depth(bitmap_image);
     // Paletted sprites come from MultiAnim files; an 8-bit image here has no
     // palette to be drawn with.

@@ -55,5 +55,10 @@ private:
     int32_t hot_y_ = -1;
 };
 
+// The largest image, in pixels, that a sprite is made from. Converting an
+// image draws it whole at least once; a run-length image that claims a huge
+// size in a few bytes must not make the loader allocate gigabytes.
+constexpr int64_t kMaxSpritePixels = int64_t{2048} * 2048;
+
 // The archive whose figures stand with their feet on the anchor.
 constexpr char kFigureArchive[] = "chars.tpk";

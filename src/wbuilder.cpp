@@ -55,7 +55,10 @@ void WidgetBuilder::Build(int32_t entry, int32_t base, DATAFILE* archive_object,
         right = std::max(right, frame.hot_x + frame.sprite->GetWidth());
         bottom = std::max(bottom, frame.hot_y + frame.sprite->GetHeight());
     }
-    BITMAP* composed = create_bitmap_ex(GetSpriteColourDepth(), std::max(1, right - left), std::max(1, bottom - top));
+    const int width = std::max(1, right - left), height = std::max(1, bottom - top);
+    BITMAP* composed = int64_t{width} * height <= kMaxSpritePixels
+                           ? create_bitmap_ex(GetSpriteColourDepth(), width, height)
+                           : nullptr;
     if (!composed) Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
     clear_to_color(composed, bitmap_mask_color(composed));
     for (const Piece& piece : pieces) piece.frame->sprite->Draw(composed, piece.frame->hot_x - left, piece.frame->hot_y - top);

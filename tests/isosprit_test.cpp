@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "maf/bitmap_helpers.h"
+#include "support/byteorder.h"
 #include "sprite_archives.h"
 
 namespace {
@@ -151,15 +152,30 @@ struct FatalCase {
     const char* message;
 };
 
-// Item 0 is an 8-bit image, 1 a nested datafile, 2 a damaged animation;
-// the archive has no item 3 and no negative items.
+// Item 0 is an 8-bit image, 1 a nested datafile, 2 a damaged animation, 3
+// an empty run-length image of 4096 x 1025 pixels (a few kilobytes that
+// claim more than a sprite may have); the archive has no item 4 and no
+// negative items.
 const FatalCase kFatalCases[] = {
     {"EightBitImage", 0, "src/isosprit \\([0-9]+\\): Not enough memory"},
     {"NestedDatafile", 1, "src/isosprit \\([0-9]+\\): Not enough memory"},
     {"DamagedAnimation", 2, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"ItemPastTheEnd", 3, "src/isosprit \\([0-9]+\\): Error reading file"},
+    {"HugeImage", 3, "src/isosprit \\([0-9]+\\): Not enough memory"},
+    {"ItemPastTheEnd", 4, "src/isosprit \\([0-9]+\\): Error reading file"},
     {"NegativeItem", -1, "src/isosprit \\([0-9]+\\): Error reading file"},
 };
+
+// A 16-bit run-length image whose rows are all skipped.
+Bytes EmptyRle(int w, int h) {
+    Bytes rle = {0, 16, static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w), static_cast<uint8_t>(h >> 8),
+                 static_cast<uint8_t>(h)};
+    AppendBE(rle, static_cast<uint32_t>(h * 2 * 2), 4);
+    for (int y = 0; y < h; ++y) {
+        AppendLE(rle, static_cast<uint32_t>(-w) & 0xFFFF, 2);
+        AppendLE(rle, MASK_COLOR_16, 2);
+    }
+    return rle;
+}
 
 class IsoSpriteFatalTest : public SpriteArchiveTest, public ::testing::WithParamInterface<FatalCase> {};
 
@@ -168,7 +184,8 @@ TEST_P(IsoSpriteFatalTest, FailsWithTheLoadersMessage) {
     nested.children.push_back(ImageObject("RLE ", Plain(16, 2, 2, 1, 2, 3)));
     Bytes damaged = AnimationImage(1, 4, 4, 1);
     damaged.resize(damaged.size() - 3);
-    WriteArchive("objs.tpk", {ImageObject("RLE ", Plain(8, 4, 4, 0, 0, 0)), nested, fixture::Object("MAF ", damaged)});
+    WriteArchive("objs.tpk", {ImageObject("RLE ", Plain(8, 4, 4, 0, 0, 0)), nested, fixture::Object("MAF ", damaged),
+                              fixture::Object("RLE ", EmptyRle(4096, 1025))});
     EXPECT_EXIT(IsoSprite("objs.tpk", GetParam().item, true), ::testing::ExitedWithCode(1), GetParam().message);
 }
 

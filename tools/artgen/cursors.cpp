@@ -1,0 +1,4 @@
+#include "drawings.h"
+namespace art {
+void DrawCursors(ArchiveDrawing&) {}
+}  // namespace art

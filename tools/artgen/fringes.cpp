@@ -1,0 +1,4 @@
+#include "drawings.h"
+namespace art {
+void DrawFringes(ArchiveDrawing&) {}
+}  // namespace art

@@ -1,0 +1,4 @@
+#include "drawings.h"
+namespace art {
+void DrawMisc(ArchiveDrawing&) {}
+}  // namespace art

@@ -1,0 +1,4 @@
+#include "drawings.h"
+namespace art {
+void DrawObjects(ArchiveDrawing&) {}
+}  // namespace art
