@@ -1,0 +1,497 @@
+#include "pathfind.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr uint8_t kStateMask = 0x18;
+constexpr uint8_t kStateOpen = 0x08;
+constexpr uint8_t kStateClosed = 0x10;
+constexpr int kDirectionShift = 5;
+
+// W beyond this would only spread the open list's keys: the weight is taken
+// from 0 (no heuristic) to this.
+constexpr int32_t kMaxWeight = 16;
+// Heuristics are capped so that g + h always fits 32 bits, even towards a
+// goal far off the map.
+constexpr int64_t kMaxHeuristic = int64_t{1} << 30;
+
+constexpr uint32_t kUnreachedCost = 0x7FFFFFFF;
+
+int64_t Distance64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    return dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx;
+}
+
+void Join(std::unique_ptr<Path>* joined, std::unique_ptr<Path> leg) {
+    if (!leg) return;
+    if (*joined) {
+        (*joined)->Append(*leg);
+    } else {
+        *joined = std::move(leg);
+    }
+}
+
+bool EndsOn(const PathResult& result, int32_t x, int32_t y) {
+    return result.code == kPathFound && result.path && result.path->step(0) == PathStep{x, y};
+}
+
+}  // namespace
+
+// One search record per tile. A record whose stamp is not the current
+// search's is new, whatever else it holds, so no search has to reset the
+// records it touched.
+struct PathFinder::Node {
+    uint32_t g;
+    uint32_t f;
+    uint32_t stamp;
+    int16_t x;
+    int16_t y;
+    int16_t region;  // -1 none
+    uint8_t flags;   // bits 3-4 the search state, bits 5-7 the direction that reached the node
+    uint8_t cost;    // the tile's movement cost byte
+};
+
+// The open list: a ring of buckets, one per key, each a stack, so that of
+// equal keys the node queued last comes out first (on open ground that is the
+// deepest, which keeps the search on one of the many equally short routes).
+// Entries are never moved when a node's key falls: the node is queued again
+// under its new key and the caller passes over the outdated entry.
+//
+// Queued keys lie in [low_, high_], which is kept narrower than the ring, so
+// each bucket holds one key. A* keys rise slowly (by at most one step cost
+// plus what the heuristic can change in a step), so the ring stays small; it
+// doubles when a key would not fit.
+class PathFinder::OpenList {
+public:
+    OpenList() : heads_(64, kNone) {}
+
+    void Clear() {
+        if (queued_ > 0) std::fill(heads_.begin(), heads_.end(), kNone);
+        entries_.clear();
+        queued_ = 0;
+    }
+
+    void Push(uint32_t node, uint32_t key) {
+        if (queued_ == 0) {
+            low_ = high_ = key;
+        } else {
+            const uint32_t low = std::min(low_, key);
+            const uint32_t high = std::max(high_, key);
+            if (uint64_t{high - low} >= heads_.size()) Grow(uint64_t{high - low} + 1);
+            low_ = low;
+            high_ = high;
+        }
+        uint32_t& head = heads_[key & Mask()];
+        entries_.push_back({node, key, head});
+        head = static_cast<uint32_t>(entries_.size() - 1);
+        ++queued_;
+    }
+
+    // The entry of least key, of those the one queued last.
+    bool Pop(uint32_t* node, uint32_t* key) {
+        if (queued_ == 0) return false;
+        uint32_t* head = &heads_[low_ & Mask()];
+        while (*head == kNone) head = &heads_[++low_ & Mask()];
+        const Entry& entry = entries_[*head];
+        *head = entry.next;
+        --queued_;
+        *node = entry.node;
+        *key = entry.key;
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    struct Entry {
+        uint32_t node;
+        uint32_t key;
+        uint32_t next;  // the entry queued before it under the same key
+    };
+
+    uint32_t Mask() const { return static_cast<uint32_t>(heads_.size() - 1); }
+
+    // Each bucket holds one key, so its stack moves whole.
+    void Grow(uint64_t span) {
+        size_t size = heads_.size();
+        while (size < span) size *= 2;
+        std::vector<uint32_t> grown(size, kNone);
+        const uint32_t mask = static_cast<uint32_t>(size - 1);
+        for (uint32_t head : heads_) {
+            if (head != kNone) grown[entries_[head].key & mask] = head;
+        }
+        heads_ = std::move(grown);
+    }
+
+    std::vector<uint32_t> heads_;
+    std::vector<Entry> entries_;
+    uint32_t low_ = 0;
+    uint32_t high_ = 0;
+    uint32_t queued_ = 0;
+};
+
+// What ends a search, and where it aims: the heuristic, the exit key and the
+// ring fall-back use the tile (x, y).
+struct PathFinder::Goal {
+    enum class Kind { kTile, kBand, kArea };
+    Kind kind;
+    int32_t x;
+    int32_t y;
+    int64_t near = 0;  // the band, in 5/7 units
+    int64_t far = 0;
+    const TileTest* area = nullptr;
+};
+
+PathFinder::PathFinder(PathMap& map) : map_(map), open_(std::make_unique<OpenList>()) {}
+
+PathFinder::~PathFinder() = default;
+
+void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionLink>& links) {
+    FreePathFinding();
+    const int32_t width = map_.Width();
+    const int32_t height = map_.Height();
+    if (width < 1 || height < 1 || width > kMaxMapSide || height > kMaxMapSide) return;
+    width_ = width;
+    height_ = height;
+    nodes_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t region = map_.Region(x, y);
+            Node& node = nodes_[static_cast<size_t>(IndexOf(x, y))];
+            node = Node{};
+            node.x = static_cast<int16_t>(x);
+            node.y = static_cast<int16_t>(y);
+            node.region = static_cast<int16_t>(region >= 0 && region < region_count ? region : -1);
+            node.cost = map_.MoveCost(x, y);
+        }
+    }
+    stamp_ = 0;
+
+    regions_ = std::make_unique<RegionGraph>(region_count);
+    // The routes are searched as if every door stood open.
+    std::vector<std::pair<const RegionLink*, uint32_t>> closed;
+    for (const RegionLink& link : links) {
+        if (OnMap(link.x, link.y)) {
+            closed.emplace_back(&link, map_.MoveFlags(link.x, link.y));
+            map_.SetMoveFlags(link.x, link.y, 0);
+        }
+        regions_->AddLink(link.region_a, link.region_b, link.x, link.y);
+    }
+    regions_->ComputeRoutes(*this);
+    // Backwards, so that a tile with two links gets its first flags back.
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) map_.SetMoveFlags(it->first->x, it->first->y, it->second);
+}
+
+void PathFinder::FreePathFinding() {
+    regions_.reset();
+    nodes_.clear();
+    nodes_.shrink_to_fit();
+    width_ = height_ = 0;
+}
+
+int32_t PathFinder::RegionAt(int32_t x, int32_t y) const {
+    return OnMap(x, y) ? nodes_[static_cast<size_t>(IndexOf(x, y))].region : -1;
+}
+
+bool PathFinder::RoutesBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    const int32_t a = RegionAt(x0, y0);
+    const int32_t b = RegionAt(x1, y1);
+    return regions_ && regions_->HasRoutes() && a >= 0 && b >= 0 && a != b;
+}
+
+PathResult PathFinder::FindPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
+                                bool ignore_occupants) {
+    return SearchPath(x0, y0, x1, y1, mover, ignore_occupants, true);
+}
+
+PathResult PathFinder::FindPathAround(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min, int32_t max,
+                                      const Character* mover, bool ignore_occupants) {
+    return SearchPathAround(x0, y0, x1, y1, min, max, mover, ignore_occupants, true);
+}
+
+PathResult PathFinder::SearchPath(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
+                                  bool ignore_occupants, bool use_regions) {
+    if (x0 == x1 && y0 == y1) return {kPathFound, nullptr};
+    if (!OnMap(x1, y1) || map_.BlocksMove(mover, x1, y1) == 1) {
+        return SearchPathAround(x0, y0, x1, y1, 0, kFallbackRings, mover, ignore_occupants, true);
+    }
+    if (use_regions && RoutesBetween(x0, y0, x1, y1)) {
+        return FindPathViaRegions(x0, y0, x1, y1, mover, ignore_occupants);
+    }
+    Goal goal{Goal::Kind::kTile, x1, y1};
+    return Search(x0, y0, goal, mover, ignore_occupants);
+}
+
+PathResult PathFinder::SearchPathAround(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min, int32_t max,
+                                        const Character* mover, bool ignore_occupants, bool use_regions) {
+    Goal goal{Goal::Kind::kBand, x1, y1, int64_t{min} * 5, int64_t{max} * 5};
+    const int64_t distance = Distance64(x0, y0, x1, y1);
+    if (distance >= goal.near && distance <= goal.far) return {kPathFound, nullptr};
+    if (use_regions && RoutesBetween(x0, y0, x1, y1)) {
+        return FindPathAroundViaRegions(x0, y0, x1, y1, min, max, mover, ignore_occupants);
+    }
+    return Search(x0, y0, goal, mover, ignore_occupants);
+}
+
+PathResult PathFinder::FindPathToLocation(int32_t x, int32_t y, const TileTest& contains, int32_t reference_x,
+                                          int32_t reference_y, const Character* mover, bool ignore_occupants) {
+    if (contains(x, y)) return {kPathFound, nullptr};
+    Goal goal{Goal::Kind::kArea, reference_x, reference_y};
+    goal.area = &contains;
+    return Search(x, y, goal, mover, ignore_occupants);
+}
+
+PathResult PathFinder::FindPathToDmi(int32_t x, int32_t y, const TileTest& covers, int32_t fixture_x,
+                                     int32_t fixture_y, const Character* mover, bool ignore_occupants) {
+    return FindPathToLocation(x, y, covers, fixture_x, fixture_y, mover, ignore_occupants);
+}
+
+PathResult PathFinder::FindEvadingPath(const Character* /*mover*/) { return {kNoPath, nullptr}; }
+
+void PathFinder::BeginSearch() {
+    if (++stamp_ == 0) {
+        for (Node& node : nodes_) node.stamp = 0;
+        stamp_ = 1;
+    }
+    weight_ = std::clamp(map_.PathWeight(), 0, kMaxWeight);
+    open_->Clear();
+}
+
+bool PathFinder::IsGoal(const Goal& goal, int32_t x, int32_t y) const {
+    switch (goal.kind) {
+        case Goal::Kind::kTile:
+            return x == goal.x && y == goal.y;
+        case Goal::Kind::kBand: {
+            const int64_t distance = Distance64(x, y, goal.x, goal.y);
+            return distance >= goal.near && distance <= goal.far;
+        }
+        case Goal::Kind::kArea:
+            return (*goal.area)(x, y);
+    }
+    return false;
+}
+
+PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover,
+                              bool ignore_occupants) {
+    if (!OnMap(x0, y0)) return {kNoPath, nullptr};
+    BeginSearch();
+    ExitKey goal_key{};
+    const bool has_goal_key =
+        OnMap(goal.x, goal.y) && map_.IsExit(goal.x, goal.y) && map_.FindExitKey(goal.x, goal.y, &goal_key);
+    const auto heuristic = [&](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
+    };
+
+    const int32_t start = IndexOf(x0, y0);
+    Node& first = nodes_[static_cast<size_t>(start)];
+    first.stamp = stamp_;
+    first.g = 0;
+    first.f = heuristic(x0, y0);
+    first.flags = kStateOpen;
+    open_->Push(static_cast<uint32_t>(start), first.f);
+
+    int32_t target = -1;
+    bool forward = true;
+    uint32_t index = 0;
+    uint32_t key = 0;
+    while (open_->Pop(&index, &key)) {
+        Node& node = nodes_[index];
+        if ((node.flags & kStateMask) != kStateOpen || node.f != key) continue;  // queued again since
+        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
+        ++expansions_;
+        if (IsGoal(goal, node.x, node.y)) {
+            target = static_cast<int32_t>(index);
+            break;
+        }
+        const int32_t x = node.x;
+        const int32_t y = node.y;
+        const uint32_t g = node.g;
+        for (int32_t i = 0; i < kDirectionCount; ++i) {
+            const int32_t code = forward ? i : kDirectionCount - 1 - i;
+            const StepDirection& d = kStepDirections[code];
+            const int32_t nx = x + d.dx;
+            const int32_t ny = y + d.dy;
+            if (!OnMap(nx, ny)) continue;
+            const uint32_t n_index = index + static_cast<uint32_t>(d.dx * height_ + d.dy);
+            Node& n = nodes_[n_index];
+            const bool fresh = n.stamp != stamp_;
+            // A closed node, or an open one reached no cheaper, stays as it
+            // is whatever the map says about the step: ask the map only when
+            // the answer matters.
+            if (!fresh && (n.flags & kStateMask) == kStateClosed) continue;
+            const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
+            if (!fresh && n_g >= n.g) continue;
+            if (!MayEnter(x, y, nx, ny, has_goal_key ? &goal_key : nullptr, mover, ignore_occupants)) continue;
+            const uint32_t h = fresh ? heuristic(nx, ny) : n.f - n.g;
+            n.stamp = stamp_;
+            n.g = n_g;
+            n.f = n_g + h;
+            n.flags = static_cast<uint8_t>(kStateOpen | (code << kDirectionShift));
+            open_->Push(n_index, n.f);
+        }
+        forward = !forward;
+    }
+
+    bool fell_back = false;
+    if (target < 0) {
+        target = RingFallback(goal.x, goal.y);
+        fell_back = target >= 0;
+    }
+    PathResult result;
+    if (target >= 0 && target != start && nodes_[static_cast<size_t>(target)].g != kUnreachedCost) {
+        result.path = BuildPath(target, start);
+    }
+    result.code = fell_back ? kPartialPath : result.path ? kPathFound : kNoPath;
+    open_->Clear();
+    return result;
+}
+
+bool PathFinder::MayEnter(int32_t x, int32_t y, int32_t nx, int32_t ny, const ExitKey* goal_key,
+                          const Character* mover, bool ignore_occupants) const {
+    if (map_.IsExit(nx, ny)) {
+        ExitKey key{};
+        if (!goal_key || !map_.FindExitKey(nx, ny, &key) || !(key == *goal_key)) return false;
+    }
+    const int32_t blocked = map_.IsBlockedFor(mover, x, y, nx, ny);
+    return blocked == 0 || (blocked == 2 && ignore_occupants);
+}
+
+// The closed node of least g on the nearest ring around (cx, cy) that holds
+// any; the first found wins ties. -1 when no ring within reach holds one.
+int32_t PathFinder::RingFallback(int32_t cx, int32_t cy) const {
+    int32_t best = -1;
+    const auto consider = [&](int64_t x, int64_t y) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        const int32_t index = IndexOf(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        const Node& node = nodes_[static_cast<size_t>(index)];
+        if (node.stamp != stamp_ || (node.flags & kStateMask) != kStateClosed) return;
+        if (best < 0 || node.g < nodes_[static_cast<size_t>(best)].g) best = index;
+    };
+    for (int64_t r = 1; r <= kFallbackRings && best < 0; ++r) {
+        for (int64_t y = cy - r; y <= cy + r; ++y) {
+            consider(cx - r, y);
+            consider(cx + r, y);
+        }
+        for (int64_t x = cx - r + 1; x <= cx + r - 1; ++x) {
+            consider(x, cy - r);
+            consider(x, cy + r);
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<Path> PathFinder::BuildPath(int32_t target, int32_t start) const {
+    std::vector<PathStep> steps;
+    for (int32_t index = target; index != start;) {
+        const Node& node = nodes_[static_cast<size_t>(index)];
+        steps.push_back({node.x, node.y});
+        const StepDirection& d = kStepDirections[node.flags >> kDirectionShift];
+        index -= d.dx * height_ + d.dy;
+    }
+    return std::make_unique<Path>(std::move(steps));
+}
+
+PathResult PathFinder::FindPathViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
+                                          bool ignore_occupants) {
+    LinkPair pair{};
+    if (!ChooseLinks(x0, y0, x1, y1, mover, ignore_occupants, &pair)) return {kNoPath, nullptr};
+    const RegionLink& first = regions_->link(pair.first);
+    const RegionLink& second = regions_->link(pair.second);
+    std::unique_ptr<Path> joined;
+    if (!SearchToLink(x0, y0, first, mover, ignore_occupants, &joined) ||
+        !SearchToLink(first.x, first.y, second, mover, ignore_occupants, &joined)) {
+        return {kNoPath, nullptr};
+    }
+    PathResult last = SearchPath(second.x, second.y, x1, y1, mover, ignore_occupants, false);
+    if (last.code != kPathFound) return {kNoPath, nullptr};
+    Join(&joined, std::move(last.path));
+    return {kPathFound, std::move(joined)};
+}
+
+PathResult PathFinder::FindPathAroundViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min,
+                                                int32_t max, const Character* mover, bool ignore_occupants) {
+    LinkPair pair{};
+    if (!ChooseLinks(x0, y0, x1, y1, mover, ignore_occupants, &pair)) return {kNoPath, nullptr};
+    const RegionLink& first = regions_->link(pair.first);
+    const RegionLink& second = regions_->link(pair.second);
+    std::unique_ptr<Path> joined;
+    if (!SearchToLink(x0, y0, first, mover, ignore_occupants, &joined) ||
+        !SearchToLink(first.x, first.y, second, mover, ignore_occupants, &joined)) {
+        return {kNoPath, nullptr};
+    }
+    PathResult last = SearchPathAround(second.x, second.y, x1, y1, min, max, mover, ignore_occupants, false);
+    if (last.code != kPathFound) return {kNoPath, nullptr};
+    Join(&joined, std::move(last.path));
+    return {kPathFound, std::move(joined)};
+}
+
+// A leg counts only when it ends on the door itself: "near the door" would
+// leave a gap in the joined path.
+bool PathFinder::SearchToLink(int32_t x0, int32_t y0, const RegionLink& link, const Character* mover,
+                              bool ignore_occupants, std::unique_ptr<Path>* joined) {
+    if (x0 == link.x && y0 == link.y) return true;
+    PathResult leg = SearchPath(x0, y0, link.x, link.y, mover, ignore_occupants, false);
+    if (!EndsOn(leg, link.x, link.y)) return false;
+    Join(joined, std::move(leg.path));
+    return true;
+}
+
+bool PathFinder::ChooseLinks(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
+                             bool ignore_occupants, LinkPair* pair) const {
+    if (!regions_ || !regions_->HasRoutes() || RegionAt(x0, y0) < 0 || RegionAt(x1, y1) < 0) return false;
+    const std::vector<int32_t>& from = regions_->LinksOf(RegionAt(x0, y0));
+    const std::vector<int32_t>& to = regions_->LinksOf(RegionAt(x1, y1));
+    std::vector<char> usable_to(to.size());
+    for (size_t k = 0; k < to.size(); ++k) usable_to[k] = LinkUsable(regions_->link(to[k]), mover, ignore_occupants);
+    const int64_t weight = std::clamp(map_.PathWeight(), 0, kMaxWeight);
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int32_t first : from) {
+        const RegionLink& a = regions_->link(first);
+        if (!LinkUsable(a, mover, ignore_occupants)) continue;
+        for (size_t k = 0; k < to.size(); ++k) {
+            if (!usable_to[k]) continue;
+            const LinkRoute& route = regions_->Route(first, to[k]);
+            if (!route.reachable()) continue;
+            const RegionLink& b = regions_->link(to[k]);
+            const int64_t estimate =
+                Distance64(x0, y0, a.x, a.y) * weight + route.cost + Distance64(b.x, b.y, x1, y1) * weight;
+            if (estimate < best) {
+                best = estimate;
+                *pair = {first, to[k]};
+            }
+        }
+    }
+    return best != std::numeric_limits<int64_t>::max();
+}
+
+// A door can be used when its own tile can be entered and, from it, a step
+// leads into each of the two regions it joins.
+bool PathFinder::LinkUsable(const RegionLink& link, const Character* mover, bool ignore_occupants) const {
+    if (!OnMap(link.x, link.y)) return false;
+    const int32_t own = map_.BlocksMove(mover, link.x, link.y);
+    if (own == 1 || (own == 2 && !ignore_occupants)) return false;
+    bool reaches_a = false;
+    bool reaches_b = false;
+    for (const StepDirection& d : kStepDirections) {
+        const int32_t nx = link.x + d.dx;
+        const int32_t ny = link.y + d.dy;
+        if (!OnMap(nx, ny) || map_.IsBlockedFor(mover, link.x, link.y, nx, ny) != 0) continue;
+        const int32_t region = RegionAt(nx, ny);
+        reaches_a = reaches_a || region == link.region_a;
+        reaches_b = reaches_b || region == link.region_b;
+    }
+    return reaches_a && reaches_b;
+}
+
+std::unique_ptr<Path> PathFinder::SearchLinkRoute(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    PathResult result = SearchPath(x0, y0, x1, y1, nullptr, true, false);
+    if (!EndsOn(result, x1, y1)) return nullptr;
+    return std::move(result.path);
+}
+
+int32_t PathFinder::StepCostAt(int32_t x, int32_t y) const {
+    return OnMap(x, y) ? nodes_[static_cast<size_t>(IndexOf(x, y))].cost : 0;
+}
