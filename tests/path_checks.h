@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <queue>
 #include <utility>
 #include <vector>
 
 #include "harness/gridmap.h"
 #include "path.h"
+
+// Steps print as (x,y) in failures.
+inline void PrintTo(const PathStep& step, std::ostream* out) { *out << "(" << step.x << "," << step.y << ")"; }
 
 namespace path_checks {
 
