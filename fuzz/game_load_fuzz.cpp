@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game.h"
-#include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/worldfakes.h"
 #include "lua/luachunks.h"
 
@@ -23,20 +23,13 @@ void InstallKinds() {
 }
 
 std::vector<uint8_t> SaveGame(Game& game) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-    if (!game.Save(out)) std::abort();
-    pack_fclose(out);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(game, &ok);
+    if (!ok) std::abort();
     return bytes;
 }
 
-bool LoadGame(Game& game, const uint8_t* data, size_t size) {
-    BeginLoad();
-    PACKFILE* in = harness::OpenMemoryReader(data, size);
-    const bool ok = game.Load(in);
-    pack_fclose(in);
-    return ok;
-}
+bool LoadGame(Game& game, const uint8_t* data, size_t size) { return harness::LoadFromBytes(game, data, size); }
 
 }  // namespace
 

@@ -14,8 +14,8 @@ public:
     Entity() = default;
 
     // The scripted object's part, then the icon index.
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
 
     virtual Sprite* GetIcon() { return nullptr; }
     // What the map cells draw for objects and occupants.

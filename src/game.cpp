@@ -77,23 +77,23 @@ void Game::Draw() {
     ++GameTimer::frames_this_second;
 }
 
-bool Game::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream) || Save32(stream, static_cast<uint32_t>(party_mode_)) == -1) return false;
-    if (!item_manager_->Save(stream) || !calendar_->Save(stream) || !script_manager_->Save(stream)) return false;
-    Save32(stream, static_cast<uint32_t>(GameTimer::pause_flag.load()));
-    return !pack_ferror(stream);
+void Game::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32Signed(party_mode_);
+    item_manager_->Save(stream);
+    calendar_->Save(stream);
+    script_manager_->Save(stream);
+    stream.Save32Signed(GameTimer::pause_flag.load());
 }
 
-bool Game::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    party_mode_ = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    PeekTag(stream);
-    if (!item_manager_->Load(stream)) return false;
-    PeekTag(stream);
-    if (!calendar_->Load(stream) || !script_manager_->Load(stream)) return false;
-    const int32_t paused = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    GameTimer::pause_flag = paused;
-    return true;
+void Game::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    party_mode_ = stream.Load32Signed();
+    stream.PeekTag();
+    item_manager_->Load(stream);
+    stream.PeekTag();
+    calendar_->Load(stream);
+    script_manager_->Load(stream);
+    const int32_t paused = stream.Load32Signed();
+    if (stream.ok()) GameTimer::pause_flag = paused;
 }

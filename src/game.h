@@ -38,8 +38,8 @@ public:
     void Tick();
     void Draw();
 
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("GAME"); }
 
     lua_State* ScriptState() const { return script_state_; }

@@ -152,21 +152,18 @@ void ItemManager::Tick() {
     Walk(WorldList::kMapFixtures, true, false);
 }
 
-bool ItemManager::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream)) return false;
+void ItemManager::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    for (WorldList list : kSavedLists) stream.Save32(static_cast<uint32_t>(Count(list)));
     for (WorldList list : kSavedLists)
-        if (Save32(stream, static_cast<uint32_t>(Count(list))) == -1) return false;
-    for (WorldList list : kSavedLists)
-        for (Persistent* member : Of(list))
-            if (!member->Save(stream)) return false;
-    return !pack_ferror(stream);
+        for (Persistent* member : Of(list)) member->Save(stream);
 }
 
-bool ItemManager::MakeMembersForLoad(WorldList list, uint32_t count) {
+void ItemManager::MakeMembersForLoad(LoadStream& stream, WorldList list, uint32_t count) {
     const WorldKind& kind = GetWorldKind(list);
-    if (count > 0 && !kind.make_for_load) return false;
+    if (count > 0 && !kind.make_for_load) return stream.Fail();
     for (uint32_t i = 0; i < count; ++i) kind.make_for_load();
-    return Count(list) == static_cast<int32_t>(count);
+    if (Count(list) != static_cast<int32_t>(count)) stream.Fail();
 }
 
 void ItemManager::RebuildCharacterLists() {
@@ -182,30 +179,29 @@ void ItemManager::RebuildCharacterLists() {
     }
 }
 
-bool ItemManager::Load(PACKFILE* stream) {
+void ItemManager::Load(LoadStream& stream) {
+    if (!stream.ok()) return;
     DeleteAll();
-    if (!Persistent::Load(stream)) return false;
+    Persistent::Load(stream);
     uint32_t counts[std::size(kSavedLists)];
     uint32_t total = 0;
     for (uint32_t& count : counts) {
-        count = Load32(stream);
-        if (!StreamOk(stream) || count > kMaxLoadedMembers - total) return false;
+        count = stream.Load32();
+        if (count > kMaxLoadedMembers - total) stream.Fail();
+        if (!stream.ok()) return;
         total += count;
     }
-    for (size_t i = 0; i < std::size(kSavedLists); ++i)
-        if (!MakeMembersForLoad(kSavedLists[i], counts[i])) return false;
+    for (size_t i = 0; i < std::size(kSavedLists) && stream.ok(); ++i)
+        MakeMembersForLoad(stream, kSavedLists[i], counts[i]);
     for (WorldList list : kSavedLists)
-        for (Persistent* member : List(Of(list)))
-            if (!member->Load(stream)) return false;
+        for (Persistent* member : List(Of(list))) member->Load(stream);
     RebuildCharacterLists();
-    return StreamOk(stream);
 }
 
-int SaveReference(PACKFILE* stream, const ItemManager& items, WorldList list, const Persistent* member) {
-    const int32_t index = member ? items.IndexOf(list, member) : -1;
-    return Save32(stream, static_cast<uint32_t>(index));
+void SaveReference(SaveStream& stream, const ItemManager& items, WorldList list, const Persistent* member) {
+    stream.Save32Signed(member ? items.IndexOf(list, member) : -1);
 }
 
-Persistent* LoadReference(PACKFILE* stream, const ItemManager& items, WorldList list) {
-    return items.At(list, Load32Signed(stream));
+Persistent* LoadReference(LoadStream& stream, const ItemManager& items, WorldList list) {
+    return items.At(list, stream.Load32Signed());
 }

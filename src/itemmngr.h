@@ -87,8 +87,9 @@ public:
     void Tick();
 
     // The tag, eight counts, then every member list by list.
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    // Does nothing on a stream that has already failed.
+    void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("IMAN"); }
 
 private:
@@ -99,7 +100,7 @@ private:
     void Walk(WorldList list, bool backward, bool delete_finished);
     void NoteRemoval(const Persistent* member);
     bool RemovedInWalk(const Persistent* member) const;
-    bool MakeMembersForLoad(WorldList list, uint32_t count);
+    void MakeMembersForLoad(LoadStream& stream, WorldList list, uint32_t count);
     void RebuildCharacterLists();
 
     std::array<List, kWorldListCount> lists_;
@@ -108,6 +109,6 @@ private:
 };
 
 // A reference as its position in `list`, -1 for null or an object the list lacks.
-int SaveReference(PACKFILE* stream, const ItemManager& items, WorldList list, const Persistent* member);
+void SaveReference(SaveStream& stream, const ItemManager& items, WorldList list, const Persistent* member);
 // The object a saved reference names; null for -1 or a position outside the list.
-Persistent* LoadReference(PACKFILE* stream, const ItemManager& items, WorldList list);
+Persistent* LoadReference(LoadStream& stream, const ItemManager& items, WorldList list);

@@ -207,38 +207,26 @@ HookResult ScriptedObject::CallHookWith(const char* hook_name, const char* forma
 
 void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
 
-bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
-    PACKFILE* chunk = pack_fopen_chunk(stream, 0);
-    if (!chunk) return false;
-    // The hooks' chunks are never packed. The library reads a header cut off
-    // by the stream's end as a packed chunk, so such a chunk is no chunk.
-    const bool reading = !(chunk->normal.flags & PACKFILE_FLAG_WRITE);
-    if (reading && (chunk->normal.flags & PACKFILE_FLAG_PACK)) {
-        pack_fclose_chunk(chunk);
-        return false;
-    }
-    {
-        ScopedHandle handle(chunk, HandleKind::kSaveStream);
-        CallHook(hook_name, "u", static_cast<const void*>(chunk));
-    }
-    pack_fclose_chunk(chunk);
-    return true;
+void ScriptedObject::FireWithChunk(PersistentStream& chunk, const char* hook_name) {
+    ScopedHandle handle(&chunk, HandleKind::kSaveStream);
+    CallHook(hook_name, "u", static_cast<const void*>(&chunk));
 }
 
-bool ScriptedObject::FireOnSave(PACKFILE* stream) {
-    return FireWithChunk(stream, "onsave") && !pack_ferror(stream);
+void ScriptedObject::FireOnSave(SaveStream& stream) {
+    SaveChunk(stream, [this](SaveStream& chunk) { FireWithChunk(chunk, "onsave"); });
 }
 
-bool ScriptedObject::FireOnLoad(PACKFILE* stream) {
-    return FireWithChunk(stream, "onload") && StreamOk(stream);
+void ScriptedObject::FireOnLoad(LoadStream& stream) {
+    LoadChunk(stream, [this](LoadStream& chunk) { FireWithChunk(chunk, "onload"); });
 }
 
-bool ScriptedObject::Save(PACKFILE* stream) {
-    return Persistent::Save(stream) && Save32(stream, trigger_bits_) != -1;
+void ScriptedObject::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(trigger_bits_);
 }
 
-bool ScriptedObject::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    trigger_bits_ = Load32(stream);
-    return StreamOk(stream);
+void ScriptedObject::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t bits = stream.Load32();
+    if (stream.ok()) trigger_bits_ = bits;
 }

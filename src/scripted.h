@@ -51,8 +51,8 @@ public:
 
     // Tag, then the trigger bits. The table's contents are the scripts' to
     // save through "onsave".
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
 
     // Probes the class's hooks into the trigger bits (CacheLuaTrigger per hook).
     virtual void CacheLuaTriggers() = 0;
@@ -76,9 +76,10 @@ public:
     HookResult CallHook(const char* hook_name) { return CallHookWith(hook_name, "", nullptr, 0); }
 
     void FireOnCreate();
-    // Hands the hook a sub-chunk of the stream as a "u" handle.
-    bool FireOnSave(PACKFILE* stream);
-    bool FireOnLoad(PACKFILE* stream);
+    // Hands the hook a stream over a sub-chunk of the stream, as a "u" handle
+    // of kind kSaveStream (a PersistentStream) that lives for the call.
+    void FireOnSave(SaveStream& stream);
+    void FireOnLoad(LoadStream& stream);
 
     uint32_t trigger_bits() const { return trigger_bits_; }
     bool HasTrigger(uint32_t bit) const { return (trigger_bits_ & bit) != 0; }
@@ -97,7 +98,7 @@ private:
     // Answers whether the object outlived its class function.
     bool RunClassFunction(const char* class_name);
     void ReleaseTable();
-    bool FireWithChunk(PACKFILE* stream, const char* hook_name);
+    void FireWithChunk(PersistentStream& chunk, const char* hook_name);
 
     uint32_t trigger_bits_ = 0xFFFFFFFFu;  // all set until the class has probed
     int reference_;

@@ -213,11 +213,14 @@ TEST_F(ItemManagerTest, SaveThenLoadGivesEqualListsAndReferences) {
 TEST_F(ItemManagerTest, ReferenceToAnObjectNotInTheListIsMinusOne) {
     FakeWorldObject* object = Make(WorldList::kObjects, 1);
     std::vector<uint8_t> bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    SaveReference(stream, Items(), WorldList::kCharacters, object);
-    SaveReference(stream, Items(), WorldList::kObjects, object);
-    SaveReference(stream, Items(), WorldList::kObjects, nullptr);
-    pack_fclose(stream);
+    PACKFILE* file = harness::OpenMemoryWriter(&bytes);
+    {
+        SaveStream stream(file);
+        SaveReference(stream, Items(), WorldList::kCharacters, object);
+        SaveReference(stream, Items(), WorldList::kObjects, object);
+        SaveReference(stream, Items(), WorldList::kObjects, nullptr);
+    }
+    pack_fclose(file);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 

@@ -294,44 +294,129 @@ TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
     EXPECT_EQ(copy.value, 17);
 }
 
-// The hooks' sub-chunks need a stream on a real file.
-TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
-    harness::InstallHeadless();
-    DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...");
-    DefineHook("onload", "loaded_live = IsSaveStream(...)");
-    const harness::ScratchFile file;
-    const char* path = file.path();
+// Test stand-ins for the script functions that save and load script data:
+// one word through the hook's stream handle.
+PersistentStream* StreamArg(lua_State* L) {
+    return static_cast<PersistentStream*>(ArgHandle(L, 1, HandleKind::kSaveStream));
+}
 
-    PACKFILE* out = pack_fopen(path, F_WRITE);
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(object_->FireOnSave(out));
-    Save32(out, kEndTag);
-    pack_fclose(out);
+int PutWord(lua_State* L) {
+    PersistentStream* stream = StreamArg(L);
+    if (!stream->writing()) return luaL_argerror(L, 1, "not a save stream");
+    static_cast<SaveStream*>(stream)->Save32Signed(ArgInt(L, 2));
+    return 0;
+}
+
+int GetWord(lua_State* L) {
+    PersistentStream* stream = StreamArg(L);
+    if (stream->writing()) return luaL_argerror(L, 1, "not a load stream");
+    PushInt(L, static_cast<LoadStream*>(stream)->Load32Signed());
+    return 1;
+}
+
+// The hooks' sub-chunks need a stream on a real file.
+class HookChunkTest : public ScriptedObjectTest {
+protected:
+    void SetUp() override {
+        ScriptedObjectTest::SetUp();
+        harness::InstallHeadless();
+        lua_register(L(), "PutWord", PutWord);
+        lua_register(L(), "GetWord", GetWord);
+    }
+    // Fires "onsave" into the file, then writes the end tag after the chunk.
+    bool SaveHookData() {
+        PACKFILE* out = pack_fopen(file_.path(), F_WRITE);
+        if (!out) return false;
+        bool ok = false;
+        {
+            SaveStream stream(out);
+            object_->FireOnSave(stream);
+            stream.Save32(kEndTag);
+            ok = stream.ok();
+        }
+        pack_fclose(out);
+        return ok;
+    }
+    // Fires "onload" on the file; answers whether the stream stayed sound and
+    // what followed the chunk.
+    bool LoadHookData(uint32_t* after = nullptr) {
+        PACKFILE* in = pack_fopen(file_.path(), F_READ);
+        if (!in) return false;
+        bool ok = false;
+        {
+            LoadStream stream(in);
+            object_->FireOnLoad(stream);
+            const uint32_t next = stream.Load32();
+            if (after) *after = next;
+            ok = stream.ok();
+        }
+        pack_fclose(in);
+        return ok;
+    }
+
+    harness::ScratchFile file_;
+};
+
+TEST_F(HookChunkTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
+    DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...; PutWord(..., -5); PutWord(..., 77)");
+    DefineHook("onload", "loaded_live = IsSaveStream(...); first = GetWord(...); second = GetWord(...)");
+    ASSERT_TRUE(SaveHookData());
     EXPECT_EQ(GlobalInt("saved_live"), 1);
     Run("kept_live = IsSaveStream(kept)");
     EXPECT_EQ(GlobalString("kept_live"), "(nil)");
 
-    PACKFILE* in = pack_fopen(path, F_READ);
-    ASSERT_NE(in, nullptr);
-    BeginLoad();
-    EXPECT_TRUE(object_->FireOnLoad(in));
-    EXPECT_EQ(Load32(in), kEndTag);
-    pack_fclose(in);
+    uint32_t after = 0;
+    EXPECT_TRUE(LoadHookData(&after));
+    EXPECT_EQ(after, kEndTag);
     EXPECT_EQ(GlobalInt("loaded_live"), 1);
+    EXPECT_EQ(GlobalInt("first"), -5);
+    EXPECT_EQ(GlobalInt("second"), 77);
+}
+
+// The chunk is skipped whole whatever the hook reads; reading past its end
+// is a short read that fails the whole load.
+TEST_F(HookChunkTest, OnLoadReadsOnlyItsChunk) {
+    DefineHook("onsave", "PutWord(..., 1); PutWord(..., 2)");
+    ASSERT_TRUE(SaveHookData());
+    DefineHook("onload", "first = GetWord(...)");
+    uint32_t after = 0;
+    EXPECT_TRUE(LoadHookData(&after));
+    EXPECT_EQ(after, kEndTag);
+    EXPECT_EQ(GlobalInt("first"), 1);
+
+    DefineHook("onload", "GetWord(...); GetWord(...); third = GetWord(...)");
+    EXPECT_FALSE(LoadHookData());
+    EXPECT_EQ(GlobalInt("third"), 0);
 }
 
 // The chunk's own header is data too: a stream that ends before it holds no
 // chunk to hand to "onload".
-TEST_F(ScriptedObjectTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
-    harness::InstallHeadless();
+TEST_F(HookChunkTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
     DefineHook("onload", "loaded = 1");
     const harness::ScratchFile file(std::string(2, '\0'));
     PACKFILE* in = pack_fopen(file.path(), F_READ);
     ASSERT_NE(in, nullptr);
-    BeginLoad();
-    EXPECT_FALSE(object_->FireOnLoad(in));
+    {
+        LoadStream stream(in);
+        object_->FireOnLoad(stream);
+        EXPECT_FALSE(stream.ok());
+    }
     pack_fclose(in);
     EXPECT_EQ(GlobalString("loaded"), "(nil)");
+}
+
+// A save that has already failed gives its hooks nothing to write into.
+TEST_F(HookChunkTest, AFailedStreamFiresNoHook) {
+    DefineHook("onsave", "fired = 1");
+    PACKFILE* out = pack_fopen(file_.path(), F_WRITE);
+    ASSERT_NE(out, nullptr);
+    {
+        SaveStream stream(out);
+        stream.Fail();
+        object_->FireOnSave(stream);
+    }
+    pack_fclose(out);
+    EXPECT_EQ(GlobalString("fired"), "(nil)");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game.h"
 #include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/worldfakes.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
@@ -87,20 +88,15 @@ protected:
 
 // Saves `object` into memory and answers the bytes.
 inline std::vector<uint8_t> SaveToBytes(Persistent& object) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    EXPECT_TRUE(object.Save(stream));
-    pack_fclose(stream);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(object, &ok);
+    EXPECT_TRUE(ok);
     return bytes;
 }
 
-// Loads `object` from `bytes` as a top-level load.
+// Loads `object` from `bytes` as a whole load.
 inline bool LoadFromBytes(Persistent& object, const std::vector<uint8_t>& bytes) {
-    PACKFILE* stream = harness::OpenMemoryReader(bytes);
-    BeginLoad();
-    const bool ok = object.Load(stream);
-    pack_fclose(stream);
-    return ok;
+    return harness::LoadFromBytes(object, bytes);
 }
 
 }  // namespace world_fakes

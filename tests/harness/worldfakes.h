@@ -47,17 +47,17 @@ public:
     }
     uint32_t GetTag() const override { return MakeTag("FAKE"); }
 
-    bool Save(PACKFILE* stream) override {
-        return ScriptedObject::Save(stream) && Save32(stream, static_cast<uint32_t>(value)) != -1 &&
-               Save32(stream, flags_) != -1 &&
-               SaveReference(stream, *current_game->Items(), WorldList::kCharacters, partner) != -1;
+    void Save(SaveStream& stream) override {
+        ScriptedObject::Save(stream);
+        stream.Save32Signed(value);
+        stream.Save32(flags_);
+        SaveReference(stream, *current_game->Items(), WorldList::kCharacters, partner);
     }
-    bool Load(PACKFILE* stream) override {
-        if (!ScriptedObject::Load(stream)) return false;
-        value = Load32Signed(stream);
-        flags_ = Load32(stream);
+    void Load(LoadStream& stream) override {
+        ScriptedObject::Load(stream);
+        value = stream.Load32Signed();
+        flags_ = stream.Load32();
         partner = LoadReference(stream, *current_game->Items(), WorldList::kCharacters);
-        return StreamOk(stream);
     }
 
     // One tick: logs, deletes the victim if any, answers 0 at the finishing tick.

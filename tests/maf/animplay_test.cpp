@@ -151,7 +151,11 @@ public:
     ScratchStream() : path_(file_.path()) {}
     std::vector<uint8_t> Save(Persistent& object) {
         PACKFILE* out = pack_fopen(path_.c_str(), F_WRITE);
-        EXPECT_TRUE(object.Save(out));
+        {
+            SaveStream stream(out);
+            object.Save(stream);
+            EXPECT_TRUE(stream.ok());
+        }
         pack_fclose(out);
         return Bytes();
     }
@@ -161,9 +165,10 @@ public:
         std::fclose(file);
     }
     bool Load(Persistent& object) {
-        BeginLoad();
         PACKFILE* in = pack_fopen(path_.c_str(), F_READ);
-        const bool ok = object.Load(in);
+        LoadStream stream(in);
+        object.Load(stream);
+        const bool ok = stream.ok();
         pack_fclose(in);
         return ok;
     }
