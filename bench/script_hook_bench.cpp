@@ -9,6 +9,7 @@
 
 #include "game.h"
 #include "lua/luachunks.h"
+#include "lua/luaexts.h"
 #include "lua/luastate.h"
 #include "scripted.h"
 
@@ -16,19 +17,20 @@ namespace {
 
 class Thinker : public ScriptedObject {
 public:
+    explicit Thinker(lua_State* L) : ScriptedObject(L) {}
     void CacheLuaTriggers() override { CacheLuaTrigger("think", 1); }
     uint32_t GetTag() const override { return MakeTag("BNCH"); }
 };
 
-// A started game whose shared chunks are empty.
+// A started game with the script API, whose shared chunks are empty.
 struct BenchGame {
     BenchGame() {
         SetScriptChunkSource([](int32_t, std::string* text) {
             text->clear();
             return true;
         });
+        SetScriptApiInstaller(RegisterLuaExtensions);
         game = std::make_unique<Game>();
-        current_game = game.get();
         game->Init();
         std::string error;
         RunScriptText(L(), "function empty() end", "=bench", &error);
@@ -36,13 +38,13 @@ struct BenchGame {
     ~BenchGame() {
         thinker.reset();
         game.reset();
-        current_game = nullptr;
+        SetScriptApiInstaller(nullptr);
         SetScriptChunkSource(nullptr);
     }
     lua_State* L() const { return game->ScriptState(); }
     // A thinker whose table gets the given script, run with it as `thinker`.
     void MakeThinker(const char* script) {
-        thinker = std::make_unique<Thinker>();
+        thinker = std::make_unique<Thinker>(L());
         thinker->PushTable(L());
         lua_setglobal(L(), "thinker");
         std::string error;
@@ -79,10 +81,9 @@ BENCHMARK(BM_HookCall);
 void BM_HookCallWithArguments(benchmark::State& state) {
     BenchGame bench;
     bench.MakeThinker("function thinker:think(a, b, c) return a end");
-    Thinker other;
+    Thinker other(bench.L());
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            bench.thinker->CallHook("think", "ili", 3, static_cast<const ScriptedObject*>(&other), 4).value);
+        benchmark::DoNotOptimize(bench.thinker->CallHook("think", 3, &other, 4).value);
 }
 BENCHMARK(BM_HookCallWithArguments);
 

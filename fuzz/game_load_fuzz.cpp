@@ -15,7 +15,7 @@
 namespace {
 
 void InstallKinds() {
-    world_fakes::InstallFakeKinds();
+    world_fakes::InstallFakeMakers();
     SetScriptChunkSource([](int32_t, std::string* text) {
         text->clear();
         return true;
@@ -36,14 +36,11 @@ bool LoadGame(Game& game, const uint8_t* data, size_t size) { return harness::Lo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = (InstallKinds(), true);
     (void)installed;
-    auto game = std::make_unique<Game>();
-    current_game = game.get();
-    game->Init();
+    auto game = world_fakes::StartGame();
+    CurrentGameScope current(game.get());
     if (LoadGame(*game, data, size)) {
         const std::vector<uint8_t> saved = SaveGame(*game);
         if (!LoadGame(*game, saved.data(), saved.size()) || SaveGame(*game) != saved) std::abort();
     }
-    game.reset();
-    current_game = nullptr;
     return 0;
 }

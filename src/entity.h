@@ -11,7 +11,7 @@ class Sprite;
 
 class Entity : public ScriptedObject {
 public:
-    Entity() = default;
+    explicit Entity(lua_State* L) : ScriptedObject(L) {}
 
     // The scripted object's part, then the icon index.
     void Save(SaveStream& stream) override;

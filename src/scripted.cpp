@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "game.h"
 #include "lua/luaargs.h"
 #include "objectargs.h"
 #include "lua/luabind.h"
@@ -47,46 +46,6 @@ int SetClassBody(lua_State* L) {
     return 0;
 }
 
-void PushHookArg(lua_State* L, const HookArg& arg) {
-    switch (arg.kind) {
-        case HookArg::Kind::kInt:
-            lua_pushinteger(L, arg.number);
-            break;
-        case HookArg::Kind::kObject:
-            PushObject(L, arg.object);
-            break;
-        case HookArg::Kind::kString:
-            lua_pushstring(L, arg.text ? arg.text : "");
-            break;
-        case HookArg::Kind::kPointer:
-            lua_pushlightuserdata(L, const_cast<void*>(arg.pointer));
-            break;
-        case HookArg::Kind::kNone:
-            break;
-    }
-}
-
-bool IsFormatLetter(char c) { return c == 'i' || c == 'l' || c == 'n' || c == 's' || c == 'u'; }
-
-// Pushes the arguments the format names; answers how many values it pushed.
-int PushHookArgs(lua_State* L, const char* format, const HookArg* args, size_t count) {
-    size_t used = 0;
-    int pushed = 0;
-    for (const char* letter = format; *letter; ++letter) {
-        if (!IsFormatLetter(*letter)) continue;
-        ++pushed;
-        if (*letter == 'n') {
-            lua_pushnil(L);
-            continue;
-        }
-        if (used >= count || static_cast<char>(args[used].kind) != *letter)
-            Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-        PushHookArg(L, args[used++]);
-    }
-    if (used != count) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-    return pushed;
-}
-
 int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
 void ReadHookResult(lua_State* L, int index, HookResult* result) {
@@ -113,16 +72,9 @@ void ReadHookResult(lua_State* L, int index, HookResult* result) {
     }
 }
 
-lua_State* CurrentScriptState() {
-    if (!current_game) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-    return current_game->ScriptState();
-}
-
 }  // namespace
 
-ScriptedObject::ScriptedObject() : reference_(LUA_NOREF), state_(CurrentScriptState()) {
-    CreateTable(nullptr);
-}
+ScriptedObject::ScriptedObject(lua_State* L) : reference_(LUA_NOREF), state_(L) { CreateTable(nullptr); }
 
 ScriptedObject::~ScriptedObject() {
     UnregisterHandle(this);
@@ -183,33 +135,33 @@ bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
     return defined;
 }
 
-HookResult ScriptedObject::CallHookWith(const char* hook_name, const char* format, const HookArg* args,
-                                        size_t count) {
-    // Only locals from here on: the hook may delete this object.
+int ScriptedObject::PushHook(const char* hook_name) const {
     lua_State* L = state_;
     const int top = lua_gettop(L);
-    const int handler = top + 1;
-    HookResult result;
     lua_pushcfunction(L, ScriptTraceback);
     PushTable(L);
-    if (PushFieldSafely(L, handler + 1, hook_name) != LUA_TNIL) {
-        result.called = true;
-        lua_pushvalue(L, handler + 1);
-        const int pushed = PushHookArgs(L, format, args, count);
-        if (lua_pcall(L, pushed + 1, 1, handler) == LUA_OK)
-            ReadHookResult(L, -1, &result);
-        else
-            ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
+    if (PushFieldSafely(L, top + 2, hook_name) == LUA_TNIL) {
+        lua_settop(L, top);
+        return -1;
     }
+    lua_pushvalue(L, top + 2);
+    return top;
+}
+
+void ScriptedObject::RunHook(lua_State* L, const char* hook_name, int top, int count, HookResult* result) {
+    result->called = true;
+    if (lua_pcall(L, count + 1, 1, top + 1) == LUA_OK)
+        ReadHookResult(L, -1, result);
+    else
+        ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
     lua_settop(L, top);
-    return result;
 }
 
 void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
 
 void ScriptedObject::FireWithChunk(PersistentStream& chunk, const char* hook_name) {
     ScopedHandle handle(&chunk, HandleKind::kSaveStream);
-    CallHook(hook_name, "u", static_cast<const void*>(&chunk));
+    CallHook(hook_name, Handle{&chunk});
 }
 
 void ScriptedObject::FireOnSave(SaveStream& stream) {

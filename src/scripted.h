@@ -2,32 +2,24 @@
 // in which scripts keep their data and define the object's hooks.
 #pragma once
 
+#include <lua5.4/lua.hpp>
+
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "support/persistent.h"
+#include "worldobj.h"
 
-struct lua_State;
 class ScriptedObject;
 
-// One argument of a hook call. The format letters say what the hook gets:
-// "i" a number, "l" a scripted object's table (nil for null), "n" nil (no
-// argument), "s" a string, "u" a pointer as a light userdata handle.
-struct HookArg {
-    enum class Kind : char { kNone = 0, kInt = 'i', kObject = 'l', kString = 's', kPointer = 'u' };
+// A hook argument that is nil ("n").
+struct Nil {};
 
-    HookArg() = default;
-    HookArg(int32_t value) : kind(Kind::kInt), number(value) {}
-    HookArg(const ScriptedObject* value) : kind(Kind::kObject), object(value) {}
-    HookArg(const char* value) : kind(Kind::kString), text(value) {}
-    HookArg(const std::string& value) : kind(Kind::kString), text(value.c_str()) {}
-    HookArg(const void* value) : kind(Kind::kPointer), pointer(value) {}
-
-    Kind kind = Kind::kNone;
-    int32_t number = 0;
-    const ScriptedObject* object = nullptr;
-    const char* text = nullptr;
-    const void* pointer = nullptr;
+// An engine pointer that a hook gets as a light userdata handle ("u"); the
+// script API accepts it while it is registered (lua/luabind.h).
+struct Handle {
+    const void* pointer;
 };
 
 // What a hook answered: a number truncated to 32 bits, a boolean as 1 or 0,
@@ -41,13 +33,46 @@ struct HookResult {
     std::string text;
 };
 
-class ScriptedObject : public Persistent {
+// The table of a scripted object, or nil for null.
+void PushObject(lua_State* L, const ScriptedObject* object);
+
+// A hook argument's kind comes from its type: int32_t a number ("i"), a
+// pointer to a scripted object its table or nil ("l"), Nil ("n"), a C string
+// or std::string a string ("s"; a null C string is ""), a Handle a light
+// userdata ("u"). Any other type does not compile.
+template <class T>
+inline constexpr bool IsHookArgument =
+    std::is_same_v<T, int32_t> || std::is_same_v<T, Nil> || std::is_same_v<T, Handle> ||
+    std::is_same_v<T, std::string> || std::is_same_v<std::decay_t<T>, const char*> ||
+    std::is_same_v<std::decay_t<T>, char*> ||
+    (std::is_pointer_v<T> && std::is_base_of_v<ScriptedObject, std::remove_cv_t<std::remove_pointer_t<T>>>);
+
+template <class T>
+void PushHookArg(lua_State* L, const T& value) {
+    static_assert(IsHookArgument<T>,
+                  "a hook argument is an int32_t, a scripted object pointer, Nil, a string or a Handle");
+    if constexpr (std::is_same_v<T, int32_t>) {
+        lua_pushinteger(L, value);
+    } else if constexpr (std::is_same_v<T, Nil>) {
+        lua_pushnil(L);
+    } else if constexpr (std::is_same_v<T, Handle>) {
+        lua_pushlightuserdata(L, const_cast<void*>(value.pointer));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        lua_pushlstring(L, value.data(), value.size());
+    } else if constexpr (std::is_array_v<T>) {
+        lua_pushstring(L, value);
+    } else if constexpr (std::is_same_v<std::decay_t<T>, const char*> || std::is_same_v<std::decay_t<T>, char*>) {
+        lua_pushstring(L, value ? value : "");
+    } else {
+        PushObject(L, value);
+    }
+}
+
+class ScriptedObject : public WorldObject {
 public:
-    // Creates the object's table, bound to it, in the current game's state.
-    ScriptedObject();
+    // Creates the object's table, bound to it, in the script state `L`.
+    explicit ScriptedObject(lua_State* L);
     ~ScriptedObject() override;
-    ScriptedObject(const ScriptedObject&) = delete;
-    ScriptedObject& operator=(const ScriptedObject&) = delete;
 
     // Tag, then the trigger bits. The table's contents are the scripts' to
     // save through "onsave".
@@ -65,15 +90,20 @@ public:
     // Sets `bit` when the table defines `hook_name`, else clears it.
     bool CacheLuaTrigger(const char* hook_name, uint32_t bit);
 
-    // Calls the table's hook `hook_name` with self and the arguments that
-    // `format` names; letters other than i, l, n, s and u are skipped. The
-    // arguments must match the letters (a mismatch is a program error).
+    // Calls the table's hook `hook_name` with self and the arguments, each of
+    // the kind its type says (PushHookArg), protected: an error is reported
+    // and answers 0. The hook may delete this object.
     template <class... Args>
-    HookResult CallHook(const char* hook_name, const char* format, const Args&... args) {
-        const HookArg list[] = {HookArg(args)..., HookArg()};
-        return CallHookWith(hook_name, format, list, sizeof...(Args));
+    HookResult CallHook(const char* hook_name, const Args&... args) {
+        // Only locals from here on: the hook may delete this object.
+        lua_State* L = state_;
+        HookResult result;
+        const int top = PushHook(hook_name);
+        if (top < 0) return result;
+        (PushHookArg(L, args), ...);
+        RunHook(L, hook_name, top, static_cast<int>(sizeof...(Args)), &result);
+        return result;
     }
-    HookResult CallHook(const char* hook_name) { return CallHookWith(hook_name, "", nullptr, 0); }
 
     void FireOnCreate();
     // Hands the hook a stream over a sub-chunk of the stream, as a "u" handle
@@ -94,7 +124,13 @@ protected:
     void CreateTable(const char* class_name);
 
 private:
-    HookResult CallHookWith(const char* hook_name, const char* format, const HookArg* args, size_t count);
+    // Pushes the traceback handler, the hook function and self, and answers
+    // the stack height to restore; -1 (the stack untouched) when the table
+    // does not define the hook.
+    int PushHook(const char* hook_name) const;
+    // Calls the hook pushed with its `count` arguments, reads its result and
+    // restores the stack to `top`.
+    static void RunHook(lua_State* L, const char* hook_name, int top, int count, HookResult* result);
     // Answers whether the object outlived its class function.
     bool RunClassFunction(const char* class_name);
     void ReleaseTable();

@@ -16,11 +16,13 @@
 
 namespace {
 
+using world_fakes::FakeList;
 using world_fakes::FakeWorldObject;
 
 // A scripted object of another class than the fake world object.
 class OtherKind : public ScriptedObject {
 public:
+    explicit OtherKind(lua_State* L) : ScriptedObject(L) {}
     void CacheLuaTriggers() override {}
     uint32_t GetTag() const override { return MakeTag("OTHR"); }
 };
@@ -48,7 +50,7 @@ protected:
         lua_register(L(), "WhichFake", WhichFake);
         lua_register(L(), "SoundHandle", SoundHandle);
         lua_register(L(), "IsSaveStream", IsSaveStream);
-        object_ = std::make_unique<FakeWorldObject>(WorldList::kObjects);
+        object_ = std::make_unique<FakeWorldObject>(L(), FakeList::kObjects);
         object_->value = 17;
         SetGlobalObject("obj", object_.get());
     }
@@ -77,7 +79,7 @@ TEST_F(ScriptedObjectTest, TableOfDeletedObjectIsAScriptError) {
 }
 
 TEST_F(ScriptedObjectTest, WrongArgumentsAreScriptErrors) {
-    OtherKind other;
+    OtherKind other(L());
     SetGlobalObject("other", &other);
     const struct {
         const char* call;
@@ -118,15 +120,24 @@ TEST_F(ScriptedObjectTest, HandleOfADeletedObjectIsNotLive) {
     EXPECT_FALSE(IsLiveHandle(object, HandleKind::kEngineObject));
 }
 
-TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
-    FakeWorldObject other(WorldList::kObjects);
+// The kind of each argument comes from its type; a type that is no kind
+// does not compile.
+static_assert(IsHookArgument<int32_t> && IsHookArgument<Nil> && IsHookArgument<Handle>);
+static_assert(IsHookArgument<const char*> && IsHookArgument<char[5]> && IsHookArgument<std::string>);
+static_assert(IsHookArgument<FakeWorldObject*> && IsHookArgument<const ScriptedObject*>);
+static_assert(!IsHookArgument<uint32_t> && !IsHookArgument<int64_t> && !IsHookArgument<bool>);
+static_assert(!IsHookArgument<const void*> && !IsHookArgument<std::nullptr_t> && !IsHookArgument<double>);
+static_assert(!IsHookArgument<FakeWorldObject> && !IsHookArgument<int32_t*>);
+
+TEST_F(ScriptedObjectTest, EachArgumentPushesTheKindOfItsType) {
+    FakeWorldObject other(L(), FakeList::kObjects);
     SetGlobalObject("other", &other);
     int marker = 0;
     DefineHook("probe",
                "got_self = (self == obj); count = select('#', ...); kinds = ''; "
                "for i = 1, count do kinds = kinds .. type((select(i, ...))) .. ',' end; "
                "a1, a2, a3, a4 = ...");
-    object_->CallHook("probe", "lin", static_cast<const ScriptedObject*>(nullptr), 5);
+    object_->CallHook("probe", static_cast<const ScriptedObject*>(nullptr), 5, Nil{});
     lua_getglobal(L(), "got_self");
     EXPECT_TRUE(lua_toboolean(L(), -1));
     lua_pop(L(), 1);
@@ -134,8 +145,7 @@ TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     EXPECT_EQ(GlobalString("kinds"), "nil,number,nil,");
     EXPECT_EQ(GlobalInt("a2"), 5);
 
-    object_->CallHook("probe", "ilsu", -3, &other, "text",
-                      static_cast<const void*>(&marker));
+    object_->CallHook("probe", -3, &other, "text", Handle{&marker});
     EXPECT_EQ(GlobalInt("count"), 4);
     EXPECT_EQ(GlobalString("kinds"), "number,table,string,userdata,");
     EXPECT_EQ(GlobalInt("a1"), -3);
@@ -146,18 +156,15 @@ TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     EXPECT_EQ(lua_touserdata(L(), -1), &marker);
     lua_pop(L(), 1);
 
-    // Other characters take no argument.
-    object_->CallHook("probe", "x-i ", 9);
-    EXPECT_EQ(GlobalInt("count"), 1);
+    const std::string with_nul("a\0b", 3);
+    const char* none = nullptr;
+    object_->CallHook("probe", with_nul, none, INT32_MIN);
+    EXPECT_EQ(GlobalString("kinds"), "string,string,number,");
+    Run("same = (a1 == 'a\\0b' and a2 == '') and 1 or 0");
+    EXPECT_EQ(GlobalInt("same"), 1);
+    EXPECT_EQ(GlobalInt("a3"), INT32_MIN);
     object_->CallHook("probe");
     EXPECT_EQ(GlobalInt("count"), 0);
-}
-
-TEST_F(ScriptedObjectTest, ArgumentsNotMatchingTheFormatAreAProgramError) {
-    DefineHook("probe", "");
-    EXPECT_EXIT(object_->CallHook("probe", "i", "text"), ::testing::ExitedWithCode(1), "Unexpected error");
-    EXPECT_EXIT(object_->CallHook("probe", "ii", 1), ::testing::ExitedWithCode(1), "Unexpected error");
-    EXPECT_EXIT(object_->CallHook("probe", "i", 1, 2), ::testing::ExitedWithCode(1), "Unexpected error");
 }
 
 TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
@@ -195,7 +202,7 @@ TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
 }
 
 TEST_F(ScriptedObjectTest, UndefinedHookAnswersZeroWithoutACall) {
-    const HookResult result = object_->CallHook("think", "i", 1);
+    const HookResult result = object_->CallHook("think", 1);
     EXPECT_FALSE(result.called);
     EXPECT_EQ(result.value, 0);
 }
@@ -216,12 +223,14 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
     EXPECT_EQ(object_->CallHook("think").value, 4);
 }
 
-// A new object that the script function DeleteDoomed deletes.
+// A new member of the item manager that the script function DeleteDoomed
+// deletes.
 FakeWorldObject* MakeDoomed(lua_State* L) {
     static FakeWorldObject* to_delete = nullptr;
-    to_delete = new FakeWorldObject(WorldList::kObjects);
+    to_delete = new FakeWorldObject(L, FakeList::kObjects);
+    CurrentGame()->Items()->AddObject(to_delete);
     lua_register(L, "DeleteDoomed", [](lua_State*) {
-        delete to_delete;
+        CurrentGame()->Items()->Delete(to_delete);
         return 0;
     });
     return to_delete;
@@ -232,7 +241,7 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
     SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_EQ(Items().Objects().Count(), 0);
     EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
 }
 
@@ -242,7 +251,7 @@ TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
     FakeWorldObject* doomed = MakeDoomed(L());
     Run("function Doomed(self) DeleteDoomed() end");
     EXPECT_FALSE(doomed->SetClass("Doomed"));
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_EQ(Items().Objects().Count(), 0);
     Run("function Keeper(self) self.kept = 1 end");
     EXPECT_TRUE(object_->SetClass("Keeper"));
 }
@@ -263,7 +272,7 @@ TEST_F(ScriptedObjectTest, SetClassFillsTheTableThenProbes) {
     EXPECT_FALSE(object_->HasTrigger(2));
     EXPECT_EQ(object_->CallHook("think").value, 6);
 
-    FakeWorldObject unknown(WorldList::kObjects);
+    FakeWorldObject unknown(L(), FakeList::kObjects);
     ::testing::internal::CaptureStderr();
     unknown.SetClass("Nobody");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown script class Nobody"), std::string::npos);
@@ -288,7 +297,7 @@ TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
     DefineHook("think", "");
     object_->SetClass("");
     const auto bytes = world_fakes::SaveToBytes(*object_);
-    FakeWorldObject copy(WorldList::kObjects);
+    FakeWorldObject copy(L(), FakeList::kObjects);
     ASSERT_TRUE(world_fakes::LoadFromBytes(copy, bytes));
     EXPECT_EQ(copy.trigger_bits(), object_->trigger_bits());
     EXPECT_EQ(copy.value, 17);
