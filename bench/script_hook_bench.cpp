@@ -1,9 +1,11 @@
 // Engine-to-script hook calls and script-to-engine API calls, against a bare
 // protected call of an empty Lua function in the same state. Goal: a hook
-// call costs at most twice the bare call.
+// call costs at most twice the bare call; HookCallAgainstBare times the two
+// in turns and reports the quotient as its counter "ratio".
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -86,6 +88,34 @@ void BM_HookCallWithArguments(benchmark::State& state) {
         benchmark::DoNotOptimize(bench.thinker->CallHook("think", 3, &other, 4).value);
 }
 BENCHMARK(BM_HookCallWithArguments);
+
+// Blocks of hook calls and of bare calls in turns, so that both see the same
+// machine; "ratio" is the hook call's time over the bare call's.
+void BM_HookCallAgainstBare(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBlock = 1000;
+    BenchGame bench;
+    bench.MakeThinker("function thinker:think() end");
+    lua_State* L = bench.L();
+    const int empty = bench.Reference("empty");
+    Clock::duration hooks{}, bares{};
+    int32_t sink = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) sink += bench.thinker->CallHook("think").value;
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, empty);
+            sink += lua_pcall(L, 0, 0, 0);
+        }
+        const auto t2 = Clock::now();
+        hooks += t1 - t0;
+        bares += t2 - t1;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["ratio"] = std::chrono::duration<double>(hooks).count() / std::chrono::duration<double>(bares).count();
+}
+BENCHMARK(BM_HookCallAgainstBare);
 
 // One engine function called from the engine side as a script would.
 void BM_ApiCall(benchmark::State& state) {

@@ -17,13 +17,10 @@ int GetFieldBody(lua_State* L) {
     return 1;
 }
 
-// Pushes t[name] for the table at `table`. Without a metatable nothing can
-// raise an error, so the plain lookup serves; with one, the lookup runs
-// protected and an error is reported and gives nil. Answers the value's type.
-int PushFieldSafely(lua_State* L, int table, const char* name) {
-    if (!lua_getmetatable(L, table)) return lua_getfield(L, table, name);
-    lua_pop(L, 1);
-    table = lua_absindex(L, table);
+// Pushes t[name] for the table at `table` (a positive index) through its
+// metatable, protected: an error is reported and gives nil. Answers the
+// value's type.
+int PushFieldProtected(lua_State* L, int table, const char* name) {
     lua_pushcfunction(L, ScriptTraceback);
     lua_pushcfunction(L, GetFieldBody);
     lua_pushvalue(L, table);
@@ -48,22 +45,23 @@ int SetClassBody(lua_State* L) {
 
 int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
-void ReadHookResult(lua_State* L, int index, HookResult* result) {
-    switch (lua_type(L, index)) {
+}  // namespace
+
+void ScriptedObject::ReadHookResult(lua_State* L, int type, HookResult* result) {
+    switch (type) {
         case LUA_TNUMBER:
-            result->value = lua_isinteger(L, index) ? WrapInt32(lua_tointeger(L, index))
-                                                    : TruncateNumber(lua_tonumber(L, index));
+            result->value = lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
             break;
         case LUA_TBOOLEAN:
-            result->value = lua_toboolean(L, index) ? 1 : 0;
+            result->value = lua_toboolean(L, -1) ? 1 : 0;
             break;
         case LUA_TSTRING: {
             size_t length = 0;
-            const char* text = lua_tolstring(L, index, &length);
+            const char* text = lua_tolstring(L, -1, &length);
             result->has_text = true;
             result->text.assign(text, length);
             int is_number = 0;
-            const lua_Number number = lua_tonumberx(L, index, &is_number);
+            const lua_Number number = lua_tonumberx(L, -1, &is_number);
             result->value = is_number ? TruncateNumber(number) : 1;
             break;
         }
@@ -72,7 +70,9 @@ void ReadHookResult(lua_State* L, int index, HookResult* result) {
     }
 }
 
-}  // namespace
+void ScriptedObject::ReportHookError(lua_State* L, const char* hook_name) {
+    ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
+}
 
 ScriptedObject::ScriptedObject(lua_State* L) : reference_(LUA_NOREF), state_(L) { CreateTable(nullptr); }
 
@@ -98,10 +98,10 @@ void ScriptedObject::CreateTable(const char* class_name) {
         BindTable(state_, -1, this);
         reference_ = luaL_ref(state_, LUA_REGISTRYINDEX);
     }
+    has_metatable_ = false;
+    metatable_epoch_ = MetatableEpoch(state_);
     if (class_name && *class_name) SetClass(class_name);
 }
-
-void ScriptedObject::PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
 bool ScriptedObject::SetClass(const char* class_name) {
     if (class_name && *class_name && !RunClassFunction(class_name)) return false;
@@ -127,34 +127,23 @@ bool ScriptedObject::RunClassFunction(const char* class_name) {
     return BoundScripted(L, table) != nullptr;
 }
 
+int ScriptedObject::PushFieldWithMetatable(const char* name) const {
+    lua_State* L = state_;
+    const uintptr_t epoch = MetatableEpoch(L);
+    if (epoch != metatable_epoch_) {
+        has_metatable_ = lua_getmetatable(L, -1);
+        if (has_metatable_) lua_pop(L, 1);
+        metatable_epoch_ = epoch;
+    }
+    return has_metatable_ ? PushFieldProtected(L, lua_absindex(L, -1), name) : lua_getfield(L, -1, name);
+}
+
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
     ScriptStackGuard guard(state_);
     PushTable(state_);
-    const bool defined = PushFieldSafely(state_, -1, hook_name) != LUA_TNIL;
+    const bool defined = PushField(hook_name) != LUA_TNIL;
     trigger_bits_ = defined ? (trigger_bits_ | bit) : (trigger_bits_ & ~bit);
     return defined;
-}
-
-int ScriptedObject::PushHook(const char* hook_name) const {
-    lua_State* L = state_;
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, ScriptTraceback);
-    PushTable(L);
-    if (PushFieldSafely(L, top + 2, hook_name) == LUA_TNIL) {
-        lua_settop(L, top);
-        return -1;
-    }
-    lua_pushvalue(L, top + 2);
-    return top;
-}
-
-void ScriptedObject::RunHook(lua_State* L, const char* hook_name, int top, int count, HookResult* result) {
-    result->called = true;
-    if (lua_pcall(L, count + 1, 1, top + 1) == LUA_OK)
-        ReadHookResult(L, -1, result);
-    else
-        ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
-    lua_settop(L, top);
 }
 
 void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "lua/luastate.h"
 #include "support/persistent.h"
 #include "worldobj.h"
 
@@ -34,7 +35,7 @@ struct HookResult {
 };
 
 // The table of a scripted object, or nil for null.
-void PushObject(lua_State* L, const ScriptedObject* object);
+inline void PushObject(lua_State* L, const ScriptedObject* object);
 
 // A hook argument's kind comes from its type: int32_t a number ("i"), a
 // pointer to a scripted object its table or nil ("l"), Nil ("n"), a C string
@@ -93,15 +94,33 @@ public:
     // Calls the table's hook `hook_name` with self and the arguments, each of
     // the kind its type says (PushHookArg), protected: an error is reported
     // and answers 0. The hook may delete this object.
+    //
+    // Hooks run on every tick for every character, so the call is kept to
+    // the script API calls it needs: the traceback handler, the table, the
+    // lookup by name, self, the call, the result's type and the stack's
+    // restoration.
     template <class... Args>
     HookResult CallHook(const char* hook_name, const Args&... args) {
         // Only locals from here on: the hook may delete this object.
-        lua_State* L = state_;
+        lua_State* const L = state_;
+        constexpr int kCount = static_cast<int>(sizeof...(Args));
         HookResult result;
-        const int top = PushHook(hook_name);
-        if (top < 0) return result;
+        lua_pushcfunction(L, ScriptTraceback);
+        PushTable(L);
+        if (PushField(hook_name) == LUA_TNIL) {
+            lua_settop(L, -4);
+            return result;
+        }
+        lua_pushvalue(L, -2);  // self
         (PushHookArg(L, args), ...);
-        RunHook(L, hook_name, top, static_cast<int>(sizeof...(Args)), &result);
+        result.called = true;
+        // Below the function, self and the arguments lie the table and the
+        // traceback handler.
+        if (lua_pcall(L, kCount + 1, 1, -(kCount + 4)) != LUA_OK)
+            ReportHookError(L, hook_name);
+        else if (const int type = lua_type(L, -1); type != LUA_TNIL)
+            ReadHookResult(L, type, &result);
+        lua_settop(L, -4);
         return result;
     }
 
@@ -117,20 +136,26 @@ public:
     lua_State* script_state() const { return state_; }
 
     // Pushes the object's table.
-    void PushTable(lua_State* L) const;
+    void PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
 protected:
     // Replaces the table by a new empty one, then sets the class when given.
     void CreateTable(const char* class_name);
 
 private:
-    // Pushes the traceback handler, the hook function and self, and answers
-    // the stack height to restore; -1 (the stack untouched) when the table
-    // does not define the hook.
-    int PushHook(const char* hook_name) const;
-    // Calls the hook pushed with its `count` arguments, reads its result and
-    // restores the stack to `top`.
-    static void RunHook(lua_State* L, const char* hook_name, int top, int count, HookResult* result);
+    // Pushes the field `name` of the table on top of the stack; answers its
+    // type. A table with a metatable may run script code on a lookup, so that
+    // lookup runs protected; whether it has one is asked again only after a
+    // script has set some metatable.
+    int PushField(const char* name) const {
+        if (metatable_epoch_ == MetatableEpoch(state_) && !has_metatable_) return lua_getfield(state_, -1, name);
+        return PushFieldWithMetatable(name);
+    }
+    int PushFieldWithMetatable(const char* name) const;
+    // The value of the hook's result at the top of the stack, of `type`.
+    static void ReadHookResult(lua_State* L, int type, HookResult* result);
+    // The error at the top of the stack, with the hook's name.
+    static void ReportHookError(lua_State* L, const char* hook_name);
     // Answers whether the object outlived its class function.
     bool RunClassFunction(const char* class_name);
     void ReleaseTable();
@@ -139,4 +164,15 @@ private:
     uint32_t trigger_bits_ = 0xFFFFFFFFu;  // all set until the class has probed
     int reference_;
     lua_State* state_;
+    // Whether the table had a metatable when the state's metatable count
+    // last stood at metatable_epoch_.
+    mutable bool has_metatable_ = false;
+    mutable uintptr_t metatable_epoch_ = 0;
 };
+
+inline void PushObject(lua_State* L, const ScriptedObject* object) {
+    if (object)
+        object->PushTable(L);
+    else
+        lua_pushnil(L);
+}

@@ -279,7 +279,10 @@ TEST_F(ScriptedObjectTest, SetClassFillsTheTableThenProbes) {
     EXPECT_FALSE(unknown.HasTrigger(1));
 }
 
+// Hook lookups on a table without a metatable run unprotected; a metatable
+// set later, after the object has been called, must be seen.
 TEST_F(ScriptedObjectTest, HooksComeThroughMetatablesAndTheirErrorsAreReported) {
+    EXPECT_FALSE(object_->CallHook("think").called);
     Run("Base = {think = function(self) return 11 end}; setmetatable(obj, {__index = Base})");
     object_->CacheLuaTriggers();
     EXPECT_TRUE(object_->HasTrigger(1));
@@ -291,6 +294,18 @@ TEST_F(ScriptedObjectTest, HooksComeThroughMetatablesAndTheirErrorsAreReported) 
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(result.called);
     EXPECT_NE(report.find("no field think"), std::string::npos) << report;
+}
+
+// Scripts set metatables through a setmetatable that counts them; it answers
+// and fails as the library's own does.
+TEST_F(ScriptedObjectTest, SetmetatableBehavesAsTheLibrarysOwn) {
+    Run("local t = {}; same = (setmetatable(t, {__index = {x = 4}}) == t) and t.x or 0");
+    EXPECT_EQ(GlobalInt("same"), 4);
+    Run("cleared = (getmetatable(setmetatable(setmetatable({}, {}), nil)) == nil) and 1 or 0");
+    EXPECT_EQ(GlobalInt("cleared"), 1);
+    EXPECT_NE(RunFailing("setmetatable(setmetatable({}, {__metatable = 'no'}), {})").find("protected metatable"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("setmetatable(1, {})").find("bad argument #1 to 'setmetatable'"), std::string::npos);
 }
 
 TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
