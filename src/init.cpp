@@ -20,6 +20,7 @@
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/random.h"
 #include "support/slicer.h"
 
 namespace {
@@ -259,7 +260,7 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;

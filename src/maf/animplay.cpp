@@ -1,13 +1,14 @@
 #include "maf/animplay.h"
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "support/random.h"
 
 namespace {
 
 constexpr uint32_t kAnimTag = MakeTag("ANIM");
 
-int32_t RandomBelow(int32_t count) { return count > 0 ? std::rand() % count : 0; }
+int32_t RandomBelow(int32_t count) { return count > 0 ? RandomSource::Draw() % count : 0; }
 
 // The index after `index` in a list of `count` entries, or `count` when
 // there is none. Any index a saved record may hold answers one of those,

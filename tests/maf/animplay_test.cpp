@@ -10,6 +10,7 @@
 
 #include "harness/scratchfile.h"
 #include "harness/headless.h"
+#include "support/random.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(AnimPlayerTest, SequencesShowTheirFramesTickByTick) {
 TEST(AnimPlayerTest, RandomStepsStayInRangeAndTakeTheirOwnDelay) {
     MultiAnim animation;
     Build(&animation, 4, {{AnimSequenceType::RandomStep, {{0, 1, 0, 0}, {1, 2, 0, 0}, {2, 3, 0, 0}, {3, 4, 0, 0}}}});
-    std::srand(7);
+    RandomSource::Seed(7);
     AnimPlayer player(&animation);
     std::vector<int> seen(4, 0);
     for (int advance = 0; advance < 200; ++advance) {
