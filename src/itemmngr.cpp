@@ -27,6 +27,8 @@ template <class T>
 void ItemManager::Adopt(OwningList<T>& list, T* member) {
     if (!member || member->registered_) UnexpectedError(__LINE__);
     member->registered_ = true;
+    // A member taken out after its deletion was asked for is alive again.
+    member->dead_ = false;
     list.Append(member);
 }
 
@@ -167,6 +169,8 @@ void ItemManager::Tick() {
 }
 
 void ItemManager::Save(SaveStream& stream) {
+    // A walk leaves holes and dead members that no save may count.
+    if (walking()) UnexpectedError(__LINE__);
     Persistent::Save(stream);
     ForEachOwningList([&stream](auto& list) { stream.Save32Signed(list.Count()); });
     ForEachOwningList([&stream](auto& list) {

@@ -135,7 +135,8 @@ public:
     // missiles and effects that finish are deleted after their list's walk.
     void Tick();
 
-    // The tag, eight counts, then every member list by list.
+    // The tag, eight counts, then every member list by list. Saving during a
+    // walk is fatal.
     void Save(SaveStream& stream) override;
     // Replaces every member by the saved ones. Nothing happens on a stream
     // that has already failed; loading during a walk is fatal.

@@ -295,6 +295,23 @@ TEST_F(ItemManagerTest, MembersRemovedDuringTheWalkLeaveHolesUntilItEnds) {
     EXPECT_EQ(taken.get(), members[3]);
 }
 
+// A member whose deletion was asked for during the walk, and that is then
+// taken out and given to a list again, lives on.
+TEST_F(ItemManagerTest, MemberTakenOutAfterItsDeletionWasAskedForLivesOn) {
+    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kCharacters);
+    members[0]->victim = members[4];
+    members[1]->on_tick = [&] { Items().AddPC(Items().RemoveCharacter(members[4]).release()); };
+    Items().Tick();
+    EXPECT_TRUE(DeletionLog().empty());
+    EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:3", "0:5"}));
+    EXPECT_EQ(ValuesOf(Items().PlayerCharacters()), (std::vector<int32_t>{4}));
+    EXPECT_FALSE(members[4]->dead());
+    members[1]->on_tick = nullptr;
+    TickLog().clear();
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:3", "0:4", "0:5"}));
+}
+
 TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRestAlsoDuringAWalk) {
     Make(FakeList::kMissiles, 1);
     Make(FakeList::kMissiles, 2);
