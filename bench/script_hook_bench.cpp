@@ -113,7 +113,8 @@ void BM_HookCallAgainstBare(benchmark::State& state) {
         bares += t2 - t1;
     }
     benchmark::DoNotOptimize(sink);
-    state.counters["ratio"] = std::chrono::duration<double>(hooks).count() / std::chrono::duration<double>(bares).count();
+    using Seconds = std::chrono::duration<double>;
+    state.counters["ratio"] = Seconds(hooks).count() / Seconds(bares).count();
 }
 BENCHMARK(BM_HookCallAgainstBare);
 

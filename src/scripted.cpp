@@ -50,7 +50,8 @@ int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapN
 void ScriptedObject::ReadHookResult(lua_State* L, int type, HookResult* result) {
     switch (type) {
         case LUA_TNUMBER:
-            result->value = lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
+            result->value =
+                lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
             break;
         case LUA_TBOOLEAN:
             result->value = lua_toboolean(L, -1) ? 1 : 0;

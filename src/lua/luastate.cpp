@@ -27,12 +27,15 @@ constexpr char kRestrictBaseLibrary[] =
 
 void SetMetatableEpoch(lua_State* L, uintptr_t epoch) { std::memcpy(lua_getextraspace(L), &epoch, sizeof epoch); }
 
-// The base library's setmetatable, which also counts what it sets.
+// The base library's setmetatable with its checks and messages, which also
+// counts what it sets. (Calling the library's own from a wrapper would make
+// its argument errors name no function.)
 int CountedSetMetatable(lua_State* L) {
     const int type = lua_type(L, 2);
     luaL_checktype(L, 1, LUA_TTABLE);
     luaL_argexpected(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table");
-    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL) return luaL_error(L, "cannot change a protected metatable");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
     lua_settop(L, 2);
     lua_setmetatable(L, 1);
     NoteMetatableSet(L);
