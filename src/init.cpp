@@ -21,6 +21,7 @@
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/random.h"
 #include "support/slicer.h"
 
 namespace {
@@ -278,7 +279,7 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
