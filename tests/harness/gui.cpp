@@ -14,9 +14,9 @@
 namespace harness {
 namespace {
 
-// A test whose script runs out lets a modal dialog run on; after this many
-// Escapes it cannot end and the run stops.
-constexpr int kMaxOverrun = 200;
+// A modal dialog whose script has run out would run for ever: after this
+// many updates with nothing to do the run stops.
+constexpr int kMaxOverrun = 5000;
 // Updates the engine waits after a click before it reads input again: its
 // double-click timer needs about a dozen ticks once the button is up.
 constexpr int kDoubleClickWait = 14;
@@ -49,11 +49,11 @@ GuiHarness::GuiHarness(int colour_depth, int width, int height) {
     headless_screen_ = screen;
     display_ = create_bitmap(width, height);
     clear_bitmap(display_);
-    auto* updater = new DirtyRectScreen(width, height, display_);
+    screen = display_;
+    auto* updater = new DirtyRectScreen(width, height);
     SetScreenUpdater(updater);
     back_buffer_ = updater->Bitmap();
     clear_bitmap(back_buffer_);
-    screen = back_buffer_;
     gui_set_screen(back_buffer_);
     InitDirtyRects();
     if (colour_depth != 8) InitSprites(colour_depth);
@@ -139,7 +139,7 @@ void GuiHarness::Idle(int updates) {
 
 void GuiHarness::Click(int x, int y, int button) {
     MoveMouse(x, y);
-    steps_.back().buttons = scripted_buttons_ | button;
+    Press(button);
     Release(button);
     Idle(kDoubleClickWait);
 }
@@ -162,10 +162,9 @@ void GuiHarness::TakeStep() {
     ++updates_run_;
     if (steps_.empty()) {
         if (++overrun_ > kMaxOverrun) {
-            std::fprintf(stderr, "harness: the dialog ran %d updates past its script without closing\n", kMaxOverrun);
+            std::fprintf(stderr, "harness: dialogs ran %d updates past the end of the script\n", kMaxOverrun);
             std::abort();
         }
-        pending_keys.push_back(KEY_ESC << 8 | 27);
     } else {
         Apply(steps_.front());
         steps_.pop_front();

@@ -1,8 +1,8 @@
 // Headless dialogs for widget tests.
 //
-// On top of InstallHeadless: a screen updater whose back buffer is both
-// `screen` and the GUI target, and whose frames go to a memory bitmap that
-// stands for the display; a fake mouse and keyboard that the library's
+// On top of InstallHeadless: as in the program, a screen updater whose back
+// buffer is the GUI target and whose frames go to `screen`, here a memory
+// bitmap that stands for the display; a fake mouse and keyboard that the library's
 // dialog engine reads through its hooks (gui_mouse_x/y/z/b and the keyboard
 // hooks). Input is a script: every update of every dialog, modal ones
 // included, takes the next step and then advances the hand-stepped timer by
@@ -25,7 +25,7 @@ public:
     GuiHarness& operator=(const GuiHarness&) = delete;
 
     BITMAP* BackBuffer() const { return back_buffer_; }
-    // What the screen updater has presented.
+    // The library's `screen`: what the screen updater has presented.
     BITMAP* Display() const { return display_; }
 
     // Script steps; each is one dialog update.
@@ -38,12 +38,13 @@ public:
     void Key(int scancode, int ascii = 0);
     // Updates with nothing new.
     void Idle(int updates = 1);
-    // Move and press, release, and the updates the engine then waits for a
-    // second click.
+    // Move, press, release, and the updates the engine then waits for a
+    // second click. (A press in the same update as the move would reach the
+    // widget as a click without press and release.)
     void Click(int x, int y, int button = 1);
 
-    // The updates run so far, and those that found the script used up: each
-    // of those pressed Escape, so that a modal dialog still ends.
+    // The updates run so far, and those that found the script used up (a
+    // modal dialog still open after thousands of those stops the run).
     int UpdatesRun() const { return updates_run_; }
     int Overrun() const { return overrun_; }
     bool ScriptDone() const { return steps_.empty(); }
