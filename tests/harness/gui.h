@@ -69,7 +69,7 @@ private:
     BITMAP* back_buffer_ = nullptr;
     BITMAP* headless_screen_ = nullptr;
     std::deque<Step> steps_;
-    int mouse_x_ = 0, mouse_y_ = 0, mouse_z_ = 0, mouse_b_ = 0;
+    int mouse_x_ = 0, mouse_y_ = 0, mouse_b_ = 0;
     int scripted_buttons_ = 0;  // as the script leaves them
     int updates_run_ = 0;
     int overrun_ = 0;
