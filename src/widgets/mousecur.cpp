@@ -48,7 +48,8 @@ BITMAP* DrawFrameImage(const Sprite& sprite) {
         for (int y = 0; y < image->h; ++y)
             for (int x = 0; x < image->w; ++x) {
                 const int c = getpixel(image, x, y);
-                putpixel(indexed, x, y, c == mask ? 0 : makecol8(getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c)));
+                const int index = makecol8(getr_depth(depth, c), getg_depth(depth, c), getb_depth(depth, c));
+                putpixel(indexed, x, y, c == mask ? 0 : index);
             }
     }
     destroy_bitmap(image);

@@ -51,7 +51,8 @@ void LoadSkin(const char* archive) {
     // The file manager's path lasts until its next look-up; each load below
     // looks nothing up.
     const std::string found(path);
-    for (int32_t slot = 0; slot < kSkinSlotCount; ++slot) skin_images[slot] = TakeImage(found.c_str(), kSkinObjects[slot]);
+    for (int32_t slot = 0; slot < kSkinSlotCount; ++slot)
+        skin_images[slot] = TakeImage(found.c_str(), kSkinObjects[slot]);
     BITMAP*& pattern = skin_images[kSkinPattern];
     if (pattern && !RepeatsAsPattern(pattern)) {
         destroy_bitmap(pattern);

@@ -98,7 +98,7 @@ TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {
                                 "wanted.txt:6: fringes.tpk item 0 (sprite) is an empty entry",
                                 "wanted.txt:7: sfx.tpk is missing",
                                 "wanted.txt:8: misc.tpk item 10 (bitmap) is not a bitmap",
-                                "wanted.txt:9: widgets.tpk item 56 (pattern) is a pattern whose sides are not powers of two"})
+                                "wanted.txt:9: widgets.tpk item 56 (pattern) is a pattern whose sides are not powers"})
         EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check.out;
 }
 

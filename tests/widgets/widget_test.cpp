@@ -189,7 +189,8 @@ TEST_F(WidgetTest, TheDefaultColoursAreThePalettesOwn) {
     Widget w;
     const int expected[kColourCount][3] = {{152, 104, 76},  {252, 252, 124}, {100, 52, 64}, {204, 156, 128},
                                            {252, 252, 192}, {96, 96, 96},    {252, 232, 0}};
-    for (int i = 0; i < kColourCount; ++i) EXPECT_EQ(w.GetColour(i), makecol(expected[i][0], expected[i][1], expected[i][2])) << i;
+    for (int i = 0; i < kColourCount; ++i)
+        EXPECT_EQ(w.GetColour(i), makecol(expected[i][0], expected[i][1], expected[i][2])) << i;
 }
 
 TEST_F(WidgetTest, ChildrenJoinTheDialogAfterTheirParentLastChildFirst) {
@@ -340,8 +341,9 @@ TEST_P(FrameTest, EachStyleDrawsItsEdgesAndFill) {
             // bitmap without a colour map gets them solid.
             const int p = getpixel(pattern, 0, 0);
             const int white = makecol(255, 255, 255), black = makecol(0, 0, 0);
-            light = depth == 8 ? white : depth == 16 ? SoftLightBlender16(white, p, 0) : SoftLightBlender24(white, p, 0);
-            dark = depth == 8 ? black : depth == 16 ? SoftLightBlender16(black, p, 0) : SoftLightBlender24(black, p, 0);
+            const auto soft_light = depth == 16 ? SoftLightBlender16 : SoftLightBlender24;
+            light = depth == 8 ? white : soft_light(white, p, 0);
+            dark = depth == 8 ? black : soft_light(black, p, 0);
             fill = below = p;
         }
         for (int i = 0; i < 5; ++i) {

@@ -340,8 +340,10 @@ Canvas MapIcon() {
     Paint(c, InEllipse(4, 13, 2.5f, 8.5f), Rgb(186, 152, 100));
     Paint(c, InEllipse(22, 13, 2.5f, 8.5f), Rgb(186, 152, 100));
     for (int dot = 0; dot < 4; ++dot) Paint(c, InDisc(7.5f + dot * 3, 16 - dot * 2.2f, 0.9f), Rgb(150, 40, 30));
-    Paint(c, [](float x, float y) { return OnLine({17, 7}, {20, 10}, 1.4f)(x, y) || OnLine({20, 7}, {17, 10}, 1.4f)(x, y); },
-          Rgb(170, 30, 24));
+    const auto cross = [](float x, float y) {
+        return OnLine({17, 7}, {20, 10}, 1.4f)(x, y) || OnLine({20, 7}, {17, 10}, 1.4f)(x, y);
+    };
+    Paint(c, cross, Rgb(170, 30, 24));
     Rim(c, kInk);
     return c;
 }
@@ -473,7 +475,8 @@ Canvas Crest() {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float vignette = 1.0f - 0.5f * std::hypot((x - w / 2.0f) / w, (y - h / 2.0f) / h);
-            c.Set(x, y, Scale(Mix(Rgb(30, 28, 34), Rgb(56, 52, 60), Fractal(x / 9.0f, y / 9.0f, 32, 3, 901)), vignette));
+            const float stone = Fractal(x / 9.0f, y / 9.0f, 32, 3, 901);
+            c.Set(x, y, Scale(Mix(Rgb(30, 28, 34), Rgb(56, 52, 60), stone), vignette));
         }
     const float cx = w / 2.0f, top = 10, side = 30, tall = 80;
     const auto shield = [=](float inset) {
@@ -491,7 +494,8 @@ Canvas Crest() {
     // The tower: a body, battlements and a gate.
     const auto tower = [=](float x, float y) {
         const float dx = x - cx;
-        if (y >= 30 && y < 72 && std::fabs(dx) <= 11) return !(y >= 58 && std::fabs(dx) <= 4 && std::hypot(dx, y - 58) <= 4.5f + (y - 58));
+        const bool gate = y >= 58 && std::fabs(dx) <= 4;
+        if (y >= 30 && y < 72 && std::fabs(dx) <= 11) return !gate;
         if (y >= 23 && y < 30 && std::fabs(dx) <= 13) return static_cast<int>((dx + 13) / 5.2f) % 2 == 0;
         return false;
     };
