@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/dice.h"
+#include "support/random.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ int32_t Sign(int64_t value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 }  // namespace
 
 std::unique_ptr<Path> MakeRandomStep(const PathMap& map, const Character* mover, int32_t x, int32_t y) {
-    return StepIfFree(map, mover, x, y, Random() % kDirectionCount);
+    return StepIfFree(map, mover, x, y, RandomSource::Draw() % kDirectionCount);
 }
 
 std::unique_ptr<Path> MakeStepTowards(const PathMap& map, const Character* mover, int32_t x, int32_t y,

@@ -29,31 +29,37 @@ void Path::Advance() {
     if (current_ >= 0) --current_;
 }
 
-bool Path::Save(PACKFILE* stream) {
-    bool ok = Persistent::Save(stream);
-    ok = Save32(stream, static_cast<uint32_t>(count())) == 0 && ok;
+void Path::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32Signed(count());
     for (const PathStep& step : steps_) {
-        ok = Save32(stream, static_cast<uint32_t>(step.x)) == 0 && ok;
-        ok = Save32(stream, static_cast<uint32_t>(step.y)) == 0 && ok;
+        stream.Save32Signed(step.x);
+        stream.Save32Signed(step.y);
     }
-    return Save32(stream, static_cast<uint32_t>(current_)) == 0 && ok;
+    stream.Save32Signed(current_);
 }
 
-bool Path::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    const int32_t saved_count = Load32Signed(stream);
-    if (!StreamOk(stream) || saved_count < 0) return false;
+void Path::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const int32_t saved_count = stream.Load32Signed();
+    if (!stream.ok()) return;
+    if (saved_count < 0) {
+        stream.Fail();
+        return;
+    }
     std::vector<PathStep> loaded;
     loaded.reserve(static_cast<size_t>(std::min(saved_count, kStepsReservedAhead)));
-    for (int32_t i = 0; i < saved_count; ++i) {
-        const int32_t x = Load32Signed(stream);
-        const int32_t y = Load32Signed(stream);
-        if (!StreamOk(stream)) return false;
+    for (int32_t i = 0; i < saved_count && stream.ok(); ++i) {
+        const int32_t x = stream.Load32Signed();
+        const int32_t y = stream.Load32Signed();
         loaded.push_back({x, y});
     }
-    const int32_t loaded_current = Load32Signed(stream);
-    if (!StreamOk(stream) || loaded_current < -1 || loaded_current >= saved_count) return false;
+    const int32_t loaded_current = stream.Load32Signed();
+    if (!stream.ok()) return;
+    if (loaded_current < -1 || loaded_current >= saved_count) {
+        stream.Fail();
+        return;
+    }
     steps_ = std::move(loaded);
     current_ = loaded_current;
-    return true;
 }

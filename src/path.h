@@ -58,10 +58,11 @@ public:
 
     uint32_t GetTag() const override { return MakeTag("PATH"); }
     // The tag, the count, the steps from index 0 up, then current.
-    bool Save(PACKFILE* stream) override;
-    // Fails, leaving the path as it was, on a wrong tag, a short stream, a
-    // negative count, or a current that names no step (-1 to count - 1).
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    // Fails the stream, leaving the path as it was, on a wrong tag, a short
+    // stream, a negative count, or a current that names no step (-1 to
+    // count - 1).
+    void Load(LoadStream& stream) override;
 
 private:
     std::vector<PathStep> steps_;

@@ -9,7 +9,11 @@ namespace {
 constexpr uint8_t kStateMask = 0x18;
 constexpr uint8_t kStateOpen = 0x08;
 constexpr uint8_t kStateClosed = 0x10;
+// No step of this search may enter the tile, whatever its direction: the
+// tile is blocked, taken, or an exit the search must not cross.
+constexpr uint8_t kStateBarred = 0x18;
 constexpr int kDirectionShift = 5;
+constexpr uint32_t kLastStamp = 0xFFFF;
 
 // W beyond this would only spread the open list's keys: the weight is taken
 // from 0 (no heuristic) to this.
@@ -19,6 +23,9 @@ constexpr int32_t kMaxWeight = 16;
 constexpr int64_t kMaxHeuristic = int64_t{1} << 30;
 
 constexpr uint32_t kUnreachedCost = 0x7FFFFFFF;
+
+// A tile of the grid (sides below 2^16) as one word.
+uint32_t PackTile(int32_t x, int32_t y) { return (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y); }
 
 int64_t Distance64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
@@ -41,19 +48,25 @@ bool EndsOn(const PathResult& result, int32_t x, int32_t y) {
 
 }  // namespace
 
-// One search record per tile. A record whose stamp is not the current
-// search's is new, whatever else it holds, so no search has to reset the
-// records it touched.
+// One search record per tile: g, the stamp of the search that last touched
+// the record, its flags (bits 3-4 the search state, bits 5-7 the direction
+// of the step that reached it) and the tile's movement cost byte. A record
+// of another stamp is new, whatever else it holds, so no search has to reset
+// the records it touched. f is never kept: it is g plus the tile's
+// heuristic. Records are small because a search's time goes mostly into
+// fetching them.
 struct PathFinder::Node {
     uint32_t g;
-    uint32_t f;
-    uint32_t stamp;
-    int16_t x;
-    int16_t y;
-    int16_t region;  // -1 none
-    uint8_t flags;   // bits 3-4 the search state, bits 5-7 the direction that reached the node
-    uint8_t cost;    // the tile's movement cost byte
+    uint16_t stamp;
+    uint8_t flags;
+    uint8_t cost;
 };
+
+void PathFinder::Mark(Node& node, uint8_t flags) const {
+    node.stamp = static_cast<uint16_t>(stamp_);
+    node.flags = flags;
+}
+bool PathFinder::Touched(const Node& node) const { return node.stamp == stamp_; }
 
 // The open list: a ring of buckets, one per key, each a stack, so that of
 // equal keys the node queued last comes out first (on open ground that is the
@@ -75,7 +88,8 @@ public:
         queued_ = 0;
     }
 
-    void Push(uint32_t node, uint32_t key) {
+    // `tile` is the caller's, handed back by Pop.
+    void Push(uint32_t node, uint32_t key, uint32_t tile) {
         if (queued_ == 0) {
             low_ = high_ = key;
         } else {
@@ -86,13 +100,13 @@ public:
             high_ = high;
         }
         uint32_t& head = heads_[key & Mask()];
-        entries_.push_back({node, key, head});
+        entries_.push_back({node, key, tile, head});
         head = static_cast<uint32_t>(entries_.size() - 1);
         ++queued_;
     }
 
     // The entry of least key, of those the one queued last.
-    bool Pop(uint32_t* node, uint32_t* key) {
+    bool Pop(uint32_t* node, uint32_t* key, uint32_t* tile) {
         if (queued_ == 0) return false;
         uint32_t* head = &heads_[low_ & Mask()];
         while (*head == kNone) head = &heads_[++low_ & Mask()];
@@ -101,6 +115,7 @@ public:
         --queued_;
         *node = entry.node;
         *key = entry.key;
+        *tile = entry.tile;
         return true;
     }
 
@@ -109,6 +124,7 @@ private:
     struct Entry {
         uint32_t node;
         uint32_t key;
+        uint32_t tile;
         uint32_t next;  // the entry queued before it under the same key
     };
 
@@ -156,16 +172,18 @@ void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionL
     if (width < 1 || height < 1 || width > kMaxMapSide || height > kMaxMapSide) return;
     width_ = width;
     height_ = height;
-    nodes_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t code = 0; code < kDirectionCount; ++code) {
+        step_offsets_[code] = static_cast<uint32_t>(kStepDirections[code].dx * height + kStepDirections[code].dy);
+    }
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    nodes_.assign(cells, Node{0, 0, 0, 0});
+    tile_regions_.resize(cells);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
+            const size_t index = static_cast<size_t>(IndexOf(x, y));
             const int32_t region = map_.Region(x, y);
-            Node& node = nodes_[static_cast<size_t>(IndexOf(x, y))];
-            node = Node{};
-            node.x = static_cast<int16_t>(x);
-            node.y = static_cast<int16_t>(y);
-            node.region = static_cast<int16_t>(region >= 0 && region < region_count ? region : -1);
-            node.cost = map_.MoveCost(x, y);
+            tile_regions_[index] = static_cast<int16_t>(region >= 0 && region < region_count ? region : -1);
+            nodes_[index].cost = map_.MoveCost(x, y);
         }
     }
     stamp_ = 0;
@@ -187,13 +205,13 @@ void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionL
 
 void PathFinder::FreePathFinding() {
     regions_.reset();
-    nodes_.clear();
-    nodes_.shrink_to_fit();
+    nodes_ = {};
+    tile_regions_ = {};
     width_ = height_ = 0;
 }
 
 int32_t PathFinder::RegionAt(int32_t x, int32_t y) const {
-    return OnMap(x, y) ? nodes_[static_cast<size_t>(IndexOf(x, y))].region : -1;
+    return OnMap(x, y) ? tile_regions_[static_cast<size_t>(IndexOf(x, y))] : -1;
 }
 
 bool PathFinder::RoutesBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
@@ -252,7 +270,7 @@ PathResult PathFinder::FindPathToDmi(int32_t x, int32_t y, const TileTest& cover
 PathResult PathFinder::FindEvadingPath(const Character* /*mover*/) { return {kNoPath, nullptr}; }
 
 void PathFinder::BeginSearch() {
-    if (++stamp_ == 0) {
+    if (++stamp_ > kLastStamp) {
         for (Node& node : nodes_) node.stamp = 0;
         stamp_ = 1;
     }
@@ -286,51 +304,54 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     };
 
     const int32_t start = IndexOf(x0, y0);
-    Node& first = nodes_[static_cast<size_t>(start)];
-    first.stamp = stamp_;
-    first.g = 0;
-    first.f = heuristic(x0, y0);
-    first.flags = kStateOpen;
-    open_->Push(static_cast<uint32_t>(start), first.f);
+    nodes_[static_cast<size_t>(start)].g = 0;
+    Mark(nodes_[static_cast<size_t>(start)], kStateOpen);
+    open_->Push(static_cast<uint32_t>(start), heuristic(x0, y0), PackTile(x0, y0));
 
     int32_t target = -1;
     bool forward = true;
     uint32_t index = 0;
     uint32_t key = 0;
-    while (open_->Pop(&index, &key)) {
+    uint32_t tile = 0;
+    while (open_->Pop(&index, &key, &tile)) {
         Node& node = nodes_[index];
-        if ((node.flags & kStateMask) != kStateOpen || node.f != key) continue;  // queued again since
+        if ((node.flags & kStateMask) != kStateOpen) continue;  // closed since it was queued
+        const int32_t x = static_cast<int32_t>(tile >> 16);
+        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
+        const uint32_t g = node.g;
+        if (g + heuristic(x, y) != key) continue;  // queued again, cheaper, since
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expansions_;
-        if (IsGoal(goal, node.x, node.y)) {
+        if (IsGoal(goal, x, y)) {
             target = static_cast<int32_t>(index);
             break;
         }
-        const int32_t x = node.x;
-        const int32_t y = node.y;
-        const uint32_t g = node.g;
         for (int32_t i = 0; i < kDirectionCount; ++i) {
             const int32_t code = forward ? i : kDirectionCount - 1 - i;
             const StepDirection& d = kStepDirections[code];
             const int32_t nx = x + d.dx;
             const int32_t ny = y + d.dy;
             if (!OnMap(nx, ny)) continue;
-            const uint32_t n_index = index + static_cast<uint32_t>(d.dx * height_ + d.dy);
+            const uint32_t n_index = index + step_offsets_[code];
             Node& n = nodes_[n_index];
-            const bool fresh = n.stamp != stamp_;
-            // A closed node, or an open one reached no cheaper, stays as it
-            // is whatever the map says about the step: ask the map only when
-            // the answer matters.
-            if (!fresh && (n.flags & kStateMask) == kStateClosed) continue;
             const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
-            if (!fresh && n_g >= n.g) continue;
-            if (!MayEnter(x, y, nx, ny, has_goal_key ? &goal_key : nullptr, mover, ignore_occupants)) continue;
-            const uint32_t h = fresh ? heuristic(nx, ny) : n.f - n.g;
-            n.stamp = stamp_;
+            // A closed or barred node, or an open one reached no cheaper,
+            // stays as it is whatever the map says about the step: ask the
+            // map only when the answer matters, and what it says about the
+            // tile itself only once a search.
+            if (Touched(n)) {
+                if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
+                if (!MayStep(x, y, nx, ny, mover, ignore_occupants)) continue;
+            } else if (!MayStep(x, y, nx, ny, mover, ignore_occupants)) {
+                if (Barred(nx, ny, mover, ignore_occupants)) Mark(n, kStateBarred);
+                continue;
+            } else if (map_.IsExit(nx, ny) && !LeadsToGoal(nx, ny, has_goal_key ? &goal_key : nullptr)) {
+                Mark(n, kStateBarred);
+                continue;
+            }
             n.g = n_g;
-            n.f = n_g + h;
-            n.flags = static_cast<uint8_t>(kStateOpen | (code << kDirectionShift));
-            open_->Push(n_index, n.f);
+            Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
+            open_->Push(n_index, n_g + heuristic(nx, ny), PackTile(nx, ny));
         }
         forward = !forward;
     }
@@ -349,12 +370,18 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     return result;
 }
 
-bool PathFinder::MayEnter(int32_t x, int32_t y, int32_t nx, int32_t ny, const ExitKey* goal_key,
-                          const Character* mover, bool ignore_occupants) const {
-    if (map_.IsExit(nx, ny)) {
-        ExitKey key{};
-        if (!goal_key || !map_.FindExitKey(nx, ny, &key) || !(key == *goal_key)) return false;
-    }
+bool PathFinder::Barred(int32_t x, int32_t y, const Character* mover, bool ignore_occupants) const {
+    const int32_t own = map_.BlocksMove(mover, x, y);
+    return own == 1 || (own == 2 && !ignore_occupants);
+}
+
+bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {
+    ExitKey key{};
+    return goal_key && map_.FindExitKey(x, y, &key) && key == *goal_key;
+}
+
+bool PathFinder::MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Character* mover,
+                         bool ignore_occupants) const {
     const int32_t blocked = map_.IsBlockedFor(mover, x, y, nx, ny);
     return blocked == 0 || (blocked == 2 && ignore_occupants);
 }
@@ -367,7 +394,7 @@ int32_t PathFinder::RingFallback(int32_t cx, int32_t cy) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
         const int32_t index = IndexOf(static_cast<int32_t>(x), static_cast<int32_t>(y));
         const Node& node = nodes_[static_cast<size_t>(index)];
-        if (node.stamp != stamp_ || (node.flags & kStateMask) != kStateClosed) return;
+        if (!Touched(node) || (node.flags & kStateMask) != kStateClosed) return;
         if (best < 0 || node.g < nodes_[static_cast<size_t>(best)].g) best = index;
     };
     for (int64_t r = 1; r <= kFallbackRings && best < 0; ++r) {
@@ -387,7 +414,7 @@ std::unique_ptr<Path> PathFinder::BuildPath(int32_t target, int32_t start) const
     std::vector<PathStep> steps;
     for (int32_t index = target; index != start;) {
         const Node& node = nodes_[static_cast<size_t>(index)];
-        steps.push_back({node.x, node.y});
+        steps.push_back({index / height_, index % height_});
         const StepDirection& d = kStepDirections[node.flags >> kDirectionShift];
         index -= d.dx * height_ + d.dy;
     }

@@ -49,14 +49,15 @@ public:
     // region the map does not count); both read when the grid is made.
     virtual uint8_t MoveCost(int32_t x, int32_t y) const = 0;
     virtual int32_t Region(int32_t x, int32_t y) const = 0;
-    // Whether `mover` may step from a tile onto its neighbour (x1, y1): 0
-    // free, 1 blocked by a wall or the tile, 2 another character stands
-    // there. A null mover is nobody: every occupant counts.
+    // The tile's own answer: 1 blocked, 2 another character stands there,
+    // else 0. A null mover is nobody: every occupant counts.
+    virtual int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const = 0;
+    // Whether `mover` may step from a tile onto its neighbour (x1, y1): 1
+    // when a wall between them blocks the step, else BlocksMove's answer for
+    // (x1, y1). The finder relies on that: a tile that BlocksMove refuses is
+    // refused from every side.
     virtual int32_t IsBlockedFor(const Character* mover, int32_t x0, int32_t y0, int32_t x1,
                                  int32_t y1) const = 0;
-    // The tile's own answer: 1 blocked, 2 another character stands there,
-    // else 0.
-    virtual int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const = 0;
     // Whether the tile has the exit flag.
     virtual bool IsExit(int32_t x, int32_t y) const = 0;
     // Where the tile's exit record leads: the last record of the exit list
@@ -164,10 +165,13 @@ private:
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
-    void Expand(int32_t index, bool forward, const Goal& goal, const ExitKey* goal_key, const Character* mover,
-                bool ignore_occupants);
-    bool MayEnter(int32_t x, int32_t y, int32_t nx, int32_t ny, const ExitKey* goal_key, const Character* mover,
-                  bool ignore_occupants) const;
+    // Whether the tile refuses the mover from every side: blocked, or
+    // (unless ignored) another character stands there.
+    bool Barred(int32_t x, int32_t y, const Character* mover, bool ignore_occupants) const;
+    // Whether the exit tile leads where the goal's exit does.
+    bool LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const;
+    // Whether the map lets the mover take the step.
+    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Character* mover, bool ignore_occupants) const;
     int32_t RingFallback(int32_t cx, int32_t cy) const;
     std::unique_ptr<Path> BuildPath(int32_t target, int32_t start) const;
 
@@ -185,9 +189,15 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t weight_ = 1;
+    uint32_t step_offsets_[kDirectionCount] = {};  // from a node's index to its neighbours' (wrapping)
     std::vector<Node> nodes_;
+    std::vector<int16_t> tile_regions_;  // -1 none
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
+    // Marks the node as touched by the current search, with these flags;
+    // whether the current search touched it.
+    void Mark(Node& node, uint8_t flags) const;
+    bool Touched(const Node& node) const;
     std::unique_ptr<RegionGraph> regions_;
     uint64_t expansions_ = 0;
 };

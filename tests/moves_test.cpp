@@ -6,7 +6,7 @@
 
 #include "harness/gridmap.h"
 #include "path_checks.h"
-#include "support/dice.h"
+#include "support/random.h"
 
 namespace {
 
@@ -92,9 +92,9 @@ TEST(MovesTest, BoxedInGetsNoStepFromAnyBuilder) {
         "#####",
         "#####",
     });
-    SetRandomSource([] { return 5; });
+    RandomSource::Replace([] { return 5; });
     EXPECT_FALSE(MakeRandomStep(map, nullptr, 2, 2));
-    SetRandomSource(nullptr);
+    RandomSource::Replace(nullptr);
     for (PathStep other : {PathStep{4, 4}, PathStep{0, 2}, PathStep{2, 0}}) {
         EXPECT_FALSE(MakeStepTowards(map, nullptr, 2, 2, other.x, other.y));
         EXPECT_FALSE(MakeStepAwayFrom(map, nullptr, 2, 2, other.x, other.y));
@@ -116,14 +116,14 @@ TEST(MovesTest, RandomStepTakesTheDrawnDirectionOnceOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.draw);
         int draws = 0;
-        SetRandomSource([&] {
+        RandomSource::Replace([&] {
             ++draws;
             return c.draw;
         });
         EXPECT_EQ(StepOf(MakeRandomStep(map, nullptr, c.x, c.y)), c.expected);
         EXPECT_EQ(draws, 1);
     }
-    SetRandomSource(nullptr);
+    RandomSource::Replace(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "harness/gridmap.h"
 #include "harness/headless.h"
-#include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "pathfind.h"
 #include "support/byteorder.h"
 
@@ -96,20 +96,13 @@ protected:
     void SetUp() override { harness::InstallHeadless(); }
 
     static Bytes Save(Path& path) {
-        Bytes bytes;
-        PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-        EXPECT_TRUE(path.Save(stream));
-        pack_fclose(stream);
+        bool ok = false;
+        const Bytes bytes = harness::SaveToBytes(path, &ok);
+        EXPECT_TRUE(ok);
         return bytes;
     }
 
-    static bool Load(const Bytes& bytes, Path* path) {
-        BeginLoad();
-        PACKFILE* stream = harness::OpenMemoryReader(bytes);
-        const bool ok = path->Load(stream);
-        pack_fclose(stream);
-        return ok;
-    }
+    static bool Load(const Bytes& bytes, Path* path) { return harness::LoadFromBytes(*path, bytes); }
 };
 
 TEST_F(PathSaveTest, SavedFormIsTagCountStepsAndCurrent) {
