@@ -49,7 +49,7 @@ void RegionGraph::RoutePair(LinkRouteSearch& search, int32_t i, int32_t j) {
         return;
     }
     const std::unique_ptr<Path> path = search.SearchLinkRoute(from.x, from.y, to.x, to.y);
-    if (!path || path->count() == 0 || path->step(0) != PathStep{to.x, to.y}) return;
+    if (!path) return;
 
     int64_t cost = 0;
     PathStep previous{from.x, from.y};

@@ -16,7 +16,9 @@
 #include "path.h"
 
 // Steps print as (x,y) in failures.
-inline void PrintTo(const PathStep& step, std::ostream* out) { *out << "(" << step.x << "," << step.y << ")"; }
+inline std::ostream& operator<<(std::ostream& out, const PathStep& step) {
+    return out << "(" << step.x << "," << step.y << ")";
+}
 
 namespace path_checks {
 

@@ -128,6 +128,26 @@ TEST(PathFinderTest, WalledGoalGivesAPartialPathToTheCheapestTileOnTheNearestRea
     EXPECT_TRUE(Walkable(map, 0, 3, *result.path));
 }
 
+TEST(PathFinderTest, OfEquallyCheapTilesOnTheRingTheFirstVisitedWins) {
+    // Ring 2 around the goal (5, 3) is visited column by column, y from the
+    // top, left before right: (3, 2) comes before (3, 4), both 17 away.
+    GridMap map = GridMap::FromRows({
+        "..........",
+        "..........",
+        "....###...",
+        "...##.#...",
+        "....###...",
+        "..........",
+        "..........",
+    });
+    Finder f(map);
+    PathResult result = f.finder.SearchPath(0, 3, 5, 3, nullptr, false, false);
+    EXPECT_EQ(result.code, kPartialPath);
+    ASSERT_TRUE(result.path);
+    EXPECT_EQ(End(result), (PathStep{3, 2}));
+    EXPECT_EQ(PathCost(map, 0, 3, *result.path), 17);
+}
+
 TEST(PathFinderTest, StartAlreadyTheClosestTileGivesAPartialResultWithoutPath) {
     GridMap map = GridMap::FromRows({
         "#####",
@@ -163,6 +183,31 @@ TEST(PathFinderTest, SearchesWithoutAGridOrFromOffTheMapFindNothing) {
     finder.FreePathFinding();
     EXPECT_EQ(finder.SearchPath(0, 0, 5, 5, nullptr, false, true).code, kNoPath);
     EXPECT_EQ(finder.region_graph(), nullptr);
+}
+
+TEST(PathFinderTest, MapsWithoutTilesOrTooLargeGetNoGrid) {
+    for (auto [width, height] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{PathFinder::kMaxMapSide + 1, 2}}) {
+        GridMap map(width, height);
+        PathFinder finder(map);
+        finder.InitPathFinding(0, {});
+        EXPECT_EQ(finder.SearchPath(0, 0, 40, 1, nullptr, false, true).code, kNoPath) << width << "x" << height;
+    }
+}
+
+// Each search marks the records it touches with its own stamp; when the
+// stamps run out they start over, and no record may keep an old search's
+// mark into the new round.
+TEST(PathFinderTest, MarksOfLongPastSearchesAreForgotten) {
+    GridMap map = GridMap::FromRows({"...."});
+    map.Occupy(2, 0, FakeCharacter(1));
+    Finder f(map);
+    // The first search bars the taken tile (2, 0).
+    EXPECT_EQ(f.finder.SearchPath(0, 0, 3, 0, nullptr, false, false).code, kPartialPath);
+    map.Occupy(2, 0, nullptr);
+    // Searches that leave (2, 0) alone, until the stamps start over and the
+    // next search has the first one's stamp again.
+    for (int i = 0; i < 0xFFFE; ++i) f.finder.SearchPath(0, 0, 1, 0, nullptr, false, false);
+    EXPECT_EQ(f.finder.SearchPath(0, 0, 3, 0, nullptr, false, false).code, kPathFound);
 }
 
 TEST(PathFinderTest, OccupiedTilesArePassedOnlyWhenOccupantsAreIgnored) {
@@ -340,6 +385,10 @@ TEST(PathFinderTest, EqualRoutesAreSettledTheSameWayEveryTime) {
     EXPECT_EQ(Steps(first.finder.SearchPath(0, 2, 6, 2, nullptr, false, false)), once);
     Finder second(map);
     EXPECT_EQ(Steps(second.finder.SearchPath(0, 2, 6, 2, nullptr, false, false)), once);
+    // Which of the two it is follows from the fixed rules: the neighbour
+    // order alternating per expanded node, and of equal keys the one queued
+    // last first. A change of either shows here.
+    EXPECT_EQ(once, (std::vector<PathStep>{{6, 2}, {5, 2}, {4, 3}, {3, 3}, {2, 2}, {1, 2}}));
 }
 
 TEST(PathFinderTest, OpenGroundIsSearchedAlongTheWayNotAcrossIt) {
@@ -528,6 +577,20 @@ TEST(PathFinderRegionsTest, AWalledOffRegionIsAnsweredWithoutSearching) {
     EXPECT_EQ(result.code, kNoPath);
     EXPECT_FALSE(result.path);
     EXPECT_EQ(house.finder.expansions(), before);
+}
+
+TEST(PathFinderRegionsTest, AShutDoorWithTheBestEstimateIsPassedOverForAnOpenOne) {
+    House house;
+    // From room 1 into the hall door C is nearest; shut, the way goes
+    // through doors A and B.
+    house.map.flags(11, 4) |= harness::kGridBlocked;
+    PathResult result = house.finder.FindPath(12, 2, 12, 6, nullptr, false);
+    ASSERT_EQ(result.code, kPathFound);
+    EXPECT_EQ(End(result), (PathStep{12, 6}));
+    EXPECT_TRUE(house.Passes(result, 6, 2));
+    EXPECT_TRUE(house.Passes(result, 3, 4));
+    EXPECT_FALSE(house.Passes(result, 11, 4));
+    EXPECT_TRUE(Walkable(house.map, 12, 2, *result.path));
 }
 
 TEST(PathFinderRegionsTest, AnOccupiedDoorIsPassedOnlyWhenOccupantsAreIgnored) {

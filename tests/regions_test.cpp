@@ -157,13 +157,15 @@ TEST(RegionGraphTest, TwoLinksOnOneTileShareItAndItsFlagsComeBack) {
     EXPECT_EQ(map.flag_writes(), 6);
 }
 
+// A search to a tile off the map leads only near it; that is no route.
 TEST(RegionGraphTest, ALinkOffTheMapIsReachedFromNowhere) {
-    GridMap map(6, 3);
+    GridMap map(12, 3);
     PathFinder finder(map);
-    finder.InitPathFinding(2, {{1, 1, 0, 1}, {9, 1, 0, 1}, {4, 1, 0, 1}});
+    finder.InitPathFinding(2, {{1, 1, 0, 1}, {15, 1, 0, 1}, {4, 1, 0, 1}});
     const RegionGraph& graph = *finder.region_graph();
     EXPECT_TRUE(RouteIs(graph, 1, 0, kNoLinkRoute));
     EXPECT_TRUE(RouteIs(graph, 2, 1, kNoLinkRoute));
+    EXPECT_TRUE(RouteIs(graph, 1, 2, kNoLinkRoute));
     EXPECT_TRUE(RouteIs(graph, 0, 2, {2, 15}));
     EXPECT_EQ(map.flag_writes(), 4);
 }
