@@ -9,8 +9,11 @@
 #include "lsmngr.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
+#include "sndsched.h"
 #include "support/gametimer.h"
+#include "support/options.h"
 #include "support/slicer.h"
+#include "swatch.h"
 
 Game* current_game = nullptr;
 
@@ -42,12 +45,18 @@ Game::~Game() {
     // reachable while it deletes them.
     if (item_manager_) item_manager_->DeleteAll();
     item_manager_.reset();
+    stop_watches_.reset();
+    sound_list_.reset();
     lua_close(script_state_);
     current_game = previous == this ? nullptr : previous;
 }
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
+    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_->SetEnabled(Options::sound_enabled != 0);
+    sound_list_->SetVolume(Options::sound_volume);
+    stop_watches_ = std::make_unique<StopWatches>();
     item_manager_ = std::make_unique<ItemManager>();
     calendar_ = std::make_unique<Calendar>();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
@@ -67,9 +76,15 @@ void Game::RunStartScript() {
 }
 
 void Game::Tick() {
+    stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
     item_manager_->Tick();
     calendar_->Tick();
+    const SoundListener listener = ListeningPoint();
+    sound_list_->Update(listener.map, listener.x, listener.y);
 }
+
+// On no map, only the sounds without a place are heard.
+SoundListener Game::ListeningPoint() const { return SoundListener(); }
 
 void Game::Draw() {
     hover_action_ = 0;

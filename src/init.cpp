@@ -14,6 +14,8 @@
 #include "lua/luaexts.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "sndmngr.h"
+#include "sndvoice.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
@@ -34,6 +36,7 @@ COLOR_MAP* translucency_table = nullptr;
 RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
+LibraryVoices library_voices;
 
 void InstallLibrary() {
     errno = 0;
@@ -69,6 +72,16 @@ void InstallSound() {
     if (quiet_mode) return;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         Fatal("Could not initialize sound: %s\n", allegro_error);
+    // Without a sound card the library settles on its silent driver; the
+    // game then runs exactly as in quiet mode.
+    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+}
+
+void StartSoundAndMusic() {
+    SoundManager::Init();
+    InitMusic();
+    SetMusicVolume(Options::music_volume);
+    if (Options::music_enabled) StartMusic();
 }
 
 // Entry n of an archive as the one object the caller keeps: the object's
@@ -256,6 +269,7 @@ void InitProgram() {
     set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
     set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
+    StartSoundAndMusic();
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
@@ -271,8 +285,11 @@ void InitProgram() {
 void ShutdownGame() {
     GameTimer::Suspend();
     show_mouse(nullptr);
+    ShutdownMusic();
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    SoundManager::Shutdown();
+    InstallSoundVoices(nullptr);
     UnloadAllDatafileObjects();
     delete rgb_table;
     rgb_table = nullptr;
