@@ -1,6 +1,10 @@
 #include "game.h"
 
 #include "calendar.h"
+#include "sndsched.h"
+#include "sound_fakes.h"
+#include "support/options.h"
+#include "swatch.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,61 @@ TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
     game_->Tick();
     EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "7:0"}));
     EXPECT_EQ(game_->GetCalendar()->GetRound(), round + 1);
+}
+
+// An owner that notes the calendar's elapsed rounds when its event comes.
+class RoundNoter : public StopWatchOwner {
+public:
+    bool IsActive() const override { return true; }
+    void CallOnEvent(const std::string& identifier) override {
+        heard.push_back(identifier + "@" + std::to_string(current_game->GetCalendar()->GetElapsedRounds()));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
+    RoundNoter noter;
+    const uint32_t now = static_cast<uint32_t>(game_->GetCalendar()->GetElapsedRounds());
+    for (uint32_t delay : {2u, 0u, 1u}) {
+        auto watch = std::make_unique<StopWatch>();
+        watch->Init(MakeTag("T  0") + delay, now + delay, &noter);
+        game_->Watches()->Add(std::move(watch));
+    }
+    game_->Tick();
+    EXPECT_EQ(noter.heard, (std::vector<std::string>{"T  0@" + std::to_string(now)}));
+    game_->Tick();
+    game_->Tick();
+    EXPECT_EQ(noter.heard.size(), 3u);
+    EXPECT_EQ(noter.heard.back(), "T  2@" + std::to_string(now + 2));
+    game_->Watches()->CancelCharacter(&noter);
+}
+
+TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
+    sound_fakes::SfxArchive archive(sound_fakes::ToneEntries(1));
+    sound_fakes::FakeVoices voices;
+    InstallSoundVoices(&voices);
+    const int32_t enabled = Options::sound_enabled, volume = Options::sound_volume;
+    Options::sound_enabled = 1;
+    Options::sound_volume = 99;
+    auto other = StartGame();
+    EXPECT_TRUE(other->Sounds()->enabled());
+    EXPECT_EQ(other->Sounds()->volume(), 99);
+    EXPECT_EQ(voices.Take(), (std::vector<std::string>{"digital volume 99"}));
+    other->Sounds()->CreateSound(0, nullptr);
+    other->Tick();
+    EXPECT_EQ(voices.AllocatedCount(), 1);
+    voices.Finish(0);
+    other->Tick();
+    EXPECT_EQ(other->Sounds()->Count(), 0);
+    EndGame(std::move(other));
+    Options::sound_enabled = 0;
+    other = StartGame();
+    EXPECT_FALSE(other->Sounds()->enabled());
+    EndGame(std::move(other));
+    current_game = game_.get();
+    Options::sound_enabled = enabled;
+    Options::sound_volume = volume;
+    InstallSoundVoices(nullptr);
 }
 
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
