@@ -73,7 +73,7 @@ TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
 }
 
 // An owner that notes the calendar's elapsed rounds when its event comes.
-class RoundNoter : public StopWatchOwner {
+class RoundNoter final : public StopWatchOwner {
 public:
     bool IsActive() const override { return true; }
     void CallOnEvent(const std::string& identifier) override {

@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> events;
 uint32_t round_now = 0;
 
-class Owner : public StopWatchOwner {
+class Owner final : public StopWatchOwner {
 public:
     explicit Owner(std::string name, bool active = true) : name_(std::move(name)), active_(active) {}
     bool IsActive() const override { return active_; }
