@@ -153,7 +153,7 @@ void SoundList::SetEnabled(bool enabled) {
     for (const std::unique_ptr<Sound>& sound : sounds_) sound->FreeVoice();
 }
 
-void SoundList::Update(int32_t map, int32_t x, int32_t y) {
+void SoundList::Update(uint32_t map, int32_t x, int32_t y) {
     listener_ = {map, x, y};
     if (!enabled_) return;
     for (size_t index = 0; index < sounds_.size();)

@@ -19,7 +19,7 @@ class Position;
 
 // Where the sounds are heard from.
 struct SoundListener {
-    int32_t map = 0;
+    uint32_t map = 0;
     int32_t x = -1;
     int32_t y = -1;
 };
@@ -116,7 +116,7 @@ public:
     // start again when enabled.
     void SetEnabled(bool enabled);
     // Once a tick, with the listener's map and square.
-    void Update(int32_t map, int32_t x, int32_t y);
+    void Update(uint32_t map, int32_t x, int32_t y);
 
     // The map's sight test; without one, sight is always clear.
     void SetLineOfSight(SoundLineOfSight clear_sight) { clear_sight_ = std::move(clear_sight); }

@@ -15,8 +15,8 @@ using sound_fakes::FakeVoices;
 using sound_fakes::SfxArchive;
 using Calls = std::vector<std::string>;
 
-constexpr int32_t kTown = static_cast<int32_t>(MakeTag("TOWN"));
-constexpr int32_t kCave = static_cast<int32_t>(MakeTag("CAVE"));
+constexpr uint32_t kTown = MakeTag("TOWN");
+constexpr uint32_t kCave = MakeTag("CAVE");
 
 const SoundLineOfSight kClear;
 
