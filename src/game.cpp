@@ -10,6 +10,7 @@
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
 #include "sndsched.h"
+#include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -81,6 +82,7 @@ void Game::Tick() {
     calendar_->Tick();
     const SoundListener listener = ListeningPoint();
     sound_list_->Update(listener.map, listener.x, listener.y);
+    AnimateWorldSprites();
 }
 
 // On no map, only the sounds without a place are heard.
