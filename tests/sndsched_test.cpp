@@ -48,8 +48,10 @@ TEST(AudibleVolumeTest, SoundsElsewhereAndEverywhere) {
     EXPECT_EQ(AudibleVolume(&in_cave, 200, listener, kClear), 0);
     EXPECT_EQ(AudibleVolume(nullptr, 200, listener, kClear), 200);
     EXPECT_EQ(AudibleVolume(nullptr, 200, SoundListener(), kClear), 200);
-    const Position here(kTown, 5, 5);
+    const Position here(kTown, 5, 5), near(kTown, 6, 5);
     EXPECT_EQ(AudibleVolume(&here, 100, listener, kClear), 100);
+    // Volumes come from scripts; a wild one does not overflow.
+    EXPECT_EQ(AudibleVolume(&near, INT32_MAX, listener, kClear), static_cast<int32_t>(int64_t{INT32_MAX} * 75 / 80));
 }
 
 TEST(AudibleVolumeTest, SightIsTestedFromTheListenerOnlyWhenInHearing) {
@@ -270,6 +272,20 @@ TEST_F(SoundListTest, ADetachedSoundIsSilencedAtOnceAndDeletedAtTheNextUpdate) {
     EXPECT_TRUE(voices_.Take().empty());
     // A sound the list no longer holds is left alone.
     list_->DetachSound(sound);
+}
+
+// What a sound was attached to may be deleted right after detaching it; the
+// sanitizer build sees any later read of it.
+TEST_F(SoundListTest, ADetachedSoundNeverReadsItsPositionAgain) {
+    auto place = std::make_unique<Position>(kTown, 11, 10);
+    Sound* sound = list_->CreateSound(0, place.get());
+    sound->SetLoop(0, 0);
+    Tick();
+    list_->DetachSound(sound);
+    place.reset();
+    list_->PlayNow(sound);
+    Tick();
+    EXPECT_EQ(list_->Count(), 0);
 }
 
 TEST_F(SoundListTest, PlayNowStartsASoundBeforeTheNextUpdate) {
