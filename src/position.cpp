@@ -1,14 +1,19 @@
 #include "position.h"
 
-bool Position::Save(PACKFILE* stream) {
-    return Persistent::Save(stream) && Save32(stream, map) != -1 && Save32(stream, static_cast<uint32_t>(x)) != -1 &&
-           Save32(stream, static_cast<uint32_t>(y)) != -1;
+void Position::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(map);
+    stream.Save32Signed(x);
+    stream.Save32Signed(y);
 }
 
-bool Position::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    map = Load32(stream);
-    x = Load32Signed(stream);
-    y = Load32Signed(stream);
-    return StreamOk(stream);
+void Position::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t loaded_map = stream.Load32();
+    const int32_t loaded_x = stream.Load32Signed();
+    const int32_t loaded_y = stream.Load32Signed();
+    if (!stream.ok()) return;
+    map = loaded_map;
+    x = loaded_x;
+    y = loaded_y;
 }

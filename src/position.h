@@ -11,8 +11,8 @@ public:
     Position(uint32_t map, int32_t x, int32_t y) : map(map), x(x), y(y) {}
 
     // The tag, then the map id, x and y.
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("POS "); }
 
     uint32_t map = 0;

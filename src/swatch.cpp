@@ -1,6 +1,19 @@
 #include "swatch.h"
 
+#include "game.h"
+#include "itemmngr.h"
 #include "support/slicer.h"
+
+namespace {
+
+// Room for `count` watches: the initial capacity, doubled as often as needed.
+uint32_t CapacityFor(size_t count) {
+    uint32_t capacity = kStopWatchInitialCapacity;
+    while (capacity < count) capacity *= 2;
+    return capacity;
+}
+
+}  // namespace
 
 void StopWatch::Init(uint32_t identifier, uint32_t time, StopWatchOwner* character) {
     static_cast<QueueNode&>(*this) = QueueNode();
@@ -21,8 +34,11 @@ std::string StopWatchIdText(uint32_t id) {
 
 StopWatches::StopWatches() : heap_(std::make_unique<Heap>(kStopWatchInitialCapacity)) {}
 
-StopWatches::~StopWatches() {
+StopWatches::~StopWatches() { DeleteAll(); }
+
+void StopWatches::DeleteAll() {
     while (QueueNode* node = heap_->RemoveLast()) delete static_cast<StopWatch*>(node);
+    added_while_firing_.clear();
 }
 
 const StopWatch* StopWatches::At(uint32_t index) const {
@@ -91,4 +107,41 @@ void StopWatches::Cancel(const StopWatchOwner* owner, uint32_t id) {
 
 void StopWatches::CancelCharacter(const StopWatchOwner* owner) {
     ClearOwners([owner](const StopWatch& watch) { return watch.owner == owner; });
+}
+
+void StopWatches::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    const ItemManager& items = *CurrentGame()->Items();
+    stream.Save32(heap_->Count());
+    for (uint32_t i = 0; i < heap_->Count(); ++i) {
+        const StopWatch& watch = *At(i);
+        stream.Save32(watch.time());
+        stream.Save32(watch.id);
+        stream.Save32Signed(watch.owner ? items.IndexOfCharacter(dynamic_cast<const CharacterItem*>(watch.owner)) : -1);
+    }
+}
+
+void StopWatches::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const ItemManager& items = *CurrentGame()->Items();
+    const uint32_t count = stream.Load32();
+    // Read before anything is built, so that a forged count costs no more
+    // than the records the stream really holds.
+    std::vector<std::unique_ptr<StopWatch>> loaded;
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
+        const uint32_t time = stream.Load32();
+        const uint32_t id = stream.Load32();
+        const int32_t owner_index = stream.Load32Signed();
+        StopWatchOwner* owner = owner_index == -1 ? nullptr : dynamic_cast<StopWatchOwner*>(items.Characters().At(owner_index));
+        if (owner_index != -1 && !owner) stream.Fail();
+        if (!stream.ok()) return;
+        loaded.push_back(std::make_unique<StopWatch>());
+        loaded.back()->Init(id, time, owner);
+    }
+    if (!stream.ok()) return;
+    DeleteAll();
+    heap_ = std::make_unique<Heap>(CapacityFor(loaded.size()));
+    for (std::unique_ptr<StopWatch>& watch : loaded) heap_->Insert(watch.release());
+    // A saved heap is in order already; a forged one is put in order.
+    heap_->Heapify();
 }

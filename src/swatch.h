@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/heap.h"
+#include "support/persistent.h"
 
 // What a stop watch calls back: characters.
 class StopWatchOwner {
@@ -40,10 +41,10 @@ struct StopWatch : QueueNode {
 // The characters of an identifier, up to its first NUL byte.
 std::string StopWatchIdText(uint32_t id);
 
-class StopWatches {
+class StopWatches : public Persistent {
 public:
     StopWatches();
-    virtual ~StopWatches();
+    ~StopWatches() override;
     StopWatches(const StopWatches&) = delete;
     StopWatches& operator=(const StopWatches&) = delete;
 
@@ -61,6 +62,16 @@ public:
     // Every watch of that owner loses it (the owner is being deleted).
     void CancelCharacter(const StopWatchOwner* owner);
 
+    // The watches not yet fired, so that a saved game goes on counting down:
+    // the tag, the count, then each watch in heap order: due time,
+    // identifier, and the owner's position in the current game's
+    // all-characters list (-1 once cancelled).
+    void Save(SaveStream& stream) override;
+    // Replaces every watch by the saved ones, in the saved heap order. A
+    // position that names no character that can own a watch fails the load.
+    void Load(LoadStream& stream) override;
+    uint32_t GetTag() const override { return MakeTag("SWAT"); }
+
     uint32_t Count() const { return heap_->Count() + static_cast<uint32_t>(added_while_firing_.size()); }
     uint32_t Capacity() const { return heap_->Capacity(); }
     // The record at a heap position, for tests and saving.
@@ -68,6 +79,7 @@ public:
 
 private:
     void Grow();
+    void DeleteAll();
     void AddToHeap(std::unique_ptr<StopWatch> watch);
     template <class Match>
     void ClearOwners(Match match);

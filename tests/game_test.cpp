@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/gametimer.h"
 #include "tamrel2/mainloop.h"
 #include "world_fakes.h"
@@ -15,10 +17,9 @@
 namespace {
 
 using world_fakes::Chunks;
+using world_fakes::FakeList;
 using world_fakes::FakeWorldObject;
 using world_fakes::TickLog;
-
-void Make(WorldList list) { new FakeWorldObject(list); }
 
 class GameObjectTest : public world_fakes::GameTest {
 protected:
@@ -32,7 +33,6 @@ TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
     world_fakes::InstallTextChunks();
     for (int32_t n : {7, 3, 4, 15, 16}) Chunks()[n] = "order = (order or '') .. '" + std::to_string(n) + ",'";
     Game game;
-    current_game = &game;
     EXPECT_EQ(game.Items(), nullptr);
     game.Init();
     lua_getglobal(game.ScriptState(), "order");
@@ -40,7 +40,6 @@ TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
     lua_pop(game.ScriptState(), 1);
     EXPECT_NE(game.Items(), nullptr);
     EXPECT_NE(game.Scripts(), nullptr);
-    current_game = nullptr;
     SetScriptChunkSource(nullptr);
 }
 
@@ -64,39 +63,92 @@ TEST_F(GameObjectTest, MissingChunkIsFatalAndFailingChunkIsReportedWithItsNumber
 }
 
 TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
-    Make(WorldList::kMissiles);
-    Make(WorldList::kCharacters);
+    Make(FakeList::kMissiles);
+    Make(FakeList::kCharacters);
     const int32_t round = game_->GetCalendar()->GetRound();
     game_->Tick();
-    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "7:0"}));
+    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "4:0"}));
     EXPECT_EQ(game_->GetCalendar()->GetRound(), round + 1);
 }
 
-// An owner that notes the calendar's elapsed rounds when its event comes.
-class RoundNoter final : public StopWatchOwner {
-public:
-    bool IsActive() const override { return true; }
-    void CallOnEvent(const std::string& identifier) override {
-        heard.push_back(identifier + "@" + std::to_string(current_game->GetCalendar()->GetElapsedRounds()));
-    }
-    std::vector<std::string> heard;
-};
+// A watch for `owner` due `delay` rounds from now.
+void SetWatch(Game& game, StopWatchOwner* owner, const char (&id)[5], uint32_t delay) {
+    auto watch = std::make_unique<StopWatch>();
+    watch->Init(MakeTag(id), static_cast<uint32_t>(game.GetCalendar()->GetElapsedRounds()) + delay, owner);
+    game.Watches()->Add(std::move(watch));
+}
 
 TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
-    RoundNoter noter;
-    const uint32_t now = static_cast<uint32_t>(game_->GetCalendar()->GetElapsedRounds());
-    for (uint32_t delay : {2u, 0u, 1u}) {
-        auto watch = std::make_unique<StopWatch>();
-        watch->Init(MakeTag("T  0") + delay, now + delay, &noter);
-        game_->Watches()->Add(std::move(watch));
-    }
-    game_->Tick();
-    EXPECT_EQ(noter.heard, (std::vector<std::string>{"T  0@" + std::to_string(now)}));
+    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    guard->on_tick = [] { world_fakes::EventLog().push_back("tick"); };
+    SetWatch(*game_, guard, "LATE", 2);
+    SetWatch(*game_, guard, "NOW ", 0);
+    SetWatch(*game_, guard, "NEXT", 1);
     game_->Tick();
     game_->Tick();
-    EXPECT_EQ(noter.heard.size(), 3u);
-    EXPECT_EQ(noter.heard.back(), "T  2@" + std::to_string(now + 2));
-    game_->Watches()->CancelCharacter(&noter);
+    game_->Tick();
+    EXPECT_EQ(world_fakes::EventLog(),
+              (std::vector<std::string>{"0:1:NOW ", "tick", "0:1:NEXT", "tick", "0:1:LATE", "tick"}));
+}
+
+TEST_F(GameObjectTest, ACharacterDeletedBeforeItsWatchHearsNothing) {
+    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    SetWatch(*game_, guard, "BELL", 1);
+    Items().Delete(guard);
+    game_->Tick();
+    game_->Tick();
+    EXPECT_TRUE(world_fakes::EventLog().empty());
+}
+
+// Saved in the middle of a countdown, a game goes on exactly as the one that
+// was not saved: the same events in the same rounds and order.
+TEST_F(GameObjectTest, WatchesCountDownOnAfterSaveAndLoad) {
+    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeWorldObject* smith = Make(FakeList::kCharacters, 2);
+    SetWatch(*game_, guard, "BELL", 3);
+    SetWatch(*game_, smith, "MEAL", 5);
+    SetWatch(*game_, guard, "GONE", 4);
+    SetWatch(*game_, smith, "ALRM", 5);
+    for (int i = 0; i < 200; ++i) SetWatch(*game_, smith, "MORE", 10 + i % 7);
+    game_->Watches()->Cancel(guard, MakeTag("GONE"));
+    game_->Tick();
+    const auto saved = world_fakes::SaveToBytes(*game_);
+
+    auto run_on = [](Game& game) {
+        world_fakes::EventLog().clear();
+        for (int i = 0; i < 20; ++i) {
+            world_fakes::EventLog().push_back(std::to_string(game.GetCalendar()->GetElapsedRounds()));
+            game.Tick();
+        }
+        return world_fakes::EventLog();
+    };
+    const std::vector<std::string> unsaved = run_on(*game_);
+    auto other = StartGame();
+    CurrentGameScope current(other.get());
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*other, saved));
+    EXPECT_EQ(other->Watches()->Count(), 204u);
+    EXPECT_EQ(other->Watches()->Capacity(), 256u);
+    EXPECT_EQ(run_on(*other), unsaved);
+    EXPECT_NE(std::find(unsaved.begin(), unsaved.end(), "0:2:MEAL"), unsaved.end());
+    EXPECT_EQ(std::find(unsaved.begin(), unsaved.end(), "0:1:GONE"), unsaved.end());
+}
+
+TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
+    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    SetWatch(*game_, guard, "BELL", 3);
+    const auto saved = world_fakes::SaveToBytes(*game_);
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*game_, saved));
+    // The last word is the owner's position; 7 names no character.
+    auto forged = saved;
+    forged.back() = 7;
+    EXPECT_FALSE(world_fakes::LoadFromBytes(*game_, forged));
+    // A count far beyond the records there fails without building them.
+    forged = saved;
+    const size_t count_at = forged.size() - 16;
+    forged[count_at] = 0x7F;
+    EXPECT_FALSE(world_fakes::LoadFromBytes(*game_, forged));
+    // A failed load leaves the watches as they were.
+    EXPECT_EQ(game_->Watches()->Count(), 1u);
 }
 
 TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
@@ -106,22 +158,20 @@ TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     const int32_t enabled = Options::sound_enabled, volume = Options::sound_volume;
     Options::sound_enabled = 1;
     Options::sound_volume = 99;
-    auto other = StartGame();
-    EXPECT_TRUE(other->Sounds()->enabled());
-    EXPECT_EQ(other->Sounds()->volume(), 99);
-    EXPECT_EQ(voices.Take(), (std::vector<std::string>{"digital volume 99"}));
-    other->Sounds()->CreateSound(0, nullptr);
-    other->Tick();
-    EXPECT_EQ(voices.AllocatedCount(), 1);
-    voices.Finish(0);
-    other->Tick();
-    EXPECT_EQ(other->Sounds()->Count(), 0);
-    EndGame(std::move(other));
+    {
+        auto other = StartGame();
+        EXPECT_TRUE(other->Sounds()->enabled());
+        EXPECT_EQ(other->Sounds()->volume(), 99);
+        EXPECT_EQ(voices.Take(), (std::vector<std::string>{"digital volume 99"}));
+        other->Sounds()->CreateSound(0, nullptr);
+        other->Tick();
+        EXPECT_EQ(voices.AllocatedCount(), 1);
+        voices.Finish(0);
+        other->Tick();
+        EXPECT_EQ(other->Sounds()->Count(), 0);
+    }
     Options::sound_enabled = 0;
-    other = StartGame();
-    EXPECT_FALSE(other->Sounds()->enabled());
-    EndGame(std::move(other));
-    current_game = game_.get();
+    EXPECT_FALSE(StartGame()->Sounds()->enabled());
     Options::sound_enabled = enabled;
     Options::sound_volume = volume;
     InstallSoundVoices(nullptr);
@@ -138,9 +188,8 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
 }
 
 TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
-    auto* hero = new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag | kWorldPartyFlag);
-    hero->value = 5;
-    (new FakeWorldObject(WorldList::kObjects))->partner = hero;
+    auto* hero = Make(FakeList::kCharacters, 5, kWorldPlayerFlag | kWorldPartyFlag);
+    Make(FakeList::kObjects)->partner = hero;
     Chunks()[33] = "";
     game_->Scripts()->Require(33);
     GameTimer::pause_flag = 1;
@@ -154,18 +203,17 @@ TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
 }
 
 TEST_F(GameObjectTest, FreshGameLoadsWhatAnotherSaved) {
-    new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag);
-    new FakeWorldObject(WorldList::kSpells);
+    Make(FakeList::kCharacters, 0, kWorldPlayerFlag);
+    Make(FakeList::kSpells);
     for (int i = 0; i < 90000; ++i) game_->GetCalendar()->Tick();  // into the second day
     const auto saved = world_fakes::SaveToBytes(*game_);
     auto other = StartGame();
+    CurrentGameScope current(other.get());
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other, saved));
-    EXPECT_EQ(other->Items()->Count(WorldList::kPlayerCharacters), 1);
+    EXPECT_EQ(other->Items()->PlayerCharacters().Count(), 1);
     EXPECT_EQ(other->GetCalendar()->GetDay(), game_->GetCalendar()->GetDay());
     EXPECT_EQ(other->GetCalendar()->GetRound(), game_->GetCalendar()->GetRound());
     EXPECT_EQ(world_fakes::SaveToBytes(*other), saved);
-    EndGame(std::move(other));
-    current_game = game_.get();
 }
 
 TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
@@ -179,14 +227,36 @@ TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
 
 TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
     auto other = StartGame();
-    new FakeWorldObject(WorldList::kObjects);
-    new FakeWorldObject(WorldList::kCharacters, kWorldPartyFlag);
-    current_game = game_.get();
+    for (FakeList list : world_fakes::kOwningLists) {
+        auto* object = new FakeWorldObject(other->ScriptState(), list, kWorldPartyFlag);
+        world_fakes::AddToItems(*other->Items(), object);
+    }
+    EXPECT_EQ(CurrentGame(), game_.get());
     other.reset();  // not the current game; the sanitizer build sees any use after close
-    EXPECT_EQ(current_game, game_.get());
-    Game* const kept = game_.release();
-    delete kept;
-    EXPECT_EQ(current_game, nullptr);
+    EXPECT_EQ(world_fakes::DeletionLog().size(), std::size(world_fakes::kOwningLists));
+    EXPECT_EQ(CurrentGame(), game_.get());
+    game_.reset();
+    EXPECT_EQ(CurrentGame(), nullptr);
+}
+
+TEST(CurrentGameTest, ScopesNestAndADeletedGameIsNeverLeftCurrent) {
+    world_fakes::InstallTextChunks();
+    auto first = world_fakes::StartGame();
+    auto second = world_fakes::StartGame();
+    EXPECT_EQ(CurrentGame(), nullptr);
+    {
+        CurrentGameScope outer(first.get());
+        {
+            CurrentGameScope inner(second.get());
+            EXPECT_EQ(CurrentGame(), second.get());
+        }
+        EXPECT_EQ(CurrentGame(), first.get());
+        first.reset();
+        EXPECT_EQ(CurrentGame(), nullptr);
+        SetCurrentGame(second.get());
+    }
+    EXPECT_EQ(CurrentGame(), nullptr);
+    SetScriptChunkSource(nullptr);
 }
 
 }  // namespace
