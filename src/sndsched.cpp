@@ -5,6 +5,7 @@
 
 #include "position.h"
 #include "sndmngr.h"
+#include "support/random.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int32_t StereoPan(const Position* position, const SoundListener& listener) {
 
 int32_t RollBetween(int32_t a, int32_t b) {
     if (b <= a) return a;
-    return static_cast<int32_t>(a + std::rand() % (int64_t{b} - a));
+    return static_cast<int32_t>(a + RandomSource::Draw() % (int64_t{b} - a));
 }
 
 Sound::Sound(SoundList* list, int32_t sample_index, const Position* position)

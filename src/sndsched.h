@@ -40,7 +40,7 @@ int32_t AudibleVolume(const Position* position, int32_t volume, const SoundListe
 // Stereo pan, 0 left to 255 right: from the screen direction of the sound as
 // the listener sees the diamond map; 128 for a sound without position.
 int32_t StereoPan(const Position* position, const SoundListener& listener);
-// a when b <= a, else a + rand() % (b - a).
+// a when b <= a, else a + (a draw of the random source) % (b - a).
 int32_t RollBetween(int32_t a, int32_t b);
 
 class SoundList;

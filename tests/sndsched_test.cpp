@@ -8,6 +8,7 @@
 
 #include "position.h"
 #include "sound_fakes.h"
+#include "support/random.h"
 
 namespace {
 
@@ -98,6 +99,10 @@ TEST(RollBetweenTest, StaysWithinTheBoundsAndTakesTheFirstWhenTheyCross) {
     }
     const int32_t wide = RollBetween(INT32_MIN, INT32_MAX);
     EXPECT_LT(wide, INT32_MAX);
+    RandomSource::Replace([] { return 7; });
+    EXPECT_EQ(RollBetween(10, 14), 13);
+    EXPECT_EQ(RollBetween(-1, 20), 6);
+    RandomSource::Replace(nullptr);
 }
 
 // A sound list over recording voices, with entries 0 to 3 of "sfx.tpk".
