@@ -125,14 +125,16 @@ void StopWatches::Load(LoadStream& stream) {
     Persistent::Load(stream);
     const ItemManager& items = *CurrentGame()->Items();
     const uint32_t count = stream.Load32();
-    // Read before anything is built, so that a forged count costs no more
-    // than the records the stream really holds.
+    // A record is made only once the stream has yielded it, so a forged count
+    // costs no more than the bytes really there; the watches in force are
+    // replaced only by a whole list.
     std::vector<std::unique_ptr<StopWatch>> loaded;
     for (uint32_t i = 0; i < count && stream.ok(); ++i) {
         const uint32_t time = stream.Load32();
         const uint32_t id = stream.Load32();
         const int32_t owner_index = stream.Load32Signed();
-        StopWatchOwner* owner = owner_index == -1 ? nullptr : dynamic_cast<StopWatchOwner*>(items.Characters().At(owner_index));
+        // Characters are the owners; a position that names none is damage.
+        auto* owner = dynamic_cast<StopWatchOwner*>(items.Characters().At(owner_index));
         if (owner_index != -1 && !owner) stream.Fail();
         if (!stream.ok()) return;
         loaded.push_back(std::make_unique<StopWatch>());

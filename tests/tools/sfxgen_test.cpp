@@ -95,10 +95,12 @@ protected:
         sound.bits = sample->bits;
         sound.frequency = sample->freq;
         for (unsigned i = 0; i < sample->len; ++i) {
-            if (sample->bits == 16)
-                sound.values.push_back(static_cast<int16_t>(static_cast<const uint16_t*>(sample->data)[i] ^ 0x8000) / 32768.0);
-            else
+            if (sample->bits == 16) {
+                const uint16_t value = static_cast<const uint16_t*>(sample->data)[i];
+                sound.values.push_back(static_cast<int16_t>(value ^ 0x8000) / 32768.0);
+            } else {
                 sound.values.push_back((static_cast<const uint8_t*>(sample->data)[i] - 128) / 128.0);
+            }
         }
         ReleaseSample(n);
         return sound;
