@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t kTilePixelsWide = 48;
 constexpr int32_t kGridPixels = 24;  // Tiled measures both isometric axes in tile heights
 constexpr uint32_t kFlipBits = 0xF0000000u;
-constexpr uint32_t kAutomaticFlags = kCellTrigger | kCellExit | kCellFixtures;
 
 const std::pair<const char*, uint32_t> kFlagNames[] = {
     {"trigger", kCellTrigger},
