@@ -153,7 +153,7 @@ TEST_F(DemoMapsTest, TheIndexNamesTheTownTheCaveAndTheHouseInOrder) {
 // entry point template of its target.
 TEST_F(DemoMapsTest, EveryExitLeadsToAnEntryPointOfAMapInTheSet) {
     int exits = 0;
-    const auto check = [this](const char* from, uint32_t map, int32_t entry) {
+    const auto check = [](const char* from, uint32_t map, int32_t entry) {
         SCOPED_TRACE(std::string(from) + " to " + FourCharacterText(map) + ":" + std::to_string(entry));
         const int32_t found = FindMapEntry(index_, map);
         ASSERT_GT(found, 0);
