@@ -237,28 +237,34 @@ bool ReadSkippedBlock(MapReader& in, MapFile* map) {
 bool UsageHas(const std::vector<uint8_t>& usage, uint16_t index) { return index < usage.size() && usage[index]; }
 
 // Every sprite a cell names is one the usage blocks make the map load, and
-// its region is one the map has.
+// its region is one the map has. Only those fields are read.
 bool ValidCell(const MapFile& map, const uint8_t* record) {
-    const CellRecord cell = DecodeCellRecord(record);
-    if (cell.floor != kNoFloor && !UsageHas(map.floor_usage, cell.floor)) return false;
-    for (uint16_t fringe : cell.fringe)
+    const uint16_t floor = ReadLE16(record + kCellFloorOffset);
+    if (floor != kNoFloor && !UsageHas(map.floor_usage, floor)) return false;
+    for (int slot = 0; slot < kFringeSlots; ++slot) {
+        const uint16_t fringe = ReadLE16(record + kCellFringeOffset + 2 * slot);
         if (fringe != 0 && !UsageHas(map.fringe_usage, fringe)) return false;
-    return cell.region == kNoRegion || cell.region < map.region_count;
+    }
+    const uint8_t region = record[kCellRegionOffset];
+    return region == kNoRegion || region < map.region_count;
 }
 
 // Each column unpacks to exactly height records, no more and no less. The
 // cells grow column by column, so a map is only as large as its bytes make it.
 bool ReadCells(MapReader& in, MapFile* map) {
     const size_t column_size = static_cast<size_t>(map->height) * kCellRecordSize;
-    std::vector<uint8_t> column(column_size + 1);
     map->cells.clear();
     for (int32_t x = 0; x < map->width; ++x) {
         const uint32_t packed = in.Word(__LINE__);
         const uint8_t* bytes = in.Take(packed, __LINE__);
         if (!bytes) return false;
-        const size_t decoded = DecodeLzss(bytes, packed, column.data(), column.size(), kLzssBlankFill);
+        // One byte of room beyond the column shows a column that unpacks long.
+        const size_t start = map->cells.size();
+        map->cells.resize(start + column_size + 1);
+        const size_t decoded =
+            DecodeLzss(bytes, packed, map->cells.data() + start, column_size + 1, kLzssBlankFill);
+        map->cells.pop_back();
         if (!in.Check(decoded == column_size, __LINE__)) return false;
-        map->cells.insert(map->cells.end(), column.begin(), column.begin() + static_cast<std::ptrdiff_t>(column_size));
     }
     for (size_t at = 0; at < map->cells.size(); at += kCellRecordSize)
         if (!in.Check(ValidCell(*map, map->cells.data() + at), __LINE__)) return false;

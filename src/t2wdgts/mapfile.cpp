@@ -9,15 +9,6 @@
 
 namespace {
 
-constexpr int kFloorOffset = 0;
-constexpr int kFringeOffset = 2;
-constexpr int kHeightOffset = 18;
-constexpr int kCostOffset = 20;
-constexpr int kRegionOffset = 21;
-constexpr int kReservedOffset = 22;
-constexpr int kFlagsOffset = 24;
-constexpr int kAmbientOffset = 28;
-
 void PutLE16(uint8_t* p, uint16_t value) {
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
@@ -35,27 +26,27 @@ bool CellRecord::operator==(const CellRecord& other) const {
 
 void EncodeCellRecord(const CellRecord& cell, uint8_t* record) {
     std::memset(record, 0, kCellRecordSize);
-    PutLE16(record + kFloorOffset, cell.floor);
-    for (int i = 0; i < kFringeSlots; ++i) PutLE16(record + kFringeOffset + 2 * i, cell.fringe[static_cast<size_t>(i)]);
-    PutLE16(record + kHeightOffset, static_cast<uint16_t>(cell.height));
-    record[kCostOffset] = cell.cost;
-    record[kRegionOffset] = cell.region;
-    record[kReservedOffset] = cell.reserved[0];
-    record[kReservedOffset + 1] = cell.reserved[1];
-    WriteLE32(record + kFlagsOffset, cell.flags);
-    std::memcpy(record + kAmbientOffset, cell.ambient_volume.data(), kAmbientSoundSlots);
+    PutLE16(record + kCellFloorOffset, cell.floor);
+    for (int i = 0; i < kFringeSlots; ++i) PutLE16(record + kCellFringeOffset + 2 * i, cell.fringe[static_cast<size_t>(i)]);
+    PutLE16(record + kCellHeightOffset, static_cast<uint16_t>(cell.height));
+    record[kCellCostOffset] = cell.cost;
+    record[kCellRegionOffset] = cell.region;
+    record[kCellReservedOffset] = cell.reserved[0];
+    record[kCellReservedOffset + 1] = cell.reserved[1];
+    WriteLE32(record + kCellFlagsOffset, cell.flags);
+    std::memcpy(record + kCellAmbientOffset, cell.ambient_volume.data(), kAmbientSoundSlots);
 }
 
 CellRecord DecodeCellRecord(const uint8_t* record) {
     CellRecord cell;
-    cell.floor = ReadLE16(record + kFloorOffset);
-    for (int i = 0; i < kFringeSlots; ++i) cell.fringe[static_cast<size_t>(i)] = ReadLE16(record + kFringeOffset + 2 * i);
-    cell.height = static_cast<int16_t>(ReadLE16(record + kHeightOffset));
-    cell.cost = record[kCostOffset];
-    cell.region = record[kRegionOffset];
-    cell.reserved = {record[kReservedOffset], record[kReservedOffset + 1]};
-    cell.flags = ReadLE32(record + kFlagsOffset);
-    std::memcpy(cell.ambient_volume.data(), record + kAmbientOffset, kAmbientSoundSlots);
+    cell.floor = ReadLE16(record + kCellFloorOffset);
+    for (int i = 0; i < kFringeSlots; ++i) cell.fringe[static_cast<size_t>(i)] = ReadLE16(record + kCellFringeOffset + 2 * i);
+    cell.height = static_cast<int16_t>(ReadLE16(record + kCellHeightOffset));
+    cell.cost = record[kCellCostOffset];
+    cell.region = record[kCellRegionOffset];
+    cell.reserved = {record[kCellReservedOffset], record[kCellReservedOffset + 1]};
+    cell.flags = ReadLE32(record + kCellFlagsOffset);
+    std::memcpy(cell.ambient_volume.data(), record + kCellAmbientOffset, kAmbientSoundSlots);
     return cell;
 }
 

@@ -34,6 +34,14 @@ constexpr int32_t kCellRecordSize = 48;
 constexpr int32_t kFringeSlots = 8;
 constexpr uint16_t kNoFloor = 0xFFFF;
 constexpr uint8_t kNoRegion = 0xFF;
+constexpr int kCellFloorOffset = 0;
+constexpr int kCellFringeOffset = 2;
+constexpr int kCellHeightOffset = 18;
+constexpr int kCellCostOffset = 20;
+constexpr int kCellRegionOffset = 21;
+constexpr int kCellReservedOffset = 22;
+constexpr int kCellFlagsOffset = 24;
+constexpr int kCellAmbientOffset = 28;
 
 // Cell flags.
 constexpr uint32_t kCellTrigger = 0x1;
