@@ -9,11 +9,7 @@ void Position::Save(SaveStream& stream) {
 
 void Position::Load(LoadStream& stream) {
     Persistent::Load(stream);
-    const uint32_t loaded_map = stream.Load32();
-    const int32_t loaded_x = stream.Load32Signed();
-    const int32_t loaded_y = stream.Load32Signed();
-    if (!stream.ok()) return;
-    map = loaded_map;
-    x = loaded_x;
-    y = loaded_y;
+    map = stream.Load32();
+    x = stream.Load32Signed();
+    y = stream.Load32Signed();
 }
