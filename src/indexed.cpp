@@ -49,12 +49,7 @@ std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_
 
     std::vector<uint8_t> record;
     FILE* data_stream = OpenDatabaseFile(data_file);
-    bool have_record = false;
-    try {
-        have_record = ReadRecordBytes(data_stream, span, &record);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", "src/indexed", __LINE__);
-    }
+    const bool have_record = ReadRecordBytes(data_stream, span, &record);
     std::fclose(data_stream);
     if (!have_record) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, data_file);
     return record;

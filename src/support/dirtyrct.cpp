@@ -3,14 +3,10 @@
 #include <allegro.h>
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
-#include "support/slicer.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/support/dirtyrct";
 
 std::vector<DirtyRect> dirty_list;
 // For each screen line, the first line below it where the line addresses
@@ -23,13 +19,7 @@ int32_t clip_height = 0;
 Screen* current_screen = nullptr;
 bool pointer_shown = false;
 
-void AppendRect(std::vector<DirtyRect>& list, const DirtyRect& rect) {
-    try {
-        list.push_back(rect);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
-}
+void AppendRect(std::vector<DirtyRect>& list, const DirtyRect& rect) { list.push_back(rect); }
 
 // The rectangles that cover the current band, kept in order of x so that
 // their intervals merge in one pass.

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "support/slicer.h"
 
 namespace {
 
@@ -38,17 +37,13 @@ HotQueue::HotQueue(uint32_t max_arc_length, uint32_t key_range, int levels) : to
     threshold_ = std::max<uint32_t>(5, ((uint32_t{1} << bits_) / (level_count * bits_)) / 4);
     sift_threshold_ = std::min(kLargestSiftThreshold, threshold_);
     top_ = Heap(threshold_, FKey);
-    try {
-        levels_.resize(level_count);
-        for (uint32_t k = 0; k < level_count; ++k) {
-            Level& level = levels_[k];
-            level.shift = lg + k * bits_;
-            // Each level starts as the first bucket of the one above it.
-            level.next = k == 0 ? 0 : 1;
-            level.buckets.resize(size_t{1} << bits_);
-        }
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", "src/support/hotqueue", __LINE__);
+    levels_.resize(level_count);
+    for (uint32_t k = 0; k < level_count; ++k) {
+        Level& level = levels_[k];
+        level.shift = lg + k * bits_;
+        // Each level starts as the first bucket of the one above it.
+        level.next = k == 0 ? 0 : 1;
+        level.buckets.resize(size_t{1} << bits_);
     }
 }
 

@@ -15,7 +15,11 @@ struct FONT;
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Makes a failed allocation anywhere in the program the fatal
-// "Not enough memory" instead of an uncaught exception.
+// "Not enough memory" instead of an uncaught exception. This is the one
+// out-of-memory policy: once it is installed no allocation of the standard
+// library or of `new` returns or throws on exhaustion, so callers never check
+// for it. Allocations of the graphics library (bitmaps) and of the script
+// state answer null, and their callers do check.
 void MakeOutOfMemoryFatal();
 
 // printf-style formatting into a new string.
