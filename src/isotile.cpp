@@ -1,14 +1,10 @@
 #include "isotile.h"
 
 #include <algorithm>
-#include <new>
 
 #include "support/byteorder.h"
-#include "support/slicer.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/isotile";
 
 // The entry goes where the last one was, so the order of the others is kept
 // except for the one that fills the hole.
@@ -56,22 +52,10 @@ bool IsoTile::SetFringe(int32_t slot, uint16_t sprite) {
     return true;
 }
 
-void IsoTile::AddOccupant(Entity* character) {
-    try {
-        occupants_.push_back(character);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
-}
+void IsoTile::AddOccupant(Entity* character) { occupants_.push_back(character); }
 
 void IsoTile::RemoveOccupant(const Entity* character) { RemoveFrom(occupants_, character); }
 
-void IsoTile::AddObject(Entity* object) {
-    try {
-        objects_.push_back(object);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
-}
+void IsoTile::AddObject(Entity* object) { objects_.push_back(object); }
 
 void IsoTile::RemoveObject(const Entity* object) { RemoveFrom(objects_, object); }

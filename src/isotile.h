@@ -52,7 +52,7 @@ public:
 
     // Lists in the order they are drawn in. Adding appends; removing moves
     // the last entry into the hole and frees the list once it is empty;
-    // removing what is not there does nothing. Fatal when a list cannot grow.
+    // removing what is not there does nothing.
     void AddOccupant(Entity* character);
     void RemoveOccupant(const Entity* character);
     void AddObject(Entity* object);

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 
 #include "lightsrc.h"
 #include "los.h"
-#include "support/slicer.h"
-
-namespace {
-
-constexpr char kUnit[] = "src/lightgrid";
-
-}  // namespace
 
 bool LightReachesView(int32_t x, int32_t y, int32_t radius_index, int32_t centre_x, int32_t centre_y,
                       int32_t view_reach) {
@@ -23,11 +15,7 @@ bool LightReachesView(int32_t x, int32_t y, int32_t radius_index, int32_t centre
 
 void LightGrid::Init(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) width = height = 0;
-    try {
-        std::vector<LightCorner>(static_cast<size_t>(width + 1) * (height + 1)).swap(corners_);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    std::vector<LightCorner>(static_cast<size_t>(width + 1) * (height + 1)).swap(corners_);
     width_ = width;
     height_ = height;
 }

@@ -25,7 +25,7 @@ bool LightReachesView(int32_t x, int32_t y, int32_t radius_index, int32_t centre
 class LightGrid {
 public:
     // (width + 1) x (height + 1) corners for a map of width x height cells,
-    // corner (x, y) belonging to cell (x, y). Fatal when there is no memory.
+    // corner (x, y) belonging to cell (x, y).
     void Init(int32_t width, int32_t height);
 
     int32_t width() const { return width_; }

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "support/dice.h"
-#include "support/slicer.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/lightsrc";
 
 std::vector<uint8_t> light_maps[kLightRadiusCount];
 
@@ -30,11 +26,7 @@ void BuildLightMap(int32_t index) {
     const int32_t r = kLightRadii[index];
     const int32_t side = 2 * r + 1;
     std::vector<uint8_t>& map = light_maps[index];
-    try {
-        map.assign(static_cast<size_t>(side) * side, 0);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    map.assign(static_cast<size_t>(side) * side, 0);
     for (int32_t dx = -r; dx <= r; ++dx)
         for (int32_t dy = -r; dy <= r; ++dy) map[(dx + r) * side + (dy + r)] = Strength(dx, dy, r);
 }

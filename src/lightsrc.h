@@ -57,7 +57,7 @@ inline uint32_t GreenOf(uint32_t colour) { return (colour >> 8) & 0xFF; }
 inline uint32_t BlueOf(uint32_t colour) { return colour & 0xFF; }
 
 // The light maps, one per radius index, built at start-up and freed at
-// shutdown (or built on first use). Fatal when there is no memory for them.
+// shutdown (or built on first use).
 void InitLightTables();
 void FreeLightTables();
 

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <utility>
 
-#include "support/slicer.h"
 #include "tileflags.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/los";
 
 // The flags that play each role in one of the two tests.
 struct WallFlags {
@@ -174,11 +170,7 @@ bool IsStepBlocked(const TileFlagSource& tiles, int32_t ax, int32_t ay, int32_t 
 
 void LosGrid::Init(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) width = height = 0;
-    try {
-        std::vector<uint32_t>(static_cast<size_t>(width) * height, 0).swap(words_);
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    std::vector<uint32_t>(static_cast<size_t>(width) * height, 0).swap(words_);
     width_ = width;
     height_ = height;
 }

@@ -41,7 +41,7 @@ public:
     explicit LosGrid(const TileFlagSource& tiles) : tiles_(&tiles) {}
 
     // A new grid of width x height zero words (empty when either is not
-    // positive). Fatal when there is no memory for it.
+    // positive).
     void Init(int32_t width, int32_t height);
 
     int32_t width() const { return width_; }
