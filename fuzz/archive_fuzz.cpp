@@ -30,9 +30,10 @@ const char* ScratchPath() {
     return scratch_path;
 }
 
+// Every entry the table names, as the program may ask for any of them.
 void ReadEntries(const char* path) {
     const int32_t count = VolumeEntryCount(path);
-    for (int32_t n = 0; n < count && n < 4; ++n) {
+    for (int32_t n = 0; n < count; ++n) {
         if (DATAFILE* object = LoadDatafileObject(path, n)) UnloadDatafileObject(object);
         if (PACKFILE* chunk = OpenDatafileChunk(path, n)) {
             char buffer[64];

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "html/html.h"
@@ -72,11 +73,11 @@ FILE* OpenInMemory(const std::string& page) {
 // The parse of a page read from a file, whose bytes may hold NULs.
 std::string ParseAsFile(const std::string& page) {
     FILE* file = OpenInMemory(page);
-    HtmlScanner scanner = HtmlScanner::FromFile(file);
+    std::optional<HtmlScanner> scanner = HtmlScanner::FromFile(file);
     std::fclose(file);
-    Check(scanner.page() == page, "file input lost bytes");
+    Check(scanner && scanner->page() == page, "file input lost bytes");
     std::unique_ptr<HtmlNode> root;
-    const int32_t result = ParseHtml(&scanner, &root);
+    const int32_t result = ParseHtml(&*scanner, &root);
     Check(result >= kHtmlParseAccepted && result <= kHtmlParseTooDeep, "unknown parse result");
     Check((result == kHtmlParseAccepted) == (root != nullptr), "result and tree disagree");
     return Signature(root.get(), page.size());

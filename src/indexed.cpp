@@ -5,6 +5,7 @@
 #include "support/byteorder.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -41,16 +42,12 @@ bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* rec
 }
 
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index) {
-    FILE* index_stream = OpenDatabaseFile(index_file);
     RecordSpan span{};
-    const bool have_span = ReadRecordSpan(index_stream, column, index, &span);
-    std::fclose(index_stream);
+    const bool have_span = ReadRecordSpan(FilePtr(OpenDatabaseFile(index_file)).get(), column, index, &span);
     if (!have_span) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, index_file);
 
     std::vector<uint8_t> record;
-    FILE* data_stream = OpenDatabaseFile(data_file);
-    const bool have_record = ReadRecordBytes(data_stream, span, &record);
-    std::fclose(data_stream);
+    const bool have_record = ReadRecordBytes(FilePtr(OpenDatabaseFile(data_file)).get(), span, &record);
     if (!have_record) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, data_file);
     return record;
 }

@@ -245,7 +245,7 @@ void OnDisplaySwitchIn() {
 void InitProgram() {
     InstallLibrary();
     DropSetUserIdRights();
-    set_config_file("tamrel2.cfg");
+    Options::UseConfigFile("tamrel2.cfg");
     set_window_title("Tamrel II");
     Options::ReadConfig();
     FileManager::Init(Options::directory);

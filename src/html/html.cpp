@@ -1,11 +1,13 @@
 #include "html/html.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "html/htmlparse.h"
 #include "html/htmlscan.h"
 #include "support/filemngr.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -49,9 +51,10 @@ std::unique_ptr<HtmlNode> Parse(HtmlScanner* scanner) {
 }  // namespace
 
 std::unique_ptr<HtmlNode> ReadHtmlFile(FILE* file) {
-    HtmlScanner scanner = HtmlScanner::FromFile(file);
-    std::unique_ptr<HtmlNode> root = Parse(&scanner);
-    return root ? std::move(root) : PlainFileText(scanner.page());
+    std::optional<HtmlScanner> scanner = HtmlScanner::FromFile(file);
+    if (!scanner) return nullptr;
+    std::unique_ptr<HtmlNode> root = Parse(&*scanner);
+    return root ? std::move(root) : PlainFileText(scanner->page());
 }
 
 std::unique_ptr<HtmlNode> ReadHtmlString(const char* text) {
@@ -71,10 +74,12 @@ int32_t HtmlDocument::Load(const HtmlUrl& url) {
         return kHtmlLoaded;
     }
     if (url.kind != kHtmlUrlFile) return kHtmlUnknownKind;
-    FILE* file = FileManager::OpenFile(url.text.c_str(), "rt", 0, 0);
+    const FilePtr file(FileManager::OpenFile(url.text.c_str(), "rt", 0, 0));
     if (!file) return kHtmlFileMissing;
-    root_ = ReadHtmlFile(file);
-    std::fclose(file);
+    // A directory, a device or an oversized file opens but cannot be read.
+    std::unique_ptr<HtmlNode> root = ReadHtmlFile(file.get());
+    if (!root) return kHtmlFileMissing;
+    root_ = std::move(root);
     return kHtmlLoaded;
 }
 

@@ -37,8 +37,9 @@ private:
     std::unique_ptr<HtmlNode> root_;
 };
 
-// The tree of everything that can be read from an open file, or its lines,
-// each with its line end and a break before every line but the first.
+// The tree of the rest of an open file, or its lines, each with its line end
+// and a break before every line but the first. Null when the file cannot be
+// read whole (not a regular file, larger than the whole-file limit).
 std::unique_ptr<HtmlNode> ReadHtmlFile(FILE* file);
 // The tree of a page held in memory, or its non-empty lines with a break
 // between them.

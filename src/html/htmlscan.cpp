@@ -1,8 +1,10 @@
 #include "html/htmlscan.h"
 
 #include <array>
+#include <vector>
 
 #include "html/htmlnode.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -94,19 +96,15 @@ const char* EntityReplacement(std::string_view name) {
     return "";
 }
 
-std::string ReadAll(FILE* file) {
-    std::string contents;
-    char block[8192];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) contents.append(block, got);
-    return contents;
-}
-
 }  // namespace
 
 HtmlScanner::HtmlScanner(std::string page) : page_(std::move(page)) {}
 
-HtmlScanner HtmlScanner::FromFile(FILE* file) { return HtmlScanner(ReadAll(file)); }
+std::optional<HtmlScanner> HtmlScanner::FromFile(FILE* file) {
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(file, &bytes) != WholeFile::kRead) return std::nullopt;
+    return std::optional<HtmlScanner>(std::in_place, std::string(bytes.begin(), bytes.end()));
+}
 
 int32_t HtmlScanner::Scan() {
     text_ = {};

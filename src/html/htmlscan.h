@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,8 +62,9 @@ public:
     // Token texts point into the scanner's own copy of the page.
     HtmlScanner(const HtmlScanner&) = delete;
     HtmlScanner& operator=(const HtmlScanner&) = delete;
-    // Scans everything that can be read from an open file.
-    static HtmlScanner FromFile(FILE* file);
+    // Scans the rest of an open file, read whole; nothing when it cannot be
+    // (not a regular file, larger than the whole-file limit, a read error).
+    static std::optional<HtmlScanner> FromFile(FILE* file);
 
     // The next token; its value is then in text() or level().
     int32_t Scan();

@@ -11,6 +11,7 @@
 #include "support/byteorder.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -407,19 +408,13 @@ uint32_t MultiAnim::SaveToMemory(std::vector<uint8_t>* image) const {
     return kMafOk;
 }
 
-// A missing file is fatal through the file manager.
+// A missing file is fatal through the file manager. A file that cannot be
+// read whole (a directory, a device, more than the whole-file limit) counts
+// as a short read.
 uint32_t MultiAnim::LoadFile(const char* path, bool keep_text, bool keep_alpha) {
-    FILE* file = FileManager::OpenFile(path, "rb", 1, 0);
+    const FilePtr file(FileManager::OpenFile(path, "rb", 1, 0));
     std::vector<uint8_t> image;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    bool complete = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (complete) {
-        image.resize(static_cast<size_t>(size));
-        complete = std::fread(image.data(), 1, image.size(), file) == image.size();
-    }
-    std::fclose(file);
-    if (!complete) return kMafShortRead;
+    if (ReadWholeFile(file.get(), &image) != WholeFile::kRead) return kMafShortRead;
     return LoadFromMemory(image.data(), image.size(), keep_text, keep_alpha);
 }
 

@@ -10,8 +10,9 @@
 
 #include "maf/blitters.h"
 #include "maf/pixels.h"
-#include "support/byteorder.h"
+#include "support/imagefile.h"
 #include "support/slicer.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -189,73 +190,6 @@ void AddMissingColours(int p, const std::vector<uint32_t>& colours) {
         palette[256 - shared.free_count[p]] = colour;
         --shared.free_count[p];
     }
-}
-
-std::vector<uint8_t> ReadWholeFile(const char* filename) {
-    std::vector<uint8_t> bytes;
-    FILE* file = std::fopen(filename, "rb");
-    if (!file) return bytes;
-    uint8_t buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    std::fclose(file);
-    return bytes;
-}
-
-// The library's TGA reader trusts its input: a colour map of more than 256
-// entries or a run-length packet that crosses the end of a row writes past
-// its buffers. Only files that keep to those bounds and hold all the bytes
-// they promise go to it.
-int TgaBytesPerPixel(int image_type, int bits) {
-    const int kind = image_type & 7;
-    if (image_type != kind && image_type != kind + 8) return 0;
-    if ((kind == 1 || kind == 3) && bits == 8) return 1;
-    if (kind == 2 && (bits == 15 || bits == 16)) return 2;
-    if (kind == 2 && (bits == 24 || bits == 32)) return bits / 8;
-    return 0;
-}
-
-bool TgaPixelsPresent(const std::vector<uint8_t>& bytes, size_t at, int width, int height, int pixel_bytes,
-                      bool run_length) {
-    const size_t size = bytes.size();
-    const size_t row_bytes = static_cast<size_t>(width) * static_cast<size_t>(pixel_bytes);
-    if (!run_length) return size - at >= row_bytes * static_cast<size_t>(height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width;) {
-            if (at >= size) return false;
-            const uint8_t packet = bytes[at++];
-            const int count = (packet & 0x7F) + 1;
-            if (count > width - x) return false;
-            const size_t data = (packet & 0x80) ? static_cast<size_t>(pixel_bytes)
-                                                : static_cast<size_t>(count) * static_cast<size_t>(pixel_bytes);
-            if (size - at < data) return false;
-            at += data;
-            x += count;
-        }
-    }
-    return true;
-}
-
-bool TgaWithinBounds(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 18) return false;
-    auto word = [&](size_t i) { return int{ReadLE16(&bytes[i])}; };
-    const int id_length = bytes[0], map_type = bytes[1], image_type = bytes[2];
-    const int map_first = word(3), map_length = word(5), map_bits = bytes[7];
-    const int width = word(12), height = word(14), bits = bytes[16];
-    const int pixel_bytes = TgaBytesPerPixel(image_type, bits);
-    if (!pixel_bytes || width == 0 || height == 0 || map_type > 1) return false;
-    if ((image_type & 7) == 1 && map_type != 1) return false;
-    size_t at = 18 + static_cast<size_t>(id_length);
-    if (map_type == 1) {
-        // The reader reads entries of 16, 24 and 32 bits only; for any
-        // other size it reads nothing and would take the map for pixels.
-        if (map_first + map_length > 256 || (map_bits != 16 && map_bits != 24 && map_bits != 32)) {
-            return false;
-        }
-        at += static_cast<size_t>(map_length) * static_cast<size_t>((map_bits + 7) / 8);
-    }
-    return at <= bytes.size() && TgaPixelsPresent(bytes, at, width, height, pixel_bytes, image_type > 8);
 }
 
 std::unique_ptr<uint32_t[]> ScreenColours(const RGB* palette, int depth) {
@@ -739,10 +673,11 @@ bool Sprite::LoadTgaFile(const char* filename, bool keep_alpha) {
         return false;
     }
     const bool alpha = keep_alpha && (kind_ == SpriteKind::AlphaBitmap || kind_ == SpriteKind::AlphaRle);
-    if (!TgaWithinBounds(ReadWholeFile(filename))) return false;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(filename, &bytes) != WholeFile::kRead) return false;
     const int old_conversion = get_color_conversion();
     set_color_conversion(alpha ? COLORCONV_NONE : COLORCONV_TOTAL);
-    BITMAP* loaded = load_tga(filename, nullptr);
+    BITMAP* loaded = DecodeTga(bytes, nullptr);
     set_color_conversion(old_conversion);
     if (!loaded) return false;
     const SpriteKind kind = kind_;
@@ -758,8 +693,8 @@ bool Sprite::LoadTgaFile(const char* filename, bool keep_alpha) {
 }
 
 bool Sprite::LoadRawFile(const char* filename, RGB* palette) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(filename);
-    if (bytes.size() < 2) return false;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(filename, &bytes) != WholeFile::kRead || bytes.size() < 2) return false;
     const int width = bytes[0], height = bytes[1];
     if (width == 0 || height == 0 || bytes.size() < 2 + static_cast<size_t>(width * height)) return false;
     if (!SetFrom8Bit(width, height, bytes.data() + 2)) return false;

@@ -1,10 +1,12 @@
 #include "support/adpcm.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <utility>
 
 #include "support/byteorder.h"
+#include "support/volume.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -172,10 +174,12 @@ bool SaveAudSample(PACKFILE* stream, const SAMPLE* sample) {
 }
 
 SAMPLE* LoadAudSampleFile(const char* path) {
-    const uint64_t size = file_size_ex(path);
-    PACKFILE* stream = pack_fopen(path, F_READ);
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(path, &bytes) != WholeFile::kRead) return nullptr;
+    const long size = static_cast<long>(bytes.size());
+    PACKFILE* stream = OpenMemoryStream(std::move(bytes));
     if (!stream) return nullptr;
-    SAMPLE* sample = LoadAudSampleOfSize(stream, static_cast<long>(std::min<uint64_t>(size, LONG_MAX)));
+    SAMPLE* sample = LoadAudSampleOfSize(stream, size);
     pack_fclose(stream);
     return sample;
 }

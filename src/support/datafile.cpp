@@ -186,10 +186,10 @@ void* LoadWithLibrary(const DATAFILE_TYPE& loader, std::vector<uint8_t> payload)
 // Hicolour bitmaps that load without a depth change, the sprites' usual
 // case, are read straight from memory; the result equals the library's.
 BITMAP* LoadHicolourBitmap(const std::vector<uint8_t>& payload) {
-    const int bits = SignedWord(uint32_t{payload[0]} << 8 | payload[1]);
+    const int bits = SignedWord(ReadBE(&payload[0], 2));
     if ((bits != 15 && bits != 16) || _color_load_depth(bits, FALSE) != bits) return nullptr;
-    const int w = payload[2] << 8 | payload[3];
-    const int h = payload[4] << 8 | payload[5];
+    const int w = static_cast<int>(ReadBE(&payload[2], 2));
+    const int h = static_cast<int>(ReadBE(&payload[4], 2));
     BITMAP* bitmap = create_bitmap_ex(bits, w, h);
     if (!bitmap) return nullptr;
     uint32_t red[32], green[64], blue[32];
@@ -202,7 +202,7 @@ BITMAP* LoadHicolourBitmap(const std::vector<uint8_t>& payload) {
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<uint16_t*>(bitmap->line[y]);
         for (int x = 0; x < w; ++x, in += 2) {
-            const uint32_t c = in[0] | uint32_t{in[1]} << 8;
+            const uint32_t c = ReadLE16(in);
             line[x] = static_cast<uint16_t>(red[c >> 11] | green[(c >> 5) & 0x3F] | blue[c & 0x1F]);
         }
     }

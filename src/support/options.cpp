@@ -2,11 +2,18 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "support/slicer.h"
+#include "support/textcheck.h"
+#include "support/wholefile.h"
 
 namespace Options {
 
@@ -56,11 +63,15 @@ constexpr char kTech[] = "tech_options";
 constexpr char kGame[] = "game_options";
 constexpr char kSound[] = "sound";
 
+// The depths the technical options dialog offers; 0 lets start-up choose.
+// Any other depth fails every mode and ends in the safe-mode question.
+constexpr int32_t kColourDepths[] = {0, 15, 16, 24, 32};
+
 // Ranges reject what no reader of the option could use; they are wide where
 // the file may legitimately hold larger numbers.
 const IntOption kIntOptions[] = {
     {kTech, "fow", &fow, 1, 0, 1},
-    {kTech, "color_depth", &color_depth, 0, 0, 32},
+    {kTech, "color_depth", &color_depth, 0, 0, 32, kColourDepths, 5},
     {kTech, "wait_vsync", &wait_vsync, 0, 0, 1},
     {kTech, "gouraud", &gouraud, 1, 0, 1},
     {kTech, "transparency", &transparency, 1, 0, 1},
@@ -104,10 +115,14 @@ constexpr char kDirectoryKey[] = "directory";
 // Our own copy: the library frees its string when the key is set again.
 std::string directory_storage;
 
+// A rejected value is shown with at most this many bytes.
+constexpr size_t kEchoLimit = 40;
+
+// Decimal only: "016" is sixteen, and "0x10" is no number.
 bool ParseWholeNumber(const char* text, int32_t* out) {
     errno = 0;
     char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 0);
+    const long long value = std::strtoll(text, &end, 10);
     if (end == text || errno == ERANGE) return false;
     while (*end == ' ' || *end == '\t') ++end;
     if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
@@ -115,16 +130,50 @@ bool ParseWholeNumber(const char* text, int32_t* out) {
     return true;
 }
 
+// A value as a message shows it: cut between characters after kEchoLimit
+// bytes, control characters escaped.
+std::string Echo(const char* text) {
+    const size_t length = std::strlen(text);
+    size_t cut = std::min(length, kEchoLimit);
+    while (cut > 0 && cut < length && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown;
+    for (size_t i = 0; i < cut; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        shown += c < 0x20 || c == 0x7F ? FormatString("\\x%02X", c) : std::string(1, static_cast<char>(c));
+    }
+    if (cut < length) shown += FormatString("... (%zu bytes)", length);
+    return shown;
+}
+
+std::string Expected(const IntOption& option) {
+    if (option.choice_count == 0) return FormatString("a whole number from %d to %d", option.min, option.max);
+    std::string list = "one of";
+    for (int i = 0; i < option.choice_count; ++i) list += FormatString(i ? ", %d" : " %d", option.choices[i]);
+    return list;
+}
+
 void ReadIntOption(const IntOption& option) {
     const char* text = get_config_string(option.section, option.key, nullptr);
     if (!text) return;
     int32_t value = 0;
-    if (!ParseWholeNumber(text, &value) || value < option.min || value > option.max) {
-        std::fprintf(stderr, "tamrel2.cfg: [%s] %s = \"%s\" is not valid; keeping %d\n",
-                     option.section, option.key, text, *option.value);
+    if (!ParseWholeNumber(text, &value) || !Accepts(option, value)) {
+        std::fprintf(stderr, "tamrel2.cfg: [%s] %s = \"%s\" is not valid (expected %s); keeping %d\n",
+                     option.section, option.key, Echo(text).c_str(), Expected(option).c_str(), *option.value);
         return;
     }
     *option.value = value;
+}
+
+// Why the file's bytes must not go to the library's parser; empty when
+// they may.
+std::string ConfigProblem(const char* path, std::vector<uint8_t>* bytes) {
+    const WholeFile read = ReadWholeFile(path, bytes, kConfigFileLimit);
+    if (read == WholeFile::kMissing) return "";
+    if (read == WholeFile::kTooLarge) return FormatString("larger than %zu bytes", kConfigFileLimit);
+    if (read != WholeFile::kRead) return WholeFileProblem(read);
+    const size_t text = TextPrefixLength(bytes->data(), bytes->size());
+    if (text < bytes->size()) return FormatString("not a text file (byte %zu is not UTF-8 text)", text);
+    return "";
 }
 
 void ReadDirectory() {
@@ -146,6 +195,27 @@ void Store(int32_t& variable, int32_t value) {
 }
 
 }  // namespace
+
+bool Accepts(const IntOption& option, int32_t value) {
+    if (value < option.min || value > option.max) return false;
+    if (option.choice_count == 0) return true;
+    const int32_t* end = option.choices + option.choice_count;
+    return std::find(option.choices, end, value) != end;
+}
+
+bool UseConfigFile(const char* path) {
+    std::vector<uint8_t> bytes;
+    const std::string problem = ConfigProblem(path, &bytes);
+    if (problem.empty()) {
+        set_config_file(path);
+        return true;
+    }
+    std::fprintf(stderr, "%s: %s; using the default options, and changes to them will not be saved\n", path,
+                 problem.c_str());
+    // A configuration without a file: setters write to memory only.
+    set_config_data("", 0);
+    return false;
+}
 
 const IntOption* IntOptions(int* count) {
     *count = static_cast<int>(sizeof kIntOptions / sizeof kIntOptions[0]);

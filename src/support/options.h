@@ -5,6 +5,7 @@
 // the configuration file at once, so the file always holds the last change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Options {
@@ -52,9 +53,25 @@ extern int32_t music_volume;
 extern int32_t sound_volume;
 extern int32_t sb_dma;
 
+// The largest configuration file used; a real one holds a few hundred bytes.
+constexpr size_t kConfigFileLimit = size_t{1} << 20;
+
+// Selects `path` as the configuration file (set_config_file) when it is
+// missing (the first setter creates it) or holds text: well-formed UTF-8
+// without NUL bytes, at most kConfigFileLimit bytes. The library's parser
+// loops forever on some byte sequences that are not UTF-8, so anything else
+// (binary data, Latin-1 bytes, a directory) never reaches it: the problem is
+// reported on standard error and an empty configuration held in memory is
+// selected instead. The options then keep their defaults, and the file is
+// left exactly as it is for the whole run: setters change the values for
+// this run only, since a file the program cannot read must not be replaced
+// by one holding just the keys set since. Answers whether the file is used.
+bool UseConfigFile(const char* path);
+
 // Reads every key from the current configuration file. A missing key keeps
-// the variable's current value; a value that is not a whole number or lies
-// outside the option's range is reported on standard error and ignored.
+// the variable's current value; a value that is not a decimal whole number
+// or that the option does not accept is reported on standard error
+// (shortened) and ignored.
 void ReadConfig();
 
 // Puts every variable back to its built-in default (used by tests and by a
@@ -101,7 +118,8 @@ void SetMusicVolume(int32_t value);
 void SetSoundVolume(int32_t value);
 void SetSbDma(int32_t value);
 
-// One integer option as the configuration file knows it.
+// One integer option as the configuration file knows it: the values from
+// min to max, or only the listed choices when there are any.
 struct IntOption {
     const char* section;
     const char* key;
@@ -109,7 +127,12 @@ struct IntOption {
     int32_t default_value;
     int32_t min;
     int32_t max;
+    const int32_t* choices = nullptr;
+    int choice_count = 0;
 };
+
+// Whether the option takes the value.
+bool Accepts(const IntOption& option, int32_t value);
 
 // Every integer option, in reading order.
 const IntOption* IntOptions(int* count);

@@ -6,13 +6,9 @@
 #include <memory>
 
 #include "support/byteorder.h"
+#include "support/wholefile.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 int64_t FileSize(FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
@@ -67,7 +63,7 @@ int FlagsError(void* userdata) { return Flags(userdata)->error; }
 
 // The state behind one stream opened by OpenVolumeStream.
 struct VolumeStream : StreamFlags {
-    File file;
+    FilePtr file;
     bool keyed = false;
     uint64_t position = 0;  // data position of the next byte
 };
@@ -182,12 +178,12 @@ void XorWithVolumeKey(uint8_t* bytes, size_t count, uint64_t first_position) {
 }
 
 bool ReadVolumeEntry(const char* path, int32_t n, VolumeEntry* entry) {
-    File file(std::fopen(path, "rb"));
+    FilePtr file(std::fopen(path, "rb"));
     return file && ReadEntry(file.get(), n, entry, nullptr);
 }
 
 bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes) {
-    File file(std::fopen(path, "rb"));
+    FilePtr file(std::fopen(path, "rb"));
     VolumeEntry entry;
     int64_t data_start = 0;
     if (!file || !ReadEntry(file.get(), n, &entry, &data_start)) return false;
@@ -202,7 +198,7 @@ bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* byt
 }
 
 int32_t VolumeEntryCount(const char* path) {
-    File file(std::fopen(path, "rb"));
+    FilePtr file(std::fopen(path, "rb"));
     if (!file) return -1;
     const int64_t count = ReadEntryCount(file.get());
     if (count < 0 || count > INT32_MAX) return -1;

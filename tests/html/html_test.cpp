@@ -75,6 +75,9 @@ TEST(HtmlDocument, FailedLoadsKeepThePreviousPage) {
     ASSERT_EQ(document.SetURL("string://<HTML>kept</HTML>"), kHtmlLoaded);
     const std::string missing = ::testing::TempDir() + "html_test_no_such_page.html";
     EXPECT_EQ(document.SetURL(("file://" + missing).c_str()), kHtmlFileMissing);
+    // These open, but one is no file of bytes and the other never ends.
+    EXPECT_EQ(document.SetURL(("file://" + ::testing::TempDir()).c_str()), kHtmlFileMissing);
+    EXPECT_EQ(document.SetURL("file:///dev/zero"), kHtmlFileMissing);
     EXPECT_EQ(document.SetURL("http://example/a.html"), kHtmlUnusableUrl);
     EXPECT_EQ(document.Load(HtmlUrl{7, "x"}), kHtmlUnknownKind);
     EXPECT_EQ(DocumentLog(document), "\"kept\"");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -126,14 +127,23 @@ TEST(HtmlScanner, FileInputReadsTheWholeFile) {
     ASSERT_NE(file, nullptr);
     std::fwrite(page.data(), 1, page.size(), file);
     std::rewind(file);
-    HtmlScanner scanner = HtmlScanner::FromFile(file);
+    std::optional<HtmlScanner> scanner = HtmlScanner::FromFile(file);
     std::fclose(file);
-    EXPECT_EQ(scanner.page(), page);
-    EXPECT_EQ(scanner.Scan(), kHtmlTokenHtmlStart);
-    EXPECT_EQ(scanner.Scan(), kHtmlTokenString);
-    EXPECT_EQ(scanner.text().size(), 8190u);
-    EXPECT_EQ(scanner.Scan(), '<');
-    EXPECT_EQ(scanner.Scan(), kHtmlTokenP);
+    ASSERT_TRUE(scanner.has_value());
+    EXPECT_EQ(scanner->page(), page);
+    EXPECT_EQ(scanner->Scan(), kHtmlTokenHtmlStart);
+    EXPECT_EQ(scanner->Scan(), kHtmlTokenString);
+    EXPECT_EQ(scanner->text().size(), 8190u);
+    EXPECT_EQ(scanner->Scan(), '<');
+    EXPECT_EQ(scanner->Scan(), kHtmlTokenP);
+}
+
+// Read to its end, /dev/zero would grow the page until memory runs out.
+TEST(HtmlScanner, FileInputRefusesAnEndlessDevice) {
+    FILE* file = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(HtmlScanner::FromFile(file).has_value());
+    std::fclose(file);
 }
 
 }  // namespace

@@ -434,6 +434,18 @@ TEST_P(MultiAnimTest, FilesRoundTripAndUnwritablePathsSayCannotCreate) {
                 "File not found: /nonexistent-dir/x.maf");
 }
 
+// Read whole, a directory would ask for 2^63 bytes and a device would never
+// end.
+TEST(MultiAnimFileTest, WhatIsNoRegularFileIsAShortRead) {
+    harness::InstallHeadless(16);
+    for (const std::string& path : {::testing::TempDir(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        MultiAnim loaded;
+        EXPECT_EQ(loaded.LoadFile(path.c_str(), true, false), kMafShortRead);
+        EXPECT_EQ(loaded.GetFrameCount(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MultiAnimTest, ::testing::Values(16, 32));
 
 }  // namespace

@@ -662,6 +662,19 @@ std::vector<uint8_t> Plus(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
     return a;
 }
 
+// Read to its end, /dev/zero would grow the buffer to gigabytes.
+TEST(SpriteFiles, WhatIsNoRegularFileIsRefused) {
+    harness::InstallHeadless(16);
+    InitSprites(16);
+    for (const std::string& path : {std::string("/dev/zero"), ::testing::TempDir()}) {
+        SCOPED_TRACE(path);
+        Sprite bitmap(SpriteKind::Bitmap);
+        EXPECT_FALSE(bitmap.LoadTgaFile(path.c_str(), false));
+        Sprite paletted(SpriteKind::Paletted);
+        EXPECT_FALSE(paletted.LoadRawFile(path.c_str(), nullptr));
+    }
+}
+
 TEST(TgaFiles, LoadIntoTheSpritesKindAndRefuseWhatOverrunsTheReader) {
     harness::InstallHeadless(16);
     InitSprites(16);

@@ -273,6 +273,54 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     }
 }
 
+// Read to their end, these would never finish; every source and the
+// manifest itself are read whole, so they are refused at once.
+TEST_F(TpkTest, SourcesThatAreNoRegularFilesAreRefused) {
+    fs::create_symlink("/dev/zero", Path("zero"));
+    fs::create_directory(Path("folder"));
+    const BadManifest cases[] = {
+        {"entry\nobject DATA zero\n", "manifest:2: cannot read "},
+        {"entry\nobject DATA folder\n", "manifest:2: cannot read "},
+        {"entry\nobject FONT zero\n", "manifest:2: cannot read "},
+        {"entry\nobject BMP zero\n", "manifest:2: cannot read "},
+        {"entry\nobject SAMP zero\n", "manifest:2: cannot read "},
+        {"entry\nimport zero\n", "manifest:2: cannot read datafile zero"},
+    };
+    for (const BadManifest& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("bad.manifest", c.text);
+        const ToolRun run = Tool("build " + Path("bad.manifest") + " " + Path("bad.tpk"));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
+    const ToolRun manifest = Tool("build " + Path("zero") + " " + Path("bad.tpk"));
+    EXPECT_EQ(manifest.status, 1);
+    EXPECT_NE(manifest.out.find("cannot read " + Path("zero") + " (not a regular file)"), std::string::npos)
+        << manifest.out;
+}
+
+// The image sources are decoded by the tool itself, in the formats it
+// knows; anything else is no image.
+TEST_F(TpkTest, ImagesInOtherFormatsAreRefused) {
+    BITMAP* image = create_bitmap_ex(8, 4, 4);
+    clear_to_color(image, 3);
+    PALETTE palette;
+    generate_332_palette(palette);
+    ASSERT_EQ(save_bitmap(Path("img.pcx").c_str(), image, palette), 0);
+    ASSERT_EQ(save_bitmap(Path("img.bmp").c_str(), image, palette), 0);
+    destroy_bitmap(image);
+    Write("pcx.manifest", "entry\nobject BMP img.pcx depth=8\n");
+    const ToolRun pcx = Tool("build " + Path("pcx.manifest") + " " + Path("pcx.tpk"));
+    EXPECT_EQ(pcx.status, 1);
+    EXPECT_NE(pcx.out.find("pcx.manifest:2: cannot read image"), std::string::npos) << pcx.out;
+    Write("bmp.manifest", "entry\nobject BMP img.bmp depth=8\n");
+    EXPECT_EQ(Tool("build " + Path("bmp.manifest") + " " + Path("bmp.tpk")).status, 0);
+    DATAFILE* loaded = LoadDatafileObject(Path("bmp.tpk").c_str(), 0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(getpixel(static_cast<BITMAP*>(loaded[0].dat), 3, 3), 3);
+    UnloadDatafileObject(loaded);
+}
+
 TEST_F(TpkTest, ListReportsAnUnreadableEntry) {
     Write("archive.manifest", "entry\nobject DATA archive.manifest\n");
     ASSERT_EQ(Tool("build " + Path("archive.manifest") + " " + Path("a.tpk")).status, 0);

@@ -1,5 +1,6 @@
 #include "writers/dfwriter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include "support/byteorder.h"
 #include "support/datafile.h"
 #include "support/lzss.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -147,6 +149,24 @@ void PutImageHeader(ByteWriter& w, BITMAP* bitmap, bool with_alpha) {
     w.Be(static_cast<uint32_t>(bitmap->h), 2);
 }
 
+// The library's packfile layer marks a file it compressed whole with
+// "slh!" and one it stored as it is with "slh.". Every reference of the
+// packed stream yields at most 18 bytes for 2, so nine times the packed
+// size holds the whole output; it is still kept within the whole-file limit.
+bool UnpackLibraryFile(const std::vector<uint8_t>& file, std::vector<uint8_t>* bytes) {
+    if (file.size() < 4) return false;
+    const uint32_t magic = ReadBE32(file.data());
+    if (magic == static_cast<uint32_t>(F_NOPACK_MAGIC)) {
+        bytes->assign(file.begin() + 4, file.end());
+        return true;
+    }
+    if (magic != static_cast<uint32_t>(F_PACK_MAGIC)) return false;
+    const size_t packed = file.size() - 4;
+    bytes->resize(std::min(packed * 9, kWholeFileLimit + 1));
+    bytes->resize(DecodeLzss(file.data() + 4, packed, bytes->data(), bytes->size(), kLzssZeroFill));
+    return bytes->size() <= kWholeFileLimit;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeChunk(const std::vector<uint8_t>& payload, bool packed, ChunkStyle style,
@@ -185,14 +205,10 @@ bool ParseDatafileBody(const uint8_t* bytes, size_t size, ChunkStyle style, std:
 }
 
 bool ReadLibraryDatafile(const std::string& path, std::vector<DatafileObject>* objects) {
-    // The library's own packfile layer undoes whole-file compression.
-    PACKFILE* file = pack_fopen(path.c_str(), F_READ_PACKED);
-    if (!file) return false;
+    std::vector<uint8_t> file;
+    if (ReadWholeFile(path.c_str(), &file) != WholeFile::kRead) return false;
     std::vector<uint8_t> bytes;
-    uint8_t piece[4096];
-    long got;
-    while ((got = pack_fread(piece, sizeof piece, file)) > 0) bytes.insert(bytes.end(), piece, piece + got);
-    pack_fclose(file);
+    if (!UnpackLibraryFile(file, &bytes)) return false;
     if (bytes.size() < 4 || ReadBE32(bytes.data()) != static_cast<uint32_t>(DAT_MAGIC)) return false;
     return ParseDatafileBody(bytes.data() + 4, bytes.size() - 4, ChunkStyle::kLibrary, objects);
 }
