@@ -14,7 +14,7 @@
 #include "lightgrid.h"
 #include "lightsrc.h"
 #include "los.h"
-#include "support/dice.h"
+#include "support/random.h"
 #include "tileflags.h"
 
 namespace {
@@ -50,7 +50,7 @@ struct PlacedLight {
 
 void LightingWindow(benchmark::State& state) {
     InitLightTables();
-    SeedRandom(1);
+    RandomSource::Seed(1);
     WalledMap map;
     LosGrid sight(map);
     sight.Init(kSide, kSide);

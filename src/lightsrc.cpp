@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/dice.h"
+#include "support/random.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool LightSource::SetRadiusIndex(int32_t index) {
 
 uint32_t LightSource::FrameColour(bool flickering) const {
     if (!flickering || flicker_ == 0) return colour_;
-    const int64_t draw = static_cast<uint32_t>(Random()) % flicker_;
+    const int64_t draw = static_cast<uint32_t>(RandomSource::Draw()) % flicker_;
     const int64_t factor = std::max<int64_t>(0, 256 - draw);
     auto scale = [factor](uint32_t channel) { return static_cast<uint32_t>(channel * factor / 256); };
     return (scale(RedOf(colour_)) << 16) | (scale(GreenOf(colour_)) << 8) | scale(BlueOf(colour_));

@@ -41,7 +41,7 @@ public:
 
     // The colour for one frame. When `flickering` (the player's option) and
     // the light flickers, every channel is scaled by one draw of
-    // (256 - Random() % k) / 256; a factor below 0 (k above 256) counts as 0,
+    // (256 - RandomSource::Draw() % k) / 256; a factor below 0 (k above 256) counts as 0,
     // so a channel never leaves 0 to its steady value.
     uint32_t FrameColour(bool flickering) const;
 

@@ -22,6 +22,7 @@ namespace {
 
 class Figure : public Entity {
 public:
+    explicit Figure(lua_State* L) : Entity(L) {}
     void CacheLuaTriggers() override {}
     uint32_t GetTag() const override { return MakeTag("FIGR"); }
     std::string GetName() const override { return "figure"; }
@@ -131,7 +132,7 @@ protected:
         if (front) cell_.flags |= FrontFringeFlag(slot);
     }
     Figure* AddCharacter(FigureLook look) {
-        figures_.push_back(std::make_unique<Figure>());
+        figures_.push_back(std::make_unique<Figure>(L()));
         world_.looks[figures_.back().get()] = std::move(look);
         cell_.AddOccupant(figures_.back().get());
         return figures_.back().get();
@@ -186,7 +187,7 @@ TEST_P(CellDrawTest, LayersArePaintedInTheirFixedOrder) {
     world_.ground_effects = {{Owned(Solid(8, 4, 0, 0, kGround)), -19, -2, 0, 255 << 16}};
     SetFringe(1, Solid(30, 30, -15, -30, kBack));
     SetFringe(2, Solid(6, 50, -3, -45, kFront), true);
-    figures_.push_back(std::make_unique<Figure>());
+    figures_.push_back(std::make_unique<Figure>(L()));
     world_.objects[figures_.back().get()] = {Owned(Solid(20, 20, -10, -25, kObject))};
     cell_.AddObject(figures_.back().get());
     FigureLook look;
@@ -407,7 +408,7 @@ class FixturePickTest : public CellDrawTest {
 protected:
     void SetUp() override {
         CellDrawTest::SetUp();
-        figures_.push_back(std::make_unique<Figure>());
+        figures_.push_back(std::make_unique<Figure>(L()));
         fixture_ = figures_.back().get();
         cell_.flags = kTileFixtures;
         SetFringe(3, Solid(30, 30, -15, -30, kBack, 10));

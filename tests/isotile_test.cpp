@@ -12,6 +12,7 @@ namespace {
 
 class Figure : public Entity {
 public:
+    explicit Figure(lua_State* L) : Entity(L) {}
     void CacheLuaTriggers() override {}
     uint32_t GetTag() const override { return MakeTag("FIGR"); }
     std::string GetName() const override { return "figure"; }
@@ -95,7 +96,7 @@ TEST(IsoTileTest, FringesAreSetOnlyInTheEightSlots) {
 using IsoTileListTest = world_fakes::GameTest;
 
 TEST_F(IsoTileListTest, RemovalMovesTheLastEntryIntoTheHoleAndFreesAnEmptyList) {
-    Figure a, b, c, d;
+    Figure a(L()), b(L()), c(L()), d(L());
     IsoTile tile;
     for (Entity* e : {&a, &b, &c, &d}) tile.AddOccupant(e);
     tile.RemoveOccupant(&b);
@@ -124,7 +125,7 @@ TEST_F(IsoTileListTest, ListsHoldMoreThan255Entries) {
     std::vector<std::unique_ptr<Figure>> crowd;
     IsoTile tile;
     for (int i = 0; i < 300; ++i) {
-        crowd.push_back(std::make_unique<Figure>());
+        crowd.push_back(std::make_unique<Figure>(L()));
         tile.AddOccupant(crowd.back().get());
         tile.AddObject(crowd.back().get());
     }
@@ -139,7 +140,7 @@ TEST_F(IsoTileListTest, ListsHoldMoreThan255Entries) {
 }
 
 TEST_F(IsoTileListTest, BlocksMoveTellsABlockedCellFromAnOccupiedOne) {
-    Figure mover, other;
+    Figure mover(L()), other(L());
     struct Case {
         const char* name;
         uint32_t flags;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/dice.h"
+#include "support/random.h"
 
 namespace {
 
@@ -90,10 +90,10 @@ TEST(LightSourceTest, RadiusIndicesOutsideTheTableAreRefused) {
 
 class FlickerTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetRandomSource(nullptr); }
+    void TearDown() override { RandomSource::Replace(nullptr); }
     // Every frame draws the next of these.
     void Script(std::vector<int32_t> draws) {
-        SetRandomSource([draws, i = size_t{0}]() mutable { return draws[i++ % draws.size()]; });
+        RandomSource::Replace([draws, i = size_t{0}]() mutable { return draws[i++ % draws.size()]; });
     }
 };
 
@@ -114,8 +114,8 @@ TEST_F(FlickerTest, OneDrawScalesEveryChannel) {
 }
 
 TEST_F(FlickerTest, FlickerStaysWithinItsRange) {
-    SetRandomSource(nullptr);
-    SeedRandom(12);
+    RandomSource::Replace(nullptr);
+    RandomSource::Seed(12);
     for (uint32_t k : {1u, 30u, 256u, 257u, 1000u, 0xFFFFFFFFu}) {
         SCOPED_TRACE(k);
         const LightSource light(255, 128, 7, 0, k, 1);
