@@ -47,6 +47,28 @@ bool LightSource::SetRadiusIndex(int32_t index) {
     return true;
 }
 
+void LightSource::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(on_);
+    stream.Save32(colour_);
+    stream.Save32Signed(radius_index_);
+    stream.Save32(flicker_);
+}
+
+void LightSource::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t on = stream.Load32();
+    const uint32_t colour = stream.Load32();
+    const int32_t radius_index = stream.Load32Signed();
+    const uint32_t flicker = stream.Load32();
+    if (!stream.ok()) return;
+    if (!IsLightRadiusIndex(radius_index)) return stream.Fail();
+    on_ = on;
+    colour_ = colour;
+    radius_index_ = radius_index;
+    flicker_ = flicker;
+}
+
 uint32_t LightSource::FrameColour(bool flickering) const {
     if (!flickering || flicker_ == 0) return colour_;
     const int64_t draw = static_cast<uint32_t>(RandomSource::Draw()) % flicker_;

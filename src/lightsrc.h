@@ -22,6 +22,10 @@ public:
     LightSource(int32_t red, int32_t green, int32_t blue, int32_t radius_index, uint32_t flicker, int32_t on);
 
     uint32_t GetTag() const override { return MakeTag("LGHT"); }
+    // The tag, then on, colour, radius index and flicker as four words. A
+    // saved radius index outside the table fails the load and changes nothing.
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
 
     bool IsOn() const { return on_ != 0; }
     void Switch(bool on) { on_ = on ? 1 : 0; }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "harness/savebytes.h"
+
 #include "support/random.h"
 
 namespace {
@@ -86,6 +88,49 @@ TEST(LightSourceTest, RadiusIndicesOutsideTheTableAreRefused) {
     LightSource light;
     EXPECT_TRUE(light.SetRadiusIndex(4));
     EXPECT_EQ(light.radius(), 12);
+}
+
+TEST(LightSourceSaveTest, SavesTheTagAndFourBigEndianWords) {
+    LightSource torch(255, 128, 0, 3, 30, 1);
+    bool ok = false;
+    const std::vector<uint8_t> bytes = harness::SaveToBytes(torch, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'L', 'G', 'H', 'T', 0, 0, 0, 1, 0, 0xFF, 0x80, 0, 0, 0, 0, 3, 0, 0, 0, 30}));
+
+    LightSource loaded;
+    ASSERT_TRUE(harness::LoadFromBytes(loaded, bytes));
+    EXPECT_TRUE(loaded.IsOn());
+    EXPECT_EQ(loaded.colour(), 0x00FF8000u);
+    EXPECT_EQ(loaded.radius_index(), 3);
+    EXPECT_EQ(loaded.flicker(), 30u);
+    EXPECT_EQ(harness::SaveToBytes(loaded), bytes);
+}
+
+TEST(LightSourceSaveTest, ABadRecordFailsTheLoadAndChangesNothing) {
+    LightSource saved(1, 2, 3, 4, 5, 1);
+    const std::vector<uint8_t> good = harness::SaveToBytes(saved);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> bad_radius = good, negative_radius = good, wrong_tag = good;
+    bad_radius[15] = 5;
+    negative_radius[12] = 0xFF;
+    wrong_tag[0] = 'X';
+    const Case cases[] = {
+        {"radius index 5", bad_radius},
+        {"radius index negative", negative_radius},
+        {"wrong tag", wrong_tag},
+        {"cut short", {good.begin(), good.end() - 1}},
+    };
+    for (const Case& c : cases) {
+        LightSource light(9, 9, 9, 1, 7, 0);
+        EXPECT_FALSE(harness::LoadFromBytes(light, c.bytes)) << c.name;
+        EXPECT_EQ(light.colour(), 0x00090909u) << c.name;
+        EXPECT_EQ(light.radius_index(), 1) << c.name;
+        EXPECT_EQ(light.flicker(), 7u) << c.name;
+        EXPECT_FALSE(light.IsOn()) << c.name;
+    }
 }
 
 class FlickerTest : public ::testing::Test {
