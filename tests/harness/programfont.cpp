@@ -21,7 +21,7 @@ constexpr int kDefaultFontEntry = 2;
     std::abort();
 }
 
-FONT* BuildProgramFont() {
+DATAFILE* BuildProgramFont() {
     const std::string data = std::string(TAMREL_SOURCE_DIR) + "/data/";
     std::vector<uint8_t> manifest;
     if (ReadWholeFile((data + "font.manifest").c_str(), &manifest) != WholeFile::kRead)
@@ -38,14 +38,14 @@ FONT* BuildProgramFont() {
     if (!object || object[0].type != DAT_FONT) Fail("no font in entry 2");
     // Kept for the whole process, out of the registry that tests empty.
     ForgetDatafileObject(object);
-    return static_cast<FONT*>(object[0].dat);
+    return object;
 }
 
 }  // namespace
 
 FONT* ProgramFont() {
-    static FONT* const font = BuildProgramFont();
-    return font;
+    static DATAFILE* const object = BuildProgramFont();
+    return static_cast<FONT*>(object[0].dat);
 }
 
 }  // namespace harness
