@@ -55,9 +55,10 @@ int32_t RuleX(int32_t align, int32_t width, int32_t page_width) {
 
 }  // namespace
 
-std::unique_ptr<HtmlPage> LayoutHtmlPage(const HtmlDocument& document, const HtmlLayoutSettings& settings) {
+std::unique_ptr<HtmlPage> LayoutHtmlPage(const HtmlDocument& document, const HtmlLayoutSettings& settings,
+                                         int32_t depth) {
     int32_t remaining = kMaxHtmlEmbeds;
-    HtmlViewRenderer renderer(settings, {0, &remaining});
+    HtmlViewRenderer renderer(settings, {depth, &remaining});
     document.Render(&renderer);
     return renderer.Finish();
 }

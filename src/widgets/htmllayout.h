@@ -40,8 +40,10 @@ struct HtmlEmbedBudget {
     int32_t* remaining = nullptr;
 };
 
-// A page laid out at settings.width.
-std::unique_ptr<HtmlPage> LayoutHtmlPage(const HtmlDocument& document, const HtmlLayoutSettings& settings);
+// A page laid out at settings.width; `depth` is how deep the page itself is
+// embedded (0 for a page of its own).
+std::unique_ptr<HtmlPage> LayoutHtmlPage(const HtmlDocument& document, const HtmlLayoutSettings& settings,
+                                         int32_t depth = 0);
 
 class HtmlViewRenderer : public HtmlRenderer {
 public:

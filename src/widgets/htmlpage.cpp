@@ -54,12 +54,14 @@ void DrawShadedRule(BITMAP* target, int32_t x0, int32_t y0, int32_t x1, int32_t 
     solid_mode();
 }
 
+// A page that an embedded view has taken over draws itself.
 void DrawEmbed(BITMAP* target, const HtmlEmbed& embed, int32_t left, int32_t top) {
+    if (!embed.page) return;
     const Clip outer = ClipOf(target);
     const int was_clipping = get_clip_state(target);
     add_clip_rect(target, left + embed.rect.x0, top + embed.rect.y0, left + embed.rect.x1 - 1,
                   top + embed.rect.y1 - 1);
-    if (embed.page) DrawHtmlPage(target, *embed.page, left + embed.rect.x0, top + embed.rect.y0);
+    DrawHtmlPage(target, *embed.page, left + embed.rect.x0, top + embed.rect.y0);
     set_clip_rect(target, outer.x0, outer.y0, outer.x1, outer.y1);
     set_clip_state(target, was_clipping);
 }

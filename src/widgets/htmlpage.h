@@ -62,7 +62,7 @@ struct HtmlPage;
 // A page shown inside a page (OBJECT of type "text/html").
 struct HtmlEmbed {
     HtmlRect rect;
-    std::unique_ptr<HtmlPage> page;  // laid out at the embedded view's width
+    std::unique_ptr<HtmlPage> page;  // laid out at the embedded view's width; null once a view has it
 };
 
 struct HtmlPage {
@@ -87,7 +87,8 @@ struct HtmlPage {
 
 // Draws the page with its top-left corner at (left, top) of the target,
 // within the target's clipping rectangle; embedded pages are drawn from
-// their own top inside their rectangles. Nothing clears the target first.
+// their own top inside their rectangles, unless a view has taken them over.
+// Nothing clears the target first.
 void DrawHtmlPage(BITMAP* target, const HtmlPage& page, int32_t left, int32_t top);
 
 // The link under the mouse. The areas are searched again only when the
