@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "harness/shellrun.h"
 #include "support/dfload.h"
 #include "t2wdgts/loader.h"
 #include "writers/mapwriter.h"
@@ -29,20 +30,8 @@ using Bytes = std::vector<uint8_t>;
 
 const char* const kDemoMaps[] = {"town.tmj", "cave.tmj", "hous.tmj"};
 
-struct ShellRun {
-    int status;
-    std::string out;
-};
-
-ShellRun Shell(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    ShellRun run{-1, ""};
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using harness::Shell;
+using harness::ShellRun;
 
 std::string MapsDir() { return std::string(TAMREL_SOURCE_DIR) + "/data/maps/"; }
 
