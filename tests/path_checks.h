@@ -1,4 +1,4 @@
-// Checks of paths against the grid map they were searched on, and a plain
+// Checks of paths against the map they were searched on, and a plain
 // Dijkstra over the same map as the oracle of the cheapest cost.
 #pragma once
 
@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "harness/gridmap.h"
 #include "path.h"
+#include "pathfind.h"
 
 // Steps print as (x,y) in failures.
 inline std::ostream& operator<<(std::ostream& out, const PathStep& step) {
@@ -29,13 +29,13 @@ inline std::vector<PathStep> WalkingOrder(const Path& path) {
     return std::vector<PathStep>(path.steps().rbegin(), path.steps().rend());
 }
 
-inline int64_t StepCost(const harness::GridMap& map, PathStep from, PathStep to) {
+inline int64_t StepCost(const PathMap& map, PathStep from, PathStep to) {
     const bool diagonal = from.x != to.x && from.y != to.y;
     return int64_t{map.MoveCost(to.x, to.y)} * (diagonal ? 7 : 5);
 }
 
 // The path's cost from (x0, y0).
-inline int64_t PathCost(const harness::GridMap& map, int32_t x0, int32_t y0, const Path& path) {
+inline int64_t PathCost(const PathMap& map, int32_t x0, int32_t y0, const Path& path) {
     int64_t cost = 0;
     PathStep previous{x0, y0};
     for (const PathStep& step : WalkingOrder(path)) {
@@ -48,7 +48,7 @@ inline int64_t PathCost(const harness::GridMap& map, int32_t x0, int32_t y0, con
 // Every step goes to a neighbour of the tile before it (the first to one of
 // the start), the map lets the mover take it, and no step enters an exit
 // tile unless `exits_allowed`.
-inline ::testing::AssertionResult Walkable(const harness::GridMap& map, int32_t x0, int32_t y0, const Path& path,
+inline ::testing::AssertionResult Walkable(const PathMap& map, int32_t x0, int32_t y0, const Path& path,
                                            const Character* mover = nullptr, bool ignore_occupants = false,
                                            bool exits_allowed = false) {
     if (path.current() != path.count() - 1) return ::testing::AssertionFailure() << "current is not the first step";
@@ -77,7 +77,7 @@ inline ::testing::AssertionResult Walkable(const harness::GridMap& map, int32_t 
 
 // The cheapest cost from (x0, y0) to every tile (kUnreachable where none),
 // by the map's steps for nobody, occupants counting, exits never entered.
-inline std::vector<int64_t> Dijkstra(const harness::GridMap& map, int32_t x0, int32_t y0) {
+inline std::vector<int64_t> Dijkstra(const PathMap& map, int32_t x0, int32_t y0) {
     const int32_t w = map.Width();
     const int32_t h = map.Height();
     std::vector<int64_t> cost(static_cast<size_t>(w * h), kUnreachable);
