@@ -161,6 +161,14 @@ struct PathFinder::Goal {
     const TileTest* area = nullptr;
 };
 
+// What one search asks of every step.
+struct PathFinder::Searching {
+    const Goal& goal;
+    const ExitKey* goal_key;  // where the goal's exit leads; null when it is none
+    const Character* mover;
+    bool ignore_occupants;
+};
+
 PathFinder::PathFinder(PathMap& map) : map_(map), open_(std::make_unique<OpenList>()) {}
 
 PathFinder::~PathFinder() = default;
@@ -292,6 +300,10 @@ bool PathFinder::IsGoal(const Goal& goal, int32_t x, int32_t y) const {
     return false;
 }
 
+uint32_t PathFinder::Heuristic(const Goal& goal, int32_t x, int32_t y) const {
+    return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
+}
+
 PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover,
                               bool ignore_occupants) {
     if (!OnMap(x0, y0)) return {kNoPath, nullptr};
@@ -299,63 +311,13 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     ExitKey goal_key{};
     const bool has_goal_key =
         OnMap(goal.x, goal.y) && map_.IsExit(goal.x, goal.y) && map_.FindExitKey(goal.x, goal.y, &goal_key);
-    const auto heuristic = [&](int32_t x, int32_t y) {
-        return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
-    };
+    const Searching searching{goal, has_goal_key ? &goal_key : nullptr, mover, ignore_occupants};
 
     const int32_t start = IndexOf(x0, y0);
     nodes_[static_cast<size_t>(start)].g = 0;
     Mark(nodes_[static_cast<size_t>(start)], kStateOpen);
-    open_->Push(static_cast<uint32_t>(start), heuristic(x0, y0), PackTile(x0, y0));
-
-    int32_t target = -1;
-    bool forward = true;
-    uint32_t index = 0;
-    uint32_t key = 0;
-    uint32_t tile = 0;
-    while (open_->Pop(&index, &key, &tile)) {
-        Node& node = nodes_[index];
-        if ((node.flags & kStateMask) != kStateOpen) continue;  // closed since it was queued
-        const int32_t x = static_cast<int32_t>(tile >> 16);
-        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
-        const uint32_t g = node.g;
-        if (g + heuristic(x, y) != key) continue;  // queued again, cheaper, since
-        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
-        ++expansions_;
-        if (IsGoal(goal, x, y)) {
-            target = static_cast<int32_t>(index);
-            break;
-        }
-        for (int32_t i = 0; i < kDirectionCount; ++i) {
-            const int32_t code = forward ? i : kDirectionCount - 1 - i;
-            const StepDirection& d = kStepDirections[code];
-            const int32_t nx = x + d.dx;
-            const int32_t ny = y + d.dy;
-            if (!OnMap(nx, ny)) continue;
-            const uint32_t n_index = index + step_offsets_[code];
-            Node& n = nodes_[n_index];
-            const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
-            // A closed or barred node, or an open one reached no cheaper,
-            // stays as it is whatever the map says about the step: ask the
-            // map only when the answer matters, and what it says about the
-            // tile itself only once a search.
-            if (Touched(n)) {
-                if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
-                if (!MayStep(x, y, nx, ny, mover, ignore_occupants)) continue;
-            } else if (!MayStep(x, y, nx, ny, mover, ignore_occupants)) {
-                if (Barred(nx, ny, mover, ignore_occupants)) Mark(n, kStateBarred);
-                continue;
-            } else if (map_.IsExit(nx, ny) && !LeadsToGoal(nx, ny, has_goal_key ? &goal_key : nullptr)) {
-                Mark(n, kStateBarred);
-                continue;
-            }
-            n.g = n_g;
-            Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
-            open_->Push(n_index, n_g + heuristic(nx, ny), PackTile(nx, ny));
-        }
-        forward = !forward;
-    }
-
+    open_->Push(static_cast<uint32_t>(start), Heuristic(goal, x0, y0), PackTile(x0, y0));
+    int32_t target = Run(searching);
     bool fell_back = false;
     if (target < 0) {
         target = RingFallback(goal.x, goal.y);
@@ -370,9 +332,62 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     return result;
 }
 
-bool PathFinder::Barred(int32_t x, int32_t y, const Character* mover, bool ignore_occupants) const {
-    const int32_t own = map_.BlocksMove(mover, x, y);
-    return own == 1 || (own == 2 && !ignore_occupants);
+// Expands nodes until one is a goal (its index) or the open list runs dry
+// (-1).
+int32_t PathFinder::Run(const Searching& searching) {
+    bool forward = true;
+    uint32_t index = 0;
+    uint32_t key = 0;
+    uint32_t tile = 0;
+    while (open_->Pop(&index, &key, &tile)) {
+        Node& node = nodes_[index];
+        if ((node.flags & kStateMask) != kStateOpen) continue;  // closed since it was queued
+        const int32_t x = static_cast<int32_t>(tile >> 16);
+        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
+        if (node.g + Heuristic(searching.goal, x, y) != key) continue;  // queued again, cheaper, since
+        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
+        ++expansions_;
+        if (IsGoal(searching.goal, x, y)) return static_cast<int32_t>(index);
+        Expand(index, x, y, forward, searching);
+        forward = !forward;
+    }
+    return -1;
+}
+
+void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching) {
+    const uint32_t g = nodes_[index].g;
+    for (int32_t i = 0; i < kDirectionCount; ++i) {
+        const int32_t code = forward ? i : kDirectionCount - 1 - i;
+        const StepDirection& d = kStepDirections[code];
+        const int32_t nx = x + d.dx;
+        const int32_t ny = y + d.dy;
+        if (!OnMap(nx, ny)) continue;
+        const uint32_t n_index = index + step_offsets_[code];
+        Node& n = nodes_[n_index];
+        const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
+        // A closed or barred node, or an open one reached no cheaper, stays
+        // as it is whatever the map says about the step: ask the map only
+        // when the answer matters, and what it says about the tile itself
+        // only once a search.
+        if (Touched(n)) {
+            if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
+            if (!MayStep(x, y, nx, ny, searching)) continue;
+        } else if (!MayStep(x, y, nx, ny, searching)) {
+            if (Barred(nx, ny, searching)) Mark(n, kStateBarred);
+            continue;
+        } else if (map_.IsExit(nx, ny) && !LeadsToGoal(nx, ny, searching.goal_key)) {
+            Mark(n, kStateBarred);
+            continue;
+        }
+        n.g = n_g;
+        Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
+        open_->Push(n_index, n_g + Heuristic(searching.goal, nx, ny), PackTile(nx, ny));
+    }
+}
+
+bool PathFinder::Barred(int32_t x, int32_t y, const Searching& searching) const {
+    const int32_t own = map_.BlocksMove(searching.mover, x, y);
+    return own == 1 || (own == 2 && !searching.ignore_occupants);
 }
 
 bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {
@@ -380,10 +395,9 @@ bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) cons
     return goal_key && map_.FindExitKey(x, y, &key) && key == *goal_key;
 }
 
-bool PathFinder::MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Character* mover,
-                         bool ignore_occupants) const {
-    const int32_t blocked = map_.IsBlockedFor(mover, x, y, nx, ny);
-    return blocked == 0 || (blocked == 2 && ignore_occupants);
+bool PathFinder::MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Searching& searching) const {
+    const int32_t blocked = map_.IsBlockedFor(searching.mover, x, y, nx, ny);
+    return blocked == 0 || (blocked == 2 && searching.ignore_occupants);
 }
 
 // The closed node of least g on the nearest ring around (cx, cy) that holds

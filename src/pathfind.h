@@ -85,7 +85,7 @@ struct PathResult {
 // A goal area: whether a tile is in it.
 using TileTest = std::function<bool(int32_t x, int32_t y)>;
 
-// The 5/7 distance between two tiles.
+// The 5/7 distance between two tiles of a map.
 inline int32_t TileDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
     const int32_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
@@ -94,7 +94,7 @@ inline int32_t TileDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 class PathFinder : private LinkRouteSearch {
 public:
-    // Tiles beyond which the ring fall-back does not look.
+    // How many rings around an unreached goal the fall-back looks at.
     static constexpr int32_t kFallbackRings = 6;
     // The largest map side the finder takes: every cost fits 31 bits.
     static constexpr int32_t kMaxMapSide = 1024;
@@ -106,8 +106,8 @@ public:
 
     // Makes the grid from the map and the region graph from the links,
     // computing its routes while every link tile's movement flags are
-    // cleared (and puts them back after). A map side outside 1 to
-    // kMaxMapSide is fatal.
+    // cleared (and puts them back after). A map with a side outside 1 to
+    // kMaxMapSide gets no grid: every search finds nothing.
     void InitPathFinding(int32_t region_count, const std::vector<RegionLink>& links);
     // Deletes the region graph and the grid; searches then find nothing.
     void FreePathFinding();
@@ -134,7 +134,9 @@ public:
     PathResult FindEvadingPath(const Character* mover);
     // Through the pair of doors, one of the start's region and one of the
     // goal's, with the least estimated cost: one search to the first door,
-    // one to the second and one to the goal, joined.
+    // one to the second and one to the goal, joined. Only doors whose tile
+    // the mover may enter are used, and a search to a door counts only when
+    // it ends on the door, so the joined path has no gap.
     PathResult FindPathViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
                                   bool ignore_occupants);
     PathResult FindPathAroundViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min, int32_t max,
@@ -150,6 +152,7 @@ private:
     struct Node;
     class OpenList;
     struct Goal;
+    struct Searching;
 
     std::unique_ptr<Path> SearchLinkRoute(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
     int32_t StepCostAt(int32_t x, int32_t y) const override;
@@ -164,14 +167,21 @@ private:
 
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
+    int32_t Run(const Searching& searching);
+    void Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching);
+    uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
     // Whether the tile refuses the mover from every side: blocked, or
     // (unless ignored) another character stands there.
-    bool Barred(int32_t x, int32_t y, const Character* mover, bool ignore_occupants) const;
+    bool Barred(int32_t x, int32_t y, const Searching& searching) const;
     // Whether the exit tile leads where the goal's exit does.
     bool LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const;
     // Whether the map lets the mover take the step.
-    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Character* mover, bool ignore_occupants) const;
+    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Searching& searching) const;
+    // Marks the node as touched by the current search, with these flags;
+    // whether the current search touched it.
+    void Mark(Node& node, uint8_t flags) const;
+    bool Touched(const Node& node) const;
     int32_t RingFallback(int32_t cx, int32_t cy) const;
     std::unique_ptr<Path> BuildPath(int32_t target, int32_t start) const;
 
@@ -194,10 +204,6 @@ private:
     std::vector<int16_t> tile_regions_;  // -1 none
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
-    // Marks the node as touched by the current search, with these flags;
-    // whether the current search touched it.
-    void Mark(Node& node, uint8_t flags) const;
-    bool Touched(const Node& node) const;
     std::unique_ptr<RegionGraph> regions_;
     uint64_t expansions_ = 0;
 };
