@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <random>
 #include <utility>
@@ -350,10 +351,12 @@ void Compare(benchmark::State& state, GridMap& map, PathFinder& finder, const st
     if (!same_cost && compared) state.counters["cost/cheapest"] = cost_over_cheapest / static_cast<double>(compared);
 }
 
+// One finder per map, kept for the whole run.
 PathFinder& FinderFor(GridMap& map, int32_t region_count = 0, const std::vector<RegionLink>& links = {}) {
-    auto* finder = new PathFinder(map);  // one per map for the whole run
-    finder->InitPathFinding(region_count, links);
-    return *finder;
+    static std::vector<std::unique_ptr<PathFinder>> finders;
+    finders.push_back(std::make_unique<PathFinder>(map));
+    finders.back()->InitPathFinding(region_count, links);
+    return *finders.back();
 }
 
 // ------------------------------------------------------------ benchmarks
@@ -412,7 +415,7 @@ void BM_UnreachableGoal256(benchmark::State& state) {
     for (const Query& q : queries) {
         unrouted.Time([&](uint64_t*) {
             const uint64_t before = HouseFinder().expansions();
-            PathResult result = HouseFinder().SearchPath(q.x0, q.y0, q.x1, q.y1, nullptr, false, false);
+            HouseFinder().SearchPath(q.x0, q.y0, q.x1, q.y1, nullptr, false, false);
             unrouted_expansions += HouseFinder().expansions() - before;
             return 0;
         });
