@@ -9,6 +9,7 @@
 #include "lsmngr.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
+#include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
 
@@ -69,6 +70,7 @@ void Game::RunStartScript() {
 void Game::Tick() {
     item_manager_->Tick();
     calendar_->Tick();
+    AnimateWorldSprites();
 }
 
 void Game::Draw() {

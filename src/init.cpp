@@ -14,6 +14,7 @@
 #include "lua/luaexts.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "sprmngr.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
@@ -86,6 +87,24 @@ void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size 
     }
     UnloadDatafileObject(wrapper);
     return data;
+}
+
+// Kept loaded for the whole run: misc sprite 2, figure 33 and the widget
+// sprites of the mouse cursors, in this order.
+constexpr int32_t kPermanentMiscSprite = 2;
+constexpr int32_t kPermanentCharSprite = 33;
+constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
+
+void ReferencePermanentSprites() {
+    MiscSprites().AddRef(kPermanentMiscSprite);
+    CharSprites().AddRef(kPermanentCharSprite);
+    for (int32_t index : kPermanentWidgetSprites) WidgetSprites().AddRef(index);
+}
+
+void ReleasePermanentSprites() {
+    MiscSprites().Release(kPermanentMiscSprite);
+    CharSprites().Release(kPermanentCharSprite);
+    for (int32_t index : kPermanentWidgetSprites) WidgetSprites().Release(index);
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -260,6 +279,7 @@ void InitProgram() {
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    ReferencePermanentSprites();
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -273,6 +293,7 @@ void ShutdownGame() {
     show_mouse(nullptr);
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    ReleasePermanentSprites();
     UnloadAllDatafileObjects();
     delete rgb_table;
     rgb_table = nullptr;
@@ -280,6 +301,7 @@ void ShutdownGame() {
     translucency_table = nullptr;
     delete GetScreenUpdater();
     SetScreenUpdater(nullptr);
+    ClearAllSpriteManagers();
     FreePaletteCache();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();

@@ -89,9 +89,11 @@ bool ValidBitmap(ByteReader in) {
 // Walks the runs of an RLE sprite: h rows of runs that end in a marker, no
 // row wider than the sprite. Counts the items the library will store.
 bool ValidRleRows(ByteReader& in, int32_t bits, uint32_t w, uint32_t h, uint64_t* items) {
-    const int word = bits == 8 ? 1 : bits <= 16 ? 2 : 4;
-    const int pixel = bits == 8 ? 1 : bits <= 16 ? 2 : bits > 0 ? 3 : 4;
-    const uint32_t eol = bits == 8 ? 0 : bits <= 16 ? kEolMarker16 : kEolMarker32;
+    // -32 is 32 bits with alpha: 32-bit runs whose pixels carry four bytes.
+    const int32_t size_bits = bits < 0 ? -bits : bits;
+    const int word = size_bits == 8 ? 1 : size_bits <= 16 ? 2 : 4;
+    const int pixel = size_bits == 8 ? 1 : size_bits <= 16 ? 2 : bits > 0 ? 3 : 4;
+    const uint32_t eol = size_bits == 8 ? 0 : size_bits <= 16 ? kEolMarker16 : kEolMarker32;
     *items = 0;
     for (uint32_t y = 0; y < h; ++y) {
         uint64_t x = 0;
@@ -123,7 +125,7 @@ bool ValidRle(ByteReader in) {
     if (w == 0 || h == 0) return false;
     uint64_t items;
     if (!ValidRleRows(in, bits, w, h, &items)) return false;
-    const uint64_t item_size = bits == 8 ? 1 : bits <= 16 ? 2 : 4;
+    const uint64_t item_size = bits == 8 ? 1 : bits == 15 || bits == 16 ? 2 : 4;
     return items * item_size <= size && size <= items * item_size + 16;
 }
 
@@ -232,8 +234,8 @@ void* LoadObject(uint32_t type, std::vector<uint8_t> payload, int depth, uint64_
         pack_fclose(stream);
         return sample;
     }
+    if (IsByteObjectType(type)) return CopyBytes(payload);
     const DATAFILE_TYPE* loader = LibraryType(type);
-    if (!loader || !loader->destroy) return CopyBytes(payload);
     if (!IsWellFormedLibraryObject(type, payload.data(), payload.size())) return nullptr;
     if (type == static_cast<uint32_t>(DAT_BITMAP))
         if (BITMAP* bitmap = LoadHicolourBitmap(payload)) return bitmap;
@@ -365,6 +367,12 @@ bool IsWellFormedLibraryObject(uint32_t type, const uint8_t* bytes, size_t size)
         case DAT_SAMPLE: return ValidSample(in);
         default: return false;
     }
+}
+
+bool IsByteObjectType(uint32_t type) {
+    if (type == static_cast<uint32_t>(DAT_FILE) || type == static_cast<uint32_t>(kAudType)) return false;
+    const DATAFILE_TYPE* loader = LibraryType(type);
+    return !loader || !loader->destroy;
 }
 
 DATAFILE* ReadDatafileBody(const uint8_t* bytes, size_t size) {

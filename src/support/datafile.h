@@ -41,6 +41,11 @@ bool ReadChunk(const uint8_t* bytes, size_t size, size_t* position, std::vector<
 bool UnpackChunkData(const uint8_t* data, uint32_t stored, uint32_t unpacked, bool packed,
                      std::vector<uint8_t>* payload, uint64_t* unpack_budget = nullptr);
 
+// Whether objects of the type are kept as their bytes (dat points at `size`
+// bytes) rather than as a structure of the library's (an image, a font, a
+// sample, a nested datafile).
+bool IsByteObjectType(uint32_t type);
+
 // Whether the bytes are a well-formed object of a library type ("BMP ",
 // "RLE ", "FONT", "SAMP") whose reader consumes no more than the bytes given
 // and allocates no more than they justify.

@@ -96,8 +96,24 @@ TEST_F(StartupTest, WithFontsStartUpGetsPastTheFonts) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.err.find("font.tpk"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("src/isosprit"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Error: src/tamrel2"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("): Unexpected error\n"), std::string::npos) << r.err;
+}
+
+// Start-up keeps some sprites loaded for the whole run; without the archive
+// that holds them it stops with the sprite loader's message.
+TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
+    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    // An archive with no entries stands in for the figures.
+    sandbox_.WriteFile("chars.tpk", std::string("Tamrel 2 packfile v1.00\0\0\0\0\0\0\0\0\0", 32));
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display());
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.err.find("Error: src/isosprit ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Error reading file\n"), std::string::npos) << r.err;
 }
 
 TEST_F(StartupTest, DamagedFontArchiveIsFileNotFound) {

@@ -156,6 +156,7 @@ std::vector<DatafileObject> EveryType(DatafileTest* test, BITMAP* (DatafileTest:
             objects.push_back(Object("RLE ", EncodeRleObject(b), packed, {{MakeTypeId("OPAC"), "128"}}));
         }
         objects.push_back(Object("BMP ", EncodeBitmapObject((test->*image)(32, 5, 5), true), packed));
+        objects.push_back(Object("RLE ", EncodeRleObject((test->*image)(32, 6, 4), true), packed));
         objects.push_back(Object("FONT", EncodeFontObject(SmallFont()), packed, {{name, "small"}}));
         for (int bits : {8, 16}) {
             SAMPLE* s = MakeSample(bits, bits == 16, 300);

@@ -1,0 +1,134 @@
+// The art generator: the data build draws every archive the game names items
+// of, refuses to finish when one is missing, and takes PNG files in place of
+// drawn pictures.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <loadpng.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness/headless.h"
+#include "isosprit.h"
+#include "maf/bitmap_helpers.h"
+#include "maf/sprite.h"
+#include "sprmngr.h"
+#include "support/dfload.h"
+#include "support/filemngr.h"
+#include "support/volume.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun Artgen(const std::string& arguments) {
+    const std::string command = std::string(TAMREL_ARTGEN_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string kRequired = std::string(TAMREL_SOURCE_DIR) + "/data/art/required.txt";
+
+class ArtgenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless(16);
+        InitSprites(16);
+        std::string pattern = ::testing::TempDir() + "artgen_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        game_ = directory_ + "/game";
+        sources_ = directory_ + "/art";
+        fs::create_directories(game_);
+        fs::create_directories(sources_);
+    }
+    void TearDown() override {
+        ClearAllSpriteManagers();
+        UnloadAllDatafileObjects();
+        FileManager::Shutdown();
+        fs::remove_all(directory_);
+    }
+
+    std::string directory_, game_, sources_;
+};
+
+TEST_F(ArtgenTest, TheDrawnArchivesHoldEveryItemTheGameNames) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    for (const char* archive : {"misc.tpk", "floors.tpk", "fringes.tpk", "chars.tpk", "objs.tpk", "widgets.tpk"})
+        EXPECT_GT(VolumeEntryCount((game_ + "/" + archive).c_str()), 0) << archive;
+    const ToolRun check = Artgen("check " + kRequired + " " + game_);
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    const std::string manifest = directory_ + "/wanted.txt";
+    std::ofstream(manifest) << "# more than the art holds\n"
+                               "floors.tpk 0 sprite\n"
+                               "floors.tpk 40 sprite\n"
+                               "chars.tpk 0 anim:17\n"
+                               "misc.tpk 2 palette\n"
+                               "fringes.tpk 0 sprite\n"
+                               "sfx.tpk 0 sprite\n";
+    const ToolRun check = Artgen("check " + manifest + " " + game_);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.find("wanted.txt:2:"), std::string::npos) << check.out;
+    for (const char* problem : {"wanted.txt:3: floors.tpk item 40 (sprite) is missing",
+                                "wanted.txt:4: chars.tpk item 0 (anim:17) is an animation of 16 sequences",
+                                "wanted.txt:5: misc.tpk item 2 (palette) is not a palette",
+                                "wanted.txt:6: fringes.tpk item 0 (sprite) is an empty entry",
+                                "wanted.txt:7: sfx.tpk is missing"})
+        EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check.out;
+}
+
+TEST_F(ArtgenTest, APngFileReplacesTheDrawnPicture) {
+    fs::create_directories(sources_ + "/floors");
+    BITMAP* red = create_bitmap_ex(24, 48, 24);
+    clear_to_color(red, makecol24(250, 10, 10));
+    ASSERT_EQ(save_png((sources_ + "/floors/3.png").c_str(), red, nullptr), 0);
+    destroy_bitmap(red);
+    const ToolRun draw = Artgen("draw " + sources_ + " " + game_);
+    ASSERT_EQ(draw.status, 0) << draw.out;
+    EXPECT_NE(draw.out.find("floors.tpk: 1 pictures from PNG files"), std::string::npos) << draw.out;
+
+    FileManager::InitWithBase(nullptr, (game_ + "/").c_str());
+    IsoSprite replaced("floors.tpk", 3, true);
+    IsoSprite drawn("floors.tpk", 2, true);
+    ASSERT_EQ(replaced.GetFrameCount(), 1);
+    // The picture is the PNG's, placed as the drawn one was.
+    EXPECT_EQ(replaced.GetFrame(0).sprite->GetWidth(), 48);
+    EXPECT_EQ(replaced.GetFrame(0).hot_x, drawn.GetFrame(0).hot_x);
+    EXPECT_EQ(replaced.GetFrame(0).hot_y, drawn.GetFrame(0).hot_y);
+    testpx::BitmapPtr target = testpx::Filled(16, 48, 24, makecol16(0, 0, 0));
+    replaced.GetFrame(0).sprite->Draw(target.get(), 0, 0);
+    const testpx::Rgb pixel = testpx::PixelRgb(target.get(), 24, 12);
+    EXPECT_GT(pixel.r, 230);
+    EXPECT_LT(pixel.g, 30);
+}
+
+TEST_F(ArtgenTest, TheContactSheetIsAPicture) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    const std::string sheet = directory_ + "/sheet.png";
+    ASSERT_EQ(Artgen("sheet " + game_ + " " + sheet).status, 0);
+    BITMAP* picture = load_png(sheet.c_str(), nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(picture->w, 400);
+    EXPECT_GT(picture->h, 400);
+    destroy_bitmap(picture);
+}
+
+}  // namespace
