@@ -1,7 +1,8 @@
 // Archive reading speed against the library's own routines.
 //
 // LzssDecodeAgainstLibrary: our decoder and the library's lzss_read expand
-// the same packed bytes; counter "speedup" is the library's time over ours.
+// the same packed bytes from memory, each into its own buffer, and each
+// output is checked; counter "speedup" is the library's time over ours.
 // ArchiveAgainstLibraryDatafile: every entry of an archive of 2,000 small
 // sprites, one per entry, loaded with LoadDatafileObject, against the same
 // sprites in an ordinary datafile made by the library's "dat" utility and
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "harness/memstream.h"
 #include "support/dfload.h"
 #include "writers/dfwriter.h"
 #include "support/lzss.h"
@@ -48,26 +50,32 @@ void LzssDecodeAgainstLibrary(benchmark::State& state) {
     harness::InstallHeadless();
     const Bytes original = MapLikeData(4 << 20);
     const Bytes packed = EncodeLzss(original.data(), original.size(), kLzssZeroFill);
-    Bytes out(original.size());
-    double ours = 0, theirs = 0;
+    // Each side starts from the packed bytes in memory and writes into its
+    // own buffer; the library's stream and state are made outside the timing.
+    Bytes ours(original.size()), theirs(original.size());
+    size_t ours_length = 0;
+    int theirs_length = 0;
+    double ours_time = 0, theirs_time = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        DecodeLzss(packed.data(), packed.size(), out.data(), out.size(), kLzssZeroFill);
-        benchmark::DoNotOptimize(out.data());
-        const auto t1 = Clock::now();
-        PACKFILE* stream = OpenMemoryStream(packed);
+        PACKFILE* stream = harness::OpenMemoryReader(packed);
         LZSS_UNPACK_DATA* unpack = create_lzss_unpack_data();
-        lzss_read(stream, unpack, static_cast<int>(out.size()), out.data());
-        benchmark::DoNotOptimize(out.data());
+        const auto t0 = Clock::now();
+        ours_length = DecodeLzss(packed.data(), packed.size(), ours.data(), ours.size(), kLzssZeroFill);
+        benchmark::DoNotOptimize(ours.data());
+        const auto t1 = Clock::now();
+        theirs_length = lzss_read(stream, unpack, static_cast<int>(theirs.size()), theirs.data());
+        benchmark::DoNotOptimize(theirs.data());
+        const auto t2 = Clock::now();
         free_lzss_unpack_data(unpack);
         pack_fclose(stream);
-        const auto t2 = Clock::now();
-        ours += Seconds(t1 - t0);
-        theirs += Seconds(t2 - t1);
+        ours_time += Seconds(t1 - t0);
+        theirs_time += Seconds(t2 - t1);
     }
-    if (out != original) state.SkipWithError("decoders disagree");
-    state.counters["speedup"] = theirs / ours;
-    state.counters["ours_MBps"] = original.size() * state.iterations() / ours / 1e6;
+    if (ours_length != original.size() || ours != original) state.SkipWithError("our decoder's output is wrong");
+    if (theirs_length != static_cast<int>(original.size()) || theirs != original)
+        state.SkipWithError("the library's output is wrong");
+    state.counters["speedup"] = theirs_time / ours_time;
+    state.counters["ours_MBps"] = original.size() * state.iterations() / ours_time / 1e6;
 }
 BENCHMARK(LzssDecodeAgainstLibrary)->Unit(benchmark::kMillisecond);
 

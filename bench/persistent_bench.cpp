@@ -30,11 +30,18 @@ void BM_SaveStreamWords(benchmark::State& state) {
     for (auto _ : state) {
         bytes.clear();
         PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-        for (uint32_t i = 0; i < kWords; ++i) Save32(out, i);
+        {
+            SaveStream stream(out);
+            for (uint32_t i = 0; i < kWords; ++i) stream.Save32(i);
+        }
         pack_fclose(out);
         PACKFILE* in = harness::OpenMemoryReader(bytes);
         uint32_t sum = 0;
-        for (int i = 0; i < kWords; ++i) sum += Load32(in);
+        {
+            LoadStream stream(in);
+            for (int i = 0; i < kWords; ++i) sum += stream.Load32();
+            if (!stream.ok()) state.SkipWithError("the words did not read back");
+        }
         pack_fclose(in);
         benchmark::DoNotOptimize(sum);
     }
@@ -66,13 +73,18 @@ void BM_SaveStreamStrings(benchmark::State& state) {
     for (auto _ : state) {
         bytes.clear();
         PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-        for (const std::string& text : strings) SaveString(out, text.c_str());
+        {
+            SaveStream stream(out);
+            for (const std::string& text : strings) stream.SaveString(text);
+        }
         pack_fclose(out);
-        BeginLoad();
         PACKFILE* in = harness::OpenMemoryReader(bytes);
-        std::string text;
         size_t total = 0;
-        for (int i = 0; i < kStrings; ++i) total += LoadString(in, &text) ? text.size() : 0;
+        {
+            LoadStream stream(in);
+            for (int i = 0; i < kStrings; ++i) total += stream.LoadString().size();
+            if (!stream.ok()) state.SkipWithError("the strings did not read back");
+        }
         pack_fclose(in);
         benchmark::DoNotOptimize(total);
     }

@@ -1,14 +1,17 @@
 // Engine-to-script hook calls and script-to-engine API calls, against a bare
 // protected call of an empty Lua function in the same state. Goal: a hook
-// call costs at most twice the bare call.
+// call costs at most twice the bare call; HookCallAgainstBare times the two
+// in turns and reports the quotient as its counter "ratio".
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "game.h"
 #include "lua/luachunks.h"
+#include "lua/luaexts.h"
 #include "lua/luastate.h"
 #include "scripted.h"
 
@@ -16,19 +19,20 @@ namespace {
 
 class Thinker : public ScriptedObject {
 public:
+    explicit Thinker(lua_State* L) : ScriptedObject(L) {}
     void CacheLuaTriggers() override { CacheLuaTrigger("think", 1); }
     uint32_t GetTag() const override { return MakeTag("BNCH"); }
 };
 
-// A started game whose shared chunks are empty.
+// A started game with the script API, whose shared chunks are empty.
 struct BenchGame {
     BenchGame() {
         SetScriptChunkSource([](int32_t, std::string* text) {
             text->clear();
             return true;
         });
+        SetScriptApiInstaller(RegisterLuaExtensions);
         game = std::make_unique<Game>();
-        current_game = game.get();
         game->Init();
         std::string error;
         RunScriptText(L(), "function empty() end", "=bench", &error);
@@ -36,13 +40,13 @@ struct BenchGame {
     ~BenchGame() {
         thinker.reset();
         game.reset();
-        current_game = nullptr;
+        SetScriptApiInstaller(nullptr);
         SetScriptChunkSource(nullptr);
     }
     lua_State* L() const { return game->ScriptState(); }
     // A thinker whose table gets the given script, run with it as `thinker`.
     void MakeThinker(const char* script) {
-        thinker = std::make_unique<Thinker>();
+        thinker = std::make_unique<Thinker>(L());
         thinker->PushTable(L());
         lua_setglobal(L(), "thinker");
         std::string error;
@@ -79,12 +83,40 @@ BENCHMARK(BM_HookCall);
 void BM_HookCallWithArguments(benchmark::State& state) {
     BenchGame bench;
     bench.MakeThinker("function thinker:think(a, b, c) return a end");
-    Thinker other;
+    Thinker other(bench.L());
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            bench.thinker->CallHook("think", "ili", 3, static_cast<const ScriptedObject*>(&other), 4).value);
+        benchmark::DoNotOptimize(bench.thinker->CallHook("think", 3, &other, 4).value);
 }
 BENCHMARK(BM_HookCallWithArguments);
+
+// Blocks of hook calls and of bare calls in turns, so that both see the same
+// machine; "ratio" is the hook call's time over the bare call's.
+void BM_HookCallAgainstBare(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBlock = 1000;
+    BenchGame bench;
+    bench.MakeThinker("function thinker:think() end");
+    lua_State* L = bench.L();
+    const int empty = bench.Reference("empty");
+    Clock::duration hooks{}, bares{};
+    int32_t sink = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) sink += bench.thinker->CallHook("think").value;
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, empty);
+            sink += lua_pcall(L, 0, 0, 0);
+        }
+        const auto t2 = Clock::now();
+        hooks += t1 - t0;
+        bares += t2 - t1;
+    }
+    benchmark::DoNotOptimize(sink);
+    using Seconds = std::chrono::duration<double>;
+    state.counters["ratio"] = Seconds(hooks).count() / Seconds(bares).count();
+}
+BENCHMARK(BM_HookCallAgainstBare);
 
 // One engine function called from the engine side as a script would.
 void BM_ApiCall(benchmark::State& state) {

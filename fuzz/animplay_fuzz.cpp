@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "maf/animplay.h"
 
 namespace {
@@ -38,19 +38,12 @@ MultiAnim* BuildAnimation() {
     return animation;
 }
 
-bool Load(AnimPlayer& player, const uint8_t* data, size_t size) {
-    BeginLoad();
-    PACKFILE* in = harness::OpenMemoryReader(data, size);
-    const bool ok = player.Load(in);
-    pack_fclose(in);
-    return ok;
-}
+bool Load(AnimPlayer& player, const uint8_t* data, size_t size) { return harness::LoadFromBytes(player, data, size); }
 
 std::vector<uint8_t> Save(AnimPlayer& player) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-    if (!player.Save(out)) std::abort();
-    pack_fclose(out);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(player, &ok);
+    if (!ok) std::abort();
     return bytes;
 }
 

@@ -9,27 +9,26 @@
 #include "calendar.h"
 #include "harness/memstream.h"
 #include "harness/headless.h"
+#include "harness/savebytes.h"
 
 namespace {
 
 constexpr size_t kRecordSize = 4 + 13 * 4;
 
 bool SavesAs(Calendar& calendar, const uint8_t* data) {
-    std::vector<uint8_t> out;
-    PACKFILE* stream = harness::OpenMemoryWriter(&out);
-    const bool saved = calendar.Save(stream);
-    pack_fclose(stream);
+    bool saved = false;
+    const std::vector<uint8_t> out = harness::SaveToBytes(calendar, &saved);
     return saved && out.size() == kRecordSize && std::memcmp(out.data(), data, kRecordSize) == 0;
 }
 
 // The next word of the bytes after the record, 0 once fewer than four are left.
-int32_t WordAt(size_t* unread, PACKFILE* stream) {
+int32_t WordAt(size_t* unread, LoadStream& stream) {
     if (*unread < 4) return 0;
     *unread -= 4;
-    return Load32Signed(stream);
+    return stream.Load32Signed();
 }
 
-void Exercise(Calendar& calendar, size_t unread, PACKFILE* stream) {
+void Exercise(Calendar& calendar, size_t unread, LoadStream& stream) {
     int32_t date[6];
     for (int32_t& word : date) word = WordAt(&unread, stream);
     calendar.SetDate(date[0], date[1], date[2], date[3], date[4], date[5]);
@@ -52,14 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    PACKFILE* stream = harness::OpenMemoryReader(data, size);
-    BeginLoad();
-    Calendar calendar;
-    if (calendar.Load(stream)) {
-        if (!SavesAs(calendar, data)) std::abort();
-        // A record that loads has taken exactly its own bytes.
-        Exercise(calendar, size - kRecordSize, stream);
+    PACKFILE* file = harness::OpenMemoryReader(data, size);
+    {
+        LoadStream stream(file);
+        Calendar calendar;
+        calendar.Load(stream);
+        if (stream.ok()) {
+            if (!SavesAs(calendar, data)) std::abort();
+            // A record that loads has taken exactly its own bytes.
+            Exercise(calendar, size - kRecordSize, stream);
+        }
     }
-    pack_fclose(stream);
+    pack_fclose(file);
     return 0;
 }

@@ -11,13 +11,14 @@
 
 #include "entity.h"
 #include "game.h"
-#include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "lua/luachunks.h"
 
 namespace {
 
 class Icon : public Entity {
 public:
+    explicit Icon(lua_State* L) : Entity(L) {}
     void CacheLuaTriggers() override {}
     uint32_t GetTag() const override { return MakeTag("ICON"); }
     std::string GetName() const override { return "icon"; }
@@ -30,32 +31,23 @@ void StartGame() {
         return true;
     });
     static std::unique_ptr<Game> game = std::make_unique<Game>();
-    current_game = game.get();
+    SetCurrentGame(game.get());
     game->Init();
 }
 
-bool Load(Entity& entity, const uint8_t* data, size_t size) {
-    BeginLoad();
-    PACKFILE* in = harness::OpenMemoryReader(data, size);
-    const bool ok = entity.Load(in);
-    pack_fclose(in);
-    return ok;
-}
-
 std::vector<uint8_t> Save(Entity& entity) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-    if (!entity.Save(out)) std::abort();
-    pack_fclose(out);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(entity, &ok);
+    if (!ok) std::abort();
     return bytes;
 }
 
-void LoadAndSaveAgain(const uint8_t* data, size_t size) {
-    Icon icon;
-    if (!Load(icon, data, size)) return;
+void LoadAndSaveAgain(lua_State* L, const uint8_t* data, size_t size) {
+    Icon icon(L);
+    if (!harness::LoadFromBytes(icon, data, size)) return;
     const std::vector<uint8_t> saved = Save(icon);
-    Icon again;
-    if (!Load(again, saved.data(), saved.size()) || Save(again) != saved || again.icon_index() != icon.icon_index())
+    Icon again(L);
+    if (!harness::LoadFromBytes(again, saved) || Save(again) != saved || again.icon_index() != icon.icon_index())
         std::abort();
 }
 
@@ -64,9 +56,10 @@ void LoadAndSaveAgain(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = (StartGame(), true);
     (void)started;
-    LoadAndSaveAgain(data, size);
+    lua_State* L = CurrentGame()->ScriptState();
+    LoadAndSaveAgain(L, data, size);
     // The released tables would otherwise count as leaked memory, and the
     // leak check after every such input would take most of the time.
-    lua_gc(current_game->ScriptState(), LUA_GCCOLLECT);
+    lua_gc(L, LUA_GCCOLLECT);
     return 0;
 }

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "game.h"
-#include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/worldfakes.h"
 #include "lua/luachunks.h"
 
 namespace {
 
 void InstallKinds() {
-    world_fakes::InstallFakeKinds();
+    world_fakes::InstallFakeMakers();
     SetScriptChunkSource([](int32_t, std::string* text) {
         text->clear();
         return true;
@@ -23,34 +23,24 @@ void InstallKinds() {
 }
 
 std::vector<uint8_t> SaveGame(Game& game) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-    if (!game.Save(out)) std::abort();
-    pack_fclose(out);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(game, &ok);
+    if (!ok) std::abort();
     return bytes;
 }
 
-bool LoadGame(Game& game, const uint8_t* data, size_t size) {
-    BeginLoad();
-    PACKFILE* in = harness::OpenMemoryReader(data, size);
-    const bool ok = game.Load(in);
-    pack_fclose(in);
-    return ok;
-}
+bool LoadGame(Game& game, const uint8_t* data, size_t size) { return harness::LoadFromBytes(game, data, size); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = (InstallKinds(), true);
     (void)installed;
-    auto game = std::make_unique<Game>();
-    current_game = game.get();
-    game->Init();
+    auto game = world_fakes::StartGame();
+    CurrentGameScope current(game.get());
     if (LoadGame(*game, data, size)) {
         const std::vector<uint8_t> saved = SaveGame(*game);
         if (!LoadGame(*game, saved.data(), saved.size()) || SaveGame(*game) != saved) std::abort();
     }
-    game.reset();
-    current_game = nullptr;
     return 0;
 }

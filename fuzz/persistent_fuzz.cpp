@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/savedobjects.h"
 #include "support/persistent.h"
 
@@ -15,32 +16,30 @@ namespace {
 constexpr int kMaxObjects = 64;
 
 void CheckRoundTrip(Persistent& object) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* out = harness::OpenMemoryWriter(&bytes);
-    if (!object.Save(out)) std::abort();
-    pack_fclose(out);
-
-    BeginLoad();
-    PACKFILE* in = harness::OpenMemoryReader(bytes);
+    bool saved = false;
+    const std::vector<uint8_t> bytes = harness::SaveToBytes(object, &saved);
     std::unique_ptr<Persistent> again = harness::MakeSavedObject(object.GetTag());
-    if (!again->Load(in) || harness::Describe(*again) != harness::Describe(object)) std::abort();
-    pack_fclose(in);
+    if (!saved || !harness::LoadFromBytes(*again, bytes) || harness::Describe(*again) != harness::Describe(object))
+        std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BeginLoad();
-    PACKFILE* stream = harness::OpenMemoryReader(data, size);
-    for (int i = 0; i < kMaxObjects; ++i) {
-        const uint32_t tag = PeekTag(stream);
-        if (tag == kEndTag || !StreamOk(stream)) break;
-        std::unique_ptr<Persistent> object = harness::MakeSavedObject(tag);
-        if (!object || !object->Load(stream)) break;
-        CheckRoundTrip(*object);
-        // The round trip started loads of its own; carry on with this stream.
-        BeginLoad();
+    PACKFILE* file = harness::OpenMemoryReader(data, size);
+    {
+        LoadStream stream(file);
+        for (int i = 0; i < kMaxObjects; ++i) {
+            const uint32_t tag = stream.PeekTag();
+            if (tag == kEndTag || !stream.ok()) break;
+            std::unique_ptr<Persistent> object = harness::MakeSavedObject(tag);
+            if (!object) break;
+            object->Load(stream);
+            if (!stream.ok()) break;
+            // Round trips have streams of their own; this one carries on.
+            CheckRoundTrip(*object);
+        }
     }
-    pack_fclose(stream);
+    pack_fclose(file);
     return 0;
 }

@@ -130,19 +130,21 @@ Calendar::Calendar()
              day_cycle_colours[kDayCycleLength - 1], 0, InterpolateOverMonth(kSunrise, 1, 0),
              InterpolateOverMonth(kSunset, 1, 0), 0} {}
 
-bool Calendar::Save(PACKFILE* stream) {
-    bool ok = Persistent::Save(stream);
-    for (int32_t State::*field : kSaveOrder) ok = Save32(stream, static_cast<uint32_t>(state_.*field)) == 0 && ok;
-    return ok && !pack_ferror(stream);
+void Calendar::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    for (int32_t State::*field : kSaveOrder) stream.Save32Signed(state_.*field);
 }
 
-bool Calendar::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
+void Calendar::Load(LoadStream& stream) {
+    Persistent::Load(stream);
     State loaded;
-    for (int32_t State::*field : kSaveOrder) loaded.*field = Load32Signed(stream);
-    if (!StreamOk(stream) || !IsValid(loaded)) return false;
+    for (int32_t State::*field : kSaveOrder) loaded.*field = stream.Load32Signed();
+    if (!stream.ok()) return;
+    if (!IsValid(loaded)) {
+        stream.Fail();
+        return;
+    }
     state_ = loaded;
-    return true;
 }
 
 int Calendar::Tick() {

@@ -24,9 +24,10 @@ public:
     ~Calendar() override = default;
 
     uint32_t GetTag() const override { return MakeTag("CAL "); }
-    bool Save(PACKFILE* stream) override;
-    // Fails, leaving the calendar as it was, on a short or damaged record.
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    // Fails the stream, leaving the calendar as it was, on a short or damaged
+    // record.
+    void Load(LoadStream& stream) override;
 
     // One round; answers 1 when it began a new day, else 0.
     int Tick();

@@ -1,11 +1,12 @@
 #include "entity.h"
 
-bool Entity::Save(PACKFILE* stream) {
-    return ScriptedObject::Save(stream) && Save32(stream, static_cast<uint32_t>(icon_index_)) != -1;
+void Entity::Save(SaveStream& stream) {
+    ScriptedObject::Save(stream);
+    stream.Save32Signed(icon_index_);
 }
 
-bool Entity::Load(PACKFILE* stream) {
-    if (!ScriptedObject::Load(stream)) return false;
-    icon_index_ = Load32Signed(stream);
-    return StreamOk(stream);
+void Entity::Load(LoadStream& stream) {
+    ScriptedObject::Load(stream);
+    const int32_t index = stream.Load32Signed();
+    if (stream.ok()) icon_index_ = index;
 }

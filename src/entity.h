@@ -11,11 +11,11 @@ class Sprite;
 
 class Entity : public ScriptedObject {
 public:
-    Entity() = default;
+    explicit Entity(lua_State* L) : ScriptedObject(L) {}
 
     // The scripted object's part, then the icon index.
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
 
     virtual Sprite* GetIcon() { return nullptr; }
     // What the map cells draw for objects and occupants.

@@ -13,10 +13,9 @@
 #include "support/gametimer.h"
 #include "support/slicer.h"
 
-Game* current_game = nullptr;
-
 namespace {
 
+Game* current_game = nullptr;
 ScriptApiInstaller script_api_installer = nullptr;
 
 // The chunks that only define shared functions and classes, in running order.
@@ -27,29 +26,33 @@ constexpr int32_t kStartChunk = 0;
 
 void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
 
+Game* CurrentGame() { return current_game; }
+void SetCurrentGame(Game* game) { current_game = game; }
+
+CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
+CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
+
 Game::Game() : script_state_(OpenScriptState()) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
     if (script_api_installer) script_api_installer(script_state_);
 }
 
 Game::~Game() {
-    // World objects leave the current game's lists as they are deleted, so
-    // this game is the current one while it tears down.
-    Game* const previous = current_game;
-    current_game = this;
-    script_manager_.reset();
-    calendar_.reset();
-    // Objects leave the manager from their destructors, so it must still be
-    // reachable while it deletes them.
-    if (item_manager_) item_manager_->DeleteAll();
-    item_manager_.reset();
-    lua_close(script_state_);
-    current_game = previous == this ? nullptr : previous;
+    {
+        // The world's objects are deleted in this game's state, and this game
+        // is the current one while they go.
+        CurrentGameScope scope(this);
+        script_manager_.reset();
+        calendar_.reset();
+        item_manager_.reset();
+        lua_close(script_state_);
+    }
+    if (current_game == this) current_game = nullptr;
 }
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
-    item_manager_ = std::make_unique<ItemManager>();
+    item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
@@ -79,23 +82,23 @@ void Game::Draw() {
     ++GameTimer::frames_this_second;
 }
 
-bool Game::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream) || Save32(stream, static_cast<uint32_t>(party_mode_)) == -1) return false;
-    if (!item_manager_->Save(stream) || !calendar_->Save(stream) || !script_manager_->Save(stream)) return false;
-    Save32(stream, static_cast<uint32_t>(GameTimer::pause_flag.load()));
-    return !pack_ferror(stream);
+void Game::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32Signed(party_mode_);
+    item_manager_->Save(stream);
+    calendar_->Save(stream);
+    script_manager_->Save(stream);
+    stream.Save32Signed(GameTimer::pause_flag.load());
 }
 
-bool Game::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    party_mode_ = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    PeekTag(stream);
-    if (!item_manager_->Load(stream)) return false;
-    PeekTag(stream);
-    if (!calendar_->Load(stream) || !script_manager_->Load(stream)) return false;
-    const int32_t paused = Load32Signed(stream);
-    if (!StreamOk(stream)) return false;
-    GameTimer::pause_flag = paused;
-    return true;
+void Game::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    party_mode_ = stream.Load32Signed();
+    stream.PeekTag();
+    item_manager_->Load(stream);
+    stream.PeekTag();
+    calendar_->Load(stream);
+    script_manager_->Load(stream);
+    const int32_t paused = stream.Load32Signed();
+    if (stream.ok()) GameTimer::pause_flag = paused;
 }

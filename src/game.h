@@ -38,8 +38,8 @@ public:
     void Tick();
     void Draw();
 
-    bool Save(PACKFILE* stream) override;
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("GAME"); }
 
     lua_State* ScriptState() const { return script_state_; }
@@ -58,5 +58,24 @@ private:
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
 };
 
-// The running game; null between games.
-extern Game* current_game;
+// The current game: the running one, and while a game is being built,
+// loaded or torn down, that game. Null between games. Starting a game (new or
+// loaded) installs it and ending it clears it; game objects that are not
+// handed their game, such as saved references and script functions, find it
+// here.
+Game* CurrentGame();
+void SetCurrentGame(Game* game);
+
+// Makes a game the current one for a scope, then puts back the one that was
+// current before, which must outlive the scope. (A game being deleted is
+// never left current: its destructor clears it.)
+class CurrentGameScope {
+public:
+    explicit CurrentGameScope(Game* game);
+    ~CurrentGameScope();
+    CurrentGameScope(const CurrentGameScope&) = delete;
+    CurrentGameScope& operator=(const CurrentGameScope&) = delete;
+
+private:
+    Game* previous_;
+};

@@ -11,6 +11,7 @@
 
 #include "calendar.h"
 #include "game.h"
+#include "isosprit.h"
 #include "lua/luaexts.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
@@ -21,7 +22,12 @@
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/random.h"
 #include "support/slicer.h"
+#include "widgets/dialog.h"
+#include "widgets/mousecur.h"
+#include "widgets/skin.h"
+#include "widgets/widget.h"
 
 namespace {
 
@@ -94,6 +100,7 @@ void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size 
 constexpr int32_t kPermanentMiscSprite = 2;
 constexpr int32_t kPermanentCharSprite = 33;
 constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
+constexpr int32_t kArrowCursor = 31;
 
 void ReferencePermanentSprites() {
     MiscSprites().AddRef(kPermanentMiscSprite);
@@ -105,6 +112,16 @@ void ReleasePermanentSprites() {
     MiscSprites().Release(kPermanentMiscSprite);
     CharSprites().Release(kPermanentCharSprite);
     for (int32_t index : kPermanentWidgetSprites) WidgetSprites().Release(index);
+}
+
+// The skin, the pointer (cursor 31 of the widget sprites, which start-up
+// keeps loaded) that dialogs show and that shows now, and the tooltip delay.
+void SetUpWidgets() {
+    LoadSkin("widgets.tpk");
+    IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
+    SetDefaultMouseCursor(arrow);
+    SetMouseCursor(arrow);
+    SetTooltipDelay(Options::tooltip_delay);
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -191,6 +208,7 @@ void CreateScreenBuffer() {
 void PrepareBackBuffer() {
     clear_to_color(GetBackBuffer(), makecol(80, 80, 80));
     gui_set_screen(GetBackBuffer());
+    SetDialogVsync(Options::wait_vsync != 0);
     set_trans_blender(0, 0, 0, 0);
     InitAlphaBlenders();
     // Sprites are drawn into the back buffer, which after an 8-bit fall-back
@@ -278,11 +296,12 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
+    SetUpWidgets();
     show_mouse(screen);
     freeze_mouse_flag = FALSE;
     position_mouse(SCREEN_W / 2, SCREEN_H / 2);
@@ -291,6 +310,9 @@ void InitProgram() {
 void ShutdownGame() {
     GameTimer::Suspend();
     show_mouse(nullptr);
+    SetMouseCursor(nullptr);
+    SetDefaultMouseCursor(nullptr);
+    UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
     ReleasePermanentSprites();

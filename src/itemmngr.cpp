@@ -1,211 +1,224 @@
 #include "itemmngr.h"
 
-#include <algorithm>
-
 #include "support/slicer.h"
 
 namespace {
-
-// The lists that own their members, in save order.
-constexpr WorldList kSavedLists[] = {
-    WorldList::kCharacters, WorldList::kObjects,       WorldList::kSpells,  WorldList::kPotions,
-    WorldList::kMissiles,   WorldList::kGroundEffects, WorldList::kEffects, WorldList::kMapFixtures,
-};
 
 // No saved game holds more members than this; a larger count is damage, and
 // it bounds what a forged count makes us construct before the data runs out.
 constexpr uint32_t kMaxLoadedMembers = 1u << 16;
 
-std::array<WorldKind, kWorldListCount>& Kinds() {
-    static std::array<WorldKind, kWorldListCount> kinds;
-    return kinds;
+WorldMakers& Makers() {
+    static WorldMakers makers;
+    return makers;
 }
 
 [[noreturn]] void UnexpectedError(int line) { Fatal("%s (%d): Unexpected error", "src/itemmngr", line); }
 
-void RemoveUnordered(std::vector<Persistent*>& list, const Persistent* member, int line) {
-    const auto found = std::find(list.rbegin(), list.rend(), member);
-    if (found == list.rend()) UnexpectedError(line);
-    *found = list.back();
-    list.pop_back();
-}
-
-void RemoveOrdered(std::vector<Persistent*>& list, const Persistent* member) {
-    const auto found = std::find(list.begin(), list.end(), member);
-    if (found != list.end()) list.erase(found);
-}
-
-bool Contains(const std::vector<Persistent*>& list, const Persistent* member) {
-    return std::find(list.begin(), list.end(), member) != list.end();
-}
-
 }  // namespace
 
-void SetWorldKind(WorldList list, const WorldKind& kind) { Kinds()[static_cast<size_t>(list)] = kind; }
-const WorldKind& GetWorldKind(WorldList list) { return Kinds()[static_cast<size_t>(list)]; }
+void SetWorldMakers(const WorldMakers& makers) { Makers() = makers; }
+
+ItemManager::ItemManager(lua_State* L) : state_(L) {}
 
 ItemManager::~ItemManager() { DeleteAll(); }
 
-void ItemManager::AddPC(Persistent* character) {
-    Of(WorldList::kCharacters).push_back(character);
-    Of(WorldList::kPlayerCharacters).push_back(character);
+template <class T>
+void ItemManager::Adopt(OwningList<T>& list, T* member) {
+    if (!member || member->registered_) UnexpectedError(__LINE__);
+    member->registered_ = true;
+    // A member taken out after its deletion was asked for is alive again.
+    member->dead_ = false;
+    list.Append(member);
 }
 
-void ItemManager::AddNPC(Persistent* character) {
-    Of(WorldList::kCharacters).push_back(character);
-    Of(WorldList::kNonPlayerCharacters).push_back(character);
+// During a walk the member leaves a hole, so that no position moves.
+template <class T>
+std::unique_ptr<T> ItemManager::Release(OwningList<T>& list, T* member, int line) {
+    std::unique_ptr<T> taken = walking() ? list.Vacate(member) : list.Take(member);
+    if (!taken) UnexpectedError(line);
+    untidy_ = untidy_ || walking();
+    taken->registered_ = false;
+    return taken;
 }
 
-void ItemManager::RemoveCharacter(Persistent* character) {
-    NoteRemoval(character);
-    RemoveUnordered(Of(WorldList::kCharacters), character, __LINE__);
-    List& players = Of(WorldList::kPlayerCharacters);
-    if (Contains(players, character))
-        RemoveOrdered(players, character);
-    else
-        RemoveUnordered(Of(WorldList::kNonPlayerCharacters), character, __LINE__);
-    // A deleted member must not stay behind in the party.
-    RemoveOrdered(Of(WorldList::kParty), character);
+void ItemManager::AddPC(CharacterItem* character) {
+    Adopt(characters_, character);
+    player_characters_.Append(character);
 }
 
-void ItemManager::AddToParty(Persistent* character) {
-    if (!IsInParty(character)) Of(WorldList::kParty).push_back(character);
+void ItemManager::AddNPC(CharacterItem* character) {
+    Adopt(characters_, character);
+    non_player_characters_.Append(character);
 }
 
-void ItemManager::RemoveFromParty(Persistent* character) {
-    if (!IsInParty(character)) UnexpectedError(__LINE__);
-    RemoveOrdered(Of(WorldList::kParty), character);
+std::unique_ptr<CharacterItem> ItemManager::RemoveCharacter(CharacterItem* character) {
+    std::unique_ptr<CharacterItem> taken = Release(characters_, character, __LINE__);
+    ForEachReferringList([&](auto& list) {
+        if (walking())
+            list.Vacate(character);
+        else
+            list.Take(character);
+    });
+    return taken;
 }
 
-bool ItemManager::IsInParty(const Persistent* character) const { return Contains(Of(WorldList::kParty), character); }
-
-void ItemManager::Add(WorldList list, Persistent* member) { Of(list).push_back(member); }
-
-void ItemManager::Remove(WorldList list, Persistent* member) {
-    NoteRemoval(member);
-    RemoveUnordered(Of(list), member, __LINE__);
+void ItemManager::AddToParty(CharacterItem* character) {
+    if (!characters_.Contains(character)) UnexpectedError(__LINE__);
+    if (!IsInParty(character)) party_.Append(character);
 }
 
-int32_t ItemManager::Count(WorldList list) const { return static_cast<int32_t>(Of(list).size()); }
-
-Persistent* ItemManager::At(WorldList list, int32_t index) const {
-    return index >= 0 && index < Count(list) ? Of(list)[static_cast<size_t>(index)] : nullptr;
+void ItemManager::RemoveFromParty(CharacterItem* character) {
+    const bool found = walking() ? party_.Vacate(character) : party_.Take(character);
+    if (!found) UnexpectedError(__LINE__);
+    untidy_ = untidy_ || walking();
 }
 
-int32_t ItemManager::IndexOf(WorldList list, const Persistent* member) const {
-    const List& entries = Of(list);
-    for (size_t i = entries.size(); i-- > 0;)
-        if (entries[i] == member) return static_cast<int32_t>(i);
-    return -1;
+bool ItemManager::IsInParty(const CharacterItem* character) const { return party_.Contains(character); }
+
+void ItemManager::AddObject(ObjectItem* object) { Adopt(objects_, object); }
+std::unique_ptr<ObjectItem> ItemManager::RemoveObject(ObjectItem* object) {
+    return Release(objects_, object, __LINE__);
+}
+void ItemManager::AddSpell(SpellItem* spell) { Adopt(spells_, spell); }
+std::unique_ptr<SpellItem> ItemManager::RemoveSpell(SpellItem* spell) { return Release(spells_, spell, __LINE__); }
+void ItemManager::AddPotion(PotionItem* potion) { Adopt(potions_, potion); }
+std::unique_ptr<PotionItem> ItemManager::RemovePotion(PotionItem* potion) {
+    return Release(potions_, potion, __LINE__);
+}
+void ItemManager::AddMissile(MissileItem* missile) { Adopt(missiles_, missile); }
+std::unique_ptr<MissileItem> ItemManager::RemoveMissile(MissileItem* missile) {
+    return Release(missiles_, missile, __LINE__);
+}
+void ItemManager::AddGroundFx(GroundFxItem* effect) { Adopt(ground_effects_, effect); }
+std::unique_ptr<GroundFxItem> ItemManager::RemoveGroundFx(GroundFxItem* effect) {
+    return Release(ground_effects_, effect, __LINE__);
+}
+void ItemManager::AddEffect(EffectItem* effect) { Adopt(effects_, effect); }
+std::unique_ptr<EffectItem> ItemManager::RemoveEffect(EffectItem* effect) {
+    return Release(effects_, effect, __LINE__);
+}
+void ItemManager::AddDmi(DmiItem* dmi) { Adopt(dmis_, dmi); }
+std::unique_ptr<DmiItem> ItemManager::RemoveDmi(DmiItem* dmi) { return Release(dmis_, dmi, __LINE__); }
+
+void ItemManager::MarkDead(WorldObject* member) {
+    member->dead_ = true;
+    untidy_ = true;
 }
 
-// Each destructor unregisters its object, so the last member goes each time.
-void ItemManager::DeleteMembers(WorldList list) {
-    List& members = Of(list);
-    while (!members.empty()) {
-        Persistent* member = members.back();
-        delete member;
-        if (!members.empty() && members.back() == member) UnexpectedError(__LINE__);
+void ItemManager::Delete(WorldObject* member) {
+    if (!member) UnexpectedError(__LINE__);
+    if (member->dead_) return;
+    if (!member->registered_) UnexpectedError(__LINE__);
+    WalkScope scope(*this);
+    MarkDead(member);
+}
+
+void ItemManager::FinishWalk() {
+    if (!untidy_) return;
+    untidy_ = false;
+    // Every list lets go of the dead before any of them is deleted, so that a
+    // destructor finds no list still naming one.
+    std::vector<std::unique_ptr<WorldObject>> doomed;
+    ForEachReferringList([](auto& list) {
+        list.TakeDead(nullptr);
+        list.Compact();
+    });
+    ForEachOwningList([&doomed](auto& list) {
+        list.TakeDead(&doomed);
+        list.Compact();
+    });
+    for (auto& member : doomed) member->registered_ = false;
+    // A destructor may delete further members; they go at once.
+    while (!doomed.empty()) {
+        std::unique_ptr<WorldObject> member = std::move(doomed.back());
+        doomed.pop_back();
     }
 }
 
-void ItemManager::DeleteAllMissiles() { DeleteMembers(WorldList::kMissiles); }
+void ItemManager::DeleteAllMissiles() {
+    WalkScope scope(*this);
+    missiles_.Walk(WalkOrder::kLastToFirst, [this](MissileItem* missile) { MarkDead(missile); });
+}
 
 void ItemManager::DeleteAll() {
-    for (WorldList list : kSavedLists) DeleteMembers(list);
-    for (List& list : lists_) List().swap(list);
-}
-
-// Walks the members the list held when the walk began, each once, skipping
-// those deleted meanwhile (by their own tick or another's); members created
-// during the walk wait for the next tick.
-void ItemManager::Walk(WorldList list, bool backward, bool delete_finished) {
-    const WorldKind& kind = GetWorldKind(list);
-    if (!kind.tick) return;
-    const List members = Of(list);
-    removed_in_walk_.clear();
-    walking_ = true;
-    for (size_t k = 0; k < members.size(); ++k) {
-        Persistent* member = members[backward ? members.size() - 1 - k : k];
-        if (RemovedInWalk(member)) continue;
-        // The tick's scripts may have deleted the member already.
-        if (kind.tick(member) == 0 && delete_finished && !RemovedInWalk(member)) delete member;
+    {
+        WalkScope scope(*this);
+        ForEachOwningList([this](auto& list) {
+            list.Walk(WalkOrder::kLastToFirst, [this](WorldObject* member) { MarkDead(member); });
+        });
     }
-    walking_ = false;
-    removed_in_walk_.clear();
+    if (!walking()) ForEachReferringList([](auto& list) { list.DeleteAll(); });
 }
 
-bool ItemManager::RemovedInWalk(const Persistent* member) const {
-    return std::find(removed_in_walk_.begin(), removed_in_walk_.end(), member) != removed_in_walk_.end();
-}
-
-void ItemManager::NoteRemoval(const Persistent* member) {
-    if (walking_) removed_in_walk_.push_back(member);
+template <class T>
+void ItemManager::WalkTicks(OwningList<T>& list, WalkOrder order, bool finished_are_deleted) {
+    Walk(list, order, [&](T* member) {
+        // The tick's scripts may have deleted the member already.
+        if (member->Tick() == 0 && finished_are_deleted) MarkDead(member);
+    });
 }
 
 void ItemManager::Tick() {
-    Walk(WorldList::kCharacters, false, true);
-    Walk(WorldList::kObjects, true, false);
-    Walk(WorldList::kMissiles, true, true);
-    Walk(WorldList::kGroundEffects, true, true);
-    Walk(WorldList::kEffects, true, true);
-    Walk(WorldList::kMapFixtures, true, false);
+    WalkTicks(characters_, WalkOrder::kFirstToLast, true);
+    WalkTicks(objects_, WalkOrder::kLastToFirst, false);
+    WalkTicks(missiles_, WalkOrder::kLastToFirst, true);
+    WalkTicks(ground_effects_, WalkOrder::kLastToFirst, true);
+    WalkTicks(effects_, WalkOrder::kLastToFirst, true);
+    WalkTicks(dmis_, WalkOrder::kLastToFirst, false);
 }
 
-bool ItemManager::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream)) return false;
-    for (WorldList list : kSavedLists)
-        if (Save32(stream, static_cast<uint32_t>(Count(list))) == -1) return false;
-    for (WorldList list : kSavedLists)
-        for (Persistent* member : Of(list))
-            if (!member->Save(stream)) return false;
-    return !pack_ferror(stream);
+void ItemManager::Save(SaveStream& stream) {
+    // A walk leaves holes and dead members that no save may count.
+    if (walking()) UnexpectedError(__LINE__);
+    Persistent::Save(stream);
+    ForEachOwningList([&stream](auto& list) { stream.Save32Signed(list.Count()); });
+    ForEachOwningList([&stream](auto& list) {
+        list.Walk(WalkOrder::kFirstToLast, [&stream](WorldObject* member) { member->Save(stream); });
+    });
 }
 
-bool ItemManager::MakeMembersForLoad(WorldList list, uint32_t count) {
-    const WorldKind& kind = GetWorldKind(list);
-    if (count > 0 && !kind.make_for_load) return false;
-    for (uint32_t i = 0; i < count; ++i) kind.make_for_load();
-    return Count(list) == static_cast<int32_t>(count);
+template <class T>
+void ItemManager::LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count,
+                              std::unique_ptr<T> (*make)(lua_State* L)) {
+    if (count > 0 && !make) stream.Fail();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) Adopt(list, make(state_).release());
 }
 
 void ItemManager::RebuildCharacterLists() {
-    Of(WorldList::kPlayerCharacters).clear();
-    Of(WorldList::kNonPlayerCharacters).clear();
-    Of(WorldList::kParty).clear();
-    const WorldKind& kind = GetWorldKind(WorldList::kCharacters);
-    for (Persistent* character : Of(WorldList::kCharacters)) {
-        const uint32_t flags = kind.character_flags ? kind.character_flags(character) : 0;
-        Of((flags & kWorldPlayerFlag) ? WorldList::kPlayerCharacters : WorldList::kNonPlayerCharacters)
-            .push_back(character);
+    ForEachReferringList([](auto& list) { list.DeleteAll(); });
+    characters_.Walk(WalkOrder::kFirstToLast, [this](CharacterItem* character) {
+        const uint32_t flags = character->CharacterFlags();
+        ((flags & kWorldPlayerFlag) ? player_characters_ : non_player_characters_).Append(character);
         if (flags & kWorldPartyFlag) AddToParty(character);
-    }
+    });
 }
 
-bool ItemManager::Load(PACKFILE* stream) {
+void ItemManager::Load(LoadStream& stream) {
+    if (walking()) UnexpectedError(__LINE__);
+    if (!stream.ok()) return;
     DeleteAll();
-    if (!Persistent::Load(stream)) return false;
-    uint32_t counts[std::size(kSavedLists)];
+    Persistent::Load(stream);
+    uint32_t counts[8];
     uint32_t total = 0;
     for (uint32_t& count : counts) {
-        count = Load32(stream);
-        if (!StreamOk(stream) || count > kMaxLoadedMembers - total) return false;
+        count = stream.Load32();
+        if (count > kMaxLoadedMembers - total) stream.Fail();
+        if (!stream.ok()) return;
         total += count;
     }
-    for (size_t i = 0; i < std::size(kSavedLists); ++i)
-        if (!MakeMembersForLoad(kSavedLists[i], counts[i])) return false;
-    for (WorldList list : kSavedLists)
-        for (Persistent* member : List(Of(list)))
-            if (!member->Load(stream)) return false;
+    // The order of making is the order of the saved data.
+    const WorldMakers& make = Makers();
+    LoadMembers(stream, characters_, counts[0], make.character);
+    LoadMembers(stream, objects_, counts[1], make.object);
+    LoadMembers(stream, spells_, counts[2], make.spell);
+    LoadMembers(stream, potions_, counts[3], make.potion);
+    LoadMembers(stream, missiles_, counts[4], make.missile);
+    LoadMembers(stream, ground_effects_, counts[5], make.ground_fx);
+    LoadMembers(stream, effects_, counts[6], make.effect);
+    LoadMembers(stream, dmis_, counts[7], make.dmi);
+    ForEachOwningList([&stream](auto& list) {
+        list.Walk(WalkOrder::kFirstToLast, [&stream](WorldObject* member) { member->Load(stream); });
+    });
     RebuildCharacterLists();
-    return StreamOk(stream);
-}
-
-int SaveReference(PACKFILE* stream, const ItemManager& items, WorldList list, const Persistent* member) {
-    const int32_t index = member ? items.IndexOf(list, member) : -1;
-    return Save32(stream, static_cast<uint32_t>(index));
-}
-
-Persistent* LoadReference(PACKFILE* stream, const ItemManager& items, WorldList list) {
-    return items.At(list, Load32Signed(stream));
 }

@@ -31,18 +31,16 @@ void LuaScriptManager::Require(int32_t n) {
     flags_[static_cast<size_t>(n)] = 1;
 }
 
-bool LuaScriptManager::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream) || Save32(stream, static_cast<uint32_t>(flags_.size())) == -1) return false;
-    for (uint8_t flag : flags_) Save8(stream, flag ? 1 : 0);
-    return !pack_ferror(stream);
+void LuaScriptManager::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(static_cast<uint32_t>(flags_.size()));
+    for (uint8_t flag : flags_) stream.Save8(flag ? 1 : 0);
 }
 
-bool LuaScriptManager::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    const uint32_t saved_count = Load32(stream);
+void LuaScriptManager::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t saved_count = stream.Load32();
     // Read the flags one by one so a forged count ends at the stream's end.
-    for (uint32_t i = 0; i < saved_count && StreamOk(stream); ++i) Load8(stream);
-    if (!StreamOk(stream)) return false;
-    if (saved_count > 0) GrowToCover(saved_count - 1);
-    return true;
+    for (uint32_t i = 0; i < saved_count && stream.ok(); ++i) stream.Load8();
+    if (stream.ok() && saved_count > 0) GrowToCover(saved_count - 1);
 }

@@ -19,10 +19,10 @@ public:
     void Require(int32_t n);
 
     // The count, then one byte per flag.
-    bool Save(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
     // Reads the saved flags. A chunk counts as run only when it ran in this
     // script state, so its class functions are there when objects need them.
-    bool Load(PACKFILE* stream) override;
+    void Load(LoadStream& stream) override;
     // The same four characters as a character's tag; saved games hold it.
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
 

@@ -13,10 +13,3 @@ ScriptedObject* ArgScripted(lua_State* L, int index) {
     if (!object) luaL_argerror(L, index, "engine object no longer exists");
     return object;
 }
-
-void PushObject(lua_State* L, const ScriptedObject* object) {
-    if (object)
-        object->PushTable(L);
-    else
-        lua_pushnil(L);
-}

@@ -23,5 +23,4 @@ T* ArgObject(lua_State* L, int index) {
     return object;
 }
 
-// The object's own table; nil for null.
-void PushObject(lua_State* L, const ScriptedObject* object);
+// PushObject (scripted.h) pushes an object's own table, nil for null.

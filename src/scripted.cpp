@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "game.h"
 #include "lua/luaargs.h"
 #include "objectargs.h"
 #include "lua/luabind.h"
@@ -18,13 +17,10 @@ int GetFieldBody(lua_State* L) {
     return 1;
 }
 
-// Pushes t[name] for the table at `table`. Without a metatable nothing can
-// raise an error, so the plain lookup serves; with one, the lookup runs
-// protected and an error is reported and gives nil. Answers the value's type.
-int PushFieldSafely(lua_State* L, int table, const char* name) {
-    if (!lua_getmetatable(L, table)) return lua_getfield(L, table, name);
-    lua_pop(L, 1);
-    table = lua_absindex(L, table);
+// Pushes t[name] for the table at `table` (a positive index) through its
+// metatable, protected: an error is reported and gives nil. Answers the
+// value's type.
+int PushFieldProtected(lua_State* L, int table, const char* name) {
     lua_pushcfunction(L, ScriptTraceback);
     lua_pushcfunction(L, GetFieldBody);
     lua_pushvalue(L, table);
@@ -47,64 +43,26 @@ int SetClassBody(lua_State* L) {
     return 0;
 }
 
-void PushHookArg(lua_State* L, const HookArg& arg) {
-    switch (arg.kind) {
-        case HookArg::Kind::kInt:
-            lua_pushinteger(L, arg.number);
-            break;
-        case HookArg::Kind::kObject:
-            PushObject(L, arg.object);
-            break;
-        case HookArg::Kind::kString:
-            lua_pushstring(L, arg.text ? arg.text : "");
-            break;
-        case HookArg::Kind::kPointer:
-            lua_pushlightuserdata(L, const_cast<void*>(arg.pointer));
-            break;
-        case HookArg::Kind::kNone:
-            break;
-    }
-}
-
-bool IsFormatLetter(char c) { return c == 'i' || c == 'l' || c == 'n' || c == 's' || c == 'u'; }
-
-// Pushes the arguments the format names; answers how many values it pushed.
-int PushHookArgs(lua_State* L, const char* format, const HookArg* args, size_t count) {
-    size_t used = 0;
-    int pushed = 0;
-    for (const char* letter = format; *letter; ++letter) {
-        if (!IsFormatLetter(*letter)) continue;
-        ++pushed;
-        if (*letter == 'n') {
-            lua_pushnil(L);
-            continue;
-        }
-        if (used >= count || static_cast<char>(args[used].kind) != *letter)
-            Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-        PushHookArg(L, args[used++]);
-    }
-    if (used != count) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-    return pushed;
-}
-
 int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
-void ReadHookResult(lua_State* L, int index, HookResult* result) {
-    switch (lua_type(L, index)) {
+}  // namespace
+
+void ScriptedObject::ReadHookResult(lua_State* L, int type, HookResult* result) {
+    switch (type) {
         case LUA_TNUMBER:
-            result->value = lua_isinteger(L, index) ? WrapInt32(lua_tointeger(L, index))
-                                                    : TruncateNumber(lua_tonumber(L, index));
+            result->value =
+                lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
             break;
         case LUA_TBOOLEAN:
-            result->value = lua_toboolean(L, index) ? 1 : 0;
+            result->value = lua_toboolean(L, -1) ? 1 : 0;
             break;
         case LUA_TSTRING: {
             size_t length = 0;
-            const char* text = lua_tolstring(L, index, &length);
+            const char* text = lua_tolstring(L, -1, &length);
             result->has_text = true;
             result->text.assign(text, length);
             int is_number = 0;
-            const lua_Number number = lua_tonumberx(L, index, &is_number);
+            const lua_Number number = lua_tonumberx(L, -1, &is_number);
             result->value = is_number ? TruncateNumber(number) : 1;
             break;
         }
@@ -113,16 +71,11 @@ void ReadHookResult(lua_State* L, int index, HookResult* result) {
     }
 }
 
-lua_State* CurrentScriptState() {
-    if (!current_game) Fatal("%s (%d): Unexpected error", "src/scripted", __LINE__);
-    return current_game->ScriptState();
+void ScriptedObject::ReportHookError(lua_State* L, const char* hook_name) {
+    ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
 }
 
-}  // namespace
-
-ScriptedObject::ScriptedObject() : reference_(LUA_NOREF), state_(CurrentScriptState()) {
-    CreateTable(nullptr);
-}
+ScriptedObject::ScriptedObject(lua_State* L) : reference_(LUA_NOREF), state_(L) { CreateTable(nullptr); }
 
 ScriptedObject::~ScriptedObject() {
     UnregisterHandle(this);
@@ -146,10 +99,10 @@ void ScriptedObject::CreateTable(const char* class_name) {
         BindTable(state_, -1, this);
         reference_ = luaL_ref(state_, LUA_REGISTRYINDEX);
     }
+    has_metatable_ = false;
+    metatable_epoch_ = MetatableEpoch(state_);
     if (class_name && *class_name) SetClass(class_name);
 }
-
-void ScriptedObject::PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
 bool ScriptedObject::SetClass(const char* class_name) {
     if (class_name && *class_name && !RunClassFunction(class_name)) return false;
@@ -175,70 +128,47 @@ bool ScriptedObject::RunClassFunction(const char* class_name) {
     return BoundScripted(L, table) != nullptr;
 }
 
+int ScriptedObject::PushFieldWithMetatable(const char* name) const {
+    lua_State* L = state_;
+    const uintptr_t epoch = MetatableEpoch(L);
+    if (epoch != metatable_epoch_) {
+        has_metatable_ = lua_getmetatable(L, -1);
+        if (has_metatable_) lua_pop(L, 1);
+        metatable_epoch_ = epoch;
+    }
+    return has_metatable_ ? PushFieldProtected(L, lua_absindex(L, -1), name) : lua_getfield(L, -1, name);
+}
+
 bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
     ScriptStackGuard guard(state_);
     PushTable(state_);
-    const bool defined = PushFieldSafely(state_, -1, hook_name) != LUA_TNIL;
+    const bool defined = PushField(hook_name) != LUA_TNIL;
     trigger_bits_ = defined ? (trigger_bits_ | bit) : (trigger_bits_ & ~bit);
     return defined;
 }
 
-HookResult ScriptedObject::CallHookWith(const char* hook_name, const char* format, const HookArg* args,
-                                        size_t count) {
-    // Only locals from here on: the hook may delete this object.
-    lua_State* L = state_;
-    const int top = lua_gettop(L);
-    const int handler = top + 1;
-    HookResult result;
-    lua_pushcfunction(L, ScriptTraceback);
-    PushTable(L);
-    if (PushFieldSafely(L, handler + 1, hook_name) != LUA_TNIL) {
-        result.called = true;
-        lua_pushvalue(L, handler + 1);
-        const int pushed = PushHookArgs(L, format, args, count);
-        if (lua_pcall(L, pushed + 1, 1, handler) == LUA_OK)
-            ReadHookResult(L, -1, &result);
-        else
-            ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
-    }
-    lua_settop(L, top);
-    return result;
-}
-
 void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
 
-bool ScriptedObject::FireWithChunk(PACKFILE* stream, const char* hook_name) {
-    PACKFILE* chunk = pack_fopen_chunk(stream, 0);
-    if (!chunk) return false;
-    // The hooks' chunks are never packed. The library reads a header cut off
-    // by the stream's end as a packed chunk, so such a chunk is no chunk.
-    const bool reading = !(chunk->normal.flags & PACKFILE_FLAG_WRITE);
-    if (reading && (chunk->normal.flags & PACKFILE_FLAG_PACK)) {
-        pack_fclose_chunk(chunk);
-        return false;
-    }
-    {
-        ScopedHandle handle(chunk, HandleKind::kSaveStream);
-        CallHook(hook_name, "u", static_cast<const void*>(chunk));
-    }
-    pack_fclose_chunk(chunk);
-    return true;
+void ScriptedObject::FireWithChunk(PersistentStream& chunk, const char* hook_name) {
+    ScopedHandle handle(&chunk, HandleKind::kSaveStream);
+    CallHook(hook_name, Handle{&chunk});
 }
 
-bool ScriptedObject::FireOnSave(PACKFILE* stream) {
-    return FireWithChunk(stream, "onsave") && !pack_ferror(stream);
+void ScriptedObject::FireOnSave(SaveStream& stream) {
+    SaveChunk(stream, [this](SaveStream& chunk) { FireWithChunk(chunk, "onsave"); });
 }
 
-bool ScriptedObject::FireOnLoad(PACKFILE* stream) {
-    return FireWithChunk(stream, "onload") && StreamOk(stream);
+void ScriptedObject::FireOnLoad(LoadStream& stream) {
+    LoadChunk(stream, [this](LoadStream& chunk) { FireWithChunk(chunk, "onload"); });
 }
 
-bool ScriptedObject::Save(PACKFILE* stream) {
-    return Persistent::Save(stream) && Save32(stream, trigger_bits_) != -1;
+void ScriptedObject::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(trigger_bits_);
 }
 
-bool ScriptedObject::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    trigger_bits_ = Load32(stream);
-    return StreamOk(stream);
+void ScriptedObject::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t bits = stream.Load32();
+    if (stream.ok()) trigger_bits_ = bits;
 }

@@ -10,6 +10,7 @@
 
 #include "harness/memstream.h"
 #include "harness/headless.h"
+#include "harness/savebytes.h"
 
 namespace {
 
@@ -19,20 +20,13 @@ using Channels = std::array<int, 3>;
 constexpr size_t kRecordSize = 4 + 13 * 4;  // the tag and 13 words
 
 Bytes SaveBytes(Calendar& calendar) {
-    Bytes bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    EXPECT_TRUE(calendar.Save(stream));
-    pack_fclose(stream);
+    bool ok = false;
+    Bytes bytes = harness::SaveToBytes(calendar, &ok);
+    EXPECT_TRUE(ok);
     return bytes;
 }
 
-bool LoadBytes(Calendar* calendar, const Bytes& bytes) {
-    PACKFILE* stream = harness::OpenMemoryReader(bytes);
-    BeginLoad();
-    const bool ok = calendar->Load(stream);
-    pack_fclose(stream);
-    return ok;
-}
+bool LoadBytes(Calendar* calendar, const Bytes& bytes) { return harness::LoadFromBytes(*calendar, bytes); }
 
 void PutWord(Bytes* bytes, size_t word, uint32_t value) {
     const size_t at = 4 + 4 * word;
@@ -442,12 +436,15 @@ TEST_F(CalendarTest, LoadTakesAPendingTag) {
     Calendar original;
     ASSERT_TRUE(original.SetDate(2, 1, 0, 0, 0, 0));
     const Bytes saved = SaveBytes(original);
-    PACKFILE* stream = harness::OpenMemoryReader(saved);
-    BeginLoad();
-    EXPECT_EQ(PeekTag(stream), MakeTag("CAL "));
+    PACKFILE* file = harness::OpenMemoryReader(saved);
     Calendar loaded;
-    EXPECT_TRUE(loaded.Load(stream));
-    pack_fclose(stream);
+    {
+        LoadStream stream(file);
+        EXPECT_EQ(stream.PeekTag(), MakeTag("CAL "));
+        loaded.Load(stream);
+        EXPECT_TRUE(stream.ok());
+    }
+    pack_fclose(file);
     EXPECT_EQ(SaveBytes(loaded), SaveBytes(original));
 }
 

@@ -11,10 +11,9 @@
 namespace {
 
 using world_fakes::Chunks;
+using world_fakes::FakeList;
 using world_fakes::FakeWorldObject;
 using world_fakes::TickLog;
-
-void Make(WorldList list) { new FakeWorldObject(list); }
 
 class GameObjectTest : public world_fakes::GameTest {
 protected:
@@ -28,7 +27,6 @@ TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
     world_fakes::InstallTextChunks();
     for (int32_t n : {7, 3, 4, 15, 16}) Chunks()[n] = "order = (order or '') .. '" + std::to_string(n) + ",'";
     Game game;
-    current_game = &game;
     EXPECT_EQ(game.Items(), nullptr);
     game.Init();
     lua_getglobal(game.ScriptState(), "order");
@@ -36,7 +34,6 @@ TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
     lua_pop(game.ScriptState(), 1);
     EXPECT_NE(game.Items(), nullptr);
     EXPECT_NE(game.Scripts(), nullptr);
-    current_game = nullptr;
     SetScriptChunkSource(nullptr);
 }
 
@@ -60,11 +57,11 @@ TEST_F(GameObjectTest, MissingChunkIsFatalAndFailingChunkIsReportedWithItsNumber
 }
 
 TEST_F(GameObjectTest, TickRunsTheItemManagerAndOneRoundOfTheCalendar) {
-    Make(WorldList::kMissiles);
-    Make(WorldList::kCharacters);
+    Make(FakeList::kMissiles);
+    Make(FakeList::kCharacters);
     const int32_t round = game_->GetCalendar()->GetRound();
     game_->Tick();
-    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "7:0"}));
+    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:0", "4:0"}));
     EXPECT_EQ(game_->GetCalendar()->GetRound(), round + 1);
 }
 
@@ -79,9 +76,8 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
 }
 
 TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
-    auto* hero = new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag | kWorldPartyFlag);
-    hero->value = 5;
-    (new FakeWorldObject(WorldList::kObjects))->partner = hero;
+    auto* hero = Make(FakeList::kCharacters, 5, kWorldPlayerFlag | kWorldPartyFlag);
+    Make(FakeList::kObjects)->partner = hero;
     Chunks()[33] = "";
     game_->Scripts()->Require(33);
     GameTimer::pause_flag = 1;
@@ -95,18 +91,17 @@ TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
 }
 
 TEST_F(GameObjectTest, FreshGameLoadsWhatAnotherSaved) {
-    new FakeWorldObject(WorldList::kCharacters, kWorldPlayerFlag);
-    new FakeWorldObject(WorldList::kSpells);
+    Make(FakeList::kCharacters, 0, kWorldPlayerFlag);
+    Make(FakeList::kSpells);
     for (int i = 0; i < 90000; ++i) game_->GetCalendar()->Tick();  // into the second day
     const auto saved = world_fakes::SaveToBytes(*game_);
     auto other = StartGame();
+    CurrentGameScope current(other.get());
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other, saved));
-    EXPECT_EQ(other->Items()->Count(WorldList::kPlayerCharacters), 1);
+    EXPECT_EQ(other->Items()->PlayerCharacters().Count(), 1);
     EXPECT_EQ(other->GetCalendar()->GetDay(), game_->GetCalendar()->GetDay());
     EXPECT_EQ(other->GetCalendar()->GetRound(), game_->GetCalendar()->GetRound());
     EXPECT_EQ(world_fakes::SaveToBytes(*other), saved);
-    EndGame(std::move(other));
-    current_game = game_.get();
 }
 
 TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
@@ -120,14 +115,36 @@ TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
 
 TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
     auto other = StartGame();
-    new FakeWorldObject(WorldList::kObjects);
-    new FakeWorldObject(WorldList::kCharacters, kWorldPartyFlag);
-    current_game = game_.get();
+    for (FakeList list : world_fakes::kOwningLists) {
+        auto* object = new FakeWorldObject(other->ScriptState(), list, kWorldPartyFlag);
+        world_fakes::AddToItems(*other->Items(), object);
+    }
+    EXPECT_EQ(CurrentGame(), game_.get());
     other.reset();  // not the current game; the sanitizer build sees any use after close
-    EXPECT_EQ(current_game, game_.get());
-    Game* const kept = game_.release();
-    delete kept;
-    EXPECT_EQ(current_game, nullptr);
+    EXPECT_EQ(world_fakes::DeletionLog().size(), std::size(world_fakes::kOwningLists));
+    EXPECT_EQ(CurrentGame(), game_.get());
+    game_.reset();
+    EXPECT_EQ(CurrentGame(), nullptr);
+}
+
+TEST(CurrentGameTest, ScopesNestAndADeletedGameIsNeverLeftCurrent) {
+    world_fakes::InstallTextChunks();
+    auto first = world_fakes::StartGame();
+    auto second = world_fakes::StartGame();
+    EXPECT_EQ(CurrentGame(), nullptr);
+    {
+        CurrentGameScope outer(first.get());
+        {
+            CurrentGameScope inner(second.get());
+            EXPECT_EQ(CurrentGame(), second.get());
+        }
+        EXPECT_EQ(CurrentGame(), first.get());
+        first.reset();
+        EXPECT_EQ(CurrentGame(), nullptr);
+        SetCurrentGame(second.get());
+    }
+    EXPECT_EQ(CurrentGame(), nullptr);
+    SetScriptChunkSource(nullptr);
 }
 
 }  // namespace

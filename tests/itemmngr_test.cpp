@@ -2,163 +2,331 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "objectargs.h"
 #include "world_fakes.h"
 
 namespace {
 
+using world_fakes::DeletionLog;
+using world_fakes::FakeList;
 using world_fakes::FakeWorldObject;
 using world_fakes::TickLog;
+using Labels = std::vector<std::string>;
+
+// The script function a hook deletes members with, as the script API will.
+int DeleteMember(lua_State* L) {
+    CurrentGame()->Items()->Delete(ArgObject<FakeWorldObject>(L, 1));
+    return 0;
+}
 
 class ItemManagerTest : public world_fakes::GameTest {
 protected:
-    FakeWorldObject* Make(WorldList list, int32_t value, uint32_t flags = 0) {
-        auto* object = new FakeWorldObject(list, flags);
-        object->value = value;
-        return object;
+    void SetUp() override {
+        GameTest::SetUp();
+        lua_register(L(), "DeleteMember", DeleteMember);
     }
-    std::vector<int32_t> Values(WorldList list) {
+
+    // The values of a list's members, -1 for a hole.
+    template <class List>
+    static std::vector<int32_t> ValuesOf(const List& list) {
         std::vector<int32_t> values;
-        for (int32_t i = 0; i < Items().Count(list); ++i)
-            values.push_back(static_cast<FakeWorldObject*>(Items().At(list, i))->value);
+        for (int32_t i = 0; i < list.Count(); ++i)
+            values.push_back(list.At(i) ? static_cast<FakeWorldObject*>(list.At(i))->value : -1);
         return values;
+    }
+    std::vector<int32_t> Values(FakeList list) { return ValuesOf(world_fakes::ListOf(Items(), list)); }
+
+    // Six members of `list`, values 0 to 5, and a clean log.
+    std::vector<FakeWorldObject*> MakeSix(FakeList list) {
+        std::vector<FakeWorldObject*> members;
+        for (int32_t v = 0; v < 6; ++v) members.push_back(Make(list, v));
+        TickLog().clear();
+        DeletionLog().clear();
+        return members;
+    }
+
+    // Each label of the log once, sorted: a label twice is a double deletion.
+    static Labels Sorted(Labels labels) {
+        std::sort(labels.begin(), labels.end());
+        return labels;
+    }
+    static std::string Label(FakeList list, int32_t value) {
+        return std::to_string(static_cast<int>(list)) + ":" + std::to_string(value);
     }
 };
 
-TEST_F(ItemManagerTest, ObjectsRegisterAndUnregisterThroughTheirLifetimes) {
-    for (WorldList list : world_fakes::kOwningLists) {
-        if (list == WorldList::kCharacters) continue;
+TEST_F(ItemManagerTest, MembersJoinTheirListAndLeaveByTheLastIntoTheHole) {
+    for (FakeList list : world_fakes::kOwningLists) {
+        SCOPED_TRACE(static_cast<int>(list));
         auto* a = Make(list, 1);
         auto* b = Make(list, 2);
         Make(list, 3);
         EXPECT_EQ(Values(list), (std::vector<int32_t>{1, 2, 3}));
-        delete a;  // the last entry moves into the hole
+        DeletionLog().clear();
+        Items().Delete(a);
+        EXPECT_EQ(DeletionLog(), Labels{Label(list, 1)});
         EXPECT_EQ(Values(list), (std::vector<int32_t>{3, 2}));
-        EXPECT_EQ(Items().IndexOf(list, b), 1);
-        EXPECT_EQ(Items().IndexOf(list, a), -1);
+        const auto& members = world_fakes::ListOf(Items(), list);
+        EXPECT_EQ(members.IndexOf(b), 1);
+        EXPECT_EQ(members.IndexOf(nullptr), -1);
+        EXPECT_EQ(members.At(2), nullptr);
+        EXPECT_EQ(members.At(-1), nullptr);
+        Items().DeleteAll();
+        EXPECT_EQ(members.Count(), 0);
     }
 }
 
+// The Part's lookups answer positions; one that a list lacks is -1, never
+// the first entry's 0.
+TEST_F(ItemManagerTest, IndexLookupsAnswerMinusOneForWhatTheListLacks) {
+    auto* hero = Make(FakeList::kCharacters, 1, kWorldPlayerFlag | kWorldPartyFlag);
+    auto* object = Make(FakeList::kObjects, 2);
+    auto* spell = Make(FakeList::kSpells, 3);
+    auto* potion = Make(FakeList::kPotions, 4);
+    EXPECT_EQ(Items().IndexOfCharacter(hero), 0);
+    EXPECT_EQ(Items().IndexInParty(hero), 0);
+    EXPECT_EQ(Items().IndexOfObject(object), 0);
+    EXPECT_EQ(Items().IndexOfSpell(spell), 0);
+    EXPECT_EQ(Items().IndexOfPotion(potion), 0);
+    EXPECT_EQ(Items().IndexOfCharacter(object), -1);
+    EXPECT_EQ(Items().IndexInParty(object), -1);
+    EXPECT_EQ(Items().IndexOfObject(spell), -1);
+    EXPECT_EQ(Items().IndexOfSpell(potion), -1);
+    EXPECT_EQ(Items().IndexOfPotion(nullptr), -1);
+}
+
 TEST_F(ItemManagerTest, CharacterListsKeepTheirRules) {
-    auto* p1 = Make(WorldList::kCharacters, 1, kWorldPlayerFlag);
-    auto* n1 = Make(WorldList::kCharacters, 2);
-    auto* p2 = Make(WorldList::kCharacters, 3, kWorldPlayerFlag);
-    Make(WorldList::kCharacters, 4, kWorldPlayerFlag);
+    auto* p1 = Make(FakeList::kCharacters, 1, kWorldPlayerFlag);
+    auto* n1 = Make(FakeList::kCharacters, 2);
+    auto* p2 = Make(FakeList::kCharacters, 3, kWorldPlayerFlag);
+    Make(FakeList::kCharacters, 4, kWorldPlayerFlag);
     Items().AddToParty(p2);
     Items().AddToParty(p1);
     Items().AddToParty(p2);
-    EXPECT_EQ(Values(WorldList::kParty), (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(ValuesOf(Items().Party()), (std::vector<int32_t>{3, 1}));
     EXPECT_TRUE(Items().IsInParty(p1));
     EXPECT_FALSE(Items().IsInParty(n1));
 
-    delete p1;  // players keep their order; all characters fill the hole
-    EXPECT_EQ(Values(WorldList::kCharacters), (std::vector<int32_t>{4, 2, 3}));
-    EXPECT_EQ(Values(WorldList::kPlayerCharacters), (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(Values(WorldList::kNonPlayerCharacters), (std::vector<int32_t>{2}));
+    Items().Delete(p1);  // players keep their order; all characters fill the hole
+    EXPECT_EQ(ValuesOf(Items().Characters()), (std::vector<int32_t>{4, 2, 3}));
+    EXPECT_EQ(ValuesOf(Items().PlayerCharacters()), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(ValuesOf(Items().NonPlayerCharacters()), (std::vector<int32_t>{2}));
     // A deleted member leaves no dangling entry in the party.
-    EXPECT_EQ(Values(WorldList::kParty), (std::vector<int32_t>{3}));
+    EXPECT_EQ(ValuesOf(Items().Party()), (std::vector<int32_t>{3}));
     Items().RemoveFromParty(p2);
-    EXPECT_EQ(Items().Count(WorldList::kParty), 0);
+    EXPECT_EQ(Items().Party().Count(), 0);
+    EXPECT_EQ(Items().Characters().Count(), 3);
 }
 
-TEST_F(ItemManagerTest, RemovingWhatAListLacksIsFatal) {
-    FakeWorldObject* object = Make(WorldList::kObjects, 1);
-    EXPECT_EXIT(Items().Remove(WorldList::kSpells, object), ::testing::ExitedWithCode(1),
-                "src/itemmngr \\([0-9]+\\): Unexpected error");
-    EXPECT_EXIT(Items().RemoveFromParty(object), ::testing::ExitedWithCode(1), "Unexpected error");
+// Removing hands the member back: the list no longer owns it, and the caller
+// may delete it or give it to a list again.
+TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
+    auto* hero = Make(FakeList::kCharacters, 1, kWorldPlayerFlag | kWorldPartyFlag);
+    auto* sword = Make(FakeList::kObjects, 2);
+    std::unique_ptr<WorldObject> taken = Items().RemoveCharacter(hero);
+    EXPECT_EQ(taken.get(), hero);
+    EXPECT_FALSE(hero->registered());
+    EXPECT_EQ(Items().Characters().Count(), 0);
+    EXPECT_EQ(Items().PlayerCharacters().Count(), 0);
+    EXPECT_EQ(Items().Party().Count(), 0);
+    Items().AddNPC(taken.release());
+    EXPECT_EQ(Items().NonPlayerCharacters().At(0), hero);
+
+    std::unique_ptr<WorldObject> object = Items().RemoveObject(sword);
+    EXPECT_EQ(Items().Objects().Count(), 0);
+    DeletionLog().clear();
+    object.reset();
+    EXPECT_EQ(DeletionLog(), Labels{Label(FakeList::kObjects, 2)});
+}
+
+TEST_F(ItemManagerTest, MisusedRegistrationsAreFatal) {
+    FakeWorldObject* object = Make(FakeList::kObjects, 1);
+    const char* const kUnexpected = "src/itemmngr \\([0-9]+\\): Unexpected error";
+    EXPECT_EXIT((void)Items().RemoveSpell(object), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().RemoveFromParty(object), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().AddSpell(object), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().AddToParty(object), ::testing::ExitedWithCode(1), kUnexpected);
+    FakeWorldObject stray(L(), FakeList::kObjects);
+    EXPECT_EXIT(Items().Delete(&stray), ::testing::ExitedWithCode(1), kUnexpected);
+    // A list would go on naming a member deleted behind its back.
+    EXPECT_EXIT(delete object, ::testing::ExitedWithCode(1), "src/worldobj \\([0-9]+\\): Unexpected error");
 }
 
 TEST_F(ItemManagerTest, TickRunsTheListsInOrder) {
-    Make(WorldList::kMapFixtures, 6);
-    Make(WorldList::kEffects, 5);
-    Make(WorldList::kGroundEffects, 4);
-    Make(WorldList::kMissiles, 3);
-    Make(WorldList::kObjects, 2);
-    Make(WorldList::kObjects, 22);
-    Make(WorldList::kCharacters, 1);
-    Make(WorldList::kCharacters, 11);
-    Make(WorldList::kSpells, 9);  // spells and potions have no tick
+    Make(FakeList::kDmis, 6);
+    Make(FakeList::kEffects, 5);
+    Make(FakeList::kGroundEffects, 4);
+    Make(FakeList::kMissiles, 3);
+    Make(FakeList::kObjects, 2);
+    Make(FakeList::kObjects, 22);
+    Make(FakeList::kCharacters, 1);
+    Make(FakeList::kCharacters, 11);
+    Make(FakeList::kSpells, 9);  // spells and potions have no tick
+    Make(FakeList::kPotions, 9);
     Items().Tick();
-    EXPECT_EQ(TickLog(), (std::vector<std::string>{"0:1", "0:11", "4:22", "4:2", "7:3", "8:4", "9:5", "10:6"}));
+    EXPECT_EQ(TickLog(), (Labels{"0:1", "0:11", "1:22", "1:2", "4:3", "5:4", "6:5", "7:6"}));
 }
 
-// Per list: which members finish (answer 0) in this tick.
-TEST_F(ItemManagerTest, WalksThatLoseMembersVisitEachSurvivorOnce) {
-    const WorldList deleting[] = {WorldList::kCharacters, WorldList::kMissiles, WorldList::kGroundEffects,
-                                  WorldList::kEffects};
-    for (WorldList list : deleting) {
-        std::vector<FakeWorldObject*> members;
-        for (int32_t v = 0; v < 6; ++v) members.push_back(Make(list, v));
-        members[0]->finish_at_tick = 1;
-        members[3]->finish_at_tick = 1;
-        members[5]->finish_at_tick = 1;
-        TickLog().clear();
+// Per list: members 0, 3 and 5 finish (answer 0) in this tick.
+TEST_F(ItemManagerTest, FinishedMembersAreDeletedOnceAndTheOthersTickedOnce) {
+    for (FakeList list : {FakeList::kCharacters, FakeList::kMissiles, FakeList::kGroundEffects, FakeList::kEffects}) {
+        SCOPED_TRACE(static_cast<int>(list));
+        std::vector<FakeWorldObject*> members = MakeSix(list);
+        for (int finishing : {0, 3, 5}) members[finishing]->finish_at_tick = 1;
         Items().Tick();
-        std::map<std::string, int> visits;
-        for (const std::string& entry : TickLog()) ++visits[entry];
-        EXPECT_EQ(visits.size(), 6u) << static_cast<int>(list);
-        for (const auto& [entry, count] : visits) EXPECT_EQ(count, 1) << entry;
+        EXPECT_EQ(Sorted(TickLog()), Sorted({Label(list, 0), Label(list, 1), Label(list, 2), Label(list, 3),
+                                             Label(list, 4), Label(list, 5)}));
+        EXPECT_EQ(Sorted(DeletionLog()), Sorted({Label(list, 0), Label(list, 3), Label(list, 5)}));
         std::vector<int32_t> left = Values(list);
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<int32_t>{1, 2, 4})) << static_cast<int>(list);
+        EXPECT_EQ(left, (std::vector<int32_t>{1, 2, 4}));
         Items().DeleteAll();
     }
 }
 
 TEST_F(ItemManagerTest, ObjectsAndFixturesAreNeverDeletedByTheirTick) {
-    Make(WorldList::kObjects, 1)->finish_at_tick = 1;
-    Make(WorldList::kMapFixtures, 2)->finish_at_tick = 1;
+    Make(FakeList::kObjects, 1)->finish_at_tick = 1;
+    Make(FakeList::kDmis, 2)->finish_at_tick = 1;
     Items().Tick();
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
-    EXPECT_EQ(Items().Count(WorldList::kMapFixtures), 1);
+    EXPECT_EQ(Items().Objects().Count(), 1);
+    EXPECT_EQ(Items().Dmis().Count(), 1);
+    EXPECT_TRUE(DeletionLog().empty());
 }
 
-// A tick that deletes another member: one already visited and one still to come.
-TEST_F(ItemManagerTest, ATickThatDeletesAnotherMemberVisitsEachSurvivorOnce) {
+// A member deleted during the walk, by another member's tick (one already
+// visited or one still to come) or by its own: every other member is ticked
+// exactly once, the deleted one is not ticked after its deletion, and each
+// is deleted exactly once, after the walk.
+TEST_F(ItemManagerTest, MembersDeletedDuringTheWalkAreSkippedAndDeletedOnce) {
     const struct {
-        WorldList list;
+        FakeList list;
         std::vector<std::pair<int, int>> deletes;  // member -> the member its tick deletes
-        std::vector<std::string> visits;
+        Labels ticks;
+        std::vector<int32_t> left;
     } cases[] = {
-        {WorldList::kCharacters, {{1, 3}, {2, 0}}, {"0:0", "0:1", "0:2", "0:4"}},
-        {WorldList::kMissiles, {{3, 4}, {2, 1}}, {"7:4", "7:3", "7:2", "7:0"}},
+        // Forward: 1 deletes 3 (still to come), 2 deletes 0 (visited), 4 itself.
+        {FakeList::kCharacters, {{1, 3}, {2, 0}, {4, 4}}, {"0:0", "0:1", "0:2", "0:4", "0:5"}, {5, 1, 2}},
+        // Backward: 3 deletes 4 (visited), 2 deletes 1 (still to come), 5 itself.
+        {FakeList::kMissiles, {{3, 4}, {2, 1}, {5, 5}}, {"4:5", "4:4", "4:3", "4:2", "4:0"}, {0, 3, 2}},
+        {FakeList::kObjects, {{0, 0}, {5, 1}}, {"1:5", "1:4", "1:3", "1:2", "1:0"}, {5, 4, 2, 3}},
     };
     for (const auto& c : cases) {
-        std::vector<FakeWorldObject*> members;
-        for (int32_t v = 0; v < 5; ++v) members.push_back(Make(c.list, v));
-        for (const auto& [killer, victim] : c.deletes) members[killer]->victim = members[victim];
-        TickLog().clear();
+        SCOPED_TRACE(static_cast<int>(c.list));
+        std::vector<FakeWorldObject*> members = MakeSix(c.list);
+        Labels deleted;
+        for (const auto& [killer, victim] : c.deletes) {
+            members[killer]->victim = members[victim];
+            deleted.push_back(Label(c.list, victim));
+        }
         Items().Tick();
-        EXPECT_EQ(TickLog(), c.visits) << static_cast<int>(c.list);
+        EXPECT_EQ(TickLog(), c.ticks);
+        EXPECT_EQ(Sorted(DeletionLog()), Sorted(deleted));
+        EXPECT_EQ(Values(c.list), c.left);
         Items().DeleteAll();
     }
 }
 
-// A tick may run scripts that delete the member itself and still report it
-// finished (a missile whose hit hook removes it); it is deleted only once.
+// A member that deletes itself and still reports itself finished (a missile
+// whose hit hook removes it) is deleted once.
 TEST_F(ItemManagerTest, MemberDeletedByItsOwnFinishingTickIsDeletedOnce) {
-    for (WorldList list : {WorldList::kCharacters, WorldList::kMissiles, WorldList::kEffects}) {
-        SetWorldKind(list, WorldKind{nullptr, [](Persistent* member) {
-                                         delete member;
-                                         return int32_t{0};
-                                     }, nullptr});
-        Make(list, 1);
-        Make(list, 2);
+    for (FakeList list : {FakeList::kCharacters, FakeList::kMissiles, FakeList::kEffects}) {
+        SCOPED_TRACE(static_cast<int>(list));
+        std::vector<FakeWorldObject*> members = MakeSix(list);
+        for (FakeWorldObject* member : members) {
+            member->victim = member;
+            member->finish_at_tick = 1;
+        }
         Items().Tick();
-        EXPECT_EQ(Items().Count(list), 0) << static_cast<int>(list);
-        world_fakes::InstallFakeKinds();
+        EXPECT_EQ(TickLog().size(), 6u);
+        EXPECT_EQ(Sorted(DeletionLog()), Sorted(TickLog()));
+        EXPECT_EQ(world_fakes::ListOf(Items(), list).Count(), 0);
     }
 }
 
-TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRest) {
-    Make(WorldList::kMissiles, 1);
-    Make(WorldList::kMissiles, 2);
-    Make(WorldList::kObjects, 3);
+// Scripts delete members through the engine: a hook that deletes its own
+// object and one that deletes another member during the walk.
+TEST_F(ItemManagerTest, MembersDeletedByHooksDuringTheWalkAreDeletedOnce) {
+    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kMissiles);
+    SetGlobalObject("m2", members[2]);
+    SetGlobalObject("m4", members[4]);
+    Run("function m4:think() DeleteMember(self); self.gone = 1 end");
+    Run("function m2:think() DeleteMember(m4); DeleteMember(self); DeleteMember(self) end");
+    members[4]->think_on_tick = true;
+    members[2]->think_on_tick = true;
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"4:5", "4:4", "4:3", "4:2", "4:1", "4:0"}));
+    EXPECT_EQ(Sorted(DeletionLog()), (Labels{"4:2", "4:4"}));
+    EXPECT_EQ(Values(FakeList::kMissiles), (std::vector<int32_t>{0, 1, 5, 3}));
+    // The scripts' tables outlive their objects and no longer lead to them.
+    EXPECT_NE(RunFailing("DeleteMember(m4)").find("no longer exists"), std::string::npos);
+}
+
+TEST_F(ItemManagerTest, MembersAddedDuringTheWalkWaitForTheNextTick) {
+    FakeWorldObject* spawner = Make(FakeList::kMissiles, 1);
+    spawner->on_tick = [this] { Make(FakeList::kMissiles, 2); };
+    Items().Tick();
+    EXPECT_EQ(TickLog(), Labels{"4:1"});
+    spawner->on_tick = nullptr;
+    TickLog().clear();
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"4:2", "4:1"}));
+}
+
+// Taking a member out during a walk leaves a hole, so that no position of
+// the walk moves; the list closes up after it by its own rule.
+TEST_F(ItemManagerTest, MembersRemovedDuringTheWalkLeaveHolesUntilItEnds) {
+    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kCharacters);
+    std::unique_ptr<WorldObject> taken;
+    members[1]->on_tick = [&] {
+        taken = Items().RemoveCharacter(members[3]);
+        EXPECT_EQ(ValuesOf(Items().Characters()), (std::vector<int32_t>{0, 1, 2, -1, 4, 5}));
+    };
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:4", "0:5"}));
+    EXPECT_EQ(Values(FakeList::kCharacters), (std::vector<int32_t>{0, 1, 2, 5, 4}));
+    EXPECT_EQ(ValuesOf(Items().NonPlayerCharacters()), (std::vector<int32_t>{0, 1, 2, 5, 4}));
+    EXPECT_TRUE(DeletionLog().empty());
+    EXPECT_EQ(taken.get(), members[3]);
+}
+
+// A member whose deletion was asked for during the walk, and that is then
+// taken out and given to a list again, lives on.
+TEST_F(ItemManagerTest, MemberTakenOutAfterItsDeletionWasAskedForLivesOn) {
+    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kCharacters);
+    members[0]->victim = members[4];
+    members[1]->on_tick = [&] { Items().AddPC(Items().RemoveCharacter(members[4]).release()); };
+    Items().Tick();
+    EXPECT_TRUE(DeletionLog().empty());
+    EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:3", "0:5"}));
+    EXPECT_EQ(ValuesOf(Items().PlayerCharacters()), (std::vector<int32_t>{4}));
+    EXPECT_FALSE(members[4]->dead());
+    members[1]->on_tick = nullptr;
+    TickLog().clear();
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:3", "0:4", "0:5"}));
+}
+
+TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRestAlsoDuringAWalk) {
+    Make(FakeList::kMissiles, 1);
+    Make(FakeList::kMissiles, 2);
+    Make(FakeList::kObjects, 3);
     Items().DeleteAllMissiles();
-    EXPECT_EQ(Items().Count(WorldList::kMissiles), 0);
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_EQ(Items().Missiles().Count(), 0);
+    EXPECT_EQ(Items().Objects().Count(), 1);
+
+    // A map loaded from a character's tick deletes the missiles under way.
+    std::vector<FakeWorldObject*> missiles = MakeSix(FakeList::kMissiles);
+    Make(FakeList::kCharacters, 7)->on_tick = [this] { Items().DeleteAllMissiles(); };
+    Items().Tick();
+    EXPECT_EQ(TickLog(), (Labels{"0:7", "1:3"}));
+    EXPECT_EQ(DeletionLog().size(), 6u);
+    EXPECT_EQ(Items().Missiles().Count(), 0);
 }
 
 TEST_F(ItemManagerTest, EmptyManagerSavesTagAndEightZeroCounts) {
@@ -167,74 +335,61 @@ TEST_F(ItemManagerTest, EmptyManagerSavesTagAndEightZeroCounts) {
     EXPECT_EQ(world_fakes::SaveToBytes(Items()), expected);
 }
 
-TEST_F(ItemManagerTest, SaveThenLoadGivesEqualListsAndReferences) {
-    auto* hero = Make(WorldList::kCharacters, 10, kWorldPlayerFlag);
-    auto* villager = Make(WorldList::kCharacters, 11);
-    auto* scout = Make(WorldList::kCharacters, 12, kWorldPlayerFlag | kWorldPartyFlag);
-    auto* healer = Make(WorldList::kCharacters, 13, kWorldPlayerFlag | kWorldPartyFlag);
-    Items().AddToParty(healer);
-    Items().AddToParty(scout);
+TEST_F(ItemManagerTest, SaveLoadAndSaveAgainGiveTheSameBytesAndReferences) {
+    auto* hero = Make(FakeList::kCharacters, 10, kWorldPlayerFlag);
+    auto* villager = Make(FakeList::kCharacters, 11);
+    auto* scout = Make(FakeList::kCharacters, 12, kWorldPlayerFlag | kWorldPartyFlag);
+    Make(FakeList::kCharacters, 13, kWorldPlayerFlag | kWorldPartyFlag);
+    Items().RemoveFromParty(scout);
+    Items().AddToParty(scout);  // the later one joined first
     hero->partner = scout;
     villager->partner = hero;
-    Make(WorldList::kObjects, 20)->partner = villager;
-    FakeWorldObject orphan_owner(WorldList::kSpells);  // a reference to an unlisted object
-    orphan_owner.value = 30;
-    FakeWorldObject stray(WorldList::kPotions);
-    orphan_owner.partner = &stray;
-    Make(WorldList::kMissiles, 40);
-    Make(WorldList::kMapFixtures, 50);
+    Make(FakeList::kObjects, 20)->partner = villager;
+    FakeWorldObject stray(L(), FakeList::kCharacters);  // no list holds it
+    Make(FakeList::kSpells, 30)->partner = &stray;
+    for (FakeList list : {FakeList::kPotions, FakeList::kMissiles, FakeList::kGroundEffects, FakeList::kEffects,
+                          FakeList::kDmis})
+        Make(list, 40 + static_cast<int32_t>(list));
+    EXPECT_EQ(ValuesOf(Items().Party()), (std::vector<int32_t>{13, 12}));
     const auto saved = world_fakes::SaveToBytes(Items());
 
-    auto other = StartGame();
+    auto other = world_fakes::StartGame();
+    CurrentGameScope current(other.get());
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other->Items(), saved));
-    ItemManager& loaded = *other->Items();
-    for (WorldList list : world_fakes::kOwningLists) EXPECT_EQ(loaded.Count(list), Items().Count(list));
-    const auto value_at = [&](WorldList list, int32_t i) {
-        return static_cast<FakeWorldObject*>(loaded.At(list, i))->value;
+    const ItemManager& loaded = *other->Items();
+    for (FakeList list : world_fakes::kOwningLists)
+        EXPECT_EQ(ValuesOf(world_fakes::ListOf(loaded, list)), Values(list)) << static_cast<int>(list);
+    const auto partner_of = [&](FakeList list, int32_t i) {
+        return static_cast<FakeWorldObject*>(world_fakes::ListOf(loaded, list).At(i))->partner;
     };
-    const auto partner_of = [&](WorldList list, int32_t i) {
-        return static_cast<FakeWorldObject*>(loaded.At(list, i))->partner;
-    };
-    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(value_at(WorldList::kCharacters, i), 10 + i);
-    EXPECT_EQ(partner_of(WorldList::kCharacters, 0), loaded.At(WorldList::kCharacters, 2));
-    EXPECT_EQ(partner_of(WorldList::kCharacters, 1), loaded.At(WorldList::kCharacters, 0));
-    EXPECT_EQ(partner_of(WorldList::kObjects, 0), loaded.At(WorldList::kCharacters, 1));
-    EXPECT_EQ(partner_of(WorldList::kSpells, 0), nullptr);  // saved as -1, not entry 0
-    EXPECT_EQ(loaded.Count(WorldList::kPlayerCharacters), 3);
-    EXPECT_EQ(loaded.Count(WorldList::kNonPlayerCharacters), 1);
+    EXPECT_EQ(partner_of(FakeList::kCharacters, 0), loaded.Characters().At(2));
+    EXPECT_EQ(partner_of(FakeList::kCharacters, 1), loaded.Characters().At(0));
+    EXPECT_EQ(partner_of(FakeList::kObjects, 0), loaded.Characters().At(1));
+    EXPECT_EQ(partner_of(FakeList::kSpells, 0), nullptr);  // saved as -1, not entry 0
+    EXPECT_EQ(ValuesOf(loaded.PlayerCharacters()), (std::vector<int32_t>{10, 12, 13}));
+    EXPECT_EQ(ValuesOf(loaded.NonPlayerCharacters()), (std::vector<int32_t>{11}));
     // The party comes back in all-characters order.
-    EXPECT_EQ(loaded.At(WorldList::kParty, 0), loaded.At(WorldList::kCharacters, 2));
-    EXPECT_EQ(loaded.At(WorldList::kParty, 1), loaded.At(WorldList::kCharacters, 3));
-    EXPECT_EQ(world_fakes::SaveToBytes(loaded), saved);
-    EndGame(std::move(other));
-    current_game = game_.get();
-}
-
-TEST_F(ItemManagerTest, ReferenceToAnObjectNotInTheListIsMinusOne) {
-    FakeWorldObject* object = Make(WorldList::kObjects, 1);
-    std::vector<uint8_t> bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    SaveReference(stream, Items(), WorldList::kCharacters, object);
-    SaveReference(stream, Items(), WorldList::kObjects, object);
-    SaveReference(stream, Items(), WorldList::kObjects, nullptr);
-    pack_fclose(stream);
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ValuesOf(loaded.Party()), (std::vector<int32_t>{12, 13}));
+    EXPECT_EQ(world_fakes::SaveToBytes(*other->Items()), saved);
 }
 
 TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
     const std::vector<uint8_t> huge = {'I', 'M', 'A', 'N', 0x7F, 0xFF, 0xFF, 0xFF};
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), huge));
-    EXPECT_EQ(Items().Count(WorldList::kCharacters), 0);
+    EXPECT_EQ(Items().Characters().Count(), 0);
     std::vector<uint8_t> short_data = {'I', 'M', 'A', 'N', 0, 0, 0, 3};
     short_data.resize(4 + 32, 0);
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), short_data));
     Items().DeleteAll();
     // A list whose class is not part of the program cannot hold saved members.
-    SetWorldKind(WorldList::kMissiles, WorldKind{});
+    WorldMakers makers;
+    makers.character = world_fakes::MakeFakeForLoad<FakeList::kCharacters>;
+    SetWorldMakers(makers);
     std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);
     one_missile[4 + 4 * 4 + 3] = 1;
     EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), one_missile));
+    EXPECT_EQ(Items().Missiles().Count(), 0);
 }
 
 }  // namespace

@@ -82,8 +82,7 @@ TEST_F(ScriptManagerTest, AfterLoadOnlyChunksRunInThisStateCountAsRun) {
     lua_getglobal(other->ScriptState(), "Guard");
     EXPECT_TRUE(lua_isfunction(other->ScriptState(), -1));
     lua_pop(other->ScriptState(), 1);
-    EndGame(std::move(other));
-    current_game = game_.get();
+    other.reset();
 
     // Loaded into the state that ran them, the flags stand.
     ASSERT_TRUE(world_fakes::LoadFromBytes(Scripts(), saved));

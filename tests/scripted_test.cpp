@@ -16,11 +16,13 @@
 
 namespace {
 
+using world_fakes::FakeList;
 using world_fakes::FakeWorldObject;
 
 // A scripted object of another class than the fake world object.
 class OtherKind : public ScriptedObject {
 public:
+    explicit OtherKind(lua_State* L) : ScriptedObject(L) {}
     void CacheLuaTriggers() override {}
     uint32_t GetTag() const override { return MakeTag("OTHR"); }
 };
@@ -48,7 +50,7 @@ protected:
         lua_register(L(), "WhichFake", WhichFake);
         lua_register(L(), "SoundHandle", SoundHandle);
         lua_register(L(), "IsSaveStream", IsSaveStream);
-        object_ = std::make_unique<FakeWorldObject>(WorldList::kObjects);
+        object_ = std::make_unique<FakeWorldObject>(L(), FakeList::kObjects);
         object_->value = 17;
         SetGlobalObject("obj", object_.get());
     }
@@ -77,7 +79,7 @@ TEST_F(ScriptedObjectTest, TableOfDeletedObjectIsAScriptError) {
 }
 
 TEST_F(ScriptedObjectTest, WrongArgumentsAreScriptErrors) {
-    OtherKind other;
+    OtherKind other(L());
     SetGlobalObject("other", &other);
     const struct {
         const char* call;
@@ -118,15 +120,24 @@ TEST_F(ScriptedObjectTest, HandleOfADeletedObjectIsNotLive) {
     EXPECT_FALSE(IsLiveHandle(object, HandleKind::kEngineObject));
 }
 
-TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
-    FakeWorldObject other(WorldList::kObjects);
+// The kind of each argument comes from its type; a type that is no kind
+// does not compile.
+static_assert(IsHookArgument<int32_t> && IsHookArgument<Nil> && IsHookArgument<Handle>);
+static_assert(IsHookArgument<const char*> && IsHookArgument<char[5]> && IsHookArgument<std::string>);
+static_assert(IsHookArgument<FakeWorldObject*> && IsHookArgument<const ScriptedObject*>);
+static_assert(!IsHookArgument<uint32_t> && !IsHookArgument<int64_t> && !IsHookArgument<bool>);
+static_assert(!IsHookArgument<const void*> && !IsHookArgument<std::nullptr_t> && !IsHookArgument<double>);
+static_assert(!IsHookArgument<FakeWorldObject> && !IsHookArgument<int32_t*>);
+
+TEST_F(ScriptedObjectTest, EachArgumentPushesTheKindOfItsType) {
+    FakeWorldObject other(L(), FakeList::kObjects);
     SetGlobalObject("other", &other);
     int marker = 0;
     DefineHook("probe",
                "got_self = (self == obj); count = select('#', ...); kinds = ''; "
                "for i = 1, count do kinds = kinds .. type((select(i, ...))) .. ',' end; "
                "a1, a2, a3, a4 = ...");
-    object_->CallHook("probe", "lin", static_cast<const ScriptedObject*>(nullptr), 5);
+    object_->CallHook("probe", static_cast<const ScriptedObject*>(nullptr), 5, Nil{});
     lua_getglobal(L(), "got_self");
     EXPECT_TRUE(lua_toboolean(L(), -1));
     lua_pop(L(), 1);
@@ -134,8 +145,7 @@ TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     EXPECT_EQ(GlobalString("kinds"), "nil,number,nil,");
     EXPECT_EQ(GlobalInt("a2"), 5);
 
-    object_->CallHook("probe", "ilsu", -3, &other, "text",
-                      static_cast<const void*>(&marker));
+    object_->CallHook("probe", -3, &other, "text", Handle{&marker});
     EXPECT_EQ(GlobalInt("count"), 4);
     EXPECT_EQ(GlobalString("kinds"), "number,table,string,userdata,");
     EXPECT_EQ(GlobalInt("a1"), -3);
@@ -146,18 +156,15 @@ TEST_F(ScriptedObjectTest, EachFormatLetterPushesItsValue) {
     EXPECT_EQ(lua_touserdata(L(), -1), &marker);
     lua_pop(L(), 1);
 
-    // Other characters take no argument.
-    object_->CallHook("probe", "x-i ", 9);
-    EXPECT_EQ(GlobalInt("count"), 1);
+    const std::string with_nul("a\0b", 3);
+    const char* none = nullptr;
+    object_->CallHook("probe", with_nul, none, INT32_MIN);
+    EXPECT_EQ(GlobalString("kinds"), "string,string,number,");
+    Run("same = (a1 == 'a\\0b' and a2 == '') and 1 or 0");
+    EXPECT_EQ(GlobalInt("same"), 1);
+    EXPECT_EQ(GlobalInt("a3"), INT32_MIN);
     object_->CallHook("probe");
     EXPECT_EQ(GlobalInt("count"), 0);
-}
-
-TEST_F(ScriptedObjectTest, ArgumentsNotMatchingTheFormatAreAProgramError) {
-    DefineHook("probe", "");
-    EXPECT_EXIT(object_->CallHook("probe", "i", "text"), ::testing::ExitedWithCode(1), "Unexpected error");
-    EXPECT_EXIT(object_->CallHook("probe", "ii", 1), ::testing::ExitedWithCode(1), "Unexpected error");
-    EXPECT_EXIT(object_->CallHook("probe", "i", 1, 2), ::testing::ExitedWithCode(1), "Unexpected error");
 }
 
 TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
@@ -195,7 +202,7 @@ TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
 }
 
 TEST_F(ScriptedObjectTest, UndefinedHookAnswersZeroWithoutACall) {
-    const HookResult result = object_->CallHook("think", "i", 1);
+    const HookResult result = object_->CallHook("think", 1);
     EXPECT_FALSE(result.called);
     EXPECT_EQ(result.value, 0);
 }
@@ -216,12 +223,14 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
     EXPECT_EQ(object_->CallHook("think").value, 4);
 }
 
-// A new object that the script function DeleteDoomed deletes.
+// A new member of the item manager that the script function DeleteDoomed
+// deletes.
 FakeWorldObject* MakeDoomed(lua_State* L) {
     static FakeWorldObject* to_delete = nullptr;
-    to_delete = new FakeWorldObject(WorldList::kObjects);
+    to_delete = new FakeWorldObject(L, FakeList::kObjects);
+    CurrentGame()->Items()->AddObject(to_delete);
     lua_register(L, "DeleteDoomed", [](lua_State*) {
-        delete to_delete;
+        CurrentGame()->Items()->Delete(to_delete);
         return 0;
     });
     return to_delete;
@@ -232,7 +241,7 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
     SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_EQ(Items().Objects().Count(), 0);
     EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
 }
 
@@ -242,7 +251,7 @@ TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
     FakeWorldObject* doomed = MakeDoomed(L());
     Run("function Doomed(self) DeleteDoomed() end");
     EXPECT_FALSE(doomed->SetClass("Doomed"));
-    EXPECT_EQ(Items().Count(WorldList::kObjects), 1);
+    EXPECT_EQ(Items().Objects().Count(), 0);
     Run("function Keeper(self) self.kept = 1 end");
     EXPECT_TRUE(object_->SetClass("Keeper"));
 }
@@ -263,14 +272,17 @@ TEST_F(ScriptedObjectTest, SetClassFillsTheTableThenProbes) {
     EXPECT_FALSE(object_->HasTrigger(2));
     EXPECT_EQ(object_->CallHook("think").value, 6);
 
-    FakeWorldObject unknown(WorldList::kObjects);
+    FakeWorldObject unknown(L(), FakeList::kObjects);
     ::testing::internal::CaptureStderr();
     unknown.SetClass("Nobody");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown script class Nobody"), std::string::npos);
     EXPECT_FALSE(unknown.HasTrigger(1));
 }
 
+// Hook lookups on a table without a metatable run unprotected; a metatable
+// set later, after the object has been called, must be seen.
 TEST_F(ScriptedObjectTest, HooksComeThroughMetatablesAndTheirErrorsAreReported) {
+    EXPECT_FALSE(object_->CallHook("think").called);
     Run("Base = {think = function(self) return 11 end}; setmetatable(obj, {__index = Base})");
     object_->CacheLuaTriggers();
     EXPECT_TRUE(object_->HasTrigger(1));
@@ -284,54 +296,151 @@ TEST_F(ScriptedObjectTest, HooksComeThroughMetatablesAndTheirErrorsAreReported) 
     EXPECT_NE(report.find("no field think"), std::string::npos) << report;
 }
 
+// Scripts set metatables through a setmetatable that counts them; it answers
+// and fails as the library's own does.
+TEST_F(ScriptedObjectTest, SetmetatableBehavesAsTheLibrarysOwn) {
+    Run("local t = {}; same = (setmetatable(t, {__index = {x = 4}}) == t) and t.x or 0");
+    EXPECT_EQ(GlobalInt("same"), 4);
+    Run("cleared = (getmetatable(setmetatable(setmetatable({}, {}), nil)) == nil) and 1 or 0");
+    EXPECT_EQ(GlobalInt("cleared"), 1);
+    EXPECT_NE(RunFailing("setmetatable(setmetatable({}, {__metatable = 'no'}), {})").find("protected metatable"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("setmetatable(1, {})").find("bad argument #1 to 'setmetatable'"), std::string::npos);
+}
+
 TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
     DefineHook("think", "");
     object_->SetClass("");
     const auto bytes = world_fakes::SaveToBytes(*object_);
-    FakeWorldObject copy(WorldList::kObjects);
+    FakeWorldObject copy(L(), FakeList::kObjects);
     ASSERT_TRUE(world_fakes::LoadFromBytes(copy, bytes));
     EXPECT_EQ(copy.trigger_bits(), object_->trigger_bits());
     EXPECT_EQ(copy.value, 17);
 }
 
-// The hooks' sub-chunks need a stream on a real file.
-TEST_F(ScriptedObjectTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
-    harness::InstallHeadless();
-    DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...");
-    DefineHook("onload", "loaded_live = IsSaveStream(...)");
-    const harness::ScratchFile file;
-    const char* path = file.path();
+// Test stand-ins for the script functions that save and load script data:
+// one word through the hook's stream handle.
+PersistentStream* StreamArg(lua_State* L) {
+    return static_cast<PersistentStream*>(ArgHandle(L, 1, HandleKind::kSaveStream));
+}
 
-    PACKFILE* out = pack_fopen(path, F_WRITE);
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(object_->FireOnSave(out));
-    Save32(out, kEndTag);
-    pack_fclose(out);
+int PutWord(lua_State* L) {
+    PersistentStream* stream = StreamArg(L);
+    if (!stream->writing()) return luaL_argerror(L, 1, "not a save stream");
+    static_cast<SaveStream*>(stream)->Save32Signed(ArgInt(L, 2));
+    return 0;
+}
+
+int GetWord(lua_State* L) {
+    PersistentStream* stream = StreamArg(L);
+    if (stream->writing()) return luaL_argerror(L, 1, "not a load stream");
+    PushInt(L, static_cast<LoadStream*>(stream)->Load32Signed());
+    return 1;
+}
+
+// The hooks' sub-chunks need a stream on a real file.
+class HookChunkTest : public ScriptedObjectTest {
+protected:
+    void SetUp() override {
+        ScriptedObjectTest::SetUp();
+        harness::InstallHeadless();
+        lua_register(L(), "PutWord", PutWord);
+        lua_register(L(), "GetWord", GetWord);
+    }
+    // Fires "onsave" into the file, then writes the end tag after the chunk.
+    bool SaveHookData() {
+        PACKFILE* out = pack_fopen(file_.path(), F_WRITE);
+        if (!out) return false;
+        bool ok = false;
+        {
+            SaveStream stream(out);
+            object_->FireOnSave(stream);
+            stream.Save32(kEndTag);
+            ok = stream.ok();
+        }
+        pack_fclose(out);
+        return ok;
+    }
+    // Fires "onload" on the file; answers whether the stream stayed sound and
+    // what followed the chunk.
+    bool LoadHookData(uint32_t* after = nullptr) {
+        PACKFILE* in = pack_fopen(file_.path(), F_READ);
+        if (!in) return false;
+        bool ok = false;
+        {
+            LoadStream stream(in);
+            object_->FireOnLoad(stream);
+            const uint32_t next = stream.Load32();
+            if (after) *after = next;
+            ok = stream.ok();
+        }
+        pack_fclose(in);
+        return ok;
+    }
+
+    harness::ScratchFile file_;
+};
+
+TEST_F(HookChunkTest, OnSaveAndOnLoadGetTheChunkAsALiveHandle) {
+    DefineHook("onsave", "saved_live = IsSaveStream(...); kept = ...; PutWord(..., -5); PutWord(..., 77)");
+    DefineHook("onload", "loaded_live = IsSaveStream(...); first = GetWord(...); second = GetWord(...)");
+    ASSERT_TRUE(SaveHookData());
     EXPECT_EQ(GlobalInt("saved_live"), 1);
     Run("kept_live = IsSaveStream(kept)");
     EXPECT_EQ(GlobalString("kept_live"), "(nil)");
 
-    PACKFILE* in = pack_fopen(path, F_READ);
-    ASSERT_NE(in, nullptr);
-    BeginLoad();
-    EXPECT_TRUE(object_->FireOnLoad(in));
-    EXPECT_EQ(Load32(in), kEndTag);
-    pack_fclose(in);
+    uint32_t after = 0;
+    EXPECT_TRUE(LoadHookData(&after));
+    EXPECT_EQ(after, kEndTag);
     EXPECT_EQ(GlobalInt("loaded_live"), 1);
+    EXPECT_EQ(GlobalInt("first"), -5);
+    EXPECT_EQ(GlobalInt("second"), 77);
+}
+
+// The chunk is skipped whole whatever the hook reads; reading past its end
+// is a short read that fails the whole load.
+TEST_F(HookChunkTest, OnLoadReadsOnlyItsChunk) {
+    DefineHook("onsave", "PutWord(..., 1); PutWord(..., 2)");
+    ASSERT_TRUE(SaveHookData());
+    DefineHook("onload", "first = GetWord(...)");
+    uint32_t after = 0;
+    EXPECT_TRUE(LoadHookData(&after));
+    EXPECT_EQ(after, kEndTag);
+    EXPECT_EQ(GlobalInt("first"), 1);
+
+    DefineHook("onload", "GetWord(...); GetWord(...); third = GetWord(...)");
+    EXPECT_FALSE(LoadHookData());
+    EXPECT_EQ(GlobalInt("third"), 0);
 }
 
 // The chunk's own header is data too: a stream that ends before it holds no
 // chunk to hand to "onload".
-TEST_F(ScriptedObjectTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
-    harness::InstallHeadless();
+TEST_F(HookChunkTest, OnLoadFailsOnAStreamThatEndsBeforeTheChunk) {
     DefineHook("onload", "loaded = 1");
     const harness::ScratchFile file(std::string(2, '\0'));
     PACKFILE* in = pack_fopen(file.path(), F_READ);
     ASSERT_NE(in, nullptr);
-    BeginLoad();
-    EXPECT_FALSE(object_->FireOnLoad(in));
+    {
+        LoadStream stream(in);
+        object_->FireOnLoad(stream);
+        EXPECT_FALSE(stream.ok());
+    }
     pack_fclose(in);
     EXPECT_EQ(GlobalString("loaded"), "(nil)");
+}
+
+// A save that has already failed gives its hooks nothing to write into.
+TEST_F(HookChunkTest, AFailedStreamFiresNoHook) {
+    DefineHook("onsave", "fired = 1");
+    PACKFILE* out = pack_fopen(file_.path(), F_WRITE);
+    ASSERT_NE(out, nullptr);
+    {
+        SaveStream stream(out);
+        stream.Fail();
+        object_->FireOnSave(stream);
+    }
+    pack_fclose(out);
+    EXPECT_EQ(GlobalString("fired"), "(nil)");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "game.h"
 #include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/worldfakes.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
@@ -19,35 +20,35 @@
 
 namespace world_fakes {
 
-// A started game that is the current one, with fake world kinds.
+// A started game that is the current one, with the fake makers.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallTextChunks();
-        InstallFakeKinds();
+        InstallFakeMakers();
         // As start-up does: games get the script API.
         SetScriptApiInstaller(RegisterLuaExtensions);
         TickLog().clear();
+        DeletionLog().clear();
         game_ = StartGame();
+        current_ = std::make_unique<CurrentGameScope>(game_.get());
     }
     void TearDown() override {
-        EndGame(std::move(game_));
-        RemoveFakeKinds();
+        game_.reset();
+        current_.reset();
+        RemoveFakeMakers();
         SetScriptChunkSource(nullptr);
         SetScriptApiInstaller(nullptr);
     }
 
-    static std::unique_ptr<Game> StartGame() {
-        auto game = std::make_unique<Game>();
-        current_game = game.get();
-        game->Init();
-        return game;
-    }
-    static void EndGame(std::unique_ptr<Game> game) {
-        if (!game) return;
-        current_game = game.get();
-        game.reset();
-        current_game = nullptr;
+    static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(); }
+
+    // A fake of `list` with `value`, given to this game's manager.
+    FakeWorldObject* Make(FakeList list, int32_t value = 0, uint32_t flags = 0) {
+        auto* object = new FakeWorldObject(L(), list, flags);
+        object->value = value;
+        AddToItems(Items(), object);
+        return object;
     }
 
     lua_State* L() const { return game_->ScriptState(); }
@@ -83,24 +84,20 @@ protected:
     }
 
     std::unique_ptr<Game> game_;
+    std::unique_ptr<CurrentGameScope> current_;
 };
 
 // Saves `object` into memory and answers the bytes.
 inline std::vector<uint8_t> SaveToBytes(Persistent& object) {
-    std::vector<uint8_t> bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    EXPECT_TRUE(object.Save(stream));
-    pack_fclose(stream);
+    bool ok = false;
+    std::vector<uint8_t> bytes = harness::SaveToBytes(object, &ok);
+    EXPECT_TRUE(ok);
     return bytes;
 }
 
-// Loads `object` from `bytes` as a top-level load.
+// Loads `object` from `bytes` as a whole load.
 inline bool LoadFromBytes(Persistent& object, const std::vector<uint8_t>& bytes) {
-    PACKFILE* stream = harness::OpenMemoryReader(bytes);
-    BeginLoad();
-    const bool ok = object.Load(stream);
-    pack_fclose(stream);
-    return ok;
+    return harness::LoadFromBytes(object, bytes);
 }
 
 }  // namespace world_fakes

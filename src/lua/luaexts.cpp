@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "lua/luaargs.h"
+#include "support/random.h"
 
 namespace {
 
@@ -44,10 +45,11 @@ int GetDistance(lua_State* L) {
     return 1;
 }
 
-// 1 to |n|; 1 when n is 0.
+// 1 to |n|; 1 when n is 0. The remainder takes the sign of the draw, which
+// is never negative.
 int Random(lua_State* L) {
     const int64_t n = ArgInt(L, 1);
-    PushInt(L, n == 0 ? 1 : WrapInt32(static_cast<int64_t>(std::rand()) % n + 1));
+    PushInt(L, n == 0 ? 1 : WrapInt32(static_cast<int64_t>(RandomSource::Draw()) % n + 1));
     return 1;
 }
 

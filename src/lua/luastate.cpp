@@ -25,7 +25,31 @@ constexpr char kRestrictBaseLibrary[] =
     "_G.dofile = nil\n"
     "_G.loadfile = nil\n";
 
+void SetMetatableEpoch(lua_State* L, uintptr_t epoch) { std::memcpy(lua_getextraspace(L), &epoch, sizeof epoch); }
+
+// The base library's setmetatable with its checks and messages, which also
+// counts what it sets. (Calling the library's own from a wrapper would make
+// its argument errors name no function.)
+int CountedSetMetatable(lua_State* L) {
+    const int type = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argexpected(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table");
+    if (luaL_getmetafield(L, 1, "__metatable") != LUA_TNIL)
+        return luaL_error(L, "cannot change a protected metatable");
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    NoteMetatableSet(L);
+    return 1;
+}
+
+void CountMetatables(lua_State* L) {
+    SetMetatableEpoch(L, 0);
+    lua_register(L, "setmetatable", CountedSetMetatable);
+}
+
 }  // namespace
+
+void NoteMetatableSet(lua_State* L) { SetMetatableEpoch(L, MetatableEpoch(L) + 1); }
 
 lua_State* OpenScriptState() {
     lua_State* L = luaL_newstate();
@@ -33,6 +57,7 @@ lua_State* OpenScriptState() {
     lua_atpanic(L, OnPanic);
     luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
     lua_pop(L, 1);
+    CountMetatables(L);
     if (!RunScriptText(L, kRestrictBaseLibrary, "=base", nullptr))
         Fatal("%s (%d): Unexpected error", "src/lua/luastate", __LINE__);
     InstallBindingTable(L);

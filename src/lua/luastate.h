@@ -2,10 +2,11 @@
 // script errors, and the stack guard every engine-to-script call uses.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <lua5.4/lua.hpp>
 
-struct lua_State;
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 // A new state with the base library, errors outside protected calls routed
 // to Fatal, and the table that binds script tables to engine objects. The
@@ -23,6 +24,18 @@ void ReportScriptError(const std::string& message);
 
 // Message handler for lua_pcall: appends the traceback to the error.
 int ScriptTraceback(lua_State* L);
+
+// Counts the metatables set in the state: scripts set them only through the
+// base library's setmetatable, which counts each call. While the count stands
+// still, a table made without a metatable still has none, so reading its
+// fields runs no script code and cannot fail. Engine code that sets a
+// metatable on a table it made counts it with NoteMetatableSet.
+inline uintptr_t MetatableEpoch(lua_State* L) {
+    uintptr_t epoch;
+    std::memcpy(&epoch, lua_getextraspace(L), sizeof epoch);
+    return epoch;
+}
+void NoteMetatableSet(lua_State* L);
 
 // Restores the stack height on scope exit, so temporaries never pile up.
 class ScriptStackGuard {

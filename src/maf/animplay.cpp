@@ -1,13 +1,14 @@
 #include "maf/animplay.h"
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "support/random.h"
 
 namespace {
 
 constexpr uint32_t kAnimTag = MakeTag("ANIM");
 
-int32_t RandomBelow(int32_t count) { return count > 0 ? std::rand() % count : 0; }
+int32_t RandomBelow(int32_t count) { return count > 0 ? RandomSource::Draw() % count : 0; }
 
 // The index after `index` in a list of `count` entries, or `count` when
 // there is none. Any index a saved record may hold answers one of those,
@@ -130,37 +131,34 @@ int32_t AnimPlayer::Tick() {
     return Advance();
 }
 
-bool AnimPlayer::Save(PACKFILE* stream) {
-    if (!Persistent::Save(stream)) return false;
+void AnimPlayer::Save(SaveStream& stream) {
+    Persistent::Save(stream);
     const int32_t sequence = animation_ ? animation_->IndexOfSequence(sequence_) : 0;
     const int32_t sub_sequence = animation_ ? animation_->IndexOfSequence(sub_sequence_) : 0;
     for (int32_t word : {sequence, sub_sequence, frame_, sub_position_, step_, delay_, offset_x_, offset_y_})
-        Save32(stream, static_cast<uint32_t>(word));
-    return !pack_ferror(stream);
+        stream.Save32Signed(word);
 }
 
-bool AnimPlayer::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    sequence_ = SequenceAt(Load32Signed(stream));
-    sub_sequence_ = SequenceAt(Load32Signed(stream));
-    frame_ = Load32Signed(stream);
-    sub_position_ = Load32Signed(stream);
-    step_ = Load32Signed(stream);
-    delay_ = Load32Signed(stream);
-    offset_x_ = Load32Signed(stream);
-    offset_y_ = Load32Signed(stream);
+void AnimPlayer::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    sequence_ = SequenceAt(stream.Load32Signed());
+    sub_sequence_ = SequenceAt(stream.Load32Signed());
+    frame_ = stream.Load32Signed();
+    sub_position_ = stream.Load32Signed();
+    step_ = stream.Load32Signed();
+    delay_ = stream.Load32Signed();
+    offset_x_ = stream.Load32Signed();
+    offset_y_ = stream.Load32Signed();
     // A record cut short, a frame the animation does not have, or a
     // composite sub-sequence (whose steps name sequences, not frames) would
     // leave frames to be drawn from past the frame array: the player then
     // plays nothing.
     const int32_t frames = animation_ ? animation_->GetFrameCount() : 0;
     const bool composite_sub = sub_sequence_ && IsComposite(sub_sequence_->GetType());
-    if (!StreamOk(stream) || frame_ < -1 || frame_ >= frames || composite_sub) {
-        sequence_ = sub_sequence_ = nullptr;
-        frame_ = -1;
-        return false;
-    }
-    return true;
+    if (stream.ok() && frame_ >= -1 && frame_ < frames && !composite_sub) return;
+    stream.Fail();
+    sequence_ = sub_sequence_ = nullptr;
+    frame_ = -1;
 }
 
 void PlayableMultiAnim::Play(int32_t n) {

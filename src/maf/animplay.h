@@ -20,9 +20,10 @@ public:
     AnimPlayer& operator=(const AnimPlayer&) = default;
     ~AnimPlayer() override = default;
 
-    bool Save(PACKFILE* stream) override;
-    // The player must already be bound to the animation it was saved with.
-    bool Load(PACKFILE* stream) override;
+    void Save(SaveStream& stream) override;
+    // The player must already be bound to the animation it was saved with. A
+    // damaged record fails the stream and leaves the player playing nothing.
+    void Load(LoadStream& stream) override;
     uint32_t GetTag() const override;
 
     // Starts sequence n and shows its first step at once.

@@ -1,7 +1,9 @@
 #include "maf/maf.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "maf/sprite.h"
 
@@ -18,6 +20,8 @@ uint32_t OrNoMemory(Change change) {
     return kMafOk;
 }
 
+bool InRange(int32_t index, int32_t count) { return index >= 0 && index < count; }
+
 }  // namespace
 
 AnimSequence::AnimSequence(AnimSequenceType type) : type_(type) {}
@@ -29,12 +33,22 @@ uint32_t AnimSequence::SetName(const char* name) {
     });
 }
 
+const AnimStep& AnimSequence::GetStep(int32_t index) const {
+    static const AnimStep kNoStep = {-1, 0, 0, 0, 0, -1};
+    return InRange(index, GetStepCount()) ? steps_[static_cast<size_t>(index)] : kNoStep;
+}
+
 uint32_t AnimSequence::InsertStep(int32_t index, int32_t frame, int32_t dx, int32_t dy, int32_t delay,
                                   int32_t field4, int32_t field5) {
+    if (!InRange(index, GetStepCount() + 1)) return kMafBadIndex;
     return OrNoMemory([&] { steps_.insert(steps_.begin() + index, AnimStep{frame, dx, dy, delay, field4, field5}); });
 }
 
-void AnimSequence::RemoveStep(int32_t index) { steps_.erase(steps_.begin() + index); }
+uint32_t AnimSequence::RemoveStep(int32_t index) {
+    if (!InRange(index, GetStepCount())) return kMafBadIndex;
+    steps_.erase(steps_.begin() + index);
+    return kMafOk;
+}
 
 MultiAnim::~MultiAnim() { Clear(); }
 
@@ -59,24 +73,47 @@ uint32_t MultiAnim::AddText(const char* text) {
     return OrNoMemory([&] { texts_.emplace_back(text); });
 }
 
-void MultiAnim::SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y) {
-    frames_[index] = {sprite, hot_x, hot_y};
+uint32_t MultiAnim::SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y) {
+    if (!InRange(index, GetFrameCount())) return kMafBadIndex;
+    frames_[static_cast<size_t>(index)] = {sprite, hot_x, hot_y};
+    return kMafOk;
 }
 
-void MultiAnim::SetSequenceAt(int32_t index, AnimSequence* sequence) { sequences_[index] = sequence; }
+uint32_t MultiAnim::SetSequenceAt(int32_t index, AnimSequence* sequence) {
+    if (!InRange(index, GetSequenceCount())) return kMafBadIndex;
+    sequences_[static_cast<size_t>(index)] = sequence;
+    return kMafOk;
+}
 
-uint32_t MultiAnim::RemoveFrame(int32_t index) {
-    if (index < 0 || index >= GetFrameCount()) return kMafBadIndex;
-    frames_[index] = frames_.back();
+uint32_t MultiAnim::RemoveFrame(int32_t index, std::unique_ptr<Sprite>* removed) {
+    if (!InRange(index, GetFrameCount())) return kMafBadIndex;
+    std::unique_ptr<Sprite> sprite(frames_[static_cast<size_t>(index)].sprite);
+    frames_[static_cast<size_t>(index)] = frames_.back();
     frames_.pop_back();
+    if (removed) *removed = std::move(sprite);
     return kMafOk;
 }
 
-uint32_t MultiAnim::RemoveSequence(int32_t index) {
-    if (index < 0 || index >= GetSequenceCount()) return kMafBadIndex;
-    sequences_[index] = sequences_.back();
+uint32_t MultiAnim::RemoveSequence(int32_t index, std::unique_ptr<AnimSequence>* removed) {
+    if (!InRange(index, GetSequenceCount())) return kMafBadIndex;
+    std::unique_ptr<AnimSequence> sequence(sequences_[static_cast<size_t>(index)]);
+    sequences_[static_cast<size_t>(index)] = sequences_.back();
     sequences_.pop_back();
+    if (removed) *removed = std::move(sequence);
     return kMafOk;
+}
+
+const MultiAnimFrame& MultiAnim::GetFrame(int32_t index) const {
+    static const MultiAnimFrame kNoFrame = {nullptr, 0, 0};
+    return InRange(index, GetFrameCount()) ? frames_[static_cast<size_t>(index)] : kNoFrame;
+}
+
+AnimSequence* MultiAnim::GetSequence(int32_t index) const {
+    return InRange(index, GetSequenceCount()) ? sequences_[static_cast<size_t>(index)] : nullptr;
+}
+
+const char* MultiAnim::GetText(int32_t index) const {
+    return InRange(index, GetTextCount()) ? texts_[static_cast<size_t>(index)].c_str() : nullptr;
 }
 
 uint32_t MultiAnim::SetPalette(const RGB* palette) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,18 @@ public:
 
     AnimSequenceType GetType() const { return type_; }
     int32_t GetStepCount() const { return static_cast<int32_t>(steps_.size()); }
-    const AnimStep& GetStep(int32_t index) const { return steps_[index]; }
+    // The step at `index`; outside the sequence, a step that shows no frame
+    // (frame -1).
+    const AnimStep& GetStep(int32_t index) const;
     // The name, or null for none.
     const char* GetName() const { return has_name_ ? name_.c_str() : nullptr; }
 
     uint32_t SetName(const char* name);  // null removes it; 1 when out of memory
+    // kMafBadIndex outside 0 to the step count.
     uint32_t InsertStep(int32_t index, int32_t frame, int32_t dx, int32_t dy, int32_t delay, int32_t field4,
                         int32_t field5);
-    void RemoveStep(int32_t index);
+    // kMafBadIndex outside the steps.
+    uint32_t RemoveStep(int32_t index);
 
 private:
     AnimSequenceType type_;
@@ -99,12 +104,16 @@ public:
     uint32_t AddFrameSprite(Sprite* sprite, int16_t hot_x, int16_t hot_y);
     uint32_t AddSequence(AnimSequence* sequence);  // taken over
     uint32_t AddText(const char* text);
-    // Overwrites the record at the index; nothing is deleted.
-    void SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y);
-    void SetSequenceAt(int32_t index, AnimSequence* sequence);
-    // The last element moves into the hole; the removed one is not deleted.
-    uint32_t RemoveFrame(int32_t index);
-    uint32_t RemoveSequence(int32_t index);
+    // Overwrites the record at the index, which takes the new sprite or
+    // sequence over; the one it held is not deleted (the caller has it from
+    // GetFrame or GetSequence). kMafBadIndex outside the list.
+    uint32_t SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y);
+    uint32_t SetSequenceAt(int32_t index, AnimSequence* sequence);
+    // The last element moves into the hole. The removed sprite or sequence is
+    // handed to `removed` when given, else deleted. kMafBadIndex outside the
+    // list.
+    uint32_t RemoveFrame(int32_t index, std::unique_ptr<Sprite>* removed = nullptr);
+    uint32_t RemoveSequence(int32_t index, std::unique_ptr<AnimSequence>* removed = nullptr);
 
     // 256 entries with 6-bit components, or null for none.
     uint32_t SetPalette(const RGB* palette);
@@ -121,13 +130,16 @@ public:
     uint32_t SaveFile(const char* path) const;
 
     int32_t GetFrameCount() const { return static_cast<int32_t>(frames_.size()); }
-    const MultiAnimFrame& GetFrame(int32_t index) const { return frames_[index]; }
+    // Outside the frames, a frame without a sprite.
+    const MultiAnimFrame& GetFrame(int32_t index) const;
     int32_t GetSequenceCount() const { return static_cast<int32_t>(sequences_.size()); }
-    AnimSequence* GetSequence(int32_t index) const { return sequences_[index]; }
+    // Null outside the sequences.
+    AnimSequence* GetSequence(int32_t index) const;
     // The index of a sequence of this animation, or the count when absent.
     int32_t IndexOfSequence(const AnimSequence* sequence) const;
     int32_t GetTextCount() const { return static_cast<int32_t>(texts_.size()); }
-    const char* GetText(int32_t index) const { return texts_[index].c_str(); }
+    // Null outside the texts.
+    const char* GetText(int32_t index) const;
     // 256 entries, or null.
     const RGB* GetPalette() const { return palette_.empty() ? nullptr : palette_.data(); }
 

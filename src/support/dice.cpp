@@ -1,25 +1,12 @@
 #include "support/dice.h"
 
-#include <cstdlib>
-#include <utility>
-
-namespace {
-
-std::function<int32_t()> random_source;
-
-}  // namespace
-
-int32_t Random() { return random_source ? random_source() : std::rand(); }
-
-void SeedRandom(uint32_t seed) { std::srand(seed); }
-
-void SetRandomSource(std::function<int32_t()> source) { random_source = std::move(source); }
+#include "support/random.h"
 
 int32_t RollDice(int32_t count, int32_t sides) {
     // Wrapping sums: absurd dice must not be undefined behaviour.
     uint32_t total = static_cast<uint32_t>(count);
     if (sides == 0) return count;
-    for (int32_t i = 0; i < count; ++i) total += static_cast<uint32_t>(Random() % sides);
+    for (int32_t i = 0; i < count; ++i) total += static_cast<uint32_t>(RandomSource::Draw() % sides);
     return static_cast<int32_t>(total);
 }
 
@@ -32,7 +19,7 @@ int32_t RollOpenEndedPercent() {
     int32_t total = 0;
     int32_t roll = 0;
     do {
-        roll = Random() % 100 + 1;
+        roll = RandomSource::Draw() % 100 + 1;
         total += roll;
     } while (roll > 95);
     return total;

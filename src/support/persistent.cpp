@@ -1,64 +1,46 @@
 #include "support/persistent.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "support/byteorder.h"
 
 namespace {
 
-uint32_t pending_tag = kNoPendingTag;
-bool short_read = false;
-
 // Strings longer than this are damage, not text; it also bounds what one
 // forged length can make us allocate before the read proves it false.
 constexpr uint32_t kMaxStringLength = 1u << 24;
 constexpr uint32_t kReadChunk = 1u << 16;
 
-bool ReadExactly(PACKFILE* stream, void* buffer, uint32_t length) {
-    const long got = pack_fread(buffer, static_cast<long>(length), stream);
-    if (got != static_cast<long>(length)) short_read = true;
-    return !short_read;
-}
-
 }  // namespace
 
-bool Persistent::Save(PACKFILE* stream) { return Save32(stream, GetTag()) != -1; }
-
-bool Persistent::Load(PACKFILE* stream) {
-    if (pending_tag == kNoPendingTag) return Load32(stream) == GetTag() && StreamOk(stream);
-    if (pending_tag != GetTag()) return false;
-    pending_tag = kNoPendingTag;
-    return true;
+PersistentStream::PersistentStream(PACKFILE* file, bool writing) : file_(file), writing_(writing) {
+    if (!file_) error_ = StreamError::kFileError;
 }
 
-void BeginLoad() {
-    pending_tag = kNoPendingTag;
-    short_read = false;
+StreamError PersistentStream::error() const {
+    if (error_ == StreamError::kNone && pack_ferror(file_)) return StreamError::kFileError;
+    return error_;
 }
 
-bool StreamOk(PACKFILE* stream) { return !short_read && !pack_ferror(stream); }
-bool HadShortRead() { return short_read; }
+void PersistentStream::Fail(StreamError why) {
+    if (error_ == StreamError::kNone) error_ = why == StreamError::kNone ? StreamError::kDamaged : why;
+}
 
-int Save32(PACKFILE* stream, uint32_t value) {
+void SaveStream::Write(const void* bytes, uint32_t length) {
+    if (failed()) return;
+    if (pack_fwrite(bytes, static_cast<long>(length), file()) != static_cast<long>(length))
+        Fail(StreamError::kWriteFailed);
+}
+
+void SaveStream::Save32(uint32_t value) {
     uint8_t bytes[4];
     WriteBE32(bytes, value);
-    return pack_fwrite(bytes, 4, stream) == 4 ? 0 : -1;
+    Write(bytes, 4);
 }
 
-uint32_t Load32(PACKFILE* stream) {
-    uint8_t bytes[4];
-    if (!ReadExactly(stream, bytes, 4)) return 0xFFFFFFFFu;
-    return ReadBE32(bytes);
-}
-
-void Save8(PACKFILE* stream, uint8_t value) { pack_putc(value, stream); }
-
-uint8_t Load8(PACKFILE* stream) {
-    uint8_t value = 0xFF;
-    ReadExactly(stream, &value, 1);
-    return value;
-}
+void SaveStream::Save8(uint8_t value) { Write(&value, 1); }
 
 uint32_t StringChecksum(const unsigned char* bytes, uint32_t length) {
     uint32_t h = 0;
@@ -69,34 +51,118 @@ uint32_t StringChecksum(const unsigned char* bytes, uint32_t length) {
     return h;
 }
 
-int SaveString(PACKFILE* stream, const char* text) {
-    const uint32_t length = static_cast<uint32_t>(std::char_traits<char>::length(text)) + 1;
-    Save32(stream, length);
-    pack_fwrite(text, static_cast<long>(length), stream);
-    return Save32(stream, StringChecksum(reinterpret_cast<const unsigned char*>(text), length));
+void SaveStream::SaveString(const char* text) {
+    const uint32_t length = static_cast<uint32_t>(std::strlen(text)) + 1;
+    Save32(length);
+    Write(text, length);
+    Save32(StringChecksum(reinterpret_cast<const unsigned char*>(text), length));
 }
 
-bool LoadString(PACKFILE* stream, std::string* out) {
-    const uint32_t length = Load32(stream);
-    if (!StreamOk(stream) || length == 0 || length > kMaxStringLength) return false;
+bool LoadStream::Read(void* bytes, uint32_t length) {
+    if (!failed() && pack_fread(bytes, static_cast<long>(length), file()) == static_cast<long>(length))
+        return true;
+    Fail(StreamError::kShortRead);
+    std::memset(bytes, 0, length);
+    return false;
+}
+
+uint32_t LoadStream::Load32() {
+    uint8_t bytes[4];
+    Read(bytes, 4);
+    return ReadBE32(bytes);
+}
+
+uint8_t LoadStream::Load8() {
+    uint8_t value = 0;
+    Read(&value, 1);
+    return value;
+}
+
+std::string LoadStream::LoadString() {
+    const uint32_t length = Load32();
+    if (failed()) return {};
+    if (length == 0 || length > kMaxStringLength) {
+        Fail(StreamError::kDamaged);
+        return {};
+    }
     // Grow as the bytes really arrive, so a forged length costs nothing.
     std::vector<unsigned char> bytes;
     for (uint32_t done = 0; done < length;) {
         const uint32_t step = std::min(kReadChunk, length - done);
         bytes.resize(done + step);
-        if (!ReadExactly(stream, bytes.data() + done, step)) return false;
+        if (!Read(bytes.data() + done, step)) return {};
         done += step;
     }
-    const uint32_t stored = Load32(stream);
-    if (!StreamOk(stream) || bytes.back() != 0 || stored != StringChecksum(bytes.data(), length)) return false;
+    const uint32_t stored = Load32();
+    if (failed()) return {};
+    if (bytes.back() != 0 || stored != StringChecksum(bytes.data(), length)) {
+        Fail(StreamError::kDamaged);
+        return {};
+    }
     // The text ends at its first NUL, as it did when it was written.
-    out->assign(reinterpret_cast<const char*>(bytes.data()));
-    return true;
+    return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
 
-uint32_t PeekTag(PACKFILE* stream) {
-    pending_tag = Load32(stream);
-    return pending_tag;
+uint32_t LoadStream::PeekTag() {
+    const uint32_t tag = Load32();
+    pending_tag_ = failed() ? kNoPendingTag : tag;
+    return tag;
 }
 
-uint32_t PendingTag() { return pending_tag; }
+void LoadStream::ExpectTag(uint32_t tag) {
+    if (pending_tag_ == kNoPendingTag) {
+        if (Load32() != tag) Fail(StreamError::kWrongTag);
+        return;
+    }
+    if (pending_tag_ != tag) {
+        Fail(StreamError::kWrongTag);
+        return;
+    }
+    pending_tag_ = kNoPendingTag;
+}
+
+void Persistent::Save(SaveStream& stream) { stream.Save32(GetTag()); }
+
+void Persistent::Load(LoadStream& stream) { stream.ExpectTag(GetTag()); }
+
+void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body) {
+    if (!stream.ok()) return;
+    PACKFILE* file = pack_fopen_chunk(stream.file(), 0);
+    if (!file) {
+        stream.Fail(StreamError::kFileError);
+        return;
+    }
+    bool chunk_ok = false;
+    {
+        SaveStream chunk(file);
+        body(chunk);
+        chunk_ok = chunk.ok();
+    }
+    pack_fclose_chunk(file);
+    if (!chunk_ok) stream.Fail(StreamError::kWriteFailed);
+}
+
+void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body) {
+    if (!stream.ok()) return;
+    PACKFILE* file = pack_fopen_chunk(stream.file(), 0);
+    if (!file) {
+        stream.Fail(StreamError::kFileError);
+        return;
+    }
+    // The chunks written here are never packed. The library reads a header
+    // cut off by the stream's end as a packed chunk, so such a chunk is no
+    // chunk of ours.
+    if (file->normal.flags & PACKFILE_FLAG_PACK) {
+        pack_fclose_chunk(file);
+        stream.Fail(StreamError::kDamaged);
+        return;
+    }
+    StreamError chunk_error = StreamError::kNone;
+    {
+        LoadStream chunk(file);
+        body(chunk);
+        chunk_error = chunk.error();
+    }
+    pack_fclose_chunk(file);
+    if (chunk_error != StreamError::kNone) stream.Fail(chunk_error);
+}

@@ -2,13 +2,23 @@
 //
 // Words are big-endian 32 bits; a string is its length with the NUL, its
 // bytes and a checksum; every object starts with its four-character tag.
-// The stream is any PACKFILE, so saves, sub-chunks and the program's own
-// archive streams all work the same way.
+// The file under a stream is any PACKFILE, so saves, sub-chunks and the
+// program's own archive streams all work the same way.
+//
+// Results: Save and Load answer nothing. Each save or load has its own
+// stream object, which remembers the first failure: a write the file did not
+// take, a read that came up short, a wrong tag, a damaged string, or a value
+// a Load refused with Fail(). After it every write does nothing and every
+// read answers 0 (LoadString an empty string), so a Load may read its fields
+// and decide once. Whoever opened the stream asks ok() once at the end.
+// A Load checks ok(), or the value itself, before it acts on a value in a
+// way that costs (a count that builds objects, an index into a table).
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Packs four characters so that, written big-endian, they read in order.
@@ -22,43 +32,107 @@ constexpr uint32_t MakeTag(const char (&text)[5]) {
 constexpr uint32_t kNoPendingTag = 0xFFFFFFFFu;
 constexpr uint32_t kEndTag = MakeTag("END ");
 
+// The first thing that went wrong on a stream.
+enum class StreamError : int32_t {
+    kNone,
+    kFileError,    // no file, or the file reports an error of its own
+    kWriteFailed,  // the file took fewer bytes than were written
+    kShortRead,    // the data ended inside a word, a string or a chunk
+    kWrongTag,     // an object's tag is not its class's
+    kDamaged,      // a damaged string record, or a value a Load refused
+};
+
+// What a save stream and a load stream share: the file and the first failure.
+class PersistentStream {
+public:
+    PersistentStream(const PersistentStream&) = delete;
+    PersistentStream& operator=(const PersistentStream&) = delete;
+
+    PACKFILE* file() const { return file_; }
+    bool writing() const { return writing_; }
+
+    // No failure so far, and the file reports no error.
+    bool ok() const { return error_ == StreamError::kNone && !pack_ferror(file_); }
+    // The first failure; kNone while ok().
+    StreamError error() const;
+    // Records a failure (only the first is kept); Loads use it to refuse a
+    // value that the bytes hold but the object cannot take.
+    void Fail(StreamError why = StreamError::kDamaged);
+
+protected:
+    // A null file makes a stream that has failed from the start.
+    PersistentStream(PACKFILE* file, bool writing);
+    ~PersistentStream() = default;
+    bool failed() const { return error_ != StreamError::kNone; }
+
+private:
+    PACKFILE* file_;
+    bool writing_;
+    StreamError error_ = StreamError::kNone;
+};
+
+// One save: writes through the file, which it does not close.
+class SaveStream : public PersistentStream {
+public:
+    explicit SaveStream(PACKFILE* file) : PersistentStream(file, true) {}
+
+    void Save32(uint32_t value);
+    // A signed value as its 32-bit two's complement.
+    void Save32Signed(int32_t value) { Save32(static_cast<uint32_t>(value)); }
+    void Save8(uint8_t value);
+    // Its length with the NUL, its bytes and their checksum.
+    void SaveString(const char* text);
+    void SaveString(const std::string& text) { SaveString(text.c_str()); }
+
+private:
+    void Write(const void* bytes, uint32_t length);
+};
+
+// One load: reads through the file, which it does not close.
+class LoadStream : public PersistentStream {
+public:
+    explicit LoadStream(PACKFILE* file) : PersistentStream(file, false) {}
+
+    uint32_t Load32();
+    int32_t Load32Signed() { return static_cast<int32_t>(Load32()); }
+    uint8_t Load8();
+    // The text up to its first NUL. A record with a length of 0 or beyond what
+    // the stream holds, no NUL at its end or a wrong checksum fails the stream.
+    std::string LoadString();
+
+    // Reads the next word and keeps it as the pending tag, which the next
+    // object's Load takes instead of reading one (a container reads ahead to
+    // learn which class comes next, or that its list has ended).
+    uint32_t PeekTag();
+    uint32_t PendingTag() const { return pending_tag_; }
+    // Takes the pending tag, or reads one; fails the stream when it is not
+    // `tag`. A pending tag that does not match stays pending.
+    void ExpectTag(uint32_t tag);
+
+private:
+    // Zeros and false once the stream has failed or the data ends short.
+    bool Read(void* bytes, uint32_t length);
+
+    uint32_t pending_tag_ = kNoPendingTag;
+};
+
+// Base of every object that goes into a saved game.
 class Persistent {
 public:
     virtual ~Persistent() = default;
     // Writes the tag; subclasses call this first, then write their fields.
-    virtual bool Save(PACKFILE* stream);
-    // Reads (or takes the pending) tag and checks it; subclasses call this
-    // first, then read their fields and answer StreamOk(stream).
-    virtual bool Load(PACKFILE* stream);
+    virtual void Save(SaveStream& stream);
+    // Takes or reads the tag and checks it; subclasses call this first, then
+    // read their fields.
+    virtual void Load(LoadStream& stream);
     virtual uint32_t GetTag() const = 0;
 };
-
-// Starts a top-level load: forgets any pending tag and short read left by an
-// earlier (possibly failed) load.
-void BeginLoad();
-
-// True while no read on the stream came up short and it shows no error.
-// (The library flags end of file as soon as the last byte is read, so that
-// flag alone cannot tell a complete record from a truncated one.)
-bool StreamOk(PACKFILE* stream);
-
-// Whether any read since BeginLoad came up short.
-bool HadShortRead();
-
-int Save32(PACKFILE* stream, uint32_t value);  // -1 on error
-uint32_t Load32(PACKFILE* stream);             // a short read flags the stream
-inline int32_t Load32Signed(PACKFILE* stream) { return static_cast<int32_t>(Load32(stream)); }
-void Save8(PACKFILE* stream, uint8_t value);
-uint8_t Load8(PACKFILE* stream);
-
-int SaveString(PACKFILE* stream, const char* text);  // result of the checksum write
-// The string, or false when the record is damaged: a length of 0, a length
-// beyond what the stream still holds, no NUL at its end, or a bad checksum.
-bool LoadString(PACKFILE* stream, std::string* out);
 
 // The checksum of a string record's bytes.
 uint32_t StringChecksum(const unsigned char* bytes, uint32_t length);
 
-// Reads the next word and keeps it as the pending tag for the next Load.
-uint32_t PeekTag(PACKFILE* stream);
-uint32_t PendingTag();
+// A sub-chunk of the stream (never packed) with a stream of its own, handed
+// to `body`; the parent must not be used until `body` returns. A failure
+// inside fails the parent. On a failed parent nothing is written or read.
+void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body);
+void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body);

@@ -103,19 +103,19 @@ bool IsScenaricControlPending() { return scenaric_request != 0; }
 
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
-        case 18:
+        case CommandCode::kPause:
             GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
             break;
-        case 21:
+        case CommandCode::kSkip:
             EnterScenaricControl();
             break;
-        case 6000:
+        case CommandCode::kRefresh:
             if (screen) AddDirtyRect(0, 0, screen->w, screen->h);
             break;
-        case 6001:
+        case CommandCode::kScreenshot:
             SaveScreenshot();
             break;
-        case 6002:
+        case CommandCode::kShowFps:
             show_fps = show_fps ? 0 : 1;
             break;
         default:

@@ -188,6 +188,44 @@ void Click(const std::string& display, int x, int y, int button) {
                " click " + std::to_string(button) + " >/dev/null 2>&1");
 }
 
+void PressAndRelease(const std::string& display, int x, int y, int hold_ms, int button) {
+    const std::string hold = std::to_string(hold_ms / 1000.0);
+    const std::string b = std::to_string(button);
+    // Two moves: the first one into a window only enters it.
+    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y + 1) +
+               " sleep 0.1 mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep " + hold +
+               " mousedown " + b + " sleep " + hold + " mouseup " + b + " >/dev/null 2>&1");
+}
+
+// One line of "xwininfo -root -tree": "WxH+x+y  +absx+absy".
+bool FindWindowOfSize(const std::string& tree, int width, int height, int* x, int* y) {
+    std::istringstream lines(tree);
+    std::string line;
+    const std::string size = " " + std::to_string(width) + "x" + std::to_string(height) + "+";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(size);
+        if (at == std::string::npos) continue;
+        int rx, ry;
+        if (std::sscanf(line.c_str() + at + size.size(), "%d+%d +%d+%d", &rx, &ry, x, y) == 4) return true;
+    }
+    return false;
+}
+
+bool WindowOrigin(const std::string& display, int width, int height, int* x, int* y, int timeout_s) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    do {
+        FILE* pipe = popen(("xwininfo -root -tree -display " + display + " 2>/dev/null").c_str(), "r");
+        if (!pipe) return false;
+        std::string tree;
+        char chunk[512];
+        while (fgets(chunk, sizeof chunk, pipe)) tree += chunk;
+        pclose(pipe);
+        if (FindWindowOfSize(tree, width, height, x, y)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 bool Screenshot(const std::string& display, const std::string& path) {
     return RunCommand("xwd -root -silent -display " + display + " -out '" + path + "' >/dev/null 2>&1") == 0;
 }

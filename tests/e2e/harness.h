@@ -61,6 +61,13 @@ private:
 // Sends keys or clicks with xdotool to the given display.
 void SendKeys(const std::string& display, const std::string& keys);
 void Click(const std::string& display, int x, int y, int button = 1);
+// Moves there and holds the button down for `hold_ms`: a program that polls
+// the mouse between frames sees both the press and the release.
+void PressAndRelease(const std::string& display, int x, int y, int hold_ms = 300, int button = 1);
+// Where the top left corner of the first mapped window of that size lies on
+// the display (the library may put its picture in a child window of a
+// full-screen one); false when none appears within `timeout_s`.
+bool WindowOrigin(const std::string& display, int width, int height, int* x, int* y, int timeout_s = 15);
 // Saves a screenshot of the whole display as an XWD file.
 bool Screenshot(const std::string& display, const std::string& path);
 

@@ -19,17 +19,17 @@ public:
     std::string text;
 
     uint32_t GetTag() const override { return MakeTag("OBJ "); }
-    bool Save(PACKFILE* stream) override {
-        if (!Persistent::Save(stream)) return false;
-        Save32(stream, word);
-        Save8(stream, byte);
-        return SaveString(stream, text.c_str()) != -1;
+    void Save(SaveStream& stream) override {
+        Persistent::Save(stream);
+        stream.Save32(word);
+        stream.Save8(byte);
+        stream.SaveString(text);
     }
-    bool Load(PACKFILE* stream) override {
-        if (!Persistent::Load(stream)) return false;
-        word = Load32(stream);
-        byte = Load8(stream);
-        return LoadString(stream, &text) && StreamOk(stream);
+    void Load(LoadStream& stream) override {
+        Persistent::Load(stream);
+        word = stream.Load32();
+        byte = stream.Load8();
+        text = stream.LoadString();
     }
 };
 
@@ -40,16 +40,13 @@ public:
     std::vector<std::unique_ptr<Persistent>> children;
 
     uint32_t GetTag() const override { return MakeTag("CAL "); }
-    bool Save(PACKFILE* stream) override {
-        if (!Persistent::Save(stream)) return false;
-        Save32(stream, static_cast<uint32_t>(value));
-        Save32(stream, static_cast<uint32_t>(children.size()));
-        for (auto& child : children) {
-            if (!child->Save(stream)) return false;
-        }
-        return true;
+    void Save(SaveStream& stream) override {
+        Persistent::Save(stream);
+        stream.Save32Signed(value);
+        stream.Save32(static_cast<uint32_t>(children.size()));
+        for (auto& child : children) child->Save(stream);
     }
-    bool Load(PACKFILE* stream) override;
+    void Load(LoadStream& stream) override;
 };
 
 inline std::unique_ptr<Persistent> MakeSavedObject(uint32_t tag) {
@@ -58,16 +55,16 @@ inline std::unique_ptr<Persistent> MakeSavedObject(uint32_t tag) {
     return nullptr;
 }
 
-inline bool Branch::Load(PACKFILE* stream) {
-    if (!Persistent::Load(stream)) return false;
-    value = Load32Signed(stream);
-    const uint32_t count = Load32(stream);
-    for (uint32_t i = 0; i < count && StreamOk(stream); ++i) {
-        std::unique_ptr<Persistent> child = MakeSavedObject(PeekTag(stream));
-        if (!child || !child->Load(stream)) return false;
-        children.push_back(std::move(child));
+inline void Branch::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    value = stream.Load32Signed();
+    const uint32_t count = stream.Load32();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
+        std::unique_ptr<Persistent> child = MakeSavedObject(stream.PeekTag());
+        if (!child) return stream.Fail(StreamError::kWrongTag);
+        child->Load(stream);
+        if (stream.ok()) children.push_back(std::move(child));
     }
-    return StreamOk(stream);
 }
 
 // A readable dump of a loaded tree, to compare trees.

@@ -1,11 +1,12 @@
 // Stand-in world objects for game-core tests and fuzz targets: a scripted
-// object that registers in any list of the current game's item manager, the
-// world kinds that make it for loading and tick it, and script chunks given
-// as text.
+// object that can stand in any list of an item manager, the makers that make
+// it for loading, and script chunks given as text.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,108 +17,167 @@
 
 namespace world_fakes {
 
-// What the fakes' ticks did, in order: "<list>:<value>".
+// The owning lists, in save order.
+enum class FakeList : int32_t {
+    kCharacters,
+    kObjects,
+    kSpells,
+    kPotions,
+    kMissiles,
+    kGroundEffects,
+    kEffects,
+    kDmis,
+};
+inline constexpr FakeList kOwningLists[] = {
+    FakeList::kCharacters, FakeList::kObjects,       FakeList::kSpells,  FakeList::kPotions,
+    FakeList::kMissiles,   FakeList::kGroundEffects, FakeList::kEffects, FakeList::kDmis,
+};
+
+// The fakes ticked and deleted, in order, each as "<list>:<value>".
 inline std::vector<std::string>& TickLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+inline std::vector<std::string>& DeletionLog() {
     static std::vector<std::string> log;
     return log;
 }
 
 class FakeWorldObject : public ScriptedObject {
 public:
-    explicit FakeWorldObject(WorldList list, uint32_t flags = 0) : list_(list), flags_(flags) {
-        ItemManager* items = current_game->Items();
-        if (list_ != WorldList::kCharacters)
-            items->Add(list_, this);
-        else if (flags_ & kWorldPlayerFlag)
-            items->AddPC(this);
-        else
-            items->AddNPC(this);
-        if (flags_ & kWorldPartyFlag) items->AddToParty(this);
-    }
-    ~FakeWorldObject() override {
-        if (list_ == WorldList::kCharacters)
-            current_game->Items()->RemoveCharacter(this);
-        else
-            current_game->Items()->Remove(list_, this);
-    }
+    FakeWorldObject(lua_State* L, FakeList list, uint32_t flags = 0) : ScriptedObject(L), list_(list), flags_(flags) {}
+    ~FakeWorldObject() override { DeletionLog().push_back(Label()); }
 
     void CacheLuaTriggers() override {
         CacheLuaTrigger("think", 1);
         CacheLuaTrigger("onuse", 2);
     }
     uint32_t GetTag() const override { return MakeTag("FAKE"); }
+    uint32_t CharacterFlags() const override { return flags_; }
 
-    bool Save(PACKFILE* stream) override {
-        return ScriptedObject::Save(stream) && Save32(stream, static_cast<uint32_t>(value)) != -1 &&
-               Save32(stream, flags_) != -1 &&
-               SaveReference(stream, *current_game->Items(), WorldList::kCharacters, partner) != -1;
+    // The scripted object's part, the value, the flags, and the partner as a
+    // position in the current game's all-characters list.
+    void Save(SaveStream& stream) override {
+        ScriptedObject::Save(stream);
+        stream.Save32Signed(value);
+        stream.Save32(flags_);
+        stream.Save32Signed(CurrentGame()->Items()->IndexOfCharacter(partner));
     }
-    bool Load(PACKFILE* stream) override {
-        if (!ScriptedObject::Load(stream)) return false;
-        value = Load32Signed(stream);
-        flags_ = Load32(stream);
-        partner = LoadReference(stream, *current_game->Items(), WorldList::kCharacters);
-        return StreamOk(stream);
+    void Load(LoadStream& stream) override {
+        ScriptedObject::Load(stream);
+        value = stream.Load32Signed();
+        flags_ = stream.Load32();
+        partner = CurrentGame()->Items()->Characters().At(stream.Load32Signed());
     }
 
-    // One tick: logs, deletes the victim if any, answers 0 at the finishing tick.
-    int32_t OnTick() {
-        TickLog().push_back(std::to_string(static_cast<int>(list_)) + ":" + std::to_string(value));
+    // One tick: logs, runs on_tick and (when asked) the "think" hook, deletes
+    // the victim if any (itself included), answers 0 at the finishing tick.
+    int32_t Tick() override {
+        TickLog().push_back(Label());
         ++ticks;
+        if (on_tick) on_tick();
+        if (think_on_tick) CallHook("think");
         if (victim) {
-            delete victim;
+            WorldObject* const doomed = victim;
             victim = nullptr;
+            CurrentGame()->Items()->Delete(doomed);
         }
         return ticks == finish_at_tick ? 0 : 1;
     }
 
-    uint32_t flags() const { return flags_; }
+    std::string Label() const { return std::to_string(static_cast<int>(list_)) + ":" + std::to_string(value); }
+    FakeList list() const { return list_; }
 
     int32_t value = 0;
     int32_t ticks = 0;
     int32_t finish_at_tick = -1;
-    Persistent* partner = nullptr;
-    FakeWorldObject* victim = nullptr;
+    WorldObject* partner = nullptr;
+    WorldObject* victim = nullptr;
+    std::function<void()> on_tick;
+    bool think_on_tick = false;
 
 private:
-    WorldList list_;
+    FakeList list_;
     uint32_t flags_;
 };
 
-template <WorldList kList>
-Persistent* MakeFakeForLoad() {
-    return new FakeWorldObject(kList);
+// Gives `object` to its list through the manager's add for that list; a
+// character with the party flag joins the party too.
+inline void AddToItems(ItemManager& items, FakeWorldObject* object) {
+    switch (object->list()) {
+        case FakeList::kCharacters:
+            if (object->CharacterFlags() & kWorldPlayerFlag)
+                items.AddPC(object);
+            else
+                items.AddNPC(object);
+            if (object->CharacterFlags() & kWorldPartyFlag) items.AddToParty(object);
+            break;
+        case FakeList::kObjects:
+            items.AddObject(object);
+            break;
+        case FakeList::kSpells:
+            items.AddSpell(object);
+            break;
+        case FakeList::kPotions:
+            items.AddPotion(object);
+            break;
+        case FakeList::kMissiles:
+            items.AddMissile(object);
+            break;
+        case FakeList::kGroundEffects:
+            items.AddGroundFx(object);
+            break;
+        case FakeList::kEffects:
+            items.AddEffect(object);
+            break;
+        case FakeList::kDmis:
+            items.AddDmi(object);
+            break;
+    }
 }
 
-inline int32_t TickFake(Persistent* member) { return static_cast<FakeWorldObject*>(member)->OnTick(); }
-inline uint32_t FakeFlags(const Persistent* member) {
-    return static_cast<const FakeWorldObject*>(member)->flags();
+// The manager's list that holds the fakes of `list`.
+inline const OwningList<WorldObject>& ListOf(const ItemManager& items, FakeList list) {
+    switch (list) {
+        case FakeList::kCharacters:
+            return items.Characters();
+        case FakeList::kObjects:
+            return items.Objects();
+        case FakeList::kSpells:
+            return items.Spells();
+        case FakeList::kPotions:
+            return items.Potions();
+        case FakeList::kMissiles:
+            return items.Missiles();
+        case FakeList::kGroundEffects:
+            return items.GroundEffects();
+        case FakeList::kEffects:
+            return items.Effects();
+        case FakeList::kDmis:
+            break;
+    }
+    return items.Dmis();
 }
 
-inline constexpr WorldList kOwningLists[] = {
-    WorldList::kCharacters, WorldList::kObjects,       WorldList::kSpells,  WorldList::kPotions,
-    WorldList::kMissiles,   WorldList::kGroundEffects, WorldList::kEffects, WorldList::kMapFixtures,
-};
-
-template <WorldList kList>
-void InstallFakeKind() {
-    SetWorldKind(kList, WorldKind{MakeFakeForLoad<kList>, TickFake, FakeFlags});
+template <FakeList kList>
+std::unique_ptr<WorldObject> MakeFakeForLoad(lua_State* L) {
+    return std::make_unique<FakeWorldObject>(L, kList);
 }
 
-inline void InstallFakeKinds() {
-    InstallFakeKind<WorldList::kCharacters>();
-    InstallFakeKind<WorldList::kObjects>();
-    InstallFakeKind<WorldList::kSpells>();
-    InstallFakeKind<WorldList::kPotions>();
-    InstallFakeKind<WorldList::kMissiles>();
-    InstallFakeKind<WorldList::kGroundEffects>();
-    InstallFakeKind<WorldList::kEffects>();
-    InstallFakeKind<WorldList::kMapFixtures>();
+inline void InstallFakeMakers() {
+    SetWorldMakers(WorldMakers{
+        MakeFakeForLoad<FakeList::kCharacters>,
+        MakeFakeForLoad<FakeList::kObjects>,
+        MakeFakeForLoad<FakeList::kSpells>,
+        MakeFakeForLoad<FakeList::kPotions>,
+        MakeFakeForLoad<FakeList::kMissiles>,
+        MakeFakeForLoad<FakeList::kGroundEffects>,
+        MakeFakeForLoad<FakeList::kEffects>,
+        MakeFakeForLoad<FakeList::kDmis>,
+    });
 }
 
-inline void RemoveFakeKinds() {
-    for (WorldList list : kOwningLists) SetWorldKind(list, WorldKind{});
-}
+inline void RemoveFakeMakers() { SetWorldMakers(WorldMakers{}); }
 
 // Chunks given as text; the shared chunks default to empty ones.
 inline std::map<int32_t, std::string>& Chunks() {
@@ -133,6 +193,14 @@ inline void InstallTextChunks() {
         *text = found->second;
         return true;
     });
+}
+
+// A new game, built while it is the current one; it is not current after.
+inline std::unique_ptr<Game> StartGame() {
+    auto game = std::make_unique<Game>();
+    CurrentGameScope current(game.get());
+    game->Init();
+    return game;
 }
 
 }  // namespace world_fakes

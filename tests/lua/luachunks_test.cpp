@@ -65,14 +65,12 @@ TEST_F(ArchiveChunksTest, ChunkNIsTheTextOfEntryN) {
 
 TEST_F(ArchiveChunksTest, ScriptManagerRunsChunksFromTheArchive) {
     Game game;
-    current_game = &game;
     LuaScriptManager scripts(game.ScriptState());
     scripts.Require(1);
     lua_getglobal(game.ScriptState(), "packed");
     EXPECT_STREQ(lua_tostring(game.ScriptState(), -1), "yes");
     lua_pop(game.ScriptState(), 1);
     EXPECT_EXIT(scripts.Require(5), ::testing::ExitedWithCode(1), "src/lsmngr \\([0-9]+\\): Error reading file");
-    current_game = nullptr;
 }
 
 TEST(ArchiveChunksMissing, MissingArchiveIsFatal) {

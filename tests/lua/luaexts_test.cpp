@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "harness/scripteddraws.h"
 #include "lua/luaargs.h"
 #include "lua/luanames.h"
 #include "lua/luastate.h"
@@ -124,6 +125,26 @@ TEST_F(ScriptFrameTest, FunctionsAnswerAsTheTableSays) {
 }
 
 TEST_F(ScriptFrameTest, CodeOfAbcdIsItsBytesBigEndian) { EXPECT_EQ(Eval("Code('abcd')"), std::to_string(0x61626364)); }
+
+// Random draws from the program's one random source: the draw modulo n, plus 1.
+TEST_F(ScriptFrameTest, RandomIsTheDrawModuloNPlusOne) {
+    const struct {
+        const char* call;
+        int32_t draw;
+        const char* expected;
+    } cases[] = {
+        {"Random(6)", 13, "2"},  {"Random(-6)", 13, "2"}, {"Random(6)", 0, "1"},
+        {"Random(6)", 5, "6"},   {"Random(1)", 77, "1"},  {"Random(2147483647)", 2147483646, "2147483647"},
+    };
+    for (const auto& c : cases) {
+        harness::ScriptedDraws draws({c.draw});
+        EXPECT_EQ(Eval(c.call), c.expected) << c.call << " with the draw " << c.draw;
+        EXPECT_EQ(draws.taken(), 1u) << c.call;
+    }
+    harness::ScriptedDraws none({});
+    EXPECT_EQ(Eval("Random(0)"), "1");
+    EXPECT_EQ(none.taken(), 0u);
+}
 
 TEST_F(ScriptFrameTest, RandomStaysWithinOneToMagnitude) {
     for (const int n : {6, -6}) {

@@ -10,6 +10,7 @@
 
 #include "harness/scratchfile.h"
 #include "harness/headless.h"
+#include "support/random.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(AnimPlayerTest, SequencesShowTheirFramesTickByTick) {
 TEST(AnimPlayerTest, RandomStepsStayInRangeAndTakeTheirOwnDelay) {
     MultiAnim animation;
     Build(&animation, 4, {{AnimSequenceType::RandomStep, {{0, 1, 0, 0}, {1, 2, 0, 0}, {2, 3, 0, 0}, {3, 4, 0, 0}}}});
-    std::srand(7);
+    RandomSource::Seed(7);
     AnimPlayer player(&animation);
     std::vector<int> seen(4, 0);
     for (int advance = 0; advance < 200; ++advance) {
@@ -151,7 +152,11 @@ public:
     ScratchStream() : path_(file_.path()) {}
     std::vector<uint8_t> Save(Persistent& object) {
         PACKFILE* out = pack_fopen(path_.c_str(), F_WRITE);
-        EXPECT_TRUE(object.Save(out));
+        {
+            SaveStream stream(out);
+            object.Save(stream);
+            EXPECT_TRUE(stream.ok());
+        }
         pack_fclose(out);
         return Bytes();
     }
@@ -161,9 +166,10 @@ public:
         std::fclose(file);
     }
     bool Load(Persistent& object) {
-        BeginLoad();
         PACKFILE* in = pack_fopen(path_.c_str(), F_READ);
-        const bool ok = object.Load(in);
+        LoadStream stream(in);
+        object.Load(stream);
+        const bool ok = stream.ok();
         pack_fclose(in);
         return ok;
     }

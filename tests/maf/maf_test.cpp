@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,8 @@ TEST_P(MultiAnimTest, ApplyPaletteTurnsIndexedFramesIntoScreenColours) {
     EXPECT_EQ(getg_depth(Depth(), c), 0);
 }
 
+// A removal hands the removed element to the caller who asks for it and
+// deletes it otherwise (the sanitizer build sees a leak or a double delete).
 TEST_P(MultiAnimTest, RemovingMovesTheLastIntoTheHole) {
     MultiAnim animation;
     auto* a = new AnimSequence(AnimSequenceType::Once);
@@ -411,12 +414,52 @@ TEST_P(MultiAnimTest, RemovingMovesTheLastIntoTheHole) {
     auto* c = new AnimSequence(AnimSequenceType::Loop);
     for (AnimSequence* s : {a, b, c}) animation.AddSequence(s);
     EXPECT_EQ(animation.RemoveSequence(3), kMafBadIndex);
+    EXPECT_EQ(animation.RemoveSequence(-1), kMafBadIndex);
     EXPECT_EQ(animation.RemoveFrame(0), kMafBadIndex);
-    EXPECT_EQ(animation.RemoveSequence(0), kMafOk);
+    std::unique_ptr<AnimSequence> removed;
+    EXPECT_EQ(animation.RemoveSequence(0, &removed), kMafOk);
+    EXPECT_EQ(removed.get(), a);
     EXPECT_EQ(animation.GetSequence(0), c);
     EXPECT_EQ(animation.GetSequence(1), b);
     EXPECT_EQ(animation.IndexOfSequence(a), 2);
-    delete a;  // removal does not delete
+    EXPECT_EQ(animation.RemoveSequence(1), kMafOk);  // deletes b
+    EXPECT_EQ(animation.GetSequenceCount(), 1);
+
+    const uint8_t pixels[2] = {1, 2};
+    animation.AddFrame(&pixels[0], 1, 1, 0, 0, kPixelsIndexed, -1, false);
+    animation.AddFrame(&pixels[1], 1, 1, 5, 6, kPixelsIndexed, -1, false);
+    const Sprite* second = animation.GetFrame(1).sprite;
+    std::unique_ptr<Sprite> frame;
+    EXPECT_EQ(animation.RemoveFrame(0, &frame), kMafOk);
+    EXPECT_NE(frame, nullptr);
+    EXPECT_EQ(animation.GetFrame(0).sprite, second);
+    EXPECT_EQ(animation.RemoveFrame(0), kMafOk);  // deletes the second
+    EXPECT_EQ(animation.GetFrameCount(), 0);
+}
+
+// Indexes come from files and scripts: outside its list an index reads as
+// nothing and changes nothing.
+TEST_P(MultiAnimTest, IndexesOutsideTheirListsReadAsNothing) {
+    MultiAnim animation;
+    auto* walk = new AnimSequence(AnimSequenceType::Loop);
+    EXPECT_EQ(walk->InsertStep(0, 3, 1, 2, 4, 0, -1), kMafOk);
+    EXPECT_EQ(walk->InsertStep(2, 3, 1, 2, 4, 0, -1), kMafBadIndex);
+    EXPECT_EQ(walk->InsertStep(-1, 3, 1, 2, 4, 0, -1), kMafBadIndex);
+    EXPECT_EQ(walk->RemoveStep(1), kMafBadIndex);
+    EXPECT_EQ(walk->GetStepCount(), 1);
+    EXPECT_EQ(walk->GetStep(0).frame, 3);
+    for (int32_t outside : {-1, 1, INT32_MAX}) {
+        EXPECT_EQ(walk->GetStep(outside).frame, -1) << outside;
+        EXPECT_EQ(animation.GetFrame(outside).sprite, nullptr) << outside;
+        EXPECT_EQ(animation.GetSequence(outside), nullptr) << outside;
+        EXPECT_EQ(animation.GetText(outside), nullptr) << outside;
+        EXPECT_EQ(animation.SetFrame(outside, nullptr, 0, 0), kMafBadIndex) << outside;
+        EXPECT_EQ(animation.SetSequenceAt(outside, walk), kMafBadIndex) << outside;
+    }
+    animation.AddSequence(walk);
+    EXPECT_EQ(animation.GetSequence(0), walk);
+    EXPECT_EQ(walk->RemoveStep(0), kMafOk);
+    EXPECT_EQ(walk->GetStepCount(), 0);
 }
 
 TEST_P(MultiAnimTest, FilesRoundTripAndUnwritablePathsSayCannotCreate) {

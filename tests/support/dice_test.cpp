@@ -5,28 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "harness/scripteddraws.h"
+
 namespace {
 
-// Plays back the given draws and counts how many were taken.
-class ScriptedDraws {
-public:
-    explicit ScriptedDraws(std::vector<int32_t> draws) : draws_(std::move(draws)) {
-        SetRandomSource([this] { return Next(); });
-    }
-    ~ScriptedDraws() { SetRandomSource(nullptr); }
-    size_t taken() const { return next_; }
-
-private:
-    int32_t Next() {
-        if (next_ >= draws_.size()) {
-            ADD_FAILURE() << "more draws than scripted";
-            return 0;
-        }
-        return draws_[next_++];
-    }
-    std::vector<int32_t> draws_;
-    size_t next_ = 0;
-};
+using harness::ScriptedDraws;
 
 struct RangeCase {
     const char* name;
@@ -42,7 +25,7 @@ TEST(DiceTest, RollsStayWithinTheirBoundsAndReachThem) {
         {"1d20-3", {1, 20, -3}, -2, 17},
         {"1d1", {1, 1, 0}, 1, 1},
     };
-    SeedRandom(12345);
+    RandomSource::Seed(12345);
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t lowest = c.high + 1;
@@ -96,7 +79,7 @@ TEST(DiceTest, OpenEndedPercentRollsAgainOn96To100) {
 
 // A first roll of 96 or more always adds another, so 96 itself never comes out.
 TEST(DiceTest, OpenEndedPercentNeverStopsOnAHighRoll) {
-    SeedRandom(777);
+    RandomSource::Seed(777);
     bool went_over_100 = false;
     for (int i = 0; i < 20000; ++i) {
         const int32_t roll = RollOpenEndedPercent();
@@ -109,9 +92,9 @@ TEST(DiceTest, OpenEndedPercentNeverStopsOnAHighRoll) {
 
 TEST(DiceTest, SameSeedSameRolls) {
     std::vector<int32_t> first, second;
-    SeedRandom(42);
+    RandomSource::Seed(42);
     for (int i = 0; i < 50; ++i) first.push_back(RollDice(3, 6));
-    SeedRandom(42);
+    RandomSource::Seed(42);
     for (int i = 0; i < 50; ++i) second.push_back(RollDice(3, 6));
     EXPECT_EQ(first, second);
 }

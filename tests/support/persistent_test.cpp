@@ -10,6 +10,7 @@
 
 #include "harness/headless.h"
 #include "harness/memstream.h"
+#include "harness/savebytes.h"
 #include "harness/savedobjects.h"
 
 namespace {
@@ -41,34 +42,50 @@ std::unique_ptr<Branch> MakeTree() {
     return root;
 }
 
-Bytes Write(const std::function<void(PACKFILE*)>& write) {
+Bytes Write(const std::function<void(SaveStream&)>& write) {
     Bytes bytes;
-    PACKFILE* stream = harness::OpenMemoryWriter(&bytes);
-    write(stream);
-    pack_fclose(stream);
+    PACKFILE* file = harness::OpenMemoryWriter(&bytes);
+    {
+        SaveStream stream(file);
+        write(stream);
+        EXPECT_TRUE(stream.ok());
+    }
+    pack_fclose(file);
     return bytes;
 }
 
 Bytes SaveObject(Persistent& object) {
-    return Write([&](PACKFILE* stream) { ASSERT_TRUE(object.Save(stream)); });
+    bool ok = false;
+    Bytes bytes = harness::SaveToBytes(object, &ok);
+    EXPECT_TRUE(ok);
+    return bytes;
 }
 
-// Loads `object` as a top-level load from `bytes`.
-bool LoadObject(const Bytes& bytes, Persistent& object) {
-    BeginLoad();
-    PACKFILE* stream = harness::OpenMemoryReader(bytes);
-    const bool ok = object.Load(stream);
-    pack_fclose(stream);
-    return ok;
-}
+// Loads `object` as a whole load from `bytes`.
+bool LoadObject(const Bytes& bytes, Persistent& object) { return harness::LoadFromBytes(object, bytes); }
 
 bool LoadStringFrom(const Bytes& bytes, std::string* text) {
-    BeginLoad();
-    PACKFILE* stream = harness::OpenMemoryReader(bytes);
-    const bool ok = LoadString(stream, text);
-    pack_fclose(stream);
+    PACKFILE* file = harness::OpenMemoryReader(bytes);
+    LoadStream stream(file);
+    *text = stream.LoadString();
+    const bool ok = stream.ok();
+    pack_fclose(file);
     return ok;
 }
+
+// A reading stream over bytes that outlive it.
+class Reader {
+public:
+    explicit Reader(const Bytes& bytes) : file_(harness::OpenMemoryReader(bytes)), stream_(file_) {}
+    ~Reader() { pack_fclose(file_); }
+    LoadStream& operator*() { return stream_; }
+    LoadStream* operator->() { return &stream_; }
+    PACKFILE* file() const { return file_; }
+
+private:
+    PACKFILE* file_;
+    LoadStream stream_;
+};
 
 Bytes Word(uint32_t value) {
     return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
@@ -93,31 +110,28 @@ public:
 
 class PersistentTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        harness::InstallHeadless();
-        BeginLoad();
-    }
+    void SetUp() override { harness::InstallHeadless(); }
 };
 
 struct GoldenCase {
     const char* name;
-    std::function<void(PACKFILE*)> write;
+    std::function<void(SaveStream&)> write;
     Bytes expected;
 };
 
 TEST_F(PersistentTest, GoldenBytes) {
     TagOnly tag;
     const GoldenCase cases[] = {
-        {"integer 1", [](PACKFILE* s) { Save32(s, 1); }, {0x00, 0x00, 0x00, 0x01}},
-        {"big-endian word", [](PACKFILE* s) { Save32(s, 0x12345678); }, {0x12, 0x34, 0x56, 0x78}},
-        {"signed -2", [](PACKFILE* s) { Save32(s, static_cast<uint32_t>(-2)); }, {0xFF, 0xFF, 0xFF, 0xFE}},
-        {"byte", [](PACKFILE* s) { Save8(s, 0xAB); }, {0xAB}},
-        {"tag OBJ", [&](PACKFILE* s) { tag.Save(s); }, {0x4F, 0x42, 0x4A, 0x20}},
-        {"string abc", [](PACKFILE* s) { SaveString(s, "abc"); },
+        {"integer 1", [](SaveStream& s) { s.Save32(1); }, {0x00, 0x00, 0x00, 0x01}},
+        {"big-endian word", [](SaveStream& s) { s.Save32(0x12345678); }, {0x12, 0x34, 0x56, 0x78}},
+        {"signed -2", [](SaveStream& s) { s.Save32(static_cast<uint32_t>(-2)); }, {0xFF, 0xFF, 0xFF, 0xFE}},
+        {"byte", [](SaveStream& s) { s.Save8(0xAB); }, {0xAB}},
+        {"tag OBJ", [&](SaveStream& s) { tag.Save(s); }, {0x4F, 0x42, 0x4A, 0x20}},
+        {"string abc", [](SaveStream& s) { s.SaveString("abc"); },
          StringRecord(4, {0x61, 0x62, 0x63, 0x00}, 0x0000006E)},
-        {"empty string", [](PACKFILE* s) { SaveString(s, ""); }, StringRecord(1, {0x00}, 0)},
+        {"empty string", [](SaveStream& s) { s.SaveString(""); }, StringRecord(1, {0x00}, 0)},
         // 0x80 counts as -128: ((0 ^ 0xFFFFFF80) + 0) ^ 0, then ((h ^ 0) + 1) ^ 1.
-        {"high byte sign-extends", [](PACKFILE* s) { SaveString(s, "\x80"); },
+        {"high byte sign-extends", [](SaveStream& s) { s.SaveString("\x80"); },
          StringRecord(2, {0x80, 0x00}, 0xFFFFFF80)},
     };
     for (const GoldenCase& c : cases) {
@@ -129,46 +143,42 @@ TEST_F(PersistentTest, GoldenBytes) {
 
 TEST_F(PersistentTest, WordsBytesAndStringsRoundTrip) {
     const std::string long_text(200000, 'x');  // longer than one read step
-    const Bytes bytes = Write([&](PACKFILE* s) {
-        Save32(s, 0);
-        Save32(s, 0xFFFFFFFF);
-        Save32(s, static_cast<uint32_t>(-1));
-        Save8(s, 0);
-        Save8(s, 0xFF);
-        SaveString(s, "hello");
-        SaveString(s, "");
-        SaveString(s, "\xe2\x82\xac 5");
-        SaveString(s, long_text.c_str());
+    const Bytes bytes = Write([&](SaveStream& s) {
+        s.Save32(0);
+        s.Save32(0xFFFFFFFF);
+        s.Save32Signed(-1);
+        s.Save8(0);
+        s.Save8(0xFF);
+        s.SaveString("hello");
+        s.SaveString("");
+        s.SaveString("\xe2\x82\xac 5");
+        s.SaveString(long_text);
     });
-    PACKFILE* s = harness::OpenMemoryReader(bytes);
-    EXPECT_EQ(Load32(s), 0u);
-    EXPECT_EQ(Load32(s), 0xFFFFFFFFu);
-    EXPECT_EQ(Load32Signed(s), -1);
-    EXPECT_EQ(Load8(s), 0);
-    EXPECT_EQ(Load8(s), 0xFF);
-    std::string text;
-    ASSERT_TRUE(LoadString(s, &text));
-    EXPECT_EQ(text, "hello");
-    ASSERT_TRUE(LoadString(s, &text));
-    EXPECT_EQ(text, "");
-    ASSERT_TRUE(LoadString(s, &text));
-    EXPECT_EQ(text, "\xe2\x82\xac 5");
-    ASSERT_TRUE(LoadString(s, &text));
-    EXPECT_EQ(text, long_text);
+    Reader s(bytes);
+    EXPECT_EQ(s->Load32(), 0u);
+    EXPECT_EQ(s->Load32(), 0xFFFFFFFFu);
+    EXPECT_EQ(s->Load32Signed(), -1);
+    EXPECT_EQ(s->Load8(), 0);
+    EXPECT_EQ(s->Load8(), 0xFF);
+    EXPECT_EQ(s->LoadString(), "hello");
+    EXPECT_EQ(s->LoadString(), "");
+    EXPECT_EQ(s->LoadString(), "\xe2\x82\xac 5");
+    EXPECT_EQ(s->LoadString(), long_text);
     // The last byte has been read, so the library already shows end of file;
     // the record is still complete.
-    EXPECT_TRUE(pack_feof(s));
-    EXPECT_TRUE(StreamOk(s));
-    pack_fclose(s);
+    EXPECT_TRUE(pack_feof(s.file()));
+    EXPECT_TRUE(s->ok());
 }
 
 TEST_F(PersistentTest, NestedObjectsRoundTrip) {
     auto tree = MakeTree();
     const Bytes bytes = SaveObject(*tree);
+    Reader s(bytes);
     Branch loaded;
-    ASSERT_TRUE(LoadObject(bytes, loaded));
+    loaded.Load(*s);
+    ASSERT_TRUE(s->ok());
     EXPECT_EQ(Describe(loaded), Describe(*tree));
-    EXPECT_EQ(PendingTag(), kNoPendingTag);
+    EXPECT_EQ(s->PendingTag(), kNoPendingTag);
 }
 
 TEST_F(PersistentTest, ObjectEndingAtLastByteOfRealFileLoads) {
@@ -176,14 +186,21 @@ TEST_F(PersistentTest, ObjectEndingAtLastByteOfRealFileLoads) {
     auto tree = MakeTree();
     PACKFILE* out = pack_fopen(path.c_str(), F_WRITE);
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(tree->Save(out));
+    {
+        SaveStream stream(out);
+        tree->Save(stream);
+        ASSERT_TRUE(stream.ok());
+    }
     pack_fclose(out);
 
-    BeginLoad();
     PACKFILE* in = pack_fopen(path.c_str(), F_READ);
     ASSERT_NE(in, nullptr);
     Branch loaded;
-    EXPECT_TRUE(loaded.Load(in));
+    {
+        LoadStream stream(in);
+        loaded.Load(stream);
+        EXPECT_TRUE(stream.ok());
+    }
     EXPECT_EQ(Describe(loaded), Describe(*tree));
     pack_fclose(in);
     std::remove(path.c_str());
@@ -196,39 +213,43 @@ TEST_F(PersistentTest, LoadReadsNothingMoreThanItsObject) {
     Bytes bytes = SaveObject(leaf);
     const Bytes tail = Word(42);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    PACKFILE* s = harness::OpenMemoryReader(bytes);
-    ASSERT_TRUE(leaf.Load(s));
-    EXPECT_EQ(Load32(s), 42u);
-    EXPECT_TRUE(StreamOk(s));
-    pack_fclose(s);
+    Reader s(bytes);
+    leaf.Load(*s);
+    ASSERT_TRUE(s->ok());
+    EXPECT_EQ(s->Load32(), 42u);
+    EXPECT_TRUE(s->ok());
 }
 
 TEST_F(PersistentTest, PeekedTagIsConsumedByTheMatchingLoad) {
     auto leaf = MakeLeaf(5, 6, "seven");
     const Bytes bytes = SaveObject(*leaf);
-    PACKFILE* s = harness::OpenMemoryReader(bytes);
-    EXPECT_EQ(PeekTag(s), MakeTag("OBJ "));
-    EXPECT_EQ(PendingTag(), MakeTag("OBJ "));
+    Reader s(bytes);
+    EXPECT_EQ(s->PeekTag(), MakeTag("OBJ "));
+    EXPECT_EQ(s->PendingTag(), MakeTag("OBJ "));
     Leaf loaded;
-    ASSERT_TRUE(loaded.Load(s));  // must not read the tag a second time
+    loaded.Load(*s);  // must not read the tag a second time
+    ASSERT_TRUE(s->ok());
     EXPECT_EQ(loaded.word, 5u);
     EXPECT_EQ(loaded.text, "seven");
-    EXPECT_EQ(PendingTag(), kNoPendingTag);
-    pack_fclose(s);
+    EXPECT_EQ(s->PendingTag(), kNoPendingTag);
 }
 
-TEST_F(PersistentTest, MismatchedLoadLeavesTheTagPending) {
+// A wrong tag is a failed load like any other: the stream reads nothing
+// more, and the tag stays pending for whoever asks what it was.
+TEST_F(PersistentTest, MismatchedLoadFailsTheStreamAndLeavesTheTagPending) {
     auto leaf = MakeLeaf(5, 6, "seven");
     const Bytes bytes = SaveObject(*leaf);
-    PACKFILE* s = harness::OpenMemoryReader(bytes);
-    PeekTag(s);
+    Reader s(bytes);
+    s->PeekTag();
     Branch wrong;
-    EXPECT_FALSE(wrong.Load(s));
-    EXPECT_EQ(PendingTag(), MakeTag("OBJ "));
+    wrong.Load(*s);
+    EXPECT_FALSE(s->ok());
+    EXPECT_EQ(s->error(), StreamError::kWrongTag);
+    EXPECT_EQ(s->PendingTag(), MakeTag("OBJ "));
     Leaf right;
-    EXPECT_TRUE(right.Load(s));
-    EXPECT_EQ(right.text, "seven");
-    pack_fclose(s);
+    right.Load(*s);
+    EXPECT_EQ(right.text, "");
+    EXPECT_EQ(s->error(), StreamError::kWrongTag);  // the first failure stays
 }
 
 TEST_F(PersistentTest, WrongTagWithoutPeekFails) {
@@ -237,19 +258,22 @@ TEST_F(PersistentTest, WrongTagWithoutPeekFails) {
     EXPECT_FALSE(LoadObject(SaveObject(*leaf), branch));
 }
 
-TEST_F(PersistentTest, FailedLoadLeavesNothingForTheNextStream) {
+// Each load has its own stream: what failed in one is nothing to the next.
+TEST_F(PersistentTest, StreamsOneAfterTheOtherDoNotShareAFailure) {
     auto leaf = MakeLeaf(5, 6, "seven");
     const Bytes leaf_bytes = SaveObject(*leaf);
     auto tree = MakeTree();
     const Bytes tree_bytes = SaveObject(*tree);
 
     // A load that fails with the leaf's tag still pending...
-    PACKFILE* s = harness::OpenMemoryReader(leaf_bytes);
-    PeekTag(s);
-    Branch wrong;
-    EXPECT_FALSE(wrong.Load(s));
-    pack_fclose(s);
-    // ...must not make the next top-level load see that tag.
+    {
+        Reader s(leaf_bytes);
+        s->PeekTag();
+        Branch wrong;
+        wrong.Load(*s);
+        EXPECT_FALSE(s->ok());
+    }
+    // ...must not make the next load see that tag.
     Branch branch;
     EXPECT_TRUE(LoadObject(tree_bytes, branch));
 
@@ -259,6 +283,25 @@ TEST_F(PersistentTest, FailedLoadLeavesNothingForTheNextStream) {
     Leaf fresh;
     EXPECT_TRUE(LoadObject(leaf_bytes, fresh));
     EXPECT_EQ(fresh.text, "seven");
+}
+
+TEST_F(PersistentTest, InterleavedStreamsKeepTheirOwnState) {
+    auto leaf = MakeLeaf(5, 6, "seven");
+    const Bytes whole = SaveObject(*leaf);
+    const Bytes cut(whole.begin(), whole.begin() + 6);
+    Reader good(whole);
+    Reader short_one(cut);
+    EXPECT_EQ(good->PeekTag(), MakeTag("OBJ "));
+    EXPECT_EQ(short_one->Load32(), MakeTag("OBJ "));
+    EXPECT_EQ(good->PendingTag(), MakeTag("OBJ "));
+    EXPECT_EQ(short_one->PendingTag(), kNoPendingTag);
+    short_one->Load32();  // only two bytes are left
+    EXPECT_EQ(short_one->error(), StreamError::kShortRead);
+    Leaf loaded;
+    loaded.Load(*good);
+    EXPECT_TRUE(good->ok());
+    EXPECT_EQ(loaded.text, "seven");
+    EXPECT_FALSE(short_one->ok());
 }
 
 TEST_F(PersistentTest, EveryTruncationFails) {
@@ -290,7 +333,7 @@ TEST_F(PersistentTest, BitFlipsFailOrLoadWhatTheyStore) {
 }
 
 TEST_F(PersistentTest, FlippedStringBytesAreDetected) {
-    const Bytes record = Write([](PACKFILE* s) { SaveString(s, "checksum"); });
+    const Bytes record = Write([](SaveStream& s) { s.SaveString("checksum"); });
     for (size_t at = 4; at < record.size() - 4; ++at) {
         for (int bit = 0; bit < 8; ++bit) {
             SCOPED_TRACE(::testing::Message() << "byte " << at << " bit " << bit);
@@ -337,22 +380,68 @@ TEST_F(PersistentTest, EmbeddedNulEndsTheText) {
 
 TEST_F(PersistentTest, ShortReadOfAWordFlagsTheStream) {
     const Bytes half_word = {0x00, 0x01};
-    PACKFILE* s = harness::OpenMemoryReader(half_word);
-    Load32(s);
-    EXPECT_FALSE(StreamOk(s));
-    EXPECT_TRUE(HadShortRead());
-    pack_fclose(s);
-    BeginLoad();
-    EXPECT_FALSE(HadShortRead());
+    Reader s(half_word);
+    EXPECT_EQ(s->Load32(), 0u);
+    EXPECT_FALSE(s->ok());
+    EXPECT_EQ(s->error(), StreamError::kShortRead);
+}
+
+// After the first failure a load reads nothing more: every read answers its
+// neutral value and the file stays where the failure left it.
+TEST_F(PersistentTest, AfterAFailureReadsAnswerZeroAndReadNothing) {
+    const Bytes bytes = Write([](SaveStream& s) {
+        s.Save32(7);
+        s.Save32(8);
+        s.SaveString("text");
+    });
+    Reader s(bytes);
+    EXPECT_EQ(s->Load32(), 7u);
+    s->Fail();
+    EXPECT_EQ(s->Load32(), 0u);
+    EXPECT_EQ(s->Load8(), 0u);
+    EXPECT_EQ(s->LoadString(), "");
+    EXPECT_EQ(s->PeekTag(), 0u);
+    EXPECT_EQ(s->PendingTag(), kNoPendingTag);
+    EXPECT_EQ(s->error(), StreamError::kDamaged);
+    EXPECT_EQ(pack_mgetl(s.file()), 8);  // the next word is still unread
+}
+
+TEST_F(PersistentTest, AfterAFailureWritesDoNothing) {
+    Bytes bytes;
+    PACKFILE* file = harness::OpenMemoryWriter(&bytes);
+    {
+        SaveStream s(file);
+        s.Save32(1);
+        s.Fail(StreamError::kDamaged);
+        s.Save32(2);
+        s.Save8(3);
+        s.SaveString("four");
+        EXPECT_EQ(s.error(), StreamError::kDamaged);
+    }
+    pack_fclose(file);
+    EXPECT_EQ(bytes, Word(1));
 }
 
 TEST_F(PersistentTest, SaveReportsAFullStream) {
     Bytes bytes;
-    PACKFILE* s = harness::OpenMemoryWriter(&bytes, 3);
-    TagOnly tag;
-    EXPECT_FALSE(tag.Save(s));
-    EXPECT_EQ(Save32(s, 1), -1);
-    pack_fclose(s);
+    PACKFILE* file = harness::OpenMemoryWriter(&bytes, 3);
+    {
+        SaveStream s(file);
+        TagOnly tag;
+        tag.Save(s);
+        EXPECT_FALSE(s.ok());
+        EXPECT_EQ(s.error(), StreamError::kWriteFailed);
+    }
+    pack_fclose(file);
+}
+
+TEST_F(PersistentTest, AStreamWithoutAFileHasFailed) {
+    LoadStream in(nullptr);
+    EXPECT_EQ(in.Load32(), 0u);
+    EXPECT_EQ(in.error(), StreamError::kFileError);
+    SaveStream out(nullptr);
+    out.Save32(1);
+    EXPECT_FALSE(out.ok());
 }
 
 }  // namespace

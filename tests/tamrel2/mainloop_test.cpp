@@ -1,11 +1,18 @@
 #include "tamrel2/mainloop.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness/headless.h"
+#include "support/dirtyrct.h"
+#include "support/display.h"
 #include "support/gametimer.h"
 
 namespace {
@@ -157,29 +164,148 @@ TEST_F(RunFrameTest, NewSceneDuringFastForwardRestartsTheTimer) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
 }
 
-TEST(ExecuteCommandTest, TogglesAndUnknownCodes) {
-    GameTimer::ResetCounters();
-    Command pause;
-    pause.code = 18;
-    EXPECT_EQ(ExecuteCommand(pause), 1);
-    EXPECT_EQ(GameTimer::pause_flag, 1);
-    ExecuteCommand(pause);
-    EXPECT_EQ(GameTimer::pause_flag, 0);
+// What ExecuteCommand leaves behind that a command may change.
+struct CommandEffects {
+    int32_t paused = 0;
+    int32_t fps_shown = 0;
+    bool whole_screen_dirty = false;
+    bool fast_forward = false;
+    bool timer_installed = true;
+    bool screenshot_written = false;
 
-    Command fps;
-    fps.code = 6002;
-    const int32_t shown = show_fps;
-    ExecuteCommand(fps);
-    EXPECT_NE(show_fps, shown);
-    ExecuteCommand(fps);
-    EXPECT_EQ(show_fps, shown);
-
-    for (int32_t code : {0, 2, 3, 4, 10, 1000, 1003, 4000, 4001, 12345}) {
-        Command other;
-        other.code = code;
-        EXPECT_EQ(ExecuteCommand(other), 1) << code;
+    bool operator==(const CommandEffects& o) const {
+        return paused == o.paused && fps_shown == o.fps_shown && whole_screen_dirty == o.whole_screen_dirty &&
+               fast_forward == o.fast_forward && timer_installed == o.timer_installed &&
+               screenshot_written == o.screenshot_written;
     }
-    EXPECT_EQ(GameTimer::pause_flag, 0);
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandEffects& e) {
+    return out << "{paused " << e.paused << ", fps " << e.fps_shown << ", dirty " << e.whole_screen_dirty
+               << ", fast-forward " << e.fast_forward << ", timer " << e.timer_installed << ", screenshot "
+               << e.screenshot_written << "}";
+}
+
+// A screen updater whose back buffer is a memory bitmap.
+class MemoryScreen : public Screen {
+public:
+    MemoryScreen(int32_t width, int32_t height) : Screen(width, height) {
+        bitmap_ = create_bitmap(width, height);
+    }
+    ~MemoryScreen() override { destroy_bitmap(bitmap_); }
+    bool IsValid() const override { return true; }
+    void Update() override {}
+};
+
+class ExecuteCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless(16, 320, 200);
+        install_timer();
+        InitDirtyRects();
+        back_ = std::make_unique<MemoryScreen>(320, 200);
+        SetScreenUpdater(back_.get());
+        // The screenshot goes to the working directory.
+        ASSERT_NE(getcwd(previous_directory_, sizeof previous_directory_), nullptr);
+        ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
+        std::remove("tamrel2.tga");
+    }
+    void TearDown() override {
+        std::remove("tamrel2.tga");
+        EXPECT_EQ(chdir(previous_directory_), 0);
+        SetScreenUpdater(nullptr);
+        back_.reset();
+        ShutdownDirtyRects();
+        SetPlayerControl();
+        GameTimer::Stop();
+        GameTimer::ResetCounters();
+        show_fps = 0;
+    }
+    // Runs the command `times` times from a fresh game clock, with a scene
+    // under scenaric control when asked; answers what changed.
+    CommandEffects Run(CommandCode code, int times, bool scene_requested) {
+        GameTimer::ResetCounters();
+        GameTimer::Start();
+        show_fps = 0;
+        ClearDirtyRects();
+        SetPlayerControl();
+        std::remove("tamrel2.tga");
+        if (scene_requested) SetScenaricControl();
+        Command command;
+        command.code = code;
+        for (int i = 0; i < times; ++i) ExecuteCommand(command);
+        CommandEffects effects;
+        effects.paused = GameTimer::pause_flag.load();
+        effects.fps_shown = show_fps;
+        effects.whole_screen_dirty = DirtyRectCount() == 1 && DirtyRects()[0].x == 0 && DirtyRects()[0].y == 0 &&
+                                     DirtyRects()[0].w == 320 && DirtyRects()[0].h == 200;
+        effects.fast_forward = IsFastForwarding();
+        effects.timer_installed = harness::IsTimerInstalled(GameTimer::Tick);
+        effects.screenshot_written = ScreenshotSize() == std::make_pair(320, 200);
+        SetPlayerControl();
+        return effects;
+    }
+    // The width and height in the header of the screenshot file; 0, 0 without one.
+    static std::pair<int, int> ScreenshotSize() {
+        FILE* file = std::fopen("tamrel2.tga", "rb");
+        if (!file) return {0, 0};
+        unsigned char header[18] = {};
+        const size_t got = std::fread(header, 1, sizeof header, file);
+        std::fclose(file);
+        if (got != sizeof header) return {0, 0};
+        return {header[12] | (header[13] << 8), header[14] | (header[15] << 8)};
+    }
+
+    std::unique_ptr<MemoryScreen> back_;
+    char previous_directory_[4096] = {};
+};
+
+// Every code the loop executes, with what it does; every other code does
+// nothing.
+TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
+    CommandEffects nothing;
+    CommandEffects paused = nothing;
+    paused.paused = 1;
+    CommandEffects fps = nothing;
+    fps.fps_shown = 1;
+    CommandEffects dirty = nothing;
+    dirty.whole_screen_dirty = true;
+    CommandEffects skipping = nothing;
+    skipping.fast_forward = true;
+    skipping.timer_installed = false;
+    CommandEffects screenshot = nothing;
+    screenshot.screenshot_written = true;
+    const struct {
+        CommandCode code;
+        int times;
+        bool scene_requested;
+        CommandEffects expected;
+    } cases[] = {
+        {CommandCode::kPause, 1, false, paused},
+        {CommandCode::kPause, 2, false, nothing},
+        {CommandCode::kShowFps, 1, false, fps},
+        {CommandCode::kShowFps, 2, false, nothing},
+        {CommandCode::kRefresh, 1, false, dirty},
+        {CommandCode::kScreenshot, 1, false, screenshot},
+        {CommandCode::kSkip, 1, true, skipping},
+        {CommandCode::kSkip, 2, true, skipping},
+        {CommandCode::kSkip, 1, false, nothing},  // no scene to skip
+        {CommandCode::kNone, 1, false, nothing},
+        {CommandCode::kLoad, 1, false, nothing},
+        {CommandCode::kNew, 1, false, nothing},
+        {CommandCode::kSave, 1, false, nothing},
+        {CommandCode::kLook, 1, false, nothing},
+        {CommandCode::kWest, 1, false, nothing},
+        {CommandCode::kEast, 1, false, nothing},
+        {CommandCode::kPreviousItem, 1, false, nothing},
+        {CommandCode::kNextItem, 1, false, nothing},
+        {SelectMemberCode(2), 1, false, nothing},
+        {DebugImpulseCode(9), 1, false, nothing},
+        {static_cast<CommandCode>(12345), 1, true, nothing},  // the scene waits on
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.code, c.times, c.scene_requested), c.expected)
+            << "code " << static_cast<int32_t>(c.code) << " " << c.times << " time(s)";
 }
 
 // The outer loop, with the menu answers scripted.

@@ -20,6 +20,7 @@
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/volume.h"
+#include "widgets/skin.h"
 
 namespace fs = std::filesystem;
 
@@ -83,16 +84,31 @@ TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {
                                "chars.tpk 0 anim:17\n"
                                "misc.tpk 2 palette\n"
                                "fringes.tpk 0 sprite\n"
-                               "sfx.tpk 0 sprite\n";
+                               "sfx.tpk 0 sprite\n"
+                               "misc.tpk 10 bitmap\n"
+                               "widgets.tpk 56 pattern\n"
+                               "widgets.tpk 64 pattern\n";
     const ToolRun check = Artgen("check " + manifest + " " + game_);
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out.find("wanted.txt:2:"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("wanted.txt:10:"), std::string::npos) << check.out;
     for (const char* problem : {"wanted.txt:3: floors.tpk item 40 (sprite) is missing",
                                 "wanted.txt:4: chars.tpk item 0 (anim:17) is an animation of 16 sequences",
                                 "wanted.txt:5: misc.tpk item 2 (palette) is not a palette",
                                 "wanted.txt:6: fringes.tpk item 0 (sprite) is an empty entry",
-                                "wanted.txt:7: sfx.tpk is missing"})
+                                "wanted.txt:7: sfx.tpk is missing",
+                                "wanted.txt:8: misc.tpk item 10 (bitmap) is not a bitmap",
+                                "wanted.txt:9: widgets.tpk item 56 (pattern) is a pattern whose sides are not powers"})
         EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check.out;
+}
+
+TEST_F(ArtgenTest, TheWidgetSkinFillsEverySlot) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    LoadSkin((game_ + "/widgets.tpk").c_str());
+    for (int32_t slot = 0; slot < kSkinSlotCount; ++slot)
+        EXPECT_NE(GetSkinImage(static_cast<SkinSlot>(slot)), nullptr) << "object " << kSkinObjects[slot];
+    EXPECT_EQ(GetSkinImage(kSkinPattern)->w, 64);
+    UnloadSkin();
 }
 
 TEST_F(ArtgenTest, APngFileReplacesTheDrawnPicture) {

@@ -63,6 +63,14 @@ std::string Problem(const Requirement& r, const char* path) {
         problem = "an empty entry";
     } else if (r.kind == "palette") {
         if (object[0].type != DAT_ID('P', 'A', 'L', ' ') || object[0].size != 1024) problem = "not a palette";
+    } else if (r.kind == "bitmap" || r.kind == "pattern") {
+        // Read by number as the library's bitmap; a pattern repeats by
+        // masking coordinates, so its sides must be powers of two.
+        const auto power_of_two = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+        const auto* image = static_cast<const BITMAP*>(object[0].dat);
+        if (object[0].type != DAT_BITMAP || !image) problem = "not a bitmap";
+        else if (r.kind == "pattern" && !(power_of_two(image->w) && power_of_two(image->h)))
+            problem = "a pattern whose sides are not powers of two";
     } else {
         // Loaded as the caches load it; a generated wall composes its
         // pieces through the fringes cache of the game directory.

@@ -72,7 +72,9 @@ void Put(ArchiveDrawing& archive, int32_t index, Canvas c, int hot_x, int hot_y)
             if (c.Coverage(x, y) < 0.5f && (c.Coverage(x - 1, y) > 0.5f || c.Coverage(x + 1, y) > 0.5f ||
                                             c.Coverage(x, y - 1) > 0.5f || c.Coverage(x, y + 1) > 0.5f))
                 edged.Set(x, y, Rgb(20, 16, 14));
-    archive.Image(index, edged, {{"HOTX", std::to_string(hot_x)}, {"HOTY", std::to_string(hot_y)}});
+    // A bitmap: the mode icons show the same item as their button image.
+    archive.Image(index, edged, {{"HOTX", std::to_string(hot_x)}, {"HOTY", std::to_string(hot_y)}},
+                  Storage::kBitmap16);
 }
 
 Canvas Arrow() {

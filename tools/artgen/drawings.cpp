@@ -10,6 +10,7 @@ const std::vector<ArchiveDrawer>& Drawers() {
         {"objs.tpk", DrawObjects},
         {"misc.tpk", DrawMisc},
         {"widgets.tpk", DrawCursors},
+        {"widgets.tpk", DrawWidgetSkin},
     };
     return drawers;
 }

@@ -23,5 +23,6 @@ void DrawFigures(ArchiveDrawing& archive);
 void DrawObjects(ArchiveDrawing& archive);
 void DrawMisc(ArchiveDrawing& archive);
 void DrawCursors(ArchiveDrawing& archive);
+void DrawWidgetSkin(ArchiveDrawing& archive);
 
 }  // namespace art

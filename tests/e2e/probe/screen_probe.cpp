@@ -53,7 +53,7 @@ int main() {
     PrintFrame(1);
 
     Command refresh;
-    refresh.code = 6000;
+    refresh.code = CommandCode::kRefresh;
     ExecuteCommand(refresh);
     CurrentScreen()->Update();
     PrintFrame(2);

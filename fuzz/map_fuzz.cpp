@@ -1,0 +1,25 @@
+// The map parser on arbitrary entry bytes; a map it accepts must write back
+// to bytes that read as the same map, and the index reader on the same bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "t2wdgts/loader.h"
+#include "t2wdgts/mapfile_equality.h"
+#include "writers/mapwriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<MapIndexRecord> index = ParseMapIndex(data, size);
+    if (index.size() != size / 8) std::abort();
+
+    MapFile map;
+    MapReadError error;
+    if (!ParseMapFile(data, size, &map, &error)) {
+        if (error.line <= 0) std::abort();
+        return 0;
+    }
+    const std::vector<uint8_t> written = EncodeMapFile(map);
+    MapFile again;
+    if (!ParseMapFile(written.data(), written.size(), &again, &error) || !(again == map)) std::abort();
+    return 0;
+}
