@@ -1,11 +1,16 @@
-// Parsing a megabyte page against the cheapest possible pass over the same
-// bytes: a memchr scan for "<".
+// A megabyte page: parsing it against the cheapest possible pass over the
+// same bytes (a memchr scan for "<"), laying it out against parsing it, and
+// drawing one screenful of it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
+#include "harness/headless.h"
+#include "harness/programfont.h"
+#include "html/html.h"
 #include "html/htmlparse.h"
+#include "widgets/htmllayout.h"
 
 namespace {
 
@@ -52,5 +57,53 @@ void BM_MemchrMegabytePage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_MemchrMegabytePage)->Unit(benchmark::kMillisecond);
+
+// The HTML dialog's view on a 640 x 480 screen, less a 16-pixel scroll bar.
+constexpr int32_t kPageWidth = 352;
+constexpr int32_t kViewHeight = 184;
+
+const HtmlDocument& MegabyteDocument() {
+    static const HtmlDocument* const document = [] {
+        auto* loaded = new HtmlDocument;
+        loaded->SetURL(("string://" + MegabytePage()).c_str());
+        return loaded;
+    }();
+    return *document;
+}
+
+HtmlLayoutSettings PageSettings() {
+    harness::InstallHeadless(16, 640, 480);
+    return {harness::ProgramFont(), kPageWidth, kHtmlEmbedSide};
+}
+
+void BM_LayoutMegabytePage(benchmark::State& state) {
+    const HtmlLayoutSettings settings = PageSettings();
+    const HtmlDocument& document = MegabyteDocument();
+    int32_t height = 0;
+    for (auto _ : state) {
+        auto page = LayoutHtmlPage(document, settings);
+        height = page->height;
+        benchmark::DoNotOptimize(page.get());
+    }
+    if (height >= kMaxHtmlPageHeight) state.SkipWithError("the page reached the height limit");
+    state.counters["page_height"] = height;
+    state.counters["screenfuls"] = static_cast<double>(height) / kViewHeight;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * MegabytePage().size()));
+}
+BENCHMARK(BM_LayoutMegabytePage)->Unit(benchmark::kMillisecond);
+
+// One screenful from each part of the page in turn, onto a cleared view.
+void BM_DrawScreenful(benchmark::State& state) {
+    const auto page = LayoutHtmlPage(MegabyteDocument(), PageSettings());
+    BITMAP* view = create_bitmap(kPageWidth, kViewHeight);
+    int32_t offset = 0;
+    for (auto _ : state) {
+        clear_to_color(view, 0);
+        DrawHtmlPage(view, *page, 0, -offset);
+        offset = (offset + 7919) % (page->height - kViewHeight);
+    }
+    destroy_bitmap(view);
+}
+BENCHMARK(BM_DrawScreenful)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,27 +8,12 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "scratchpath.h"
 #include "support/datafile.h"
 #include "support/dfload.h"
 #include "support/volume.h"
 
 namespace {
-
-char scratch_path[] = "/tmp/archive_fuzz_XXXXXX";
-
-void RemoveScratchFile() { std::remove(scratch_path); }
-
-// One scratch file for every input, removed when the fuzzer exits.
-const char* ScratchPath() {
-    static bool made = false;
-    if (!made) {
-        const int fd = mkstemp(scratch_path);
-        if (fd >= 0) close(fd);
-        std::atexit(RemoveScratchFile);
-        made = true;
-    }
-    return scratch_path;
-}
 
 // Every entry the table names, as the program may ask for any of them.
 void ReadEntries(const char* path) {
@@ -49,10 +34,10 @@ void ReadEntries(const char* path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness::InstallHeadless(16, 64, 64);
     if (DATAFILE* body = ReadDatafileBody(data, size)) unload_datafile(body);
-    FILE* file = std::fopen(ScratchPath(), "wb");
+    FILE* file = std::fopen(fuzz::ScratchPath("archive_fuzz"), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    ReadEntries(ScratchPath());
+    ReadEntries(fuzz::ScratchPath("archive_fuzz"));
     return 0;
 }

@@ -14,25 +14,10 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "scratchpath.h"
 #include "support/options.h"
 
 namespace {
-
-char scratch_path[] = "/tmp/config_fuzz_XXXXXX";
-
-void RemoveScratchFile() { std::remove(scratch_path); }
-
-// One scratch file for every input, removed when the fuzzer exits.
-const char* ScratchPath() {
-    static bool made = false;
-    if (!made) {
-        const int fd = mkstemp(scratch_path);
-        if (fd >= 0) close(fd);
-        std::atexit(RemoveScratchFile);
-        made = true;
-    }
-    return scratch_path;
-}
 
 std::string FileBytes(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,7 +35,7 @@ void CheckEveryOption() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     harness::InstallHeadless();
-    const char* path = ScratchPath();
+    const char* path = fuzz::ScratchPath("config_fuzz");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     Options::ResetToDefaults();

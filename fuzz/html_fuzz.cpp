@@ -1,6 +1,7 @@
 // HTML pages: scanner, parser and plain-text fallback, from memory and from a
 // file. Every input must give a tree that can be drawn; a page that parses
-// from memory parses the same from a file.
+// from memory parses the same from a file. The page is then laid out at a
+// fixed width with the program's font and drawn at its top and its end.
 //
 // Two leading bytes build the extreme pages that random mutation rarely
 // reaches; the rest of such an input is "prefix|unit|suffix":
@@ -15,9 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "harness/headless.h"
+#include "harness/programfont.h"
 #include "html/html.h"
 #include "html/html_recorder.h"
 #include "html/htmlparse.h"
+#include "widgets/htmllayout.h"
 
 namespace {
 
@@ -89,7 +93,54 @@ void CheckDrawable(const std::unique_ptr<HtmlNode>& root) {
     htmltest::RenderLog(*root);
 }
 
+constexpr int32_t kPageWidth = 368;
+constexpr int32_t kViewHeight = 200;
+
+// Lines follow each other down the page, every box lies in one, and every
+// embedded page keeps to the limits.
+void CheckPage(const HtmlPage& page, int32_t depth, int32_t* embeds) {
+    Check(page.height >= 0 && page.height <= kMaxHtmlPageHeight, "page height out of bounds");
+    int32_t bottom = 0;
+    uint32_t next_box = 0;
+    for (const HtmlLine& line : page.lines) {
+        Check(line.y >= bottom && line.h >= 0, "lines overlap");
+        Check(line.first_box == next_box && line.end_box > line.first_box, "a box outside the lines");
+        bottom = line.y + line.h;
+        next_box = line.end_box;
+    }
+    Check(next_box == page.boxes.size(), "a box outside the lines");
+    for (const HtmlLinkArea& area : page.link_areas) {
+        Check(area.rect.x0 < area.rect.x1 && area.rect.y0 < area.rect.y1, "an empty link area");
+        Check(area.link >= 0 && area.link < static_cast<int32_t>(page.links.size()), "an area without its link");
+    }
+    Check(depth <= kMaxHtmlEmbedDepth, "pages embedded too deep");
+    for (const HtmlEmbed& embed : page.embeds) {
+        Check(++*embeds <= kMaxHtmlEmbeds, "too many embedded pages");
+        CheckPage(*embed.page, depth + 1, embeds);
+    }
+}
+
+void LayOutAndDraw(const HtmlDocument& document) {
+    const auto page = LayoutHtmlPage(document, {harness::ProgramFont(), kPageWidth, kHtmlEmbedSide});
+    int32_t embeds = 0;
+    CheckPage(*page, 0, &embeds);
+    BITMAP* view = create_bitmap(kPageWidth, kViewHeight);
+    Check(view != nullptr, "no view bitmap");
+    const int32_t end = ScrollHtmlPage(HtmlScroll::kEnd, 0, page->height, kViewHeight);
+    for (const int32_t offset : {0, end}) {
+        clear_to_color(view, 0);
+        DrawHtmlPage(view, *page, 0, -offset);
+    }
+    destroy_bitmap(view);
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    harness::InstallHeadless(16, 64, 64);
+    harness::ProgramFont();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string page = BuildPage(data, size);
@@ -104,5 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(file);
     }
     CheckDrawable(ReadHtmlString(page.c_str()));
+    if (page.find('\0') == std::string::npos) {
+        HtmlDocument document;
+        Check(document.SetURL(("string://" + page).c_str()) == kHtmlLoaded, "a page did not load");
+        LayOutAndDraw(document);
+    }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "scratchpath.h"
 #include "support/dfload.h"
 #include "support/gametimer.h"
 #include "support/volume.h"
@@ -21,20 +22,12 @@
 
 namespace {
 
-char scratch_file[] = "/tmp/skin_fuzz_XXXXXX";
-
-void RemoveScratch() { std::remove(scratch_file); }
-
 void PrepareOnce() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
     harness::InstallHeadless(16, 96, 64);
     gui_set_screen(screen);
-    const int fd = mkstemp(scratch_file);
-    if (fd < 0) std::abort();
-    close(fd);
-    std::atexit(RemoveScratch);
 }
 
 void DrawEveryStyle() {
@@ -59,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareOnce();
     const std::vector<uint8_t> body(data, data + size);
     std::vector<std::vector<uint8_t>> entries(kSkinObjects[kSkinPattern] + 1, body);
-    if (!WriteBytesToFile(scratch_file, BuildVolume(entries))) std::abort();
-    LoadSkin(scratch_file);
+    if (!WriteBytesToFile(fuzz::ScratchPath("skin_fuzz"), BuildVolume(entries))) std::abort();
+    LoadSkin(fuzz::ScratchPath("skin_fuzz"));
     BITMAP* pattern = GetSkinImage(kSkinPattern);
     if (pattern && ((pattern->w & (pattern->w - 1)) || (pattern->h & (pattern->h - 1)))) std::abort();
     DrawEveryStyle();

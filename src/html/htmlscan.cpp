@@ -55,23 +55,23 @@ struct Entity {
     const char* replacement;
 };
 
-// Replacements are UTF-8. Pages written for this table rely on its quirks:
-// several capitals give nothing or their small letter, and a no-break space
-// shows as an underscore.
+// Replacements are UTF-8: each entity gives its own Latin-1 letter or sign
+// (the OE ligatures lie beyond Latin-1), and a no-break space is U+00A0, which
+// the layout never breaks a line at.
 constexpr std::array<Entity, 53> kEntities = {{
-    {"AElig;", ""},       {"Aacute;", ""},      {"Acirc;", "â"},      {"Agrave;", "à"},
-    {"Auml;", "ä"},       {"Ccedil;", "ç"},     {"Eacute;", "é"},     {"Ecirc;", "ê"},
-    {"Egrave;", "è"},     {"Euml;", "ë"},       {"Iacute;", ""},      {"Icirc;", "î"},
-    {"Igrave;", ""},      {"Iuml;", "ï"},       {"OElig;", ""},       {"Oacute;", ""},
-    {"Ocirc;", "ô"},      {"Ograve;", ""},      {"Ouml;", "ö"},       {"Uacute;", ""},
-    {"Ucirc;", "û"},      {"Ugrave;", ""},      {"Uuml;", "ü"},       {"aelig;", ""},
-    {"aacute;", ""},      {"acirc;", "â"},      {"agrave;", "à"},     {"auml;", "ä"},
+    {"AElig;", "Æ"},      {"Aacute;", "Á"},     {"Acirc;", "Â"},      {"Agrave;", "À"},
+    {"Auml;", "Ä"},       {"Ccedil;", "Ç"},     {"Eacute;", "É"},     {"Ecirc;", "Ê"},
+    {"Egrave;", "È"},     {"Euml;", "Ë"},       {"Iacute;", "Í"},     {"Icirc;", "Î"},
+    {"Igrave;", "Ì"},     {"Iuml;", "Ï"},       {"OElig;", "Œ"},      {"Oacute;", "Ó"},
+    {"Ocirc;", "Ô"},      {"Ograve;", "Ò"},     {"Ouml;", "Ö"},       {"Uacute;", "Ú"},
+    {"Ucirc;", "Û"},      {"Ugrave;", "Ù"},     {"Uuml;", "Ü"},       {"aelig;", "æ"},
+    {"aacute;", "á"},     {"acirc;", "â"},      {"agrave;", "à"},     {"auml;", "ä"},
     {"ccedil;", "ç"},     {"eacute;", "é"},     {"ecirc;", "ê"},      {"egrave;", "è"},
-    {"euml;", "ë"},       {"iacute;", ""},      {"icirc;", "î"},      {"igrave;", ""},
-    {"iuml;", "ï"},       {"oelig;", ""},       {"oacute;", ""},      {"ocirc;", "ô"},
-    {"ograve;", ""},      {"ouml;", "ö"},       {"uacute;", ""},      {"ucirc;", "û"},
-    {"ugrave;", "ù"},     {"uuml;", "ü"},       {"amp;", "&"},        {"laquo;", "\""},
-    {"nbsp;", "_"},       {"quot;", "\""},      {"raquo;", "\""},     {"lt;", "<"},
+    {"euml;", "ë"},       {"iacute;", "í"},     {"icirc;", "î"},      {"igrave;", "ì"},
+    {"iuml;", "ï"},       {"oelig;", "œ"},      {"oacute;", "ó"},     {"ocirc;", "ô"},
+    {"ograve;", "ò"},     {"ouml;", "ö"},       {"uacute;", "ú"},     {"ucirc;", "û"},
+    {"ugrave;", "ù"},     {"uuml;", "ü"},       {"amp;", "&"},        {"laquo;", "«"},
+    {"nbsp;", "\u00A0"}, {"quot;", "\""},      {"raquo;", "»"},      {"lt;", "<"},
     {"gt;", ">"},
 }};
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "isotile.h"
+#include "lightsrc.h"
 #include "support/dice.h"
+#include "tileflags.h"
 
 constexpr int32_t kMapHeaderSize = 256;
 constexpr int32_t kMapNameSize = 64;
@@ -25,14 +28,10 @@ constexpr uint32_t kMaxUsageSize = 65536;
 constexpr size_t kMaxScriptReference = 256;
 constexpr int32_t kEnvironmentCount = 5;
 constexpr int32_t kAmbientSoundSlots = 8;
-constexpr int32_t kLightRadiusCount = 5;
 constexpr int32_t kMapEdgeCount = 4;
 
-// The 48-byte cell record, little-endian. Bytes 36 to 47 hold the cell's
-// run-time lists in memory and are zero in the file.
-constexpr int32_t kCellRecordSize = 48;
-constexpr int32_t kFringeSlots = 8;
-constexpr uint16_t kNoFloor = 0xFFFF;
+// The 48-byte cell record (kCellRecordSize, isotile.h), little-endian. Bytes
+// 36 to 47 hold the cell's run-time lists in memory and are zero in the file.
 constexpr uint8_t kNoRegion = 0xFF;
 constexpr int kCellFloorOffset = 0;
 constexpr int kCellFringeOffset = 2;

@@ -62,7 +62,7 @@ TEST(HtmlParser, Cases) {
         // Entities.
         {"known entities", Page("a&amp;b&lt;&quot;"), "\"a\" \"&\" \"b\" \"<\" \"\"\""},
         {"entity in capitals is empty", Page("&AMP;"), "\"\""},
-        {"accented entity", Page("&Eacute;t&eacute;"), "\"\xc3\xa9\" \"t\" \"\xc3\xa9\""},
+        {"accented entity", Page("&Eacute;t&eacute;"), "\"\xc3\x89\" \"t\" \"\xc3\xa9\""},
         {"unknown entity is empty", Page("&bogus;x"), "\"\" \"x\""},
         {"numeric entity", Page("&#65;"), kFallback},
         {"lone ampersand", Page("a & b"), kFallback},

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -71,9 +73,9 @@ TEST(HtmlScanner, Cases) {
          "VLINK WIDTH SIZE NOSHADE NAME HTTP-EQUIV >"},
         {"known entity", "<HTML>a&amp;b", "HTML-START 'a' '&' 'b'"},
         {"entities are case-sensitive", "<HTML>&AMP;", "HTML-START ''"},
-        {"accented entity", "<HTML>&Eacute;&ugrave;&Aacute;", "HTML-START '\xc3\xa9' '\xc3\xb9' ''"},
-        {"nbsp is an underscore", "<HTML>&nbsp;", "HTML-START '_'"},
-        {"quotes and angle brackets", "<HTML>&laquo;&lt;&gt;&quot;", "HTML-START '\"' '<' '>' '\"'"},
+        {"accented entity", "<HTML>&Eacute;&ugrave;&Aacute;", "HTML-START '\xc3\x89' '\xc3\xb9' '\xc3\x81'"},
+        {"nbsp is the no-break space", "<HTML>&nbsp;", "HTML-START '\xc2\xa0'"},
+        {"quotes and angle brackets", "<HTML>&laquo;&lt;&gt;&quot;", "HTML-START '\xc2\xab' '<' '>' '\"'"},
         {"unknown entity is empty", "<HTML>&bogus;", "HTML-START ''"},
         {"numeric reference is a lone ampersand", "<HTML>&#65;", "HTML-START & '#65;'"},
         {"ampersand before a space", "<HTML>a & b", "HTML-START 'a ' & ' b'"},
@@ -105,6 +107,35 @@ TEST(HtmlScanner, Cases) {
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Tokens(c.page), c.tokens);
+    }
+}
+
+// The one code point a UTF-8 text holds, or -1.
+int32_t SoleCodePoint(std::string_view text) {
+    if (text.size() == 2 && (text[0] & 0xE0) == 0xC0)
+        return ((text[0] & 0x1F) << 6) | (text[1] & 0x3F);
+    return -1;
+}
+
+TEST(HtmlScanner, EveryAccentedEntityGivesItsOwnCharacter) {
+    const std::pair<const char*, int32_t> entities[] = {
+        {"AElig", 0xC6},  {"Aacute", 0xC1}, {"Acirc", 0xC2},  {"Agrave", 0xC0}, {"Auml", 0xC4},
+        {"Ccedil", 0xC7}, {"Eacute", 0xC9}, {"Ecirc", 0xCA},  {"Egrave", 0xC8}, {"Euml", 0xCB},
+        {"Iacute", 0xCD}, {"Icirc", 0xCE},  {"Igrave", 0xCC}, {"Iuml", 0xCF},   {"OElig", 0x152},
+        {"Oacute", 0xD3}, {"Ocirc", 0xD4},  {"Ograve", 0xD2}, {"Ouml", 0xD6},   {"Uacute", 0xDA},
+        {"Ucirc", 0xDB},  {"Ugrave", 0xD9}, {"Uuml", 0xDC},   {"aelig", 0xE6},  {"aacute", 0xE1},
+        {"acirc", 0xE2},  {"agrave", 0xE0}, {"auml", 0xE4},   {"ccedil", 0xE7}, {"eacute", 0xE9},
+        {"ecirc", 0xEA},  {"egrave", 0xE8}, {"euml", 0xEB},   {"iacute", 0xED}, {"icirc", 0xEE},
+        {"igrave", 0xEC}, {"iuml", 0xEF},   {"oelig", 0x153}, {"oacute", 0xF3}, {"ocirc", 0xF4},
+        {"ograve", 0xF2}, {"ouml", 0xF6},   {"uacute", 0xFA}, {"ucirc", 0xFB},  {"ugrave", 0xF9},
+        {"uuml", 0xFC},   {"laquo", 0xAB},  {"raquo", 0xBB},  {"nbsp", 0xA0},
+    };
+    for (const auto& [name, code_point] : entities) {
+        SCOPED_TRACE(name);
+        HtmlScanner scanner("<HTML>&" + std::string(name) + ";");
+        ASSERT_EQ(scanner.Scan(), kHtmlTokenHtmlStart);
+        ASSERT_EQ(scanner.Scan(), kHtmlTokenString);
+        EXPECT_EQ(SoleCodePoint(scanner.text()), code_point);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "harness/headless.h"
+#include "harness/shellrun.h"
 #include "isosprit.h"
 #include "maf/bitmap_helpers.h"
 #include "maf/sprite.h"
@@ -26,20 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun Artgen(const std::string& arguments) {
-    const std::string command = std::string(TAMREL_ARTGEN_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+harness::ShellRun Artgen(const std::string& arguments) {
+    return harness::Shell(std::string(TAMREL_ARTGEN_BINARY) + " " + arguments);
 }
 
 const std::string kRequired = std::string(TAMREL_SOURCE_DIR) + "/data/art/required.txt";
@@ -71,7 +60,7 @@ TEST_F(ArtgenTest, TheDrawnArchivesHoldEveryItemTheGameNames) {
     ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
     for (const char* archive : {"misc.tpk", "floors.tpk", "fringes.tpk", "chars.tpk", "objs.tpk", "widgets.tpk"})
         EXPECT_GT(VolumeEntryCount((game_ + "/" + archive).c_str()), 0) << archive;
-    const ToolRun check = Artgen("check " + kRequired + " " + game_);
+    const harness::ShellRun check = Artgen("check " + kRequired + " " + game_);
     EXPECT_EQ(check.status, 0) << check.out;
 }
 
@@ -88,7 +77,7 @@ TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {
                                "misc.tpk 10 bitmap\n"
                                "widgets.tpk 56 pattern\n"
                                "widgets.tpk 64 pattern\n";
-    const ToolRun check = Artgen("check " + manifest + " " + game_);
+    const harness::ShellRun check = Artgen("check " + manifest + " " + game_);
     EXPECT_EQ(check.status, 1);
     EXPECT_EQ(check.out.find("wanted.txt:2:"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("wanted.txt:10:"), std::string::npos) << check.out;
@@ -117,7 +106,7 @@ TEST_F(ArtgenTest, APngFileReplacesTheDrawnPicture) {
     clear_to_color(red, makecol24(250, 10, 10));
     ASSERT_EQ(save_png((sources_ + "/floors/3.png").c_str(), red, nullptr), 0);
     destroy_bitmap(red);
-    const ToolRun draw = Artgen("draw " + sources_ + " " + game_);
+    const harness::ShellRun draw = Artgen("draw " + sources_ + " " + game_);
     ASSERT_EQ(draw.status, 0) << draw.out;
     EXPECT_NE(draw.out.find("floors.tpk: 1 pictures from PNG files"), std::string::npos) << draw.out;
 

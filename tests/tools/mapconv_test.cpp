@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "harness/headless.h"
+#include "harness/shellrun.h"
 #include "support/dfload.h"
 #include "t2wdgts/loader.h"
 #include "writers/mapwriter.h"
@@ -29,20 +30,8 @@ using Bytes = std::vector<uint8_t>;
 
 const char* const kDemoMaps[] = {"town.tmj", "cave.tmj", "hous.tmj"};
 
-struct ShellRun {
-    int status;
-    std::string out;
-};
-
-ShellRun Shell(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    ShellRun run{-1, ""};
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using harness::Shell;
+using harness::ShellRun;
 
 std::string MapsDir() { return std::string(TAMREL_SOURCE_DIR) + "/data/maps/"; }
 
@@ -236,6 +225,22 @@ TEST_F(DemoMapsTest, TheTownsRoadHasMudBesideIt) {
         }
     }
     EXPECT_GE(beside, 10);
+}
+
+// The town's ambient sounds: the waterfall by the pond (entry 8 of
+// "sfx.tpk") louder the nearer the cell, the wind (entry 7) everywhere.
+TEST_F(DemoMapsTest, TheTownHearsTheWaterfallByThePondAndTheWindEverywhere) {
+    const MapFile& town = Map("TOWN");
+    EXPECT_EQ(town.ambient_sounds, (std::array<int32_t, kAmbientSoundSlots>{8, 7, -1, -1, -1, -1, -1, -1}));
+    std::vector<int> across;
+    for (int32_t x = 0; x < town.width; ++x) across.push_back(DecodeCellRecord(town.CellBytes(x, 6)).ambient_volume[0]);
+    const auto loudest = std::max_element(across.begin(), across.end());
+    EXPECT_EQ(*loudest, 255);
+    EXPECT_TRUE(std::is_sorted(across.begin(), loudest + 1));
+    EXPECT_TRUE(std::is_sorted(loudest, across.end(), std::greater<int>()));
+    EXPECT_EQ(across.back(), 0);
+    for (int32_t x = 0; x < town.width; ++x)
+        for (int32_t y = 0; y < town.height; ++y) EXPECT_EQ(DecodeCellRecord(town.CellBytes(x, y)).ambient_volume[1], 60);
 }
 
 TEST_F(DemoMapsTest, LightsComeInEveryRadiusSteadyFlickeringAndSwitchedOff) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "harness/headless.h"
+#include "harness/shellrun.h"
 #include "support/adpcm.h"
 #include "support/dfload.h"
 #include "support/volume.h"
@@ -45,20 +46,8 @@ void WriteWave(const std::string& path, const SAMPLE* sample) {
     std::ofstream(path, std::ios::binary) << file << data;
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun Tool(const std::string& arguments) {
-    const std::string command = std::string(TAMREL_TPK_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{-1, ""};
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) run.out += buffer;
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+harness::ShellRun Tool(const std::string& arguments) {
+    return harness::Shell(std::string(TAMREL_TPK_BINARY) + " " + arguments);
 }
 
 class TpkTest : public ::testing::Test {
@@ -108,7 +97,7 @@ TEST_F(TpkTest, BuildsEveryObjectTypeAsTheProgramReadsIt) {
           "  object AUD tone.wav\n"
           "  object SAMP tone.wav packed\n"
           "end\n");
-    const ToolRun build = Tool("build " + Path("archive.manifest") + " " + Path("test.tpk"));
+    const harness::ShellRun build = Tool("build " + Path("archive.manifest") + " " + Path("test.tpk"));
     ASSERT_EQ(build.status, 0) << build.out;
 
     DATAFILE* first = LoadDatafileObject(Path("test.tpk").c_str(), 0);
@@ -137,13 +126,13 @@ TEST_F(TpkTest, BuildsEveryObjectTypeAsTheProgramReadsIt) {
     destroy_sample(tone);
     destroy_bitmap(image);
 
-    const ToolRun list = Tool("list " + Path("test.tpk"));
+    const harness::ShellRun list = Tool("list " + Path("test.tpk"));
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.out.find(": 2 entries"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("  0 DATA 10 bytes NAME=first DX  =-3"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("    0 AUD "), std::string::npos) << list.out;
 
-    const ToolRun extract = Tool("extract " + Path("test.tpk") + " 0 " + dir_);
+    const harness::ShellRun extract = Tool("extract " + Path("test.tpk") + " 0 " + dir_);
     EXPECT_EQ(extract.status, 0) << extract.out;
     std::ifstream bytes(Path("0-0.DATA"), std::ios::binary);
     std::stringstream contents;
@@ -193,7 +182,7 @@ TEST_F(TpkTest, ImportedLibraryDatafileReadsTheSame) {
         ASSERT_EQ(std::system((dat + " -a -t SAMP tone.wav >/dev/null").c_str()), 0);
         ASSERT_EQ(std::system((dat + " -a -t DATA bytes.bin >/dev/null").c_str()), 0);
         Write("import.manifest", "entry\nimport lib.dat\nentry\nimport lib.dat packed\n");
-        const ToolRun build = Tool("build " + Path("import.manifest") + " " + Path("imported.tpk"));
+        const harness::ShellRun build = Tool("build " + Path("import.manifest") + " " + Path("imported.tpk"));
         ASSERT_EQ(build.status, 0) << build.out;
         DATAFILE* theirs = load_datafile(Path("lib.dat").c_str());
         ASSERT_NE(theirs, nullptr);
@@ -257,7 +246,7 @@ TEST_F(TpkTest, ManifestErrorsNameTheLine) {
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.text);
         Write("bad.manifest", c.text);
-        const ToolRun run = Tool("build " + Path("bad.manifest") + " " + Path("bad.tpk"));
+        const harness::ShellRun run = Tool("build " + Path("bad.manifest") + " " + Path("bad.tpk"));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     }
@@ -289,11 +278,11 @@ TEST_F(TpkTest, SourcesThatAreNoRegularFilesAreRefused) {
     for (const BadManifest& c : cases) {
         SCOPED_TRACE(c.text);
         Write("bad.manifest", c.text);
-        const ToolRun run = Tool("build " + Path("bad.manifest") + " " + Path("bad.tpk"));
+        const harness::ShellRun run = Tool("build " + Path("bad.manifest") + " " + Path("bad.tpk"));
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
     }
-    const ToolRun manifest = Tool("build " + Path("zero") + " " + Path("bad.tpk"));
+    const harness::ShellRun manifest = Tool("build " + Path("zero") + " " + Path("bad.tpk"));
     EXPECT_EQ(manifest.status, 1);
     EXPECT_NE(manifest.out.find("cannot read " + Path("zero") + " (not a regular file)"), std::string::npos)
         << manifest.out;
@@ -310,7 +299,7 @@ TEST_F(TpkTest, ImagesInOtherFormatsAreRefused) {
     ASSERT_EQ(save_bitmap(Path("img.bmp").c_str(), image, palette), 0);
     destroy_bitmap(image);
     Write("pcx.manifest", "entry\nobject BMP img.pcx depth=8\n");
-    const ToolRun pcx = Tool("build " + Path("pcx.manifest") + " " + Path("pcx.tpk"));
+    const harness::ShellRun pcx = Tool("build " + Path("pcx.manifest") + " " + Path("pcx.tpk"));
     EXPECT_EQ(pcx.status, 1);
     EXPECT_NE(pcx.out.find("pcx.manifest:2: cannot read image"), std::string::npos) << pcx.out;
     Write("bmp.manifest", "entry\nobject BMP img.bmp depth=8\n");
@@ -325,7 +314,7 @@ TEST_F(TpkTest, ListReportsAnUnreadableEntry) {
     Write("archive.manifest", "entry\nobject DATA archive.manifest\n");
     ASSERT_EQ(Tool("build " + Path("archive.manifest") + " " + Path("a.tpk")).status, 0);
     fs::resize_file(Path("a.tpk"), fs::file_size(Path("a.tpk")) - 2);
-    const ToolRun list = Tool("list " + Path("a.tpk"));
+    const harness::ShellRun list = Tool("list " + Path("a.tpk"));
     EXPECT_EQ(list.status, 1);
     EXPECT_NE(list.out.find("(unreadable)"), std::string::npos) << list.out;
     EXPECT_EQ(Tool("extract " + Path("a.tpk") + " 0 " + dir_).status, 1);
