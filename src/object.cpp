@@ -9,6 +9,7 @@
 #include "isosprit.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
+#include "sndsched.h"
 #include "sprmngr.h"
 #include "support/slicer.h"
 
@@ -47,6 +48,7 @@ Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L
 Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
 Object::~Object() {
+    DetachSound();
     LeaveCarrierAndContainer();
     // Contents cannot be reached without their container: they go with it.
     for (Object* item : contents_) {
@@ -158,7 +160,8 @@ int32_t Object::Tick() {
         Deactivate();
         return 1;
     }
-    // Its sound plays from the sound list it is attached to.
+    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    if (sounds && sounds->Holds(sound_)) sounds->PlayNow(sound_);
     if (left != -1) SplitOneOff()->fixed_[kObjCharges] = left - 1;
     return 1;
 }
@@ -308,12 +311,25 @@ void Object::OnUnequipped() { Deactivate(); }
 
 void Object::Activate() {
     active_ = true;
-    // The sound (when its id is not -1) would start here, attached to the
-    // object's position, once the sound list exists.
+    AttachSound();
     if (light_ && !always_lit_) light_->Switch(true);
 }
 
 void Object::Deactivate() {
     active_ = false;
+    DetachSound();
     if (light_ && !always_lit_) light_->Switch(false);
+}
+
+void Object::AttachSound() {
+    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    if (!sounds || fixed_[kObjSound] == -1 || sounds->Holds(sound_)) return;
+    sound_ = sounds->CreateSound(fixed_[kObjSound], &position_);
+    sound_->SetLoop(0, 0);
+}
+
+void Object::DetachSound() {
+    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    if (sounds) sounds->DetachSound(sound_);
+    sound_ = nullptr;
 }

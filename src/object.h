@@ -22,6 +22,7 @@
 
 class Character;
 class ItemManager;
+class Sound;
 
 // The objects' hooks, by trigger bit.
 enum ObjectHook : uint32_t {
@@ -129,6 +130,8 @@ public:
     void set_quantity(int32_t quantity) { quantity_ = quantity; }
     int32_t knowledge_level() const { return knowledge_level_; }
     bool active() const { return active_; }
+    // Its sound while it is active, or null.
+    Sound* sound() const { return sound_; }
     const std::string& name() const { return name_; }
     const std::string& gender() const { return gender_; }
     int32_t name_length() const { return name_length_; }
@@ -155,6 +158,10 @@ private:
     void ReleaseSpriteReferences();
     void Activate();
     void Deactivate();
+    // Its sound (when it has one) plays, heard from its position, for as
+    // long as it is active.
+    void AttachSound();
+    void DetachSound();
     // One item of a stack to change alone; this object when it is one item.
     Object* SplitOneOff();
     void ChangeCharges(int32_t by);
@@ -182,6 +189,7 @@ private:
     int32_t name_length_ = 0;
     Character* owner_ = nullptr;
     bool active_ = false;
+    Sound* sound_ = nullptr;
     int32_t quantity_ = 1;
     OwnImage own_icon_;
     std::unique_ptr<Damage> damage_;

@@ -8,6 +8,8 @@
 #include "itemmngr.h"
 #include "object.h"
 #include "sprmngr.h"
+#include "support/filemngr.h"
+#include "support/volume.h"
 
 namespace {
 
@@ -44,6 +46,13 @@ bool IsObjectRecord(int32_t id) {
     ObjectRecord record;
     return id >= 0 && ReadIndexedRecordIfPresent("objs.dat", "objs.idx", 0, static_cast<uint32_t>(id), &bytes) &&
            ParseObjectRecord(bytes.data(), bytes.size(), &record);
+}
+
+// Whether "sfx.tpk" holds entry `id`, or `id` is -1 (no sound).
+bool IsSoundOrNone(int32_t id) {
+    if (id == -1) return true;
+    const char* path = FileManager::FindFile("sfx.tpk", 0, 0);
+    return id >= 0 && path && id < VolumeEntryCount(path);
 }
 
 }  // namespace
@@ -133,7 +142,10 @@ void Object::Load(LoadStream& stream) {
     own_icon_.Load(stream);
     if (!stream.ok()) return;
     if (active > 1 || !IsObjectRecord(id) || !ObjectSprites().IsArchiveItem(fixed_[kObjSprite])) return stream.Fail();
+    if (active && !IsSoundOrNone(fixed_[kObjSound])) return stream.Fail();
     active_ = active != 0;
+    // An active object's sound goes on where it stopped being heard.
+    if (active_) AttachSound();
     TakeSpriteReferences();
     // The class comes back before the script reads its data.
     LoadFromDatabase(id, true);

@@ -13,6 +13,8 @@
 #include "isosprit.h"
 #include "sprmngr.h"
 #include "support/random.h"
+#include "swatch.h"
+#include "calendar.h"
 #include "world_records.h"
 
 namespace {
@@ -326,6 +328,40 @@ TEST_F(CharacterTest, SayHearsPlainLowerCaseText) {
     EXPECT_TRUE(lua_rawequal(L(), -1, -2));
     lua_pop(L(), 2);
     bran->Say(ear, "Nobody listens");  // no hook: nothing happens
+}
+
+// Only an active character hears its stop watches; a deleted one's watches
+// go unheard.
+TEST_F(CharacterTest, StopWatchesTellTheActiveCharacter) {
+    world_fakes::Chunks()[20] = R"(
+        function Guard(self)
+            self.onevent = function(self, id) heard = (heard or "") .. id end
+            self.onactivate = function(self) activations = (activations or 0) + 1 end
+        end)";
+    CharacterRecord guard = Person("guard");
+    guard.script = {20, "Guard"};
+    WriteCharacters({guard});
+    Character* sentry = NewCharacter(0);
+    const auto watch = [this](Character* owner, const char (&id)[5]) {
+        auto record = std::make_unique<StopWatch>();
+        record->Init(MakeTag(id), static_cast<uint32_t>(game_->GetCalendar()->GetElapsedRounds()), owner);
+        game_->Watches()->Add(std::move(record));
+    };
+    EXPECT_FALSE(sentry->IsActive());
+    watch(sentry, "LOST");
+    game_->Tick();
+    sentry->CallOnActivate();
+    EXPECT_TRUE(sentry->IsActive());
+    watch(sentry, "BELL");
+    game_->Tick();
+    Run("assert(heard == 'BELL' and activations == 1, heard)");
+    sentry->CallOnDeactivate();
+    EXPECT_FALSE(sentry->IsActive());
+    sentry->CallOnActivate();
+    watch(sentry, "GONE");
+    Items().Delete(sentry);
+    game_->Tick();
+    Run("assert(heard == 'BELL')");
 }
 
 TEST_F(CharacterTest, BlankCharacterForLoading) {

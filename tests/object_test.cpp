@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "isosprit.h"
+#include "sndsched.h"
+#include "sound_fakes.h"
 #include "sprmngr.h"
 #include "world_records.h"
 
@@ -28,6 +30,7 @@ protected:
         torch.fixed[kObjMaxCharges] = 3;
         torch.fixed[kObjCharges] = 3;
         torch.light = LightRecord{255, 176, 96, 1, 8, 0};
+        torch.fixed[kObjSound] = 1;
         ObjectRecord chest = Template(kContainerClass, "chest");
         chest.fixed[kObjMaxContents] = 2;
         chest.fixed[kObjMaxContentWeight] = 50;
@@ -45,6 +48,15 @@ protected:
         WriteObjects({sword, torch, chest, arrows, Template(15, "scroll"), pouch, wand},
                      {{"A sword."}, {"A torch."}, {}, {}, {"First.", "Second.", "Third."}});
         WriteCharacters({Person("Bran")});
+        std::vector<std::vector<uint8_t>> sounds;
+        for (const auto& entry : sound_fakes::ToneEntries(2))
+            sounds.push_back(EncodeDatafileBody(entry, ChunkStyle::kArchive));
+        ASSERT_TRUE(WriteBytesToFile(directory_ + "sfx.tpk", BuildVolume(sounds)));
+        written_.push_back("sfx.tpk");
+    }
+    void TearDown() override {
+        WorldTest::TearDown();
+        SoundManager::Shutdown();
     }
 };
 
@@ -184,6 +196,14 @@ TEST_F(ObjectTest, TorchStackEquippedBurnsOut) {
     EXPECT_TRUE(torch->light()->IsOn());
     EXPECT_FALSE(spare->active());
     EXPECT_FALSE(spare->light()->IsOn());
+    // Its sound is heard from where it is, for as long as it burns.
+    SoundList& sounds = *game_->Sounds();
+    const Sound* crackle = torch->sound();
+    ASSERT_TRUE(sounds.Holds(crackle));
+    EXPECT_EQ(crackle->sample(), 1);
+    EXPECT_EQ(crackle->position(), &torch->position());
+    EXPECT_TRUE(crackle->loops_in_voice());
+    EXPECT_EQ(spare->sound(), nullptr);
 
     for (int32_t left : {2, 1, 0}) {
         Items().Tick();
@@ -193,6 +213,11 @@ TEST_F(ObjectTest, TorchStackEquippedBurnsOut) {
     Items().Tick();
     EXPECT_FALSE(torch->active());
     EXPECT_FALSE(torch->light()->IsOn());
+    EXPECT_EQ(torch->sound(), nullptr);
+    EXPECT_TRUE(crackle->stopped());
+    EXPECT_EQ(crackle->position(), nullptr);
+    sounds.Update(0, 0, 0);
+    EXPECT_FALSE(sounds.Holds(crackle));
     EXPECT_EQ(spare->charges(), 3);
     Items().Tick();
     EXPECT_EQ(torch->charges(), 0);
