@@ -70,8 +70,10 @@ public:
     int32_t Tick() override;
 
     void Save(SaveStream& stream) override;
-    // Fails on a wrong check word, a template the database lacks, a
-    // reference to no object, and damaged contents.
+    // Fails on a wrong check word, a template the database lacks, a sprite
+    // or sound its archive lacks, a quantity below 1, and references that do
+    // not agree: contents that are no objects, lie in another container, are
+    // carried or hold their container; a carrier that did not claim it.
     void Load(LoadStream& stream) override;
 
     // Leaves this object with `count` items and answers a new object of the

@@ -141,7 +141,9 @@ void Object::Load(LoadStream& stream) {
     quantity_ = stream.Load32Signed();
     own_icon_.Load(stream);
     if (!stream.ok()) return;
-    if (active > 1 || !IsObjectRecord(id) || !ObjectSprites().IsArchiveItem(fixed_[kObjSprite])) return stream.Fail();
+    // A stack holds at least one item.
+    if (active > 1 || quantity_ < 1 || !IsObjectRecord(id) || !ObjectSprites().IsArchiveItem(fixed_[kObjSprite]))
+        return stream.Fail();
     if (active && !IsSoundOrNone(fixed_[kObjSound])) return stream.Fail();
     active_ = active != 0;
     // An active object's sound goes on where it stopped being heard.
