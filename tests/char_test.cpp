@@ -11,6 +11,7 @@
 
 #include "harness/scripteddraws.h"
 #include "isosprit.h"
+#include "objectargs.h"
 #include "sprmngr.h"
 #include "support/random.h"
 #include "swatch.h"
@@ -362,6 +363,29 @@ TEST_F(CharacterTest, StopWatchesTellTheActiveCharacter) {
     Items().Delete(sentry);
     game_->Tick();
     Run("assert(heard == 'BELL')");
+}
+
+// Scripts hand characters and objects to the engine as their tables: the
+// kind is checked, and a deleted one's table leads nowhere.
+TEST_F(CharacterTest, TablesLeadBackToTheirCharactersAndObjects) {
+    WriteCharacters({Person("Bran")});
+    lua_register(L(), "CharName", [](lua_State* L) {
+        lua_pushstring(L, ArgObject<Character>(L, 1)->GetName().c_str());
+        return 1;
+    });
+    Character* bran = NewCharacter(0);
+    Object* sword = NewObject(kSword);
+    bran->PushTable(L());
+    lua_setglobal(L(), "bran");
+    sword->PushTable(L());
+    lua_setglobal(L(), "sword");
+    Run("assert(CharName(bran) == 'Bran')");
+    std::string error;
+    EXPECT_FALSE(RunScriptText(L(), "CharName(sword)", "=test", &error));
+    EXPECT_NE(error.find("wrong kind of engine object"), std::string::npos) << error;
+    Items().Delete(bran);
+    EXPECT_FALSE(RunScriptText(L(), "CharName(bran)", "=test", &error));
+    EXPECT_NE(error.find("no longer exists"), std::string::npos) << error;
 }
 
 TEST_F(CharacterTest, BlankCharacterForLoading) {

@@ -397,14 +397,28 @@ TEST_F(ObjectTest, Appraisal) {
     talker.script = {20, "Talker"};
     CharacterRecord smith = Person("smith");
     smith.fixed[kCharGuild] = 3;
-    WriteCharacters({sage, talker, smith});
+    CharacterRecord stranger = Person("stranger");
+    stranger.fixed[kCharGuild] = 4000;  // beyond the table: learns nothing
+    WriteCharacters({sage, talker, smith, stranger});
     Object* scroll = NewObject(kScroll);
     EXPECT_EQ(scroll->Appraise(NewCharacter(0)), "First. Second. Third.\x01 It is old.");
     EXPECT_EQ(scroll->knowledge_level(), 2);
     Object* other = NewObject(kScroll);
     EXPECT_EQ(other->Appraise(NewCharacter(1)), "First.\x01 Hmm.");
     EXPECT_EQ(other->Appraise(NewCharacter(2)), "First.");
+    EXPECT_EQ(other->Appraise(NewCharacter(3)), "First.");
     EXPECT_EQ(other->knowledge_level(), 0);
+}
+
+TEST_F(ObjectTest, TruncatedRecordIsFatal) {
+    ObjectRecord torch = Template(15, "torch");
+    torch.light = LightRecord{1, 2, 3, 1, 0, 0};
+    std::vector<uint8_t> bytes = ObjectRecordBytes(torch);
+    bytes.resize(bytes.size() - 5);
+    RecordDatabaseWriter writer;
+    ASSERT_TRUE(writer.Add(bytes, {0}));
+    Write(writer, "objs");
+    EXPECT_EXIT(NewObject(0), ::testing::ExitedWithCode(1), "src/object \\([0-9]+\\): Error reading file: objs.dat");
 }
 
 }  // namespace

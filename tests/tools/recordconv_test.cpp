@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "charrec.h"
@@ -139,6 +141,41 @@ TEST_F(RecordConvTest, DemonstrationRecordsBuildAndParse) {
     ASSERT_TRUE(torch.light.has_value());
     EXPECT_EQ(torch.light->radius_index, 1);
     EXPECT_EQ(ParseDescriptionPieces(descriptions[9].data(), descriptions[9].size()).size(), 2u);
+}
+
+// The items of an archive that data/art/required.txt names.
+std::set<int32_t> RequiredItems(const std::string& archive) {
+    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/data/art/required.txt");
+    std::set<int32_t> items;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        int32_t item = -1;
+        if (words >> name >> item && name == archive) items.insert(item);
+    }
+    return items;
+}
+
+// Every picture the demonstration records name is one the art build must
+// make, so that a record never names a sprite the archives lack.
+TEST_F(RecordConvTest, DemonstrationRecordsNameOnlyRequiredPictures) {
+    ASSERT_EQ(RecordConv(kDemoRecords, root_ + "/game").status, 0);
+    const std::set<int32_t> figures = RequiredItems("chars.tpk");
+    const std::set<int32_t> pictures = RequiredItems("objs.tpk");
+    ASSERT_FALSE(figures.empty());
+    for (const Bytes& bytes : Records(Game("chars.idx"), Game("chars.dat"), 0)) {
+        CharacterRecord record;
+        ASSERT_TRUE(ParseCharacterRecord(bytes.data(), bytes.size(), &record));
+        EXPECT_TRUE(figures.count(record.fixed[kCharSpriteKind])) << record.names.name;
+    }
+    for (const Bytes& bytes : Records(Game("objs.idx"), Game("objs.dat"), 0)) {
+        ObjectRecord record;
+        if (bytes.empty()) continue;
+        ASSERT_TRUE(ParseObjectRecord(bytes.data(), bytes.size(), &record));
+        EXPECT_TRUE(pictures.count(record.icon)) << record.names.name;
+        EXPECT_TRUE(pictures.count(record.fixed[kObjSprite])) << record.names.name;
+    }
 }
 
 // Each broken source fails the build with the file and the JSON path of the
