@@ -15,9 +15,6 @@ namespace {
 
 constexpr char kUnit[] = "src/tamrel2";
 
-int32_t scenaric_request = 0;
-int32_t fast_forward = 0;
-
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.
 int32_t TicksSinceLastDraw() {
     return static_cast<int32_t>(static_cast<uint32_t>(GameTimer::game_ticks.load()) -
@@ -25,7 +22,7 @@ int32_t TicksSinceLastDraw() {
 }
 
 bool TickMayRun() {
-    if (fast_forward) return true;
+    if (IsFastForwarding()) return true;
     return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
@@ -34,19 +31,12 @@ void SaveScreenshot() {
     if (back) save_bitmap("tamrel2.tga", back, nullptr);
 }
 
-// Ticks come from the timer again.
-void EndFastForward() {
-    if (!fast_forward) return;
-    fast_forward = 0;
-    GameTimer::Start();
-}
-
 }  // namespace
 
 int RunFrame(FrameHost& host) {
     bool ticked = false;
     while (TickMayRun()) {
-        if (fast_forward) {
+        if (IsFastForwarding()) {
             ++GameTimer::game_ticks;
             ++GameTimer::pending_ticks;
         }
@@ -80,26 +70,6 @@ void RunGame(GameShell& shell) {
         }
     }
 }
-
-// A scene that starts while the last one is skipped plays at normal speed.
-void SetScenaricControl() {
-    EndFastForward();
-    scenaric_request = 1;
-}
-
-void EnterScenaricControl() {
-    if (!scenaric_request || fast_forward) return;
-    fast_forward = 1;
-    GameTimer::Stop();
-}
-
-void SetPlayerControl() {
-    EndFastForward();
-    scenaric_request = 0;
-}
-
-bool IsFastForwarding() { return fast_forward != 0; }
-bool IsScenaricControlPending() { return scenaric_request != 0; }
 
 int ExecuteCommand(const Command& command) {
     switch (command.code) {

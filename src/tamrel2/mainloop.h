@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "command.h"
+#include "scenaric.h"
 
 // What one frame drives. The running game supplies these; tests fake them.
 class FrameHost {
@@ -46,14 +47,6 @@ int RunFrame(FrameHost& host);
 
 // The shell of the real program.
 GameShell& ProductionShell();
-
-// Scenaric control: a script takes input away from the player, who may then
-// fast-forward the scripted scene.
-void SetScenaricControl();
-void EnterScenaricControl();
-void SetPlayerControl();
-bool IsFastForwarding();
-bool IsScenaricControlPending();
 
 // Executes one command record; 0 when it ended the game. The commands whose
 // units are not part of the program yet do nothing.
