@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar.h"
+#include "cmdqueue.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "lua/luachunks.h"
@@ -43,6 +44,7 @@ Game::~Game() {
         // is the current one while they go.
         CurrentGameScope scope(this);
         script_manager_.reset();
+        commands_.reset();
         calendar_.reset();
         item_manager_.reset();
         lua_close(script_state_);
@@ -54,6 +56,7 @@ void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
+    commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
@@ -80,6 +83,7 @@ void Game::Draw() {
     hover_action_ = 0;
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
+    if (commands_) commands_->SetSubMode(hover_action_);
 }
 
 void Game::Save(SaveStream& stream) {

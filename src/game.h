@@ -10,6 +10,7 @@
 
 struct lua_State;
 class Calendar;
+class CommandQueue;
 class ItemManager;
 class LuaScriptManager;
 
@@ -46,6 +47,8 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    // Null when the game was made without a queue maker (SetCommandQueueMaker).
+    CommandQueue* Commands() const { return commands_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
 
@@ -54,6 +57,7 @@ private:
     lua_State* script_state_ = nullptr;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
+    std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
 };
