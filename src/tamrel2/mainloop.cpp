@@ -2,6 +2,10 @@
 
 #include <allegro.h>
 
+#include <memory>
+
+#include "cmdqueue.h"
+#include "game.h"
 #include "init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
@@ -94,7 +98,30 @@ int ExecuteCommand(const Command& command) {
     return 1;
 }
 
+int HandleCommand(CommandQueue* queue) {
+    const std::unique_ptr<Command> command = queue ? queue->Pop() : std::make_unique<Command>();
+    return ExecuteCommand(*command);
+}
+
 namespace {
+
+class GameFrame : public FrameHost {
+public:
+    void PollInput() override {
+        if (keyboard_needs_poll()) poll_keyboard();
+        if (mouse_needs_poll()) poll_mouse();
+    }
+    int HandleCommand() override {
+        Game* game = CurrentGame();
+        return ::HandleCommand(game ? game->Commands() : nullptr);
+    }
+    void Tick() override {
+        if (Game* game = CurrentGame()) game->Tick();
+    }
+    void Draw() override {
+        if (Game* game = CurrentGame()) game->Draw();
+    }
+};
 
 // Until the main menu exists there is no game to run.
 class MissingMenuShell : public GameShell {
@@ -102,12 +129,17 @@ public:
     void ShowTipOfTheDay() override {}
     int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
     bool AskYesNo(const char*) override { return true; }
-    FrameHost& Frame() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
+    FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {}
     void Shutdown() override { ShutdownGame(); }
 };
 
 }  // namespace
+
+FrameHost& CurrentGameFrame() {
+    static GameFrame frame;
+    return frame;
+}
 
 GameShell& ProductionShell() {
     static MissingMenuShell shell;
