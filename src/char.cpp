@@ -224,7 +224,7 @@ int32_t Character::GetStat(int32_t i) const {
     if (i < 0 || i >= kCharStatCount) return 1;
     int64_t value = stats_[static_cast<size_t>(i)];
     for (size_t k = 0; k < carried_.size(); ++k)
-        if (equipped_[k]) value += carried_[k]->Word(static_cast<ObjectWord>(kObjStatBonus0 + i));
+        if (equipped_[k]) value += carried_[k]->Word(static_cast<ObjectField>(kObjStatBonus0 + i));
     return static_cast<int32_t>(std::clamp<int64_t>(value, 1, INT32_MAX));
 }
 

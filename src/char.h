@@ -129,8 +129,8 @@ public:
     bool IsCarrying(const Object* object) const;
 
     // The fixed block, copied from the record.
-    int32_t Word(CharacterWord word) const { return fixed_[word]; }
-    void SetWord(CharacterWord word, int32_t value) { fixed_[word] = value; }
+    int32_t Word(CharacterField word) const { return fixed_[word]; }
+    void SetWord(CharacterField word, int32_t value) { fixed_[word] = value; }
     int32_t database_index() const { return database_index_; }
     int32_t guild() const { return fixed_[kCharGuild]; }
     int32_t sight_radius() const { return fixed_[kCharSightRadius]; }

@@ -19,7 +19,7 @@
 // characters' own light) and the distortion word (the view wavers while a
 // member with it set is followed or in the party). Words 17 to 20 are kept
 // and saved as they are.
-enum CharacterWord : int32_t {
+enum CharacterField : int32_t {
     kCharSex,
     kCharAge,
     kCharGuild,

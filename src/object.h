@@ -121,8 +121,8 @@ public:
     void OnUnequipped();
 
     // Its fixed block, the template's words.
-    int32_t Word(ObjectWord word) const { return fixed_[word]; }
-    void SetWord(ObjectWord word, int32_t value) { fixed_[word] = value; }
+    int32_t Word(ObjectField word) const { return fixed_[word]; }
+    void SetWord(ObjectField word, int32_t value) { fixed_[word] = value; }
     int32_t template_id() const { return template_id_; }
     int32_t item_class() const { return fixed_[kObjClass]; }
     int32_t flags() const { return fixed_[kObjFlags]; }

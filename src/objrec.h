@@ -13,7 +13,7 @@
 #include "dbrecord.h"
 
 // The words of the fixed block, by index (byte offset = 4 x index).
-enum ObjectWord : int32_t {
+enum ObjectField : int32_t {
     kObjClass,
     kObjWeight,
     kObjValue,  // for money the coin value

@@ -76,7 +76,7 @@ void Object::LoadNames(LoadStream& stream) {
 void Object::Save(SaveStream& stream) {
     Entity::Save(stream);
     stream.Save32Signed(template_id_);
-    for (ObjectWord word : {kObjClass, kObjWeight, kObjValue}) stream.Save32Signed(fixed_[word]);
+    for (ObjectField word : {kObjClass, kObjWeight, kObjValue}) stream.Save32Signed(fixed_[word]);
     stream.Save32(damage_ ? 0 : 1);
     if (damage_) damage_->Save(stream);
     stream.Save32Signed(fixed_[kObjFumbleRange]);
@@ -105,7 +105,7 @@ void Object::Save(SaveStream& stream) {
 void Object::Load(LoadStream& stream) {
     Entity::Load(stream);
     const int32_t id = stream.Load32Signed();
-    for (ObjectWord word : {kObjClass, kObjWeight, kObjValue}) fixed_[word] = stream.Load32Signed();
+    for (ObjectField word : {kObjClass, kObjWeight, kObjValue}) fixed_[word] = stream.Load32Signed();
     const uint32_t damage_absent = stream.Load32();
     if (damage_absent > 1) stream.Fail();
     damage_.reset();

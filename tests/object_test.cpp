@@ -75,7 +75,7 @@ TEST_F(ObjectTest, EveryFieldOfTheTemplateLoads) {
     EXPECT_EQ(Items().IndexOfObject(axe), 0);
     EXPECT_EQ(axe->template_id(), 0);
     for (int32_t i = 1; i < kObjFixedWords; ++i) {
-        const auto word = static_cast<ObjectWord>(i);
+        const auto word = static_cast<ObjectField>(i);
         if (word == kObjFlags || word == kObjSprite) continue;
         EXPECT_EQ(axe->Word(word), 1000 + i) << i;
     }

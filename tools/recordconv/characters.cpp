@@ -15,7 +15,7 @@ constexpr int32_t kLargestCharacterId = 9999;
 // Plain words of the fixed block and their fields; absent fields are 0.
 struct WordField {
     const char* name;
-    CharacterWord word;
+    CharacterField word;
 };
 const WordField kWordFields[] = {
     {"sex", kCharSex},

@@ -34,7 +34,7 @@ const FlagName kFlagNames[] = {
 // Plain words of the fixed block and their fields; absent fields are 0.
 struct WordField {
     const char* name;
-    ObjectWord word;
+    ObjectField word;
     int32_t fallback;
 };
 const WordField kWordFields[] = {
