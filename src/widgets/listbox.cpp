@@ -64,10 +64,12 @@ void ListBox::ItemsChanged() {
     Redraw();
 }
 
+// More or fewer lines shown may call for the scroll bar or not, and move
+// the last top line.
 void ListBox::SetHeight(int32_t height) {
     visible_lines_ = std::max(1, height / line_height_);
     Widget::SetHeight(height);
-    KeepTopValid();
+    ItemsChanged();
 }
 
 void ListBox::UpdateLayout() {

@@ -37,7 +37,8 @@ public:
     virtual void Home();
     virtual void End();
 
-    // As many lines are shown as fit the height, at least one.
+    // As many lines are shown as fit the height, at least one; the scroll
+    // bar and the top line follow.
     void SetHeight(int32_t height) override;
     void UpdateLayout() override;
     int32_t GetLineHeight() const { return line_height_; }

@@ -3,8 +3,20 @@
 #include "widgets/button.h"
 #include "widgets/line.h"
 
+namespace {
+
+// The spin box's line and buttons cover all of it, so the engine gives the
+// wheel to the line: the line hands it on.
+class SpinLine : public NumberLine {
+public:
+    SpinLine() : NumberLine(0, 0, 100) {}
+    int OnWheel(int c) override { return GetParent() ? GetParent()->OnWheel(c) : D_O_K; }
+};
+
+}  // namespace
+
 SpinBox::SpinBox()
-    : number_line_(new NumberLine(0, 0, 100)),
+    : number_line_(new SpinLine),
       up_button_(MakeArrowButton(+1, kSkinArrowUp, kSkinArrowUpPressed)),
       down_button_(MakeArrowButton(-1, kSkinArrowDown, kSkinArrowDownPressed)) {
     number_line_->SetAlignment(kAlignRight);
