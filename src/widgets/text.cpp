@@ -90,7 +90,7 @@ void Text::DrawLine(BITMAP* s, int32_t row, int32_t colour) {
     const SlicedLine& line = lines_[GetTop() + row];
     FONT* f = GetFont();
     const int32_t left = GetBorderWidth() + margin_, right = TextRight() - margin_;
-    const int32_t y = GetBorderWidth() + draw_line_height_ * row;
+    const int32_t y = GetBorderWidth() + draw_line_height_ * row + (draw_line_height_ - text_height(f)) / 2;
     const int32_t width = text_length(f, line.text.c_str());
     switch (alignment_) {
         case kAlignCentre: textout_ex(s, f, line.text.c_str(), (left + right - width) / 2, y, colour, -1); break;

@@ -155,14 +155,23 @@ int Thumbnails::Draw(int c) {
     return D_O_K;
 }
 
+// The tabs behind the current one lie in its shade: darker over the
+// pattern, in the dark edge colour without it.
 void Thumbnails::DrawTab(BITMAP* s, int32_t index, int32_t colour, bool patterned) {
     const int32_t x0 = index * spacing_, h = GetHeight();
+    const bool behind = index != current_;
+    const int32_t plain = GetColour(behind ? kColourDarkEdge : kColourBackground);
     for (int32_t y = 0; y < h; ++y) {
         const int32_t left = x0 + Inset(h, y), right = x0 + tab_width_ - Inset(h, y);
         if (patterned) drawing_mode(DRAW_MODE_COPY_PATTERN, GetSkin(kSkinPattern), -GetX(), -GetY());
-        hline(s, left, y, right, GetColour(kColourBackground));
+        hline(s, left, y, right, plain);
         solid_mode();
         if (hit_map_) hline(hit_map_, left, y, right, index);
+    }
+    if (patterned && behind && BeginSoftLight(s)) {
+        const int32_t shade = makecol_depth(bitmap_color_depth(s), 80, 80, 80);
+        for (int32_t y = 0; y < h; ++y) hline(s, x0 + Inset(h, y), y, x0 + tab_width_ - Inset(h, y), shade);
+        solid_mode();
     }
     DrawTabEdges(s, x0, patterned);
     FONT* f = GetFont();

@@ -428,10 +428,10 @@ TEST_F(TextTest, WrappedLinesAreJustifiedAndTheLastLineIsNot) {
     const int ink = text_.GetColour(kColourText);
     // First line: four words spread over 190 pixels from x 5, the last
     // ending at 195.
-    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10 + 150, 11, 10 + 199, 19, ink), 10 + 195 - 40);
+    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10 + 150, 11, 10 + 199, 24, ink), 10 + 195 - 40);
     // Second line, the last: from the left margin, nothing spread.
-    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10, 25, 10 + 199, 33, ink), 10 + 5);
-    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10 + 40, 25, 10 + 199, 33, ink), -1);
+    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10, 25, 10 + 199, 38, ink), 10 + 5);
+    EXPECT_EQ(LeftmostInk(gui_.BackBuffer(), 10 + 40, 25, 10 + 199, 38, ink), -1);
 }
 
 }  // namespace
