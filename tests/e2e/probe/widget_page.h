@@ -2,8 +2,8 @@
 // modal dialog. Prints one line per event:
 //   "ready"            once everything is drawn
 //   "tab <n>"          tab n of the strip was chosen
-//   "button <value>"   a button was activated: 1 Rest, 3 Music, 4 Pause,
-//                      5 Easy, 6 Hard
+//   "button <value>"   a button was activated: 1 Rest, 2 Quit, 3 Music,
+//                      4 Pause, 5 Easy, 6 Hard
 //   "gold <n>"         the spin box's value changed
 //   "checked <n>"      item n of the list was checked
 //   "name <text>"      Enter in the edit line
