@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "calendar.h"
+#include "cmdqueue.h"
 #include "game.h"
 #include "isosprit.h"
 #include "lua/luaexts.h"
@@ -26,6 +28,7 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "t2wdgts/cmds.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -44,6 +47,8 @@ RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
 LibraryVoices library_voices;
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
 
 void InstallLibrary() {
     errno = 0;
@@ -310,6 +315,7 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
+    SetCommandQueueMaker(MakeCommands);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     GameTimer::Install();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "cmdqueue.h"
 #include "support/gametimer.h"
 #include "tamrel2/mainloop.h"
 #include "world_fakes.h"
@@ -18,7 +19,8 @@ namespace {
 
 using world_fakes::Chunks;
 using world_fakes::FakeList;
-using world_fakes::FakeWorldObject;
+using world_fakes::FakeCharacter;
+using world_fakes::FakeState;
 using world_fakes::TickLog;
 
 class GameObjectTest : public world_fakes::GameTest {
@@ -79,7 +81,7 @@ void SetWatch(Game& game, StopWatchOwner* owner, const char (&id)[5], uint32_t d
 }
 
 TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     guard->on_tick = [] { world_fakes::EventLog().push_back("tick"); };
     SetWatch(*game_, guard, "LATE", 2);
     SetWatch(*game_, guard, "NOW ", 0);
@@ -92,7 +94,7 @@ TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
 }
 
 TEST_F(GameObjectTest, ACharacterDeletedBeforeItsWatchHearsNothing) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     SetWatch(*game_, guard, "BELL", 1);
     Items().Delete(guard);
     game_->Tick();
@@ -103,8 +105,8 @@ TEST_F(GameObjectTest, ACharacterDeletedBeforeItsWatchHearsNothing) {
 // Saved in the middle of a countdown, a game goes on exactly as the one that
 // was not saved: the same events in the same rounds and order.
 TEST_F(GameObjectTest, WatchesCountDownOnAfterSaveAndLoad) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
-    FakeWorldObject* smith = Make(FakeList::kCharacters, 2);
+    FakeCharacter* guard = MakeFakeCharacter(1);
+    FakeCharacter* smith = MakeFakeCharacter(2);
     SetWatch(*game_, guard, "BELL", 3);
     SetWatch(*game_, smith, "MEAL", 5);
     SetWatch(*game_, guard, "GONE", 4);
@@ -134,7 +136,7 @@ TEST_F(GameObjectTest, WatchesCountDownOnAfterSaveAndLoad) {
 }
 
 TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     SetWatch(*game_, guard, "BELL", 3);
     const auto saved = world_fakes::SaveToBytes(*game_);
     ASSERT_TRUE(world_fakes::LoadFromBytes(*game_, saved));
@@ -187,8 +189,49 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
 }
 
+// A queue that records what the game asks of it.
+struct QueueLog {
+    std::vector<int32_t> columns;
+    int32_t made = 0;
+    bool items_there_when_deleted = false;
+};
+QueueLog queue_log;
+
+class RecordingQueue : public CommandQueue {
+public:
+    RecordingQueue() { ++queue_log.made; }
+    ~RecordingQueue() override { queue_log.items_there_when_deleted = CurrentGame() && CurrentGame()->Items(); }
+    int32_t Post(CommandCode, intptr_t, intptr_t, intptr_t) override { return -1; }
+    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
+    void SetSubMode(int32_t column) override { queue_log.columns.push_back(column); }
+};
+
+std::unique_ptr<CommandQueue> MakeRecordingQueue() { return std::make_unique<RecordingQueue>(); }
+
+TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_->Commands(), nullptr); }
+
+TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
+    queue_log = QueueLog{};
+    world_fakes::InstallTextChunks();
+    SetCommandQueueMaker(MakeRecordingQueue);
+    {
+        Game game;
+        EXPECT_EQ(game.Commands(), nullptr);
+        game.Init();
+        ASSERT_NE(game.Commands(), nullptr);
+        EXPECT_EQ(queue_log.made, 1);
+        game.Draw();
+        game.Draw();
+        EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
+    }
+    EXPECT_TRUE(queue_log.items_there_when_deleted);
+    SetCommandQueueMaker(nullptr);
+    SetScriptChunkSource(nullptr);
+    GameTimer::ResetCounters();
+}
+
 TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
-    auto* hero = Make(FakeList::kCharacters, 5, kWorldPlayerFlag | kWorldPartyFlag);
+    auto* hero = MakeFakeCharacter(5, kWorldPlayerFlag | kWorldPartyFlag);
     Make(FakeList::kObjects)->partner = hero;
     Chunks()[33] = "";
     game_->Scripts()->Require(33);
@@ -228,7 +271,7 @@ TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
 TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
     auto other = StartGame();
     for (FakeList list : world_fakes::kOwningLists) {
-        auto* object = new FakeWorldObject(other->ScriptState(), list, kWorldPartyFlag);
+        FakeState* object = world_fakes::NewFake(other->ScriptState(), *other->Items(), list, kWorldPartyFlag);
         world_fakes::AddToItems(*other->Items(), object);
     }
     EXPECT_EQ(CurrentGame(), game_.get());
