@@ -251,7 +251,9 @@ public:
 private:
     size_t Cells() const { return static_cast<size_t>(map_.Width()) * static_cast<size_t>(map_.Height()); }
     uint32_t Heuristic(int32_t x, int32_t y, const Query& q) const {
-        return static_cast<uint32_t>(TileDistance(x, y, q.x1, q.y1) * map_.PathWeight());
+        const int32_t dx = std::abs(x - q.x1), dy = std::abs(y - q.y1);
+        const int32_t distance = dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx;
+        return static_cast<uint32_t>(distance * map_.PathWeight());
     }
 
     const PathMap& map_;

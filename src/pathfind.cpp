@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "location.h"
+
 namespace {
 
 constexpr uint8_t kStateMask = 0x18;
@@ -27,6 +29,7 @@ constexpr uint32_t kUnreachedCost = 0x7FFFFFFF;
 // A tile of the grid (sides below 2^16) as one word.
 uint32_t PackTile(int32_t x, int32_t y) { return (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y); }
 
+// The 5/7 distance (StepDistance), inline for the search loop.
 int64_t Distance64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
     const int64_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
@@ -262,17 +265,23 @@ PathResult PathFinder::SearchPathAround(int32_t x0, int32_t y0, int32_t x1, int3
     return Search(x0, y0, goal, mover, ignore_occupants);
 }
 
-PathResult PathFinder::FindPathToLocation(int32_t x, int32_t y, const TileTest& contains, int32_t reference_x,
-                                          int32_t reference_y, const Character* mover, bool ignore_occupants) {
-    if (contains(x, y)) return {kPathFound, nullptr};
-    Goal goal{Goal::Kind::kArea, reference_x, reference_y};
-    goal.area = &contains;
-    return Search(x, y, goal, mover, ignore_occupants);
+PathResult PathFinder::FindPathToLocation(int32_t x, int32_t y, const Location& location, const Character* mover,
+                                          bool ignore_occupants) {
+    const TileTest contains = [&location](int32_t tx, int32_t ty) { return location.Contains(tx, ty); };
+    return SearchToArea(x, y, contains, location.position().x, location.position().y, mover, ignore_occupants);
 }
 
 PathResult PathFinder::FindPathToDmi(int32_t x, int32_t y, const TileTest& covers, int32_t fixture_x,
                                      int32_t fixture_y, const Character* mover, bool ignore_occupants) {
-    return FindPathToLocation(x, y, covers, fixture_x, fixture_y, mover, ignore_occupants);
+    return SearchToArea(x, y, covers, fixture_x, fixture_y, mover, ignore_occupants);
+}
+
+PathResult PathFinder::SearchToArea(int32_t x, int32_t y, const TileTest& contains, int32_t aim_x, int32_t aim_y,
+                                    const Character* mover, bool ignore_occupants) {
+    if (contains(x, y)) return {kPathFound, nullptr};
+    Goal goal{Goal::Kind::kArea, aim_x, aim_y};
+    goal.area = &contains;
+    return Search(x, y, goal, mover, ignore_occupants);
 }
 
 PathResult PathFinder::FindEvadingPath(const Character* /*mover*/) { return {kNoPath, nullptr}; }

@@ -29,6 +29,7 @@
 #include "regions.h"
 
 class Character;
+class Location;
 
 // Where an exit tile leads. Two exits lead to the same place only when both
 // the map and the entry are the same.
@@ -85,13 +86,6 @@ struct PathResult {
 // A goal area: whether a tile is in it.
 using TileTest = std::function<bool(int32_t x, int32_t y)>;
 
-// The 5/7 distance between two tiles of a map.
-inline int32_t TileDistance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int32_t dy = y1 > y0 ? y1 - y0 : y0 - y1;
-    return dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx;
-}
-
 class PathFinder : private LinkRouteSearch {
 public:
     // How many rings around an unreached goal the fall-back looks at.
@@ -123,11 +117,12 @@ public:
     // To any tile t with min * 5 <= distance(t, goal) <= max * 5.
     PathResult SearchPathAround(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min, int32_t max,
                                 const Character* mover, bool ignore_occupants, bool use_regions);
-    // To any tile in the area; the search aims at the reference tile (the
-    // location's centre) and falls back around it.
-    PathResult FindPathToLocation(int32_t x, int32_t y, const TileTest& contains, int32_t reference_x,
-                                  int32_t reference_y, const Character* mover, bool ignore_occupants);
-    // To any tile from which the fixture standing on its tile is reached.
+    // To any tile the location contains; the search aims at its centre and
+    // falls back around it.
+    PathResult FindPathToLocation(int32_t x, int32_t y, const Location& location, const Character* mover,
+                                  bool ignore_occupants);
+    // To any tile that the fixture standing on (fixture_x, fixture_y) covers:
+    // from which it is reached.
     PathResult FindPathToDmi(int32_t x, int32_t y, const TileTest& covers, int32_t fixture_x, int32_t fixture_y,
                              const Character* mover, bool ignore_occupants);
     // Evading is not computed: always no path.
@@ -165,6 +160,8 @@ private:
     int32_t RegionAt(int32_t x, int32_t y) const;
     bool RoutesBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
+    PathResult SearchToArea(int32_t x, int32_t y, const TileTest& contains, int32_t aim_x, int32_t aim_y,
+                            const Character* mover, bool ignore_occupants);
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
     int32_t Run(const Searching& searching);

@@ -8,6 +8,7 @@
 
 #include "harness/gridmap.h"
 #include "house_map.h"
+#include "location.h"
 #include "path_checks.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(PathFinderTest, BlockedGoalLeadsToATileWithinThirtyOfIt) {
     PathResult far = f.finder.SearchPath(0, 0, 7, 4, nullptr, false, true);
     ASSERT_EQ(far.code, kPathFound);
     ASSERT_TRUE(far.path);
-    EXPECT_LE(TileDistance(End(far).x, End(far).y, 7, 4), 30);
+    EXPECT_LE(StepDistance(End(far).x - 7, End(far).y - 4), 30);
     EXPECT_TRUE(Walkable(map, 0, 0, *far.path));
     // Within 30 already: the character stays.
     PathResult near = f.finder.SearchPath(2, 2, 7, 4, nullptr, false, true);
@@ -103,7 +104,7 @@ TEST(PathFinderTest, GoalOffTheMapLeadsTowardsIt) {
     PathResult result = f.finder.SearchPath(0, 0, 9, 2, nullptr, false, true);
     ASSERT_EQ(result.code, kPathFound);
     ASSERT_TRUE(result.path);
-    EXPECT_LE(TileDistance(End(result).x, End(result).y, 9, 2), 30);
+    EXPECT_LE(StepDistance(End(result).x - 9, End(result).y - 2), 30);
     // Far beyond the map and beyond any band: nothing within six rings.
     EXPECT_EQ(f.finder.SearchPath(0, 0, 2000000000, -2000000000, nullptr, false, true).code, kNoPath);
 }
@@ -307,7 +308,7 @@ TEST(PathFinderTest, AroundStopsAtTheFirstTileInTheBand) {
     Finder f(map);
     PathResult result = f.finder.SearchPathAround(0, 2, 12, 2, 2, 3, nullptr, false, false);
     ASSERT_EQ(result.code, kPathFound);
-    const int32_t distance = TileDistance(End(result).x, End(result).y, 12, 2);
+    const int64_t distance = StepDistance(End(result).x - 12, End(result).y - 2);
     EXPECT_GE(distance, 10);
     EXPECT_LE(distance, 15);
     EXPECT_EQ(End(result), (PathStep{9, 2}));
@@ -330,15 +331,25 @@ TEST(PathFinderTest, ToALocationEndsInsideItsArea) {
         "..######..",
     });
     Finder f(map);
-    // The room's inside, 3..6 x 2..3; its centre (5, 2).
-    const TileTest in_room = [](int32_t x, int32_t y) { return x >= 3 && x <= 6 && y >= 2 && y <= 3; };
-    PathResult result = f.finder.FindPathToLocation(0, 0, in_room, 5, 2, nullptr, false);
-    ASSERT_EQ(result.code, kPathFound);
-    EXPECT_TRUE(in_room(End(result).x, End(result).y));
-    EXPECT_TRUE(Walkable(map, 0, 0, *result.path));
-    PathResult inside = f.finder.FindPathToLocation(4, 3, in_room, 5, 2, nullptr, false);
+    const RectLocation room(1, 0, 3, 2, 4, 2);  // the room's inside, 3..6 x 2..3
+    const CircleLocation corner(2, 0, 8, 0, 1);
+    const PointLocation spot(3, 0, 5, 3);
+    for (const Location* location : {static_cast<const Location*>(&room), static_cast<const Location*>(&corner),
+                                     static_cast<const Location*>(&spot)}) {
+        SCOPED_TRACE(location->id());
+        PathResult result = f.finder.FindPathToLocation(0, 0, *location, nullptr, false);
+        ASSERT_EQ(result.code, kPathFound);
+        EXPECT_TRUE(location->Contains(End(result).x, End(result).y));
+        EXPECT_TRUE(Walkable(map, 0, 0, *result.path));
+    }
+    PathResult inside = f.finder.FindPathToLocation(4, 3, room, nullptr, false);
     EXPECT_EQ(inside.code, kPathFound);
     EXPECT_FALSE(inside.path);
+    // A spot in the wall: the closest tile around it.
+    PathResult walled = f.finder.FindPathToLocation(0, 0, PointLocation(4, 0, 2, 1), nullptr, false);
+    EXPECT_EQ(walled.code, kPartialPath);
+    ASSERT_TRUE(walled.path);
+    EXPECT_EQ(End(walled), (PathStep{1, 0}));
 }
 
 TEST(PathFinderTest, ToAFixtureEndsOnATileItCovers) {
@@ -354,7 +365,7 @@ TEST(PathFinderTest, ToAFixtureEndsOnATileItCovers) {
     PathResult fallback = f.finder.FindPathToDmi(0, 0, nowhere, 6, 6, nullptr, false);
     EXPECT_EQ(fallback.code, kPartialPath);
     ASSERT_TRUE(fallback.path);
-    EXPECT_EQ(TileDistance(End(fallback).x, End(fallback).y, 6, 6), 7);
+    EXPECT_EQ(StepDistance(End(fallback).x - 6, End(fallback).y - 6), 7);
 }
 
 TEST(PathFinderTest, EvadingIsNeverComputed) {
@@ -610,7 +621,7 @@ TEST(PathFinderRegionsTest, AroundAGoalInAnotherRoom) {
     House house;
     PathResult result = house.finder.FindPathAround(2, 2, 12, 2, 1, 2, nullptr, false);
     ASSERT_EQ(result.code, kPathFound);
-    const int32_t distance = TileDistance(End(result).x, End(result).y, 12, 2);
+    const int64_t distance = StepDistance(End(result).x - 12, End(result).y - 2);
     EXPECT_GE(distance, 5);
     EXPECT_LE(distance, 10);
     EXPECT_TRUE(house.Passes(result, 6, 2));
