@@ -181,6 +181,11 @@ void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionL
     const int32_t width = map_.Width();
     const int32_t height = map_.Height();
     if (width < 1 || height < 1 || width > kMaxMapSide || height > kMaxMapSide) return;
+    MakeGrid(width, height, region_count);
+    MakeRegionGraph(region_count, links);
+}
+
+void PathFinder::MakeGrid(int32_t width, int32_t height, int32_t region_count) {
     width_ = width;
     height_ = height;
     for (int32_t code = 0; code < kDirectionCount; ++code) {
@@ -198,20 +203,22 @@ void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionL
         }
     }
     stamp_ = 0;
+}
 
+// The routes are searched as if every door stood open.
+void PathFinder::MakeRegionGraph(int32_t region_count, const std::vector<RegionLink>& links) {
     regions_ = std::make_unique<RegionGraph>(region_count);
-    // The routes are searched as if every door stood open.
-    std::vector<std::pair<const RegionLink*, uint32_t>> closed;
+    std::vector<std::pair<const RegionLink*, uint32_t>> shut;
     for (const RegionLink& link : links) {
         if (OnMap(link.x, link.y)) {
-            closed.emplace_back(&link, map_.MoveFlags(link.x, link.y));
+            shut.emplace_back(&link, map_.MoveFlags(link.x, link.y));
             map_.SetMoveFlags(link.x, link.y, 0);
         }
         regions_->AddLink(link.region_a, link.region_b, link.x, link.y);
     }
     regions_->ComputeRoutes(*this);
     // Backwards, so that a tile with two links gets its first flags back.
-    for (auto it = closed.rbegin(); it != closed.rend(); ++it) map_.SetMoveFlags(it->first->x, it->first->y, it->second);
+    for (auto it = shut.rbegin(); it != shut.rend(); ++it) map_.SetMoveFlags(it->first->x, it->first->y, it->second);
 }
 
 void PathFinder::FreePathFinding() {

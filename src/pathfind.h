@@ -149,6 +149,8 @@ private:
     struct Goal;
     struct Searching;
 
+    void MakeGrid(int32_t width, int32_t height, int32_t region_count);
+    void MakeRegionGraph(int32_t region_count, const std::vector<RegionLink>& links);
     std::unique_ptr<Path> SearchLinkRoute(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
     int32_t StepCostAt(int32_t x, int32_t y) const override;
 
