@@ -172,6 +172,70 @@ struct PathFinder::Searching {
     bool ignore_occupants;
 };
 
+// What the map lets a search do, asked of the map as the search goes.
+class PathFinder::LiveSteps {
+public:
+    LiveSteps(const PathMap& map, const Searching& searching) : map_(map), searching_(searching) {}
+
+    // Whether the mover may take the step, by direction `code`, onto the
+    // tile of index `n`.
+    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, int32_t /*code*/, uint32_t /*n*/) const {
+        const int32_t blocked = map_.IsBlockedFor(searching_.mover, x, y, nx, ny);
+        return blocked == 0 || (blocked == 2 && searching_.ignore_occupants);
+    }
+    // Whether the tile refuses the mover from every side: blocked, or
+    // (unless ignored) another character stands there.
+    bool Barred(int32_t nx, int32_t ny, uint32_t /*n*/) const {
+        const int32_t own = map_.BlocksMove(searching_.mover, nx, ny);
+        return own == 1 || (own == 2 && !searching_.ignore_occupants);
+    }
+    bool IsExit(int32_t nx, int32_t ny, uint32_t /*n*/) const { return map_.IsExit(nx, ny); }
+
+private:
+    const PathMap& map_;
+    const Searching& searching_;
+};
+
+// The same answers for nobody with occupants ignored, read from the map once
+// for many searches while the map cannot change: the route table's searches
+// at map load.
+class PathFinder::FrozenSteps {
+public:
+    FrozenSteps(const PathMap& map, int32_t width, int32_t height) {
+        const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+        refused_.assign(cells, 0);
+        tiles_.assign(cells, 0);
+        for (int32_t x = 0; x < width; ++x) {
+            for (int32_t y = 0; y < height; ++y) Freeze(map, x, y, width, height);
+        }
+    }
+
+    bool MayStep(int32_t, int32_t, int32_t, int32_t, int32_t code, uint32_t n) const {
+        return !(refused_[n] & (1u << code));
+    }
+    bool Barred(int32_t, int32_t, uint32_t n) const { return tiles_[n] & kBarredTile; }
+    bool IsExit(int32_t, int32_t, uint32_t n) const { return tiles_[n] & kExitTile; }
+
+private:
+    static constexpr uint8_t kBarredTile = 1;
+    static constexpr uint8_t kExitTile = 2;
+
+    void Freeze(const PathMap& map, int32_t x, int32_t y, int32_t width, int32_t height) {
+        const size_t n = static_cast<size_t>(x) * static_cast<size_t>(height) + static_cast<size_t>(y);
+        for (int32_t code = 0; code < kDirectionCount; ++code) {
+            const int32_t from_x = x - kStepDirections[code].dx;
+            const int32_t from_y = y - kStepDirections[code].dy;
+            if (from_x < 0 || from_y < 0 || from_x >= width || from_y >= height) continue;
+            if (map.IsBlockedFor(nullptr, from_x, from_y, x, y) == 1) refused_[n] |= static_cast<uint8_t>(1u << code);
+        }
+        if (map.BlocksMove(nullptr, x, y) == 1) tiles_[n] |= kBarredTile;
+        if (map.IsExit(x, y)) tiles_[n] |= kExitTile;
+    }
+
+    std::vector<uint8_t> refused_;  // per tile: bit `code` = the step into it by that direction is refused
+    std::vector<uint8_t> tiles_;
+};
+
 PathFinder::PathFinder(PathMap& map) : map_(map), open_(std::make_unique<OpenList>()) {}
 
 PathFinder::~PathFinder() = default;
@@ -216,7 +280,9 @@ void PathFinder::MakeRegionGraph(int32_t region_count, const std::vector<RegionL
         }
         regions_->AddLink(link.region_a, link.region_b, link.x, link.y);
     }
+    if (links.size() > 1) frozen_ = std::make_unique<FrozenSteps>(map_, width_, height_);
     regions_->ComputeRoutes(*this);
+    frozen_.reset();
     // Backwards, so that a tile with two links gets its first flags back.
     for (auto it = shut.rbegin(); it != shut.rend(); ++it) map_.SetMoveFlags(it->first->x, it->first->y, it->second);
 }
@@ -333,7 +399,8 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     nodes_[static_cast<size_t>(start)].g = 0;
     Mark(nodes_[static_cast<size_t>(start)], kStateOpen);
     open_->Push(static_cast<uint32_t>(start), Heuristic(goal, x0, y0), PackTile(x0, y0));
-    int32_t target = Run(searching);
+    int32_t target = frozen_ && !mover && ignore_occupants ? Run(searching, *frozen_)
+                                                           : Run(searching, LiveSteps(map_, searching));
     bool fell_back = false;
     if (target < 0) {
         target = RingFallback(goal.x, goal.y);
@@ -350,7 +417,8 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
 
 // Expands nodes until one is a goal (its index) or the open list runs dry
 // (-1).
-int32_t PathFinder::Run(const Searching& searching) {
+template <typename Steps>
+int32_t PathFinder::Run(const Searching& searching, const Steps& steps) {
     bool forward = true;
     uint32_t index = 0;
     uint32_t key = 0;
@@ -364,13 +432,15 @@ int32_t PathFinder::Run(const Searching& searching) {
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expansions_;
         if (IsGoal(searching.goal, x, y)) return static_cast<int32_t>(index);
-        Expand(index, x, y, forward, searching);
+        Expand(index, x, y, forward, searching, steps);
         forward = !forward;
     }
     return -1;
 }
 
-void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching) {
+template <typename Steps>
+void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching,
+                        const Steps& steps) {
     const uint32_t g = nodes_[index].g;
     for (int32_t i = 0; i < kDirectionCount; ++i) {
         const int32_t code = forward ? i : kDirectionCount - 1 - i;
@@ -387,11 +457,11 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, cons
         // only once a search.
         if (Touched(n)) {
             if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
-            if (!MayStep(x, y, nx, ny, searching)) continue;
-        } else if (!MayStep(x, y, nx, ny, searching)) {
-            if (Barred(nx, ny, searching)) Mark(n, kStateBarred);
+            if (!steps.MayStep(x, y, nx, ny, code, n_index)) continue;
+        } else if (!steps.MayStep(x, y, nx, ny, code, n_index)) {
+            if (steps.Barred(nx, ny, n_index)) Mark(n, kStateBarred);
             continue;
-        } else if (map_.IsExit(nx, ny) && !LeadsToGoal(nx, ny, searching.goal_key)) {
+        } else if (steps.IsExit(nx, ny, n_index) && !LeadsToGoal(nx, ny, searching.goal_key)) {
             Mark(n, kStateBarred);
             continue;
         }
@@ -401,19 +471,9 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, cons
     }
 }
 
-bool PathFinder::Barred(int32_t x, int32_t y, const Searching& searching) const {
-    const int32_t own = map_.BlocksMove(searching.mover, x, y);
-    return own == 1 || (own == 2 && !searching.ignore_occupants);
-}
-
 bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {
     ExitKey key{};
     return goal_key && map_.FindExitKey(x, y, &key) && key == *goal_key;
-}
-
-bool PathFinder::MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Searching& searching) const {
-    const int32_t blocked = map_.IsBlockedFor(searching.mover, x, y, nx, ny);
-    return blocked == 0 || (blocked == 2 && searching.ignore_occupants);
 }
 
 // The closed node of least g on the nearest ring around (cx, cy) that holds

@@ -148,6 +148,8 @@ private:
     class OpenList;
     struct Goal;
     struct Searching;
+    class LiveSteps;
+    class FrozenSteps;
 
     void MakeGrid(int32_t width, int32_t height, int32_t region_count);
     void MakeRegionGraph(int32_t region_count, const std::vector<RegionLink>& links);
@@ -166,17 +168,14 @@ private:
                             const Character* mover, bool ignore_occupants);
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
-    int32_t Run(const Searching& searching);
-    void Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching);
+    template <typename Steps>
+    int32_t Run(const Searching& searching, const Steps& steps);
+    template <typename Steps>
+    void Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching, const Steps& steps);
     uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
-    // Whether the tile refuses the mover from every side: blocked, or
-    // (unless ignored) another character stands there.
-    bool Barred(int32_t x, int32_t y, const Searching& searching) const;
     // Whether the exit tile leads where the goal's exit does.
     bool LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const;
-    // Whether the map lets the mover take the step.
-    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, const Searching& searching) const;
     // Marks the node as touched by the current search, with these flags;
     // whether the current search touched it.
     void Mark(Node& node, uint8_t flags) const;
@@ -204,5 +203,6 @@ private:
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
     std::unique_ptr<RegionGraph> regions_;
+    std::unique_ptr<FrozenSteps> frozen_;  // while the route table is computed
     uint64_t expansions_ = 0;
 };

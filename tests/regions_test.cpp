@@ -86,6 +86,27 @@ TEST(RegionGraphTest, LinksFourStepsApartCostTwentyBothWays) {
     EXPECT_TRUE(RouteIs(graph, 1, 1, {1, 0}));
 }
 
+// The route between two links is searched from the later link to the
+// earlier one, and stands for both directions.
+TEST(RegionGraphTest, AOneWayWallCountsInTheDirectionTheRouteIsSearched) {
+    const struct {
+        int32_t from_x, to_x;
+        LinkRoute route;
+    } cases[] = {{3, 2, kNoLinkRoute}, {2, 3, {1, 20}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from_x);
+        GridMap map = GridMap::FromRows({
+            "########",
+            "........",
+            "########",
+        });
+        map.AddWall(c.from_x, 1, c.to_x, 1);
+        PathFinder finder(map);
+        finder.InitPathFinding(3, {{1, 1, 0, 1}, {5, 1, 1, 2}});
+        EXPECT_TRUE(RouteIs(*finder.region_graph(), 0, 1, c.route));
+    }
+}
+
 TEST(RegionGraphTest, ALinkOnTheWayIsTheNextLinkInBothDirections) {
     GridMap map = GridMap::FromRows({
         "###########",
