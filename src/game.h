@@ -10,6 +10,7 @@
 
 struct lua_State;
 class Calendar;
+class GameConsole;
 class ItemManager;
 class LuaScriptManager;
 
@@ -21,7 +22,8 @@ void SetScriptApiInstaller(ScriptApiInstaller installer);
 
 class Game : public Persistent {
 public:
-    // Opens the script state with the base library and the installed API.
+    // Makes the game's console (playrmsg.h), then opens the script state with
+    // the base library and the installed API.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -46,10 +48,15 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    // The message log; null when no console maker is installed.
+    GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
 
 private:
+    // First made and last deleted: whatever runs while the game is built or
+    // torn down (script hooks too) can still write to it.
+    std::unique_ptr<GameConsole> console_;
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<ItemManager> item_manager_;

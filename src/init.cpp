@@ -13,8 +13,10 @@
 #include "game.h"
 #include "isosprit.h"
 #include "lua/luaexts.h"
+#include "lua/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "playrmsg.h"
 #include "sprmngr.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
@@ -24,6 +26,7 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "t2wdgts/console.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -296,6 +299,8 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
+    SetConsoleMaker(MakeConsole);
+    SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     GameTimer::Install();

@@ -2,12 +2,14 @@
 
 #include <allegro.h>
 
+#include "game.h"
 #include "init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
+#include "t2wdgts/console.h"
 
 int32_t show_fps = 0;
 
@@ -133,7 +135,10 @@ public:
     int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
     bool AskYesNo(const char*) override { return true; }
     FrameHost& Frame() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
-    void ScrollConsoleToEnd() override {}
+    void ScrollConsoleToEnd() override {
+        const Game* game = CurrentGame();
+        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
+    }
     void Shutdown() override { ShutdownGame(); }
 };
 
