@@ -10,9 +10,12 @@
 #include "playrmsg.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
+#include "sndsched.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
+#include "support/options.h"
 #include "support/slicer.h"
+#include "swatch.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ Game::~Game() {
         script_manager_.reset();
         calendar_.reset();
         item_manager_.reset();
+        stop_watches_.reset();
+        sound_list_.reset();
         lua_close(script_state_);
     }
     if (current_game == this) current_game = nullptr;
@@ -53,6 +58,10 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
+    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_->SetEnabled(Options::sound_enabled != 0);
+    sound_list_->SetVolume(Options::sound_volume);
+    stop_watches_ = std::make_unique<StopWatches>();
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
@@ -72,10 +81,16 @@ void Game::RunStartScript() {
 }
 
 void Game::Tick() {
+    stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
     item_manager_->Tick();
     calendar_->Tick();
+    const SoundListener listener = ListeningPoint();
+    sound_list_->Update(listener.map, listener.x, listener.y);
     AnimateWorldSprites();
 }
+
+// On no map, only the sounds without a place are heard.
+SoundListener Game::ListeningPoint() const { return SoundListener(); }
 
 void Game::Draw() {
     hover_action_ = 0;
@@ -90,6 +105,7 @@ void Game::Save(SaveStream& stream) {
     calendar_->Save(stream);
     script_manager_->Save(stream);
     stream.Save32Signed(GameTimer::pause_flag.load());
+    stop_watches_->Save(stream);
 }
 
 void Game::Load(LoadStream& stream) {
@@ -101,5 +117,6 @@ void Game::Load(LoadStream& stream) {
     calendar_->Load(stream);
     script_manager_->Load(stream);
     const int32_t paused = stream.Load32Signed();
+    stop_watches_->Load(stream);
     if (stream.ok()) GameTimer::pause_flag = paused;
 }

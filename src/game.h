@@ -13,6 +13,9 @@ class Calendar;
 class GameConsole;
 class ItemManager;
 class LuaScriptManager;
+class SoundList;
+class StopWatches;
+struct SoundListener;
 
 // Registers the script API in a new game's state. The API families sit above
 // the game core, so start-up installs them here; a game made without an
@@ -48,12 +51,16 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    StopWatches* Watches() const { return stop_watches_.get(); }
+    SoundList* Sounds() const { return sound_list_.get(); }
     // The message log; null when no console maker is installed.
     GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
 
 private:
+    SoundListener ListeningPoint() const;
+
     // First made and last deleted: whatever runs while the game is built or
     // torn down (script hooks too) can still write to it.
     std::unique_ptr<GameConsole> console_;
@@ -63,6 +70,8 @@ private:
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
+    std::unique_ptr<StopWatches> stop_watches_;
+    std::unique_ptr<SoundList> sound_list_;
 };
 
 // The current game: the running one, and while a game is being built,

@@ -17,6 +17,8 @@
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "playrmsg.h"
+#include "sndmngr.h"
+#include "sndvoice.h"
 #include "sprmngr.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
@@ -44,6 +46,7 @@ COLOR_MAP* translucency_table = nullptr;
 RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
+LibraryVoices library_voices;
 
 void InstallLibrary() {
     errno = 0;
@@ -79,6 +82,16 @@ void InstallSound() {
     if (quiet_mode) return;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         Fatal("Could not initialize sound: %s\n", allegro_error);
+    // Without a sound card the library settles on its silent driver; the
+    // game then runs exactly as in quiet mode.
+    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+}
+
+void StartSoundAndMusic() {
+    SoundManager::Init();
+    InitMusic();
+    SetMusicVolume(Options::music_volume);
+    if (Options::music_enabled) StartMusic();
 }
 
 // Entry n of an archive as the one object the caller keeps: the object's
@@ -296,6 +309,7 @@ void InitProgram() {
     set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
     set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
+    StartSoundAndMusic();
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
@@ -317,9 +331,12 @@ void ShutdownGame() {
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
+    ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    SoundManager::Shutdown();
+    InstallSoundVoices(nullptr);
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();
     delete rgb_table;

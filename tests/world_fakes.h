@@ -30,6 +30,7 @@ protected:
         SetScriptApiInstaller(RegisterLuaExtensions);
         TickLog().clear();
         DeletionLog().clear();
+        EventLog().clear();
         game_ = StartGame();
         current_ = std::make_unique<CurrentGameScope>(game_.get());
     }

@@ -101,6 +101,29 @@ TEST_F(StartupTest, WithFontsStartUpGetsPastTheFonts) {
     EXPECT_NE(r.err.find("): Unexpected error\n"), std::string::npos) << r.err;
 }
 
+// Xvfb has no sound card: the library falls back to its silent driver and
+// start-up goes on exactly as in quiet mode.
+TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
+    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
+    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display());
+    const e2e::RunResult sound = sandbox_.Run({}, Display());
+    EXPECT_EQ(sound.exit_status, quiet.exit_status);
+    EXPECT_EQ(sound.signal, 0);
+    EXPECT_FALSE(sound.timed_out);
+    EXPECT_EQ(sound.out, quiet.out);
+    // The library's driver probing may add its own lines before the end.
+    const auto last_line = [](const std::string& text) {
+        const size_t start = text.rfind('\n', text.size() < 2 ? 0 : text.size() - 2);
+        return start == std::string::npos ? text : text.substr(start + 1);
+    };
+    EXPECT_NE(quiet.err.find("Error: src/tamrel2"), std::string::npos) << quiet.err;
+    EXPECT_EQ(last_line(sound.err), last_line(quiet.err)) << sound.err;
+    EXPECT_EQ(sound.err.find("Could not initialize sound"), std::string::npos) << sound.err;
+}
+
 // Start-up keeps some sprites loaded for the whole run; without the archive
 // that holds them it stops with the sprite loader's message.
 TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {

@@ -14,6 +14,7 @@
 #include "itemmngr.h"
 #include "lua/luachunks.h"
 #include "scripted.h"
+#include "swatch.h"
 
 namespace world_fakes {
 
@@ -42,11 +43,23 @@ inline std::vector<std::string>& DeletionLog() {
     static std::vector<std::string> log;
     return log;
 }
+// The stop-watch events the fakes heard, in order, each as "<label>:<identifier>".
+inline std::vector<std::string>& EventLog() {
+    static std::vector<std::string> log;
+    return log;
+}
 
-class FakeWorldObject : public ScriptedObject {
+// As a character, it may own stop watches: its watches go with it.
+class FakeWorldObject : public ScriptedObject, public StopWatchOwner {
 public:
     FakeWorldObject(lua_State* L, FakeList list, uint32_t flags = 0) : ScriptedObject(L), list_(list), flags_(flags) {}
-    ~FakeWorldObject() override { DeletionLog().push_back(Label()); }
+    ~FakeWorldObject() override {
+        DeletionLog().push_back(Label());
+        if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
+    }
+
+    bool IsActive() const override { return active; }
+    void CallOnEvent(const std::string& identifier) override { EventLog().push_back(Label() + ":" + identifier); }
 
     void CacheLuaTriggers() override {
         CacheLuaTrigger("think", 1);
@@ -93,6 +106,7 @@ public:
     int32_t finish_at_tick = -1;
     WorldObject* partner = nullptr;
     WorldObject* victim = nullptr;
+    bool active = true;
     std::function<void()> on_tick;
     bool think_on_tick = false;
 
