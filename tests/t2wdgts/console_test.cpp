@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kPageHeight = 102;
 constexpr int32_t kPage = 7;
 
-std::unique_ptr<Console> MakeConsole(int32_t width, int32_t height = kPageHeight) {
+std::unique_ptr<Console> NewConsole(int32_t width, int32_t height = kPageHeight) {
     auto console = std::make_unique<Console>();
     console->SetFont(harness::ProgramFont());  // 8 pixels a character
     console->SetSize(width, height);
@@ -71,7 +71,7 @@ TEST_F(ConsoleTest, WrapsAtTheUsableWidth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto console = MakeConsole(c.width);
+        auto console = NewConsole(c.width);
         EXPECT_EQ(console->UsableWidth(), c.width - 18);
         console->AddText(c.text, 7);
         EXPECT_EQ(Lines(*console), c.lines);
@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, WrapsAtTheUsableWidth) {
 TEST_F(ConsoleTest, TheMarkerImageNarrowsTheText) {
     BITMAP* mark = widgets_test::SolidBitmap(9, 9, makecol(255, 0, 0));
     widgets_test::LoadedSkin skin({{19, mark}});
-    auto console = MakeConsole(74);
+    auto console = NewConsole(74);
     EXPECT_EQ(console->UsableWidth(), 74 - (9 + 2) - 1 - 11 - 4);
     console->AddText("one two", 7);
     EXPECT_EQ(Lines(*console), (std::vector<std::string>{"one ", "two "}));
@@ -91,7 +91,7 @@ TEST_F(ConsoleTest, TheMarkerImageNarrowsTheText) {
 }
 
 TEST_F(ConsoleTest, ColourMinusOneIsTheTextColourAndEmptyLinesAreWhite) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     console->SetColour(kColourText, 4242);
     console->AddText("plain", -1);
     console->AddEmptyLine();
@@ -101,7 +101,7 @@ TEST_F(ConsoleTest, ColourMinusOneIsTheTextColourAndEmptyLinesAreWhite) {
 }
 
 TEST_F(ConsoleTest, The257thLineDropsTheFirstWithItsColour) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     console->SetMaxLines(256);
     AddNumbered(*console, 256);
     ASSERT_EQ(console->GetCount(), 256);
@@ -115,7 +115,7 @@ TEST_F(ConsoleTest, The257thLineDropsTheFirstWithItsColour) {
 }
 
 TEST_F(ConsoleTest, AWrappedMessageDropsAsManyLinesAsItAdds) {
-    auto console = MakeConsole(58);  // a word a line
+    auto console = NewConsole(58);  // a word a line
     console->SetMaxLines(5);
     AddNumbered(*console, 5);
     console->AddText("one two three", 77);
@@ -124,7 +124,7 @@ TEST_F(ConsoleTest, AWrappedMessageDropsAsManyLinesAsItAdds) {
 }
 
 TEST_F(ConsoleTest, SettingTheMaximumTrimsAtOnce) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     AddNumbered(*console, 10);
     console->SetMaxLines(4);
     EXPECT_EQ(Lines(*console), (std::vector<std::string>{"m6 ", "m7 ", "m8 ", "m9 "}));
@@ -137,7 +137,7 @@ TEST_F(ConsoleTest, SettingTheMaximumTrimsAtOnce) {
 }
 
 TEST_F(ConsoleTest, FollowsNewLinesWhileTheLastIsInSight) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     ASSERT_EQ(console->GetVisibleLines(), kPage);
     AddNumbered(*console, 5);
     EXPECT_EQ(console->GetTop(), 0) << "a log shorter than the view does not scroll";
@@ -154,7 +154,7 @@ TEST_F(ConsoleTest, FollowsNewLinesWhileTheLastIsInSight) {
 
 // Dropped lines take the top with them, so the reader keeps the same text.
 TEST_F(ConsoleTest, AScrolledBackReaderKeepsTheSameLinesWhileOldOnesDrop) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     console->SetMaxLines(30);
     AddNumbered(*console, 30);
     for (int i = 0; i < 5; ++i) console->LineUp();
@@ -171,7 +171,7 @@ TEST_F(ConsoleTest, AnEmptyLineFollowsWithinAPageOfTheEnd) {
     };
     const Case cases[] = {{0, 21 - kPage}, {6, 21 - kPage}, {7, 20 - kPage - 7}};
     for (const Case& c : cases) {
-        auto console = MakeConsole(218);
+        auto console = NewConsole(218);
         AddNumbered(*console, 20);
         for (int32_t i = 0; i < c.lines_up; ++i) console->LineUp();
         console->AddEmptyLine();
@@ -196,7 +196,7 @@ TEST_F(ConsoleTest, ScrollingMovesOnlyWithinTheLog) {
         {5, 0, kEnd, 0},
     };
     for (const Case& c : cases) {
-        auto console = MakeConsole(218);
+        auto console = NewConsole(218);
         AddNumbered(*console, c.count);
         console->Home();
         for (int32_t i = 0; i < c.top; ++i) console->LineDown();
@@ -214,7 +214,7 @@ TEST_F(ConsoleTest, ScrollingMovesOnlyWithinTheLog) {
 }
 
 TEST_F(ConsoleTest, KeysAndTheWheelScroll) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     AddNumbered(*console, 20);
     EXPECT_EQ(console->OnChar(KEY_HOME << 8), D_USED_CHAR);
     EXPECT_EQ(console->GetTop(), 0);
@@ -235,7 +235,7 @@ TEST_F(ConsoleTest, KeysAndTheWheelScroll) {
 }
 
 TEST_F(ConsoleTest, OnlyANonEmptyLogTakesTheFocus) {
-    auto console = MakeConsole(218);
+    auto console = NewConsole(218);
     EXPECT_EQ(console->OnWantFocus(0), D_O_K);
     console->AddText("x", 1);
     EXPECT_EQ(console->OnWantFocus(0), D_WANTFOCUS);
@@ -244,7 +244,7 @@ TEST_F(ConsoleTest, OnlyANonEmptyLogTakesTheFocus) {
 // Each shown line in its own colour, from the top line down.
 TEST(ConsoleDrawTest, EachLineInItsOwnColour) {
     harness::GuiHarness gui(32);
-    auto console = MakeConsole(200, 3 * 14 + 2);
+    auto console = NewConsole(200, 3 * 14 + 2);
     console->SetPos(20, 30);
     const int32_t colours[] = {makecol(255, 0, 0), makecol(0, 255, 0), makecol(0, 0, 255), makecol(255, 255, 0)};
     for (int32_t colour : colours) console->AddText("HHHH", colour);
@@ -295,7 +295,7 @@ std::vector<uint8_t> ConsoleRecord(int32_t max, int32_t width, const std::vector
 }
 
 TEST_F(ConsoleTest, SavesItsRecord) {
-    auto console = MakeConsole(248);
+    auto console = NewConsole(248);
     console->SetMaxLines(256);
     console->AddText("Hello", 5);
     console->AddEmptyLine();
@@ -308,7 +308,7 @@ TEST_F(ConsoleTest, SavesItsRecord) {
 // Every line comes back as it was, empty ones too, even into a console of
 // another width, which takes the saved one.
 TEST_F(ConsoleTest, SaveAndLoadRoundTripKeepsEmptyLines) {
-    auto saved = MakeConsole(248);
+    auto saved = NewConsole(248);
     saved->SetMaxLines(256);
     saved->AddText("You enter the village.", 11);
     saved->AddEmptyLine();
@@ -320,7 +320,7 @@ TEST_F(ConsoleTest, SaveAndLoadRoundTripKeepsEmptyLines) {
     const std::vector<uint8_t> bytes = harness::SaveToBytes(*saved, &ok);
     ASSERT_TRUE(ok);
 
-    auto loaded = MakeConsole(100);
+    auto loaded = NewConsole(100);
     loaded->AddText("replaced", 1);
     ASSERT_TRUE(harness::LoadFromBytes(*loaded, bytes));
     EXPECT_EQ(Lines(*loaded), Lines(*saved));
@@ -332,7 +332,7 @@ TEST_F(ConsoleTest, SaveAndLoadRoundTripKeepsEmptyLines) {
 }
 
 TEST_F(ConsoleTest, LoadTrimsToTheSavedMaximum) {
-    auto console = MakeConsole(248);
+    auto console = NewConsole(248);
     ASSERT_TRUE(harness::LoadFromBytes(*console, ConsoleRecord(2, 248, {{"a ", 1}, {"", 2}, {"c ", 3}})));
     EXPECT_EQ(Lines(*console), (std::vector<std::string>{"", "c "}));
     EXPECT_EQ(Colours(*console), (std::vector<int32_t>{2, 3}));
@@ -353,7 +353,7 @@ TEST_F(ConsoleTest, RefusedRecordsLeaveTheConsoleAsItWas) {
         cases["cut at " + std::to_string(length)] = {good.begin(), good.begin() + static_cast<long>(length)};
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        auto console = MakeConsole(218);
+        auto console = NewConsole(218);
         console->AddText("kept", 9);
         EXPECT_FALSE(harness::LoadFromBytes(*console, bytes));
         EXPECT_EQ(Lines(*console), std::vector<std::string>{"kept "});
