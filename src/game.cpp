@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calendar.h"
+#include "cmdqueue.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "playrmsg.h"
@@ -47,6 +48,7 @@ Game::~Game() {
         // is the current one while they go.
         CurrentGameScope scope(this);
         script_manager_.reset();
+        commands_.reset();
         calendar_.reset();
         item_manager_.reset();
         stop_watches_.reset();
@@ -64,6 +66,7 @@ void Game::Init() {
     stop_watches_ = std::make_unique<StopWatches>();
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
+    commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
@@ -96,6 +99,7 @@ void Game::Draw() {
     hover_action_ = 0;
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
+    if (commands_) commands_->SetSubMode(hover_action_);
 }
 
 void Game::Save(SaveStream& stream) {

@@ -10,6 +10,7 @@
 
 struct lua_State;
 class Calendar;
+class CommandQueue;
 class GameConsole;
 class ItemManager;
 class LuaScriptManager;
@@ -53,6 +54,8 @@ public:
     Calendar* GetCalendar() const { return calendar_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
+    // Null when the game was made without a queue maker (SetCommandQueueMaker).
+    CommandQueue* Commands() const { return commands_.get(); }
     // The message log; null when no console maker is installed.
     GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
@@ -68,6 +71,7 @@ private:
     lua_State* script_state_ = nullptr;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
+    std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
     std::unique_ptr<StopWatches> stop_watches_;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "calendar.h"
+#include "cmdqueue.h"
 #include "game.h"
 #include "isosprit.h"
 #include "lua/luaexts.h"
@@ -28,6 +30,7 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -47,6 +50,8 @@ RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
 LibraryVoices library_voices;
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
 
 void InstallLibrary() {
     errno = 0;
@@ -313,6 +318,7 @@ void InitProgram() {
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
+    SetCommandQueueMaker(MakeCommands);
     SetConsoleMaker(MakeConsole);
     SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));

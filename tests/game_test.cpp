@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "cmdqueue.h"
 #include "support/gametimer.h"
 #include "tamrel2/mainloop.h"
 #include "world_fakes.h"
@@ -185,6 +186,47 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     EXPECT_EQ(game_->hover_action(), 0);
     EXPECT_EQ(GameTimer::ticks_at_last_draw, 57);
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
+}
+
+// A queue that records what the game asks of it.
+struct QueueLog {
+    std::vector<int32_t> columns;
+    int32_t made = 0;
+    bool items_there_when_deleted = false;
+};
+QueueLog queue_log;
+
+class RecordingQueue : public CommandQueue {
+public:
+    RecordingQueue() { ++queue_log.made; }
+    ~RecordingQueue() override { queue_log.items_there_when_deleted = CurrentGame() && CurrentGame()->Items(); }
+    int32_t Post(CommandCode, intptr_t, intptr_t, intptr_t) override { return -1; }
+    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
+    void SetSubMode(int32_t column) override { queue_log.columns.push_back(column); }
+};
+
+std::unique_ptr<CommandQueue> MakeRecordingQueue() { return std::make_unique<RecordingQueue>(); }
+
+TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_->Commands(), nullptr); }
+
+TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
+    queue_log = QueueLog{};
+    world_fakes::InstallTextChunks();
+    SetCommandQueueMaker(MakeRecordingQueue);
+    {
+        Game game;
+        EXPECT_EQ(game.Commands(), nullptr);
+        game.Init();
+        ASSERT_NE(game.Commands(), nullptr);
+        EXPECT_EQ(queue_log.made, 1);
+        game.Draw();
+        game.Draw();
+        EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
+    }
+    EXPECT_TRUE(queue_log.items_there_when_deleted);
+    SetCommandQueueMaker(nullptr);
+    SetScriptChunkSource(nullptr);
+    GameTimer::ResetCounters();
 }
 
 TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {

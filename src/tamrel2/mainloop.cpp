@@ -2,6 +2,9 @@
 
 #include <allegro.h>
 
+#include <memory>
+
+#include "cmdqueue.h"
 #include "game.h"
 #include "init.h"
 #include "support/dirtyrct.h"
@@ -17,9 +20,6 @@ namespace {
 
 constexpr char kUnit[] = "src/tamrel2";
 
-int32_t scenaric_request = 0;
-int32_t fast_forward = 0;
-
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.
 int32_t TicksSinceLastDraw() {
     return static_cast<int32_t>(static_cast<uint32_t>(GameTimer::game_ticks.load()) -
@@ -27,7 +27,7 @@ int32_t TicksSinceLastDraw() {
 }
 
 bool TickMayRun() {
-    if (fast_forward) return true;
+    if (IsFastForwarding()) return true;
     return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
@@ -36,19 +36,12 @@ void SaveScreenshot() {
     if (back) save_bitmap("tamrel2.tga", back, nullptr);
 }
 
-// Ticks come from the timer again.
-void EndFastForward() {
-    if (!fast_forward) return;
-    fast_forward = 0;
-    GameTimer::Start();
-}
-
 }  // namespace
 
 int RunFrame(FrameHost& host) {
     bool ticked = false;
     while (TickMayRun()) {
-        if (fast_forward) {
+        if (IsFastForwarding()) {
             ++GameTimer::game_ticks;
             ++GameTimer::pending_ticks;
         }
@@ -83,26 +76,6 @@ void RunGame(GameShell& shell) {
     }
 }
 
-// A scene that starts while the last one is skipped plays at normal speed.
-void SetScenaricControl() {
-    EndFastForward();
-    scenaric_request = 1;
-}
-
-void EnterScenaricControl() {
-    if (!scenaric_request || fast_forward) return;
-    fast_forward = 1;
-    GameTimer::Stop();
-}
-
-void SetPlayerControl() {
-    EndFastForward();
-    scenaric_request = 0;
-}
-
-bool IsFastForwarding() { return fast_forward != 0; }
-bool IsScenaricControlPending() { return scenaric_request != 0; }
-
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
         case CommandCode::kPause:
@@ -126,7 +99,30 @@ int ExecuteCommand(const Command& command) {
     return 1;
 }
 
+int HandleCommand(CommandQueue* queue) {
+    const std::unique_ptr<Command> command = queue ? queue->Pop() : std::make_unique<Command>();
+    return ExecuteCommand(*command);
+}
+
 namespace {
+
+class GameFrame : public FrameHost {
+public:
+    void PollInput() override {
+        if (keyboard_needs_poll()) poll_keyboard();
+        if (mouse_needs_poll()) poll_mouse();
+    }
+    int HandleCommand() override {
+        Game* game = CurrentGame();
+        return ::HandleCommand(game ? game->Commands() : nullptr);
+    }
+    void Tick() override {
+        if (Game* game = CurrentGame()) game->Tick();
+    }
+    void Draw() override {
+        if (Game* game = CurrentGame()) game->Draw();
+    }
+};
 
 // Until the main menu exists there is no game to run.
 class MissingMenuShell : public GameShell {
@@ -134,7 +130,7 @@ public:
     void ShowTipOfTheDay() override {}
     int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
     bool AskYesNo(const char*) override { return true; }
-    FrameHost& Frame() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
+    FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {
         const Game* game = CurrentGame();
         if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
@@ -143,6 +139,11 @@ public:
 };
 
 }  // namespace
+
+FrameHost& CurrentGameFrame() {
+    static GameFrame frame;
+    return frame;
+}
 
 GameShell& ProductionShell() {
     static MissingMenuShell shell;

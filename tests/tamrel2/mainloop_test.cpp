@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "cmdqueue.h"
 #include "harness/headless.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
+#include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "world_fakes.h"
 
@@ -308,6 +310,67 @@ TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.code, c.times, c.scene_requested), c.expected)
             << "code " << static_cast<int32_t>(c.code) << " " << c.times << " time(s)";
+}
+
+// ---- The game's queue ----------------------------------------------------------
+
+TEST(HandleCommandTest, PopsAndExecutesTheOldestRecordEachTime) {
+    harness::InstallHeadless();
+    show_fps = 0;
+    Commands queue;
+    queue.Post(CommandCode::kShowFps, 0, 0, 0);
+    queue.Post(CommandCode::kShowFps, 0, 0, 0);
+    EXPECT_EQ(HandleCommand(&queue), 1);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(queue.Count(), 1);
+    EXPECT_EQ(HandleCommand(&queue), 1);
+    EXPECT_EQ(show_fps, 0);
+    EXPECT_EQ(HandleCommand(&queue), 1) << "an empty queue gives a record that does nothing";
+    EXPECT_EQ(HandleCommand(nullptr), 1);
+    EXPECT_EQ(show_fps, 0);
+}
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
+
+class GameFrameTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless();
+        SetCommandQueueMaker(MakeCommands);
+        GameTest::SetUp();
+        show_fps = 0;
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        SetCommandQueueMaker(nullptr);
+        GameTimer::ResetCounters();
+        show_fps = 0;
+    }
+};
+
+TEST_F(GameFrameTest, TheCurrentGamesFrameRunsItsQueueOneRecordATick) {
+    CommandQueue* queue = game_->Commands();
+    ASSERT_NE(queue, nullptr);
+    queue->Post(CommandCode::kShowFps, 0, 0, 0);
+    queue->Post(CommandCode::kPause, 0, 0, 0);
+    GameTimer::pause_flag = 0;
+    GameTimer::game_ticks = 2;
+    GameTimer::pending_ticks = 2;
+    GameTimer::ticks_at_last_draw = 0;
+    EXPECT_EQ(RunFrame(CurrentGameFrame()), 1);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(GameTimer::pause_flag.load(), 1);
+    EXPECT_EQ(GameTimer::ticks_at_last_draw, 2) << "the game drew";
+    EXPECT_EQ(static_cast<Commands*>(queue)->Count(), 0);
+    GameTimer::pause_flag = 0;
+}
+
+TEST(GameFrameWithoutGame, DoesNothing) {
+    ASSERT_EQ(CurrentGame(), nullptr);
+    FrameHost& frame = CurrentGameFrame();
+    EXPECT_EQ(frame.HandleCommand(), 1);
+    frame.Tick();
+    frame.Draw();
 }
 
 // The outer loop, with the menu answers scripted.
