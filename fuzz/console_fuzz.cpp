@@ -23,10 +23,10 @@ void Exercise(Console& console) {
     console.AddText("a message long enough to wrap in a narrow console", -1);
     console.AddEmptyLine();
     console.PageUp();
-    console.LineUp();
+    console.Up();
     console.AddText("another", 1);
     console.PageDown();
-    console.LineDown();
+    console.Down();
     console.Home();
     console.End();
     console.SetMaxLines(console.GetCount() / 2);

@@ -12,15 +12,6 @@ constexpr char kWrapDelimiters[] = " ";
 
 }  // namespace
 
-Console::Console() {
-    SetStyle(kFrameRaised);
-    SetBorderWidth(1);
-    SetFill(true);
-    SetFocusable(true);
-}
-
-// Console lines are never checked, so no marker is drawn, but the text keeps
-// the room every list gives it.
 int32_t Console::MarkerWidth() const {
     const BITMAP* marker = GetSkin(kSkinCheckMark);
     return marker ? marker->w : 0;
@@ -30,12 +21,8 @@ int32_t Console::UsableWidth() const {
     return GetWidth() - (MarkerWidth() + 2) - GetBorderWidth() - kScrollBarWidth - 4;
 }
 
-const char* Console::GetItem(int32_t index) const {
-    return index >= 0 && index < GetCount() ? lines_[index].text.c_str() : nullptr;
-}
-
 int32_t Console::GetLineColour(int32_t index) const {
-    return index >= 0 && index < GetCount() ? lines_[index].colour : -1;
+    return index >= 0 && index < GetCount() ? colours_[index] : -1;
 }
 
 void Console::AddText(const char* text, int32_t colour) {
@@ -46,20 +33,24 @@ void Console::AddText(const char* text, int32_t colour) {
     if (added.empty()) return;
     const int32_t k = static_cast<int32_t>(added.size());
     // Whether the line that was last before these was in sight.
-    Append(std::move(added), [this, k] { return top_ + visible_lines_ - 1 >= GetCount() - k - 1; });
+    Append(added, [this, k] { return GetTop() + GetVisibleLines() - 1 >= GetCount() - k - 1; });
 }
 
 // An empty line keeps the view at the end whenever it is within a page of it.
 void Console::AddEmptyLine() {
     Append({{std::string(), makecol(255, 255, 255)}},
-           [this] { return top_ + visible_lines_ - 1 >= GetCount() - visible_lines_ - 1; });
+           [this] { return GetTop() + GetVisibleLines() - 1 >= GetCount() - GetVisibleLines() - 1; });
 }
 
 template <class Follows>
-void Console::Append(std::vector<Line> added, Follows follows) {
-    lines_.insert(lines_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+void Console::Append(const std::vector<Line>& added, Follows follows) {
+    for (const Line& line : added) {
+        colours_.push_back(line.colour);
+        AddItem(line.text.c_str(), 0);
+    }
     TrimToMaxLines();
     if (follows()) End();
+    ItemsChanged();
     Redraw();
 }
 
@@ -68,39 +59,40 @@ void Console::SetMaxLines(int32_t n) {
     TrimToMaxLines();
 }
 
-// The top line moves up with the lines dropped above it, so a reader who
+// Removing the first line moves the top line up with it, so a reader who
 // scrolled back keeps seeing the same lines.
 void Console::TrimToMaxLines() {
     if (GetCount() <= max_lines_) return;
-    const int32_t dropped = GetCount() - max_lines_;
-    lines_.erase(lines_.begin(), lines_.begin() + dropped);
-    top_ = std::max(0, top_ - dropped);
+    colours_.erase(colours_.begin(), colours_.begin() + (GetCount() - max_lines_));
+    while (GetCount() > max_lines_) RemoveItem(0);
     Redraw();
 }
 
 void Console::ScrollTo(int32_t top) {
-    top_ = top;
+    SetTopLine(top);
+    FollowTop();
     Redraw();
 }
 
-void Console::LineUp() {
-    if (GetCount() > 0 && top_ >= 1) ScrollTo(top_ - 1);
+void Console::Up() {
+    if (GetCount() > 0 && GetTop() >= 1) ScrollTo(GetTop() - 1);
 }
 
-void Console::LineDown() {
-    if (GetCount() > 0 && top_ + visible_lines_ - 1 < GetCount() - 1) ScrollTo(top_ + 1);
+void Console::Down() {
+    if (GetCount() > 0 && GetTop() + GetVisibleLines() - 1 < GetCount() - 1) ScrollTo(GetTop() + 1);
 }
 
 void Console::PageUp() {
-    if (GetCount() > 0 && top_ >= 1) ScrollTo(std::max(0, top_ - visible_lines_));
+    if (GetCount() > 0 && GetTop() >= 1) ScrollTo(std::max(0, GetTop() - GetVisibleLines()));
 }
 
 // The last page is always a full one.
 void Console::PageDown() {
     const int32_t count = GetCount();
-    if (count == 0 || top_ + visible_lines_ - 1 >= count) return;
-    int32_t top = top_ + visible_lines_;
-    if (top + visible_lines_ - 1 >= count) top = count - visible_lines_;
+    const int32_t page = GetVisibleLines();
+    if (count == 0 || GetTop() + page - 1 >= count) return;
+    int32_t top = GetTop() + page;
+    if (top + page - 1 >= count) top = count - page;
     ScrollTo(top);
 }
 
@@ -110,66 +102,45 @@ void Console::Home() {
 
 void Console::End() {
     const int32_t count = GetCount();
-    if (count > 0 && top_ + visible_lines_ - 1 < count) ScrollTo(count - visible_lines_);
+    if (count > 0 && GetTop() + GetVisibleLines() - 1 < count) ScrollTo(count - GetVisibleLines());
 }
 
-void Console::SetHeight(int32_t height) {
-    visible_lines_ = std::max(1, height / kLineHeight);
-    Widget::SetHeight(height);
-}
-
+// The list's frame, background and scroll bar, then each shown line in its
+// own colour, after the marker when the line is checked.
 int Console::Draw(int c) {
-    Widget::Draw(c);
+    ListBox::Draw(c);
     BITMAP* s = GetSurface();
     if (!s) return D_O_K;
     FONT* f = GetFont();
+    BITMAP* marker = GetSkin(kSkinCheckMark);
     const int32_t border = GetBorderWidth();
+    const int32_t line_height = GetLineHeight();
     const int32_t x = MarkerWidth() + 2;
-    const int32_t baseline = (kLineHeight - text_height(f)) / 2;
-    SetSurfaceClip(s, border, border, GetWidth() - border - 1, GetHeight() - border - 1);
-    for (int32_t row = 0; row < visible_lines_ && top_ + row < GetCount(); ++row) {
-        const Line& line = lines_[top_ + row];
-        textout_ex(s, f, line.text.c_str(), x, kLineHeight * row + border + baseline, line.colour, -1);
+    SetSurfaceClip(s, border, border, TextRight() - 1, GetHeight() - border - 1);
+    for (int32_t row = 0; row < GetVisibleLines() && GetTop() + row < GetCount(); ++row) {
+        const int32_t index = GetTop() + row;
+        const int32_t y = line_height * row + border;
+        if (marker && IsChecked(index)) draw_sprite(s, marker, border + 2, y + (line_height - marker->h) / 2);
+        textout_ex(s, f, GetItem(index), x, y + (line_height - text_height(f)) / 2, colours_[index], -1);
     }
     ResetSurfaceClip(s);
     return D_O_K;
 }
-
-int Console::OnChar(int c) {
-    switch (c >> 8) {
-        case KEY_HOME: Home(); break;
-        case KEY_END: End(); break;
-        case KEY_PGUP: PageUp(); break;
-        case KEY_PGDN: PageDown(); break;
-        case KEY_UP: LineUp(); break;
-        case KEY_DOWN: LineDown(); break;
-        default: return Widget::OnChar(c);
-    }
-    return D_USED_CHAR;
-}
-
-// One line per message, whatever the amount.
-int Console::OnWheel(int c) {
-    if (c > 0) LineUp();
-    else LineDown();
-    return D_O_K;
-}
-
-int Console::OnWantFocus(int c) { return GetCount() > 0 ? Widget::OnWantFocus(c) : D_O_K; }
 
 void Console::Save(SaveStream& stream) {
     Persistent::Save(stream);
     stream.Save32Signed(max_lines_);
     stream.Save32Signed(GetCount());
     stream.Save32Signed(GetWidth());
-    for (const Line& line : lines_) {
-        stream.SaveString(line.text);
-        stream.Save32Signed(line.colour);
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        stream.SaveString(GetItem(i));
+        stream.Save32Signed(colours_[i]);
     }
 }
 
 // Every stored line was wrapped when it was added, so it goes back as it is:
-// wrapping it again would drop the empty ones.
+// wrapping it again would drop the empty ones. Only the lines the maximum
+// keeps are added.
 void Console::Load(LoadStream& stream) {
     Persistent::Load(stream);
     const int32_t max_lines = stream.Load32Signed();
@@ -187,9 +158,14 @@ void Console::Load(LoadStream& stream) {
     if (!stream.ok()) return;
     max_lines_ = max_lines;
     SetWidth(width);
-    lines_ = std::move(lines);
-    top_ = 0;
-    TrimToMaxLines();
+    UpdateLayout();
+    Clear();
+    colours_.clear();
+    const size_t kept = std::min(lines.size(), static_cast<size_t>(max_lines));
+    for (auto line = lines.end() - static_cast<std::ptrdiff_t>(kept); line != lines.end(); ++line) {
+        colours_.push_back(line->colour);
+        AddItem(line->text.c_str(), 0);
+    }
     End();
     Redraw();
 }

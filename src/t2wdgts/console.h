@@ -4,8 +4,8 @@
 // oldest, and goes into the saved game with every line's text and colour.
 //
 // The view follows new messages while the last line is in sight; a reader
-// who scrolled back stays where they are. Its top line moves only through
-// the scrolling operations below (keys and the wheel reach them).
+// who scrolled back stays where they are. Scrolling moves only the top line
+// (the keys, the wheel and the scroll bar reach it as in every list).
 #pragma once
 
 #include <cstdint>
@@ -16,19 +16,15 @@
 
 #include "playrmsg.h"
 #include "support/persistent.h"
-#include "widgets/widget.h"
+#include "widgets/textlist.h"
 
-class Console : public Persistent, public Widget, public GameConsole {
+class Console : public Persistent, public TextList, public GameConsole {
 public:
     static constexpr int32_t kUnlimitedLines = std::numeric_limits<int32_t>::max();
-    // As every list: each line 14 pixels high.
-    static constexpr int32_t kLineHeight = 14;
-    // What the text gives up at the right for the scroll bar.
-    static constexpr int32_t kScrollBarWidth = 11;
     // The widest console a saved game may ask for.
     static constexpr int32_t kMaxSavedWidth = 32767;
 
-    Console();
+    Console() = default;
 
     // Wraps the text to the usable width and appends its lines in the colour
     // (-1: the widget's text colour). An empty text adds nothing.
@@ -42,36 +38,25 @@ public:
     // The wrapping width: the widget's width less the marker's and the
     // scroll bar's room and the margins.
     int32_t UsableWidth() const;
-
-    int32_t GetCount() const { return static_cast<int32_t>(lines_.size()); }
-    // The line's text, or null past the end.
-    const char* GetItem(int32_t index) const;
     // The line's colour, or -1 past the end.
     int32_t GetLineColour(int32_t index) const;
-    int32_t GetTop() const { return top_; }
-    // The lines the view shows ("page").
-    int32_t GetVisibleLines() const { return visible_lines_; }
 
-    // Each does nothing on an empty log and moves only the top line.
-    virtual void LineUp();
-    virtual void LineDown();
-    virtual void PageUp();
-    virtual void PageDown();
-    virtual void Home();
-    virtual void End();
+    // Each does nothing on an empty log and moves only the top line, the
+    // scroll bar with it.
+    void Up() override;
+    void Down() override;
+    void PageUp() override;
+    void PageDown() override;
+    void Home() override;
+    void End() override;
 
-    // As many lines are shown as fit the height, at least one.
-    void SetHeight(int32_t height) override;
     int Draw(int c) override;
-    int OnChar(int c) override;
-    int OnWheel(int c) override;
-    int OnWantFocus(int c) override;
 
     // The maximum, the count, the width, then each line's text and colour.
     void Save(SaveStream& stream) override;
     // Puts back the saved lines as they were saved, empty ones too, and the
     // saved width; a negative maximum or a width outside 0 to kMaxSavedWidth
-    // fails the stream.
+    // fails the stream and changes nothing.
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("CON "); }
 
@@ -84,14 +69,13 @@ private:
     // Appends the lines and scrolls to the end when `follows` says so of
     // the positions after appending and trimming.
     template <class Follows>
-    void Append(std::vector<Line> added, Follows follows);
+    void Append(const std::vector<Line>& added, Follows follows);
     void ScrollTo(int32_t top);
     int32_t MarkerWidth() const;
 
-    std::vector<Line> lines_;
     int32_t max_lines_ = kUnlimitedLines;
-    int32_t top_ = 0;
-    int32_t visible_lines_ = 10;
+    // One per line of the list, in its order.
+    std::vector<int32_t> colours_;
 };
 
 // The console of a new game (installed with SetConsoleMaker).

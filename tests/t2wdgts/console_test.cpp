@@ -13,6 +13,7 @@
 #include "harness/savebytes.h"
 #include "support/byteorder.h"
 #include "widgets/dialog.h"
+#include "widgets/scrollbar.h"
 #include "widgets/skin_fixture.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(ConsoleTest, FollowsNewLinesWhileTheLastIsInSight) {
     EXPECT_EQ(console->GetTop(), 0) << "a log shorter than the view does not scroll";
     AddNumbered(*console, 15, 5);
     EXPECT_EQ(console->GetTop(), 20 - kPage);
-    console->LineUp();  // the last line is out of sight
+    console->Up();  // the last line is out of sight
     AddNumbered(*console, 3, 20);
     EXPECT_EQ(console->GetTop(), 12) << "a reader who scrolled back stays";
     console->End();
@@ -152,12 +153,34 @@ TEST_F(ConsoleTest, FollowsNewLinesWhileTheLastIsInSight) {
     EXPECT_EQ(console->GetTop(), 24 - kPage);
 }
 
+// The scroll bar shows once the log outgrows the view, stays at the top line
+// and moves it when dragged.
+TEST_F(ConsoleTest, TheScrollBarFollowsAndMovesTheTopLine) {
+    harness::GuiHarness gui(32);
+    auto console = NewConsole(218);
+    Dialog dialog;
+    dialog.AddWidget(console.get());
+    dialog.Open(nullptr);
+    AddNumbered(*console, kPage);
+    EXPECT_FALSE(console->IsScrollBarShown());
+    AddNumbered(*console, 13, kPage);
+    ASSERT_TRUE(console->IsScrollBarShown());
+    EXPECT_EQ(console->GetScrollBar()->GetPosition(), 20 - kPage);
+    console->PageUp();
+    EXPECT_EQ(console->GetScrollBar()->GetPosition(), console->GetTop());
+    console->GetScrollBar()->SetPosition(2);
+    EXPECT_EQ(console->GetTop(), 2);
+    AddNumbered(*console, 1, 20);
+    EXPECT_EQ(console->GetTop(), 2) << "a reader who dragged back stays";
+    dialog.Close();
+}
+
 // Dropped lines take the top with them, so the reader keeps the same text.
 TEST_F(ConsoleTest, AScrolledBackReaderKeepsTheSameLinesWhileOldOnesDrop) {
     auto console = NewConsole(218);
     console->SetMaxLines(30);
     AddNumbered(*console, 30);
-    for (int i = 0; i < 5; ++i) console->LineUp();
+    for (int i = 0; i < 5; ++i) console->Up();
     ASSERT_EQ(console->GetTop(), 18);
     AddNumbered(*console, 2, 30);
     EXPECT_EQ(console->GetTop(), 16);
@@ -173,7 +196,7 @@ TEST_F(ConsoleTest, AnEmptyLineFollowsWithinAPageOfTheEnd) {
     for (const Case& c : cases) {
         auto console = NewConsole(218);
         AddNumbered(*console, 20);
-        for (int32_t i = 0; i < c.lines_up; ++i) console->LineUp();
+        for (int32_t i = 0; i < c.lines_up; ++i) console->Up();
         console->AddEmptyLine();
         EXPECT_EQ(console->GetTop(), c.top) << c.lines_up << " lines up";
     }
@@ -199,11 +222,11 @@ TEST_F(ConsoleTest, ScrollingMovesOnlyWithinTheLog) {
         auto console = NewConsole(218);
         AddNumbered(*console, c.count);
         console->Home();
-        for (int32_t i = 0; i < c.top; ++i) console->LineDown();
+        for (int32_t i = 0; i < c.top; ++i) console->Down();
         ASSERT_EQ(console->GetTop(), c.top);
         switch (c.op) {
-            case kLineUp: console->LineUp(); break;
-            case kLineDown: console->LineDown(); break;
+            case kLineUp: console->Up(); break;
+            case kLineDown: console->Down(); break;
             case kPageUp: console->PageUp(); break;
             case kPageDown: console->PageDown(); break;
             case kHome: console->Home(); break;
@@ -263,7 +286,7 @@ TEST(ConsoleDrawTest, EachLineInItsOwnColour) {
     for (int32_t row = 0; row < 3; ++row)
         for (int32_t line = 0; line < 4; ++line)
             EXPECT_EQ(row_has(row, colours[line]), row == line) << "row " << row << ", line " << line;
-    console->LineDown();
+    console->Down();
     dialog.Update();
     for (int32_t row = 0; row < 3; ++row) EXPECT_TRUE(row_has(row, colours[row + 1])) << "row " << row;
     dialog.Close();
