@@ -6,6 +6,7 @@
 
 #include "dyntext.h"
 #include "entity.h"
+#include "object.h"
 #include "support/slicer.h"
 
 namespace {
@@ -47,9 +48,9 @@ std::string NameWithoutCount(const std::string& name) {
 
 // The box keeps the number within its range, but whatever comes back is
 // kept within what there is.
-int32_t QuantityQuestion(const Entity& object, int32_t quantity, const char* verb, const char* name) {
+int32_t QuantityQuestion(const Object& object, const char* verb, const char* name) {
     if (!game_dialogs) return 0;
-    const int32_t most = std::max(quantity, 0);
+    const int32_t most = std::max(object.quantity(), 0);
     const std::string shown = name ? std::string(name) : NameWithoutCount(object.GetName());
     const std::optional<int32_t> chosen = game_dialogs->AskQuantity(verb ? verb : "", shown, most, 0, most);
     return chosen ? std::clamp(*chosen, 0, most) : 0;

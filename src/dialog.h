@@ -14,6 +14,7 @@
 #include <vector>
 
 class Entity;
+class Object;
 
 // What closed a modal dialog: the button, or Escape (cancel).
 enum ModalResult : int32_t {
@@ -68,11 +69,11 @@ void CharSayBox(Entity* speaker, Entity* listener, const std::vector<std::string
 // Asks the formatted question; answers kModalYes, kModalNo or kModalCancel.
 int32_t AskYesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// How many of the `quantity` pieces of `object` the player wants to `verb`
-// ("Get", "Drop"): the box offers them all, named by `name`, or when that is
-// null by the object's name without its first word (its count). Answers
-// the number chosen, kept within [0, quantity]; 0 when cancelled.
-int32_t QuantityQuestion(const Entity& object, int32_t quantity, const char* verb, const char* name);
+// How many of the stack the player wants to `verb` ("Get", "Drop"): the box
+// offers the whole quantity, named by `name`, or when that is null by the
+// object's name without its first word (its count). Answers the number
+// chosen, kept within [0, quantity]; 0 when cancelled.
+int32_t QuantityQuestion(const Object& object, const char* verb, const char* name);
 
 // The object's name without its first word and the blanks after it:
 // "3 arrows" gives "arrows".

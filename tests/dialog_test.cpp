@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "message_fakes.h"
+#include "object.h"
+#include "world_records.h"
 #include "world_fakes.h"
 
 namespace {
@@ -60,27 +62,6 @@ TEST_F(WorldDialogTest, NameWithoutCount) {
     for (const auto& [name, expected] : cases) EXPECT_EQ(NameWithoutCount(name), expected) << name;
 }
 
-// The box offers the whole pile, named without its count.
-TEST_F(WorldDialogTest, QuantityQuestionOffersThePile) {
-    NamedEntity* arrows = Named("3 arrows");
-    dialogs_.quantity_answer = 2;
-    EXPECT_EQ(QuantityQuestion(*arrows, 3, "Get", nullptr), 2);
-    EXPECT_EQ(QuantityQuestion(*arrows, 3, "Drop", "bolts"), 2);
-    EXPECT_EQ(dialogs_.calls, (std::vector<std::string>{"AskQuantity [Get] [arrows] 3 0 3",
-                                                        "AskQuantity [Drop] [bolts] 3 0 3"}));
-}
-
-TEST_F(WorldDialogTest, QuantityAnswerStaysWithinThePile) {
-    NamedEntity* arrows = Named("3 arrows");
-    const std::pair<std::optional<int32_t>, int32_t> cases[] = {
-        {0, 0}, {3, 3}, {7, 3}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 3}, {std::nullopt, 0},
-    };
-    for (const auto& [answer, expected] : cases) {
-        dialogs_.quantity_answer = answer;
-        EXPECT_EQ(QuantityQuestion(*arrows, 3, "Get", nullptr), expected) << answer.value_or(-999);
-    }
-}
-
 TEST_F(WorldDialogTest, ChooseObjectsAnswersTheCheckedOnes) {
     NamedEntity* sword = Named("Sword");
     NamedEntity* shield = Named("Shield");
@@ -101,10 +82,55 @@ TEST_F(WorldDialogTest, WithoutDialogsEveryQuestionIsCancelled) {
     std::vector<Entity*> chosen{arrows};
     CharSayBox(arrows, nullptr, {"a"}, 0, "%s", "unheard");
     EXPECT_EQ(AskYesNo("%s", "Sure ?"), kModalCancel);
-    EXPECT_EQ(QuantityQuestion(*arrows, 3, "Get", nullptr), 0);
     EXPECT_EQ(ChooseObjects({arrows}, "help", &chosen), -1);
     EXPECT_TRUE(chosen.empty());
     EXPECT_TRUE(dialogs_.calls.empty());
+}
+
+// Questions about real stacks of objects.
+constexpr int32_t kPlainClass = kLastWeaponClass + 1;  // nothing but a name and a weight
+
+class QuantityQuestionTest : public world_records::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        WriteObjects({world_records::Template(kPlainClass, "arrow")});
+        arrows_ = NewObject(0);
+        arrows_->set_quantity(3);
+        ASSERT_EQ(arrows_->GetName(), "3 arrows");
+        SetGameDialogs(&dialogs_);
+    }
+    void TearDown() override {
+        SetGameDialogs(nullptr);
+        WorldTest::TearDown();
+    }
+
+    message_fakes::RecordingDialogs dialogs_;
+    Object* arrows_ = nullptr;
+};
+
+// The box offers the whole stack, named without its count.
+TEST_F(QuantityQuestionTest, OffersTheStackByItsNoun) {
+    dialogs_.quantity_answer = 2;
+    EXPECT_EQ(QuantityQuestion(*arrows_, "Get", nullptr), 2);
+    EXPECT_EQ(QuantityQuestion(*arrows_, "Drop", "bolts"), 2);
+    EXPECT_EQ(dialogs_.calls, (std::vector<std::string>{"AskQuantity [Get] [arrows] 3 0 3",
+                                                        "AskQuantity [Drop] [bolts] 3 0 3"}));
+}
+
+TEST_F(QuantityQuestionTest, TheAnswerStaysWithinTheStack) {
+    const std::pair<std::optional<int32_t>, int32_t> cases[] = {
+        {0, 0}, {3, 3}, {7, 3}, {-1, 0}, {INT32_MIN, 0}, {INT32_MAX, 3}, {std::nullopt, 0},
+    };
+    for (const auto& [answer, expected] : cases) {
+        dialogs_.quantity_answer = answer;
+        EXPECT_EQ(QuantityQuestion(*arrows_, "Get", nullptr), expected) << answer.value_or(-999);
+    }
+}
+
+TEST_F(QuantityQuestionTest, WithoutDialogsNoneIsChosen) {
+    SetGameDialogs(nullptr);
+    EXPECT_EQ(QuantityQuestion(*arrows_, "Get", nullptr), 0);
 }
 
 }  // namespace
