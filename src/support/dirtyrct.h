@@ -37,7 +37,9 @@ struct CopyCosts {
     int32_t per_rectangle;  // each rectangle copied: the blit call, the sweep that made it
     int32_t per_report;     // each rectangle reported: adding and sorting it
 };
-// The costs measured for memory bitmaps (bench/dirtyrct_bench shows them).
+// Measured with blits between memory bitmaps: about 4 ns a line, 17 ns a
+// rectangle copied and 25 ns a rectangle reported, where a byte takes
+// 0.017 ns. bench/dirtyrct_bench shows the choices they lead to.
 constexpr CopyCosts kMeasuredCopyCosts = {240, 1000, 1500};
 void SetCopyCosts(const CopyCosts& costs);
 
