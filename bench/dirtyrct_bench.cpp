@@ -47,14 +47,16 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
-        const auto reported = Clock::now();
         updater.Update();
         const auto t1 = Clock::now();
         blit(updater.Bitmap(), target, 0, 0, 0, 0, kWidth, kHeight);
         const auto t2 = Clock::now();
+        for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
+        const auto t3 = Clock::now();
+        ClearDirtyRects();
         dirty += t1 - t0;
-        reports += reported - t0;
         full += t2 - t1;
+        reports += t3 - t2;
         benchmark::ClobberMemory();
     }
     for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);

@@ -128,11 +128,6 @@ bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per
         lines += r.h;
     }
     const double count = static_cast<double>(dirty_list.size());
-    // Rectangles overlap: spread at random with a total area A, they cover
-    // about S (1 - e^(-A/S)) of a screen of area S, and their lines and
-    // pieces shrink alike.
-    const double reported = static_cast<double>(area) / screen_area;
-    const double covered_share = -std::expm1(-reported) / reported;
     // The optimiser cuts a rectangle wherever another one starts or ends
     // beside it: n rectangles have up to 2n such edges among the screen's
     // lines, so past its first line each line of a rectangle starts a new
@@ -141,10 +136,16 @@ bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per
     const double pieces = count + (static_cast<double>(lines) - count) * cut_odds;
     const double copies = static_cast<double>(area) * bytes_per_pixel +
                           static_cast<double>(lines) * copy_costs.per_line + pieces * copy_costs.per_rectangle;
-    const double dirty = covered_share * copies + count * copy_costs.per_report;
+    const double reports = count * copy_costs.per_report;
     const double full = screen_area * bytes_per_pixel + static_cast<double>(height) * copy_costs.per_line +
                         copy_costs.per_rectangle + copy_costs.per_report;
-    return dirty > full;
+    if (copies + reports <= full) return false;
+    // Rectangles overlap: spread at random with a total area A, they cover
+    // about S (1 - e^(-A/S)) of a screen of area S, and their lines and
+    // pieces shrink alike.
+    const double reported = static_cast<double>(area) / screen_area;
+    const double covered_share = -std::expm1(-reported) / reported;
+    return covered_share * copies + reports > full;
 }
 
 Screen::Screen(int32_t width, int32_t height) : width_(width), height_(height) { current_screen = this; }
