@@ -7,56 +7,13 @@
 #include <array>
 #include <vector>
 
-#include "isotile.h"
-#include "los.h"
+#include "harness/cellmap.h"
 #include "path_checks.h"
 #include "pathfind.h"
 
 namespace {
 
-// Cells column by column, with the grid computed from their flags. Nobody
-// moves: a null mover, so every occupant counts.
-class CellMap : public PathMap, public TileFlagSource {
-public:
-    CellMap(int32_t width, int32_t height) : width_(width), height_(height), cells_(Cells()), grid_(*this) {}
-
-    IsoTile& cell(int32_t x, int32_t y) { return cells_[Index(x, y)]; }
-    void ComputeGrid() {
-        grid_.Init(width_, height_);
-        grid_.ComputeAll();
-    }
-
-    uint32_t TileFlags(int32_t x, int32_t y) const override { return cells_[Index(x, y)].flags; }
-
-    int32_t Width() const override { return width_; }
-    int32_t Height() const override { return height_; }
-    uint8_t MoveCost(int32_t x, int32_t y) const override { return cells_[Index(x, y)].cost; }
-    int32_t Region(int32_t, int32_t) const override { return -1; }
-    int32_t IsBlockedFor(const Character* mover, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override {
-        if (grid_.Word(x1, y1) & LosMoveBit(x1 - x0, y1 - y0)) return 1;
-        return BlocksMove(mover, x1, y1);
-    }
-    int32_t BlocksMove(const Character*, int32_t x, int32_t y) const override {
-        return cells_[Index(x, y)].BlocksMove(nullptr);
-    }
-    bool IsExit(int32_t x, int32_t y) const override { return cells_[Index(x, y)].flags & kTileExit; }
-    bool FindExitKey(int32_t, int32_t, ExitKey*) const override { return false; }
-    int32_t PathWeight() const override { return 1; }
-    uint32_t MoveFlags(int32_t x, int32_t y) const override { return cells_[Index(x, y)].flags & kTileMoveFlags; }
-    void SetMoveFlags(int32_t x, int32_t y, uint32_t flags) override {
-        cells_[Index(x, y)].SetMoveFlags(flags);
-        grid_.RecomputeAround(x, y);
-    }
-
-private:
-    size_t Cells() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
-    size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(x) * height_ + y; }
-
-    int32_t width_;
-    int32_t height_;
-    std::vector<IsoTile> cells_;
-    LosGrid grid_;
-};
+using harness::CellMap;
 
 // A room of 10 x 8 cells: a wall along the x-edges of column 5 for rows 0-5
 // (with a post at its foot), a blocked cell, mud of cost 3 and a cell taken
