@@ -28,10 +28,12 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "dialogs/basedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
+#include "widgets/tooltip.h"
 #include "widgets/widget.h"
 
 namespace {
@@ -133,13 +135,16 @@ void ReleasePermanentSprites() {
 }
 
 // The skin, the pointer (cursor 31 of the widget sprites, which start-up
-// keeps loaded) that dialogs show and that shows now, and the tooltip delay.
+// keeps loaded) that dialogs show and that shows now, and the tooltips and
+// F1 help boxes of every widget.
 void SetUpWidgets() {
     LoadSkin("widgets.tpk");
     IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
     SetDefaultMouseCursor(arrow);
     SetMouseCursor(arrow);
     SetTooltipDelay(Options::tooltip_delay);
+    SetTooltipMaker(MakeTooltip);
+    SetHelpBox(ShowHelp);
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -332,6 +337,8 @@ void ShutdownGame() {
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
+    SetTooltipMaker(nullptr);
+    SetHelpBox(nullptr);
     ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();

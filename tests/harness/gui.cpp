@@ -153,6 +153,12 @@ void GuiHarness::Click(int x, int y, int button) {
     Idle(kDoubleClickWait);
 }
 
+void GuiHarness::Retrace(int counts) {
+    Step step;
+    step.retrace = counts;
+    steps_.push_back(step);
+}
+
 int GuiHarness::PendingKeys() const { return static_cast<int>(pending_keys.size()); }
 
 void GuiHarness::OnDialogUpdate() {
@@ -166,6 +172,7 @@ void GuiHarness::Apply(const Step& step) {
     fake_mouse_z += step.wheel;
     if (step.key) pending_keys.push_back(*step.key);
     if (step.unicode_key) simulate_ukeypress(*step.unicode_key, *step.unicode_scancode);
+    retrace_count += step.retrace;
 }
 
 void GuiHarness::TakeStep() {

@@ -42,6 +42,9 @@ public:
     void UnicodeKey(int code, int scancode = 0);
     // Updates with nothing new.
     void Idle(int updates = 1);
+    // Advances the library's retrace counter, which widget timings read and
+    // nothing else advances here, by that many counts.
+    void Retrace(int counts);
     // Move, press, release, and the updates the engine then waits for a
     // second click. (A press in the same update as the move would reach the
     // widget as a click without press and release.)
@@ -65,6 +68,7 @@ private:
         int wheel = 0;
         std::optional<int> key;  // scancode << 8 | ascii
         std::optional<int> unicode_key, unicode_scancode;
+        int retrace = 0;
     };
     static void OnDialogUpdate();
     void TakeStep();
