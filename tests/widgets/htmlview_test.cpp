@@ -70,7 +70,7 @@ protected:
     }
     std::string FirstWord() const {
         const HtmlPage* page = view_.GetPage();
-        for (const HtmlBox& box : page->boxes)
+        for (const HtmlPageBox& box : page->boxes)
             if (box.kind == HtmlBoxKind::kText) return page->TextOf(box);
         return "";
     }
