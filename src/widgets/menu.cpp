@@ -117,6 +117,7 @@ void Menu::Popup(int32_t x, int32_t y, Menu* parent) {
     TakeSaveUnder();
     hovered_ = -1;
     last_mouse_x_ = last_mouse_y_ = -1;
+    last_buttons_ = gui_mouse_b();
     state_ = kMenuOpen;
     dialog->SetFocus(this);
 }
@@ -201,14 +202,19 @@ void Menu::OpenSubmenu(int32_t index) {
     if (!submenu || !items_[index].enabled || submenu == open_submenu_) return;
     if (open_submenu_) open_submenu_->Close();
     submenu->Popup(GetX() + GetWidth(), GetY() + index * line_height_, this);
-    if (submenu->state_ != kMenuClosed) open_submenu_ = submenu;
+    if (submenu->state_ == kMenuClosed) return;
+    open_submenu_ = submenu;
+    submenu->opener_item_ = index;
 }
 
-void Menu::SetHovered(int32_t index) {
+// A submenu stays open while its item is hovered. The mouse opens the
+// submenu of the item it comes to; the keys leave that to Right.
+void Menu::SetHovered(int32_t index, bool open_submenu) {
     if (index == hovered_) return;
     hovered_ = index;
     Redraw();
-    if (index >= 0) OpenSubmenu(index);
+    if (open_submenu_ && open_submenu_->opener_item_ != index) open_submenu_->Close();
+    if (index >= 0 && open_submenu) OpenSubmenu(index);
 }
 
 void Menu::MoveHover(int32_t direction) {
@@ -218,7 +224,7 @@ void Menu::MoveHover(int32_t direction) {
         i = i < 0 ? (direction > 0 ? 0 : count - 1) : (i + direction + count) % count;
         if (i == hovered_) return;
         if (items_[i].enabled) {
-            SetHovered(i);
+            SetHovered(i, false);
             return;
         }
     }
@@ -229,7 +235,7 @@ bool Menu::HoverByHotkey(int c) {
     for (int32_t step = 1; step <= count; ++step) {
         const int32_t i = ((hovered_ < 0 ? -1 : hovered_) + step + count) % count;
         if (items_[i].enabled && MarksHotkey(items_[i].text, c)) {
-            SetHovered(i);
+            SetHovered(i, false);
             return true;
         }
     }
@@ -237,21 +243,36 @@ bool Menu::HoverByHotkey(int c) {
 }
 
 // The mouse hovers the item it is over; over the parent, off the item that
-// opened it, a submenu closes. A menu whose opener's button came up away
-// from every menu of the chain closes with the chain.
+// opened it, a submenu closes. A button let go over an item chooses it; a
+// menu whose opener's button came up away from every menu of the chain
+// closes with the chain.
+//
+// The release is watched here rather than taken as a message: the dialog
+// engine sends it to the widget that had the press, which is often the one
+// that opened the menu.
 int Menu::OnIdle(int c) {
     if (state_ == kMenuClosed) return Widget::OnIdle(c);
     const int32_t mx = gui_mouse_x(), my = gui_mouse_y();
+    const int buttons = gui_mouse_b();
+    const int released = last_buttons_ & ~buttons;
+    last_buttons_ = buttons;
     if (mx != last_mouse_x_ || my != last_mouse_y_) {
         last_mouse_x_ = mx;
         last_mouse_y_ = my;
-        if (parent_menu_ && HitArea(mx, my) == kMenuHitParent &&
-            parent_menu_->ItemAt(mx, my) != parent_menu_->hovered_) {
+        if (parent_menu_ && HitArea(mx, my) == kMenuHitParent && parent_menu_->ItemAt(mx, my) != opener_item_) {
             Close();
             return D_O_K;
         }
         const bool in_submenu = open_submenu_ && !HitArea(mx, my) && InChain(mx, my);
-        if (!in_submenu) SetHovered(ItemAt(mx, my));
+        if (!in_submenu) SetHovered(ItemAt(mx, my), true);
+    }
+    if (((released & 1) && mode_ != kMenuRightButton) || ((released & 2) && mode_ != kMenuLeftButton)) {
+        const int32_t item = ItemAt(mx, my);
+        if (item >= 0 && items_[item].enabled && !items_[item].submenu) {
+            ChooseItem(item);
+            return D_O_K;
+        }
+        if (item >= 0 && items_[item].enabled) mode_ = kMenuNoButton;
     }
     if (!InChain(mx, my) && ((mode_ == kMenuLeftButton && !ButtonDown(1)) ||
                              (mode_ == kMenuRightButton && !ButtonDown(2)))) {
@@ -259,24 +280,6 @@ int Menu::OnIdle(int c) {
         return D_O_K;
     }
     return Widget::OnIdle(c);
-}
-
-// A release over an item chooses it; over an item that opens a submenu it
-// leaves the choice to a later click.
-void Menu::ReleaseOver(int32_t item) {
-    if (item < 0 || !items_[item].enabled) return;
-    if (items_[item].submenu) mode_ = kMenuNoButton;
-    else ChooseItem(item);
-}
-
-int Menu::OnLRelease(int) {
-    if (state_ != kMenuClosed && mode_ != kMenuRightButton) ReleaseOver(ItemAt(gui_mouse_x(), gui_mouse_y()));
-    return D_O_K;
-}
-
-int Menu::OnRRelease(int) {
-    if (state_ != kMenuClosed && mode_ != kMenuLeftButton) ReleaseOver(ItemAt(gui_mouse_x(), gui_mouse_y()));
-    return D_O_K;
 }
 
 // Escape closes the chain from any menu of it: left to the dialog, it

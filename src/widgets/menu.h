@@ -82,8 +82,6 @@ public:
     bool HitTest(int32_t x, int32_t y) const override;
     int Draw(int c) override;
     int OnIdle(int c) override;
-    int OnLRelease(int c) override;
-    int OnRRelease(int c) override;
     int OnChar(int c) override;
     int OnKey(int c) override;
     int OnWheel(int c) override;
@@ -98,13 +96,12 @@ private:
         int argument;
     };
 
-    void SetHovered(int32_t index);
+    void SetHovered(int32_t index, bool open_submenu);
     void OpenSubmenu(int32_t index);
     // To the next enabled item in the direction, wrapping round.
     void MoveHover(int32_t direction);
     // To the next enabled item after the hovered one whose hot key is c.
     bool HoverByHotkey(int c);
-    void ReleaseOver(int32_t item);
     Menu* Root();
     // Inside any menu from the root of the chain down to its last submenu.
     bool InChain(int32_t x, int32_t y);
@@ -119,8 +116,10 @@ private:
     int32_t hovered_ = -1;
     Menu* parent_menu_ = nullptr;
     Menu* open_submenu_ = nullptr;
+    int32_t opener_item_ = -1;  // of a submenu: its item in the parent
     int32_t mode_ = kMenuNoButton;
     int32_t last_mouse_x_ = -1, last_mouse_y_ = -1;
+    int last_buttons_ = 0;
     int32_t line_height_ = 1;
     Widget* focus_before_ = nullptr;  // of a root menu: the focus to give back
 };
