@@ -24,6 +24,19 @@ constexpr KnownLabel kKnownLabels[] = {
     {"&No", kResultNo},
 };
 
+// The frame lies under every other widget of the dialog: drawn again (for a
+// new title, say), it covers them, so they are drawn again after it.
+class DialogFrame : public Frame {
+public:
+    DialogFrame() : Frame(kFrameRaised, 2, true, nullptr) {}
+    int Draw(int c) override {
+        Frame::Draw(c);
+        if (const Dialog* owner = GetOwner())
+            for (int32_t i = owner->FindWidget(this) + 1; i < owner->GetCount(); ++i) owner->WidgetAt(i)->Redraw();
+        return D_O_K;
+    }
+};
+
 }  // namespace
 
 int HotkeyOf(const char* label) {
@@ -39,7 +52,7 @@ int HotkeyOf(const char* label) {
     return 0;
 }
 
-ModalDialog::ModalDialog() : frame_(std::make_unique<Frame>(kFrameRaised, 2, true, nullptr)) {
+ModalDialog::ModalDialog() : frame_(std::make_unique<DialogFrame>()) {
     frame_->SetGeometry(DialogScreenWidth() / 2 - kDefaultFrameSide, DialogScreenHeight() / 2 - kDefaultFrameSide,
                         kDefaultFrameSide, kDefaultFrameSide);
     AddWidget(frame_.get());

@@ -48,6 +48,18 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 
 Rect RectOf(const Widget* w) { return {w->GetX(), w->GetY(), w->GetWidth(), w->GetHeight()}; }
 
+// Pixels of text (plain or focused) over the widget's rectangle.
+int InkIn(BITMAP* bitmap, const Widget* w) {
+    const int plain = makecol(252, 252, 124), focused = makecol(252, 252, 192);
+    int ink = 0;
+    for (int y = w->GetY(); y < w->GetY() + w->GetHeight(); ++y)
+        for (int x = w->GetX(); x < w->GetX() + w->GetWidth(); ++x) {
+            const int c = getpixel(bitmap, x, y);
+            ink += c == plain || c == focused;
+        }
+    return ink;
+}
+
 // ---- Formatting ---------------------------------------------------------------
 
 std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -282,17 +294,23 @@ TEST_F(BoxTest, TheHtmlBoxTakesThePagesTitleAndFollowsLinks) {
         bar_shown = box->GetView()->IsScrollBarShown();
     });
     gui_.Click(140, 136);  // the link at the page's top left corner
-    gui_.Idle(2);
+    gui_.Idle(4);
+    int button_ink = 0, page_ink = 0;
     gui_.Call([&] {
         auto* box = dynamic_cast<HtmlDialog*>(TopDialog());
         ASSERT_NE(box, nullptr);
         second_title = box->GetFrame()->GetTitle() ? box->GetFrame()->GetTitle() : "";
+        // The frame was drawn again for its title; what lies on it was too.
+        button_ink = InkIn(gui_.BackBuffer(), box->Button(0));
+        page_ink = InkIn(gui_.BackBuffer(), box->GetView());
     });
     gui_.Key(KEY_ESC, 27);
     HtmlBox(("string://<HTML><TITLE>First</TITLE><A HREF=\"file://" + second + "\">next</A></HTML>").c_str());
     EXPECT_EQ(first_title, "First");
     EXPECT_FALSE(bar_shown);
     EXPECT_EQ(second_title, "Second");
+    EXPECT_GT(button_ink, 10) << "the OK button's label";
+    EXPECT_GT(page_ink, 10) << "the second page";
 }
 
 TEST_F(BoxTest, TheTextBoxShowsTheFormattedText) {
