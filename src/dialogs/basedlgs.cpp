@@ -80,6 +80,7 @@ MessageDialog::MessageDialog(const char* text) : text_(std::make_unique<Text>())
     if (lines <= 1) {
         const int32_t width = std::max(text_length(text_->GetFont(), text ? text : "") + 16, kMinOneLineWidth);
         text_->SetGeometry((sw - width) / 2, (sh - 16) / 2, width, 16);
+        text_->SetAlignment(kAlignCentre);
     } else {
         const int32_t height = std::min(lines, kMaxShownLines) * kLineHeight;
         text_->SetGeometry(80, (sh - height) / 2, sw - 160, height);
@@ -116,8 +117,7 @@ QuantityDialog::QuantityDialog(const char* before, const char* after, int32_t va
 
 QuantityDialog::~QuantityDialog() = default;
 
-// The spin box's number line takes the keys, so the number can be typed.
-int32_t QuantityDialog::Run() { return RunModal(spin_box_->GetNumberLine()); }
+int32_t QuantityDialog::Run() { return RunModal(spin_box_.get()); }
 
 int32_t QuantityDialog::GetValue() { return spin_box_->GetValue(); }
 

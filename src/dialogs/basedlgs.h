@@ -53,7 +53,7 @@ public:
     QuantityDialog(const char* before, const char* after, int32_t value, int32_t minimum, int32_t maximum);
     ~QuantityDialog() override;
 
-    // Runs with the number ready for typing; answers the result code.
+    // Runs with the focus on the spin box; answers the result code.
     int32_t Run();
     int32_t GetValue();
     SpinBox* GetSpinBox() const { return spin_box_.get(); }

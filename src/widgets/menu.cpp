@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kUnit[] = "src/widgets/menu";
 // Room between the frame and the text, on each side.
-constexpr int32_t kTextPadding = 2;
+constexpr int32_t kTextPadding = 4;
 // Room at the right for the arrow of a submenu item.
 constexpr int32_t kArrowRoom = 10;
 
@@ -116,7 +116,10 @@ void Menu::Popup(int32_t x, int32_t y, Menu* parent) {
     dialog->SendMessage(this, MSG_START, 0);
     TakeSaveUnder();
     hovered_ = -1;
-    last_mouse_x_ = last_mouse_y_ = -1;
+    // Only the mouse's moves count: one resting over the parent must not
+    // close a submenu the keys opened.
+    last_mouse_x_ = gui_mouse_x();
+    last_mouse_y_ = gui_mouse_y();
     last_buttons_ = gui_mouse_b();
     state_ = kMenuOpen;
     dialog->SetFocus(this);

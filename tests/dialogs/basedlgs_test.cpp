@@ -247,13 +247,23 @@ TEST_F(BoxTest, TheQuantityDialogKeepsItsNumberInRange) {
     EXPECT_EQ(RectOf(dialog.GetFrame()), (Rect{192, 196, 256, 88}));
     EXPECT_EQ(RectOf(dialog.GetSpinBox()), (Rect{296, 212, 32, 16}));
     EXPECT_EQ(dialog.GetValue(), 5);
+    gui_.Key(KEY_C, 'c');  // the focus is on the spin box: Cancel's shortcut reaches the button
+    gui_.Idle(2);
+    gui_.Retrace(PushButton::kKeyReleaseDelay);
+    gui_.Idle(2);
+    EXPECT_EQ(dialog.Run(), kResultCancel);
     EXPECT_STREQ(dialog.Button(0)->GetText(), "&OK");
     EXPECT_STREQ(dialog.Button(1)->GetText(), "&Cancel");
 
-    Type("99");  // the number is selected: the first digit replaces it
+    // The spin box's arrow up, then its line, typed into: beyond the range.
+    const PushButton* up = dialog.GetSpinBox()->UpButton();
+    gui_.Click(up->GetX() + 2, up->GetY() + 2);
+    gui_.Call([&] { EXPECT_EQ(dialog.GetValue(), 6); });
+    gui_.Click(dialog.GetSpinBox()->GetX() + 4, dialog.GetSpinBox()->GetY() + 8);
+    Type("9");
     gui_.Click(dialog.Button(0)->GetX() + 5, dialog.Button(0)->GetY() + 5);
     EXPECT_EQ(dialog.Run(), kResultOk);
-    EXPECT_EQ(dialog.GetValue(), 12);
+    EXPECT_EQ(dialog.GetValue(), 12) << "96 is kept in the range";
 
     const std::string long_text(30, 't');  // 240 pixels: wider than the least
     QuantityDialog wide(long_text.c_str(), "of them", 1, 1, 3);
@@ -332,12 +342,12 @@ TEST_F(BoxTest, TheWaitWindowStaysOnTheScreenUntilClosed) {
     WaitNotice* window = WaitWindow("Loading %s...", "town");  // 15 characters
     EXPECT_EQ(OpenDialogCount(), 1);
     // A message of one line, 120 wide and 8 high inside its ridge of 2 and
-    // its margins of 2, centred.
+    // its margins of 4 at the sides, centred.
     int inked = 0, outside = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool changed = getpixel(back, x, y) != grey;
-            const bool inside = x >= 256 && x < 384 && y >= 234 && y < 246;
+            const bool inside = x >= 254 && x < 386 && y >= 234 && y < 246;
             inked += changed && inside;
             outside += changed && !inside;
         }
@@ -348,7 +358,7 @@ TEST_F(BoxTest, TheWaitWindowStaysOnTheScreenUntilClosed) {
     CloseWaitWindow(window);
     EXPECT_EQ(OpenDialogCount(), 0);
     for (int y = 234; y < 246; ++y)
-        for (int x = 256; x < 384; ++x) ASSERT_EQ(getpixel(back, x, y), grey) << x << "," << y;
+        for (int x = 254; x < 386; ++x) ASSERT_EQ(getpixel(back, x, y), grey) << x << "," << y;
 }
 
 }  // namespace

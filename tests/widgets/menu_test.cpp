@@ -18,7 +18,7 @@ constexpr int kChosen = MSG_USER + 40;
 
 // A dialog with a focused widget that records what the menus broadcast.
 // The built-in font is 8 pixels a character and 8 high, so a menu of
-// three-letter items is 2 + 2 + 24 + 2 + 2 = 32 wide and 8 per item + 4 high.
+// three-letter items is 2 + 4 + 24 + 4 + 2 = 36 wide and 8 per item + 4 high.
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,14 +70,14 @@ TEST_F(MenuTest, ItsSizeFollowsItsItems) {
     EXPECT_EQ(menu_.GetBorderWidth(), 2);
     menu_.AddItem("&Open", kChosen, 0);   // the marker takes no room
     menu_.AddItem("Save as", kChosen, 1);
-    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 2 + 56);
+    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 4 + 56);
     EXPECT_EQ(menu_.GetHeight(), 2 * 8 + 4);
     menu_.AddSubmenu("Recent", &file_, 2);  // and room for the arrow
-    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 2 + 56 + 10);
+    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 4 + 56 + 10);
     EXPECT_EQ(menu_.GetHeight(), 3 * 8 + 4);
     EXPECT_EQ(menu_.GetItemMessage(2), -1);
     menu_.SetItemText(1, "Save everything");
-    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 2 + 120 + 10);
+    EXPECT_EQ(menu_.GetWidth(), 2 * 2 + 2 * 4 + 120 + 10);
 }
 
 struct PlacementCase {
@@ -85,13 +85,13 @@ struct PlacementCase {
     int expected_x, expected_y;
 };
 
-// A 32 x 28 menu of three items keeps one pixel from the right and bottom
+// A 36 x 28 menu of three items keeps one pixel from the right and bottom
 // edges.
 const PlacementCase kPlacements[] = {
     {100, 50, 100, 50},
-    {630, 50, 607, 50},
+    {630, 50, 603, 50},
     {100, 470, 100, 451},
-    {639, 479, 607, 451},
+    {639, 479, 603, 451},
     {-20, -5, 0, 0},
 };
 
@@ -224,7 +224,7 @@ protected:
         file_.AddItem("New", kChosen, 10);
         file_.AddItem("Old", kChosen, 11);
         menu_.AddItem("Aaa", kChosen, 0);
-        menu_.AddSubmenu("Fil", &file_, 0);  // 32 + 10 wide
+        menu_.AddSubmenu("Fil", &file_, 0);  // 36 + 10 wide
         menu_.AddItem("Ccc", kChosen, 2);
         menu_.Popup(100, 100, nullptr);
         Play();
@@ -239,7 +239,7 @@ TEST_F(SubmenuTest, RightOpensTheSubmenuBesideItsItemAndLeftClosesIt) {
     Key(KEY_RIGHT);
     ASSERT_EQ(menu_.GetOpenSubmenu(), &file_);
     EXPECT_EQ(file_.GetParentMenu(), &menu_);
-    EXPECT_EQ(file_.GetX(), 100 + 42);
+    EXPECT_EQ(file_.GetX(), 100 + 46);
     EXPECT_EQ(file_.GetY(), 100 + 8);
     EXPECT_EQ(Focus(), &file_);
     Key(KEY_DOWN);
@@ -251,6 +251,21 @@ TEST_F(SubmenuTest, RightOpensTheSubmenuBesideItsItemAndLeftClosesIt) {
     EXPECT_EQ(Focus(), &menu_);
     Key(KEY_LEFT);
     EXPECT_EQ(menu_.GetState(), kMenuKeyboard) << "Left in the root menu does nothing";
+}
+
+TEST_F(SubmenuTest, ASubmenuTheKeysOpenedStaysWhileTheMouseRestsOnItsParent) {
+    gui_.MoveMouse(101, 101);  // the parent's corner, on no item
+    Play();
+    Key(KEY_DOWN);
+    Key(KEY_DOWN);
+    Key(KEY_RIGHT);
+    gui_.Idle(5);
+    Play();
+    EXPECT_EQ(file_.GetState(), kMenuOpen);
+    EXPECT_EQ(menu_.GetHovered(), 1);
+    gui_.MoveMouse(110, 103);  // now the mouse moves to another item: it goes
+    Play();
+    EXPECT_EQ(file_.GetState(), kMenuClosed);
 }
 
 TEST_F(SubmenuTest, EscapeInASubmenuClosesTheChain) {
@@ -385,7 +400,7 @@ TEST(MessageTest, WrapsItsTextsIntoNumberedLines) {
     EXPECT_STREQ(message.GetItemText(1), "three four");
     EXPECT_STREQ(message.GetItemText(2), "five");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(message.GetItemMessage(i), i + 1);
-    EXPECT_EQ(message.GetWidth(), 2 * 2 + 2 * 2 + 80);
+    EXPECT_EQ(message.GetWidth(), 2 * 2 + 2 * 4 + 80);
     message.SetText("again");
     EXPECT_EQ(message.GetItemCount(), 1);
 }

@@ -14,7 +14,7 @@ namespace {
 using widgets_test::RecordingWidget;
 
 // The real tooltips over a widget that covers the screen. With the built-in
-// font, a tooltip of "Hello" is 40 + 2 * 2 + 2 * 2 = 48 wide and 8 + 4 high.
+// font, a tooltip of "Hello" is 40 + 2 * 2 + 2 * 4 = 52 wide and 8 + 4 high.
 class TooltipWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,11 +54,11 @@ struct PlacementCase {
 
 // Centred on the mouse, then kept inside the screen.
 const PlacementCase kPlacements[] = {
-    {320, 240, 296, 234},
+    {320, 240, 294, 234},
     {5, 3, 0, 0},
-    {638, 478, 592, 468},
+    {638, 478, 588, 468},
     {20, 470, 0, 464},
-    {630, 2, 592, 0},
+    {630, 2, 588, 0},
 };
 
 TEST_F(TooltipWidgetTest, ATooltipLiesCentredOnTheMouseInsideTheScreen) {
@@ -68,7 +68,7 @@ TEST_F(TooltipWidgetTest, ATooltipLiesCentredOnTheMouseInsideTheScreen) {
         const Widget* tip = Shown();
         EXPECT_EQ(tip->GetX(), c.x) << c.mouse_x << "," << c.mouse_y;
         EXPECT_EQ(tip->GetY(), c.y) << c.mouse_x << "," << c.mouse_y;
-        EXPECT_EQ(tip->GetWidth(), 48);
+        EXPECT_EQ(tip->GetWidth(), 52);
         EXPECT_EQ(tip->GetHeight(), 12);
         EXPECT_EQ(tip->GetStyle(), kFrameRidge);
         under_.HideTooltip();
@@ -87,7 +87,7 @@ TEST_F(TooltipWidgetTest, ALongTextWrapsAt280Pixels) {
     ASSERT_GT(tip->GetItemCount(), 1);
     for (int i = 0; i < tip->GetItemCount(); ++i)
         EXPECT_LE(text_length(font, tip->GetItemText(i)), 280) << tip->GetItemText(i);
-    EXPECT_LE(tip->GetWidth(), 280 + 8);
+    EXPECT_LE(tip->GetWidth(), 280 + 12);
     EXPECT_EQ(tip->GetHeight(), tip->GetItemCount() * 8 + 4);
 }
 
@@ -107,7 +107,7 @@ TEST_F(TooltipWidgetTest, TheTooltipComesAfterTheDelayAndTakesAwayOnlyItself) {
     ASSERT_TRUE(under_.IsTooltipShown());
     EXPECT_EQ(OpenTooltipCount(), 1);
     EXPECT_GT(dialog_.FindWidget(Shown()), dialog_.FindWidget(&under_)) << "above the widget";
-    EXPECT_NE(getpixel(back, 296, 234), getpixel(before, 296, 234)) << "drawn";
+    EXPECT_NE(getpixel(back, 294, 234), getpixel(before, 294, 234)) << "drawn";
 
     RedrawAllTooltips();
     EXPECT_TRUE(Shown()->GetEntry()->flags & D_DIRTY);
