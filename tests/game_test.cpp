@@ -19,7 +19,8 @@ namespace {
 
 using world_fakes::Chunks;
 using world_fakes::FakeList;
-using world_fakes::FakeWorldObject;
+using world_fakes::FakeCharacter;
+using world_fakes::FakeState;
 using world_fakes::TickLog;
 
 class GameObjectTest : public world_fakes::GameTest {
@@ -80,7 +81,7 @@ void SetWatch(Game& game, StopWatchOwner* owner, const char (&id)[5], uint32_t d
 }
 
 TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     guard->on_tick = [] { world_fakes::EventLog().push_back("tick"); };
     SetWatch(*game_, guard, "LATE", 2);
     SetWatch(*game_, guard, "NOW ", 0);
@@ -93,7 +94,7 @@ TEST_F(GameObjectTest, TickFiresTheWatchesDueAtTheElapsedRoundsFirst) {
 }
 
 TEST_F(GameObjectTest, ACharacterDeletedBeforeItsWatchHearsNothing) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     SetWatch(*game_, guard, "BELL", 1);
     Items().Delete(guard);
     game_->Tick();
@@ -104,8 +105,8 @@ TEST_F(GameObjectTest, ACharacterDeletedBeforeItsWatchHearsNothing) {
 // Saved in the middle of a countdown, a game goes on exactly as the one that
 // was not saved: the same events in the same rounds and order.
 TEST_F(GameObjectTest, WatchesCountDownOnAfterSaveAndLoad) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
-    FakeWorldObject* smith = Make(FakeList::kCharacters, 2);
+    FakeCharacter* guard = MakeFakeCharacter(1);
+    FakeCharacter* smith = MakeFakeCharacter(2);
     SetWatch(*game_, guard, "BELL", 3);
     SetWatch(*game_, smith, "MEAL", 5);
     SetWatch(*game_, guard, "GONE", 4);
@@ -135,7 +136,7 @@ TEST_F(GameObjectTest, WatchesCountDownOnAfterSaveAndLoad) {
 }
 
 TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
-    FakeWorldObject* guard = Make(FakeList::kCharacters, 1);
+    FakeCharacter* guard = MakeFakeCharacter(1);
     SetWatch(*game_, guard, "BELL", 3);
     const auto saved = world_fakes::SaveToBytes(*game_);
     ASSERT_TRUE(world_fakes::LoadFromBytes(*game_, saved));
@@ -230,7 +231,7 @@ TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorl
 }
 
 TEST_F(GameObjectTest, SaveLoadSaveGivesTheSameBytes) {
-    auto* hero = Make(FakeList::kCharacters, 5, kWorldPlayerFlag | kWorldPartyFlag);
+    auto* hero = MakeFakeCharacter(5, kWorldPlayerFlag | kWorldPartyFlag);
     Make(FakeList::kObjects)->partner = hero;
     Chunks()[33] = "";
     game_->Scripts()->Require(33);
@@ -270,7 +271,7 @@ TEST_F(GameObjectTest, LoadFailsOnATruncatedOrForeignStream) {
 TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
     auto other = StartGame();
     for (FakeList list : world_fakes::kOwningLists) {
-        auto* object = new FakeWorldObject(other->ScriptState(), list, kWorldPartyFlag);
+        FakeState* object = world_fakes::NewFake(other->ScriptState(), *other->Items(), list, kWorldPartyFlag);
         world_fakes::AddToItems(*other->Items(), object);
     }
     EXPECT_EQ(CurrentGame(), game_.get());

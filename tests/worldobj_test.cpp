@@ -10,7 +10,7 @@ using world_fakes::FakeList;
 using LifeTokenTest = world_fakes::GameTest;
 
 TEST_F(LifeTokenTest, ALiveObjectIsAliveUntilTheManagerDeletesIt) {
-    auto* object = Make(FakeList::kObjects);
+    WorldObject* object = Make(FakeList::kObjects)->AsWorldObject();
     const std::weak_ptr<const void> token = object->LifeToken();
     EXPECT_TRUE(IsAlive(object, token));
     EXPECT_FALSE(object->LifeToken().owner_before(token) || token.owner_before(object->LifeToken()))
@@ -21,7 +21,7 @@ TEST_F(LifeTokenTest, ALiveObjectIsAliveUntilTheManagerDeletesIt) {
 }
 
 TEST_F(LifeTokenTest, AnObjectDeletedDuringAWalkIsNoLongerAliveThoughStillThere) {
-    auto* object = Make(FakeList::kMissiles);
+    WorldObject* object = Make(FakeList::kMissiles)->AsWorldObject();
     const std::weak_ptr<const void> token = object->LifeToken();
     Items().Walk(Items().Missiles(), WalkOrder::kFirstToLast, [&](WorldObject* member) {
         Items().Delete(member);
@@ -37,7 +37,7 @@ TEST_F(LifeTokenTest, AnotherObjectIsNotAliveUnderAnExpiredToken) {
         world_fakes::FakeWorldObject unregistered(L(), FakeList::kObjects);
         token = unregistered.LifeToken();
     }
-    auto* next = Make(FakeList::kObjects);
+    WorldObject* next = Make(FakeList::kObjects)->AsWorldObject();
     EXPECT_FALSE(IsAlive(next, token));
     EXPECT_FALSE(IsAlive(nullptr, next->LifeToken()));
 }

@@ -37,16 +37,31 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-class Thing : public Entity {
+// An entity of the class its list holds (a blank character or object, or a
+// plain entity for the spells and fixtures), with a name and an icon.
+template <class Base>
+class Named : public Base {
 public:
-    Thing(lua_State* L, std::string name, int32_t icon) : Entity(L), name_(std::move(name)) { icon_index_ = icon; }
-    void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("THNG"); }
+    template <class... BaseArgs>
+    Named(std::string name, int32_t icon, BaseArgs&&... base_args)
+        : Base(std::forward<BaseArgs>(base_args)...), name_(std::move(name)) {
+        this->SetIconIndex(icon);
+    }
     std::string GetName() const override { return name_; }
 
 private:
     std::string name_;
 };
+
+class PlainEntity : public Entity {
+public:
+    explicit PlainEntity(lua_State* L) : Entity(L) {}
+    void CacheLuaTriggers() override {}
+    uint32_t GetTag() const override { return MakeTag("THNG"); }
+};
+using Thing = Named<PlainEntity>;
+using Person = Named<Character>;
+using Item = Named<Object>;
 
 // Everything the queue asks of the party, the map view, the quick slots, the
 // mode icons and the spells, answered from plain fields and recorded.
@@ -139,12 +154,22 @@ protected:
         items_ = std::make_unique<ItemManager>(L_);
         const int32_t icons_of[kWhoCount] = {-1, -1, -1, -1, 1, 2, 3, 3, 3, 3, -1};
         for (int who = kHero; who < kWhoCount; ++who) {
-            auto* thing = new Thing(L_, kNames[who], icons_of[who]);
-            things_[who] = thing;
-            if (who <= kStranger) items_->AddNPC(thing);
-            else if (who <= kShield) items_->AddObject(thing);
-            else if (who <= kMend) items_->AddSpell(thing);
-            else items_->AddDmi(thing);
+            if (who <= kStranger) {
+                auto* person = new Person(kNames[who], icons_of[who], L_, *items_);
+                items_->AddNPC(person);
+                things_[who] = person;
+            } else if (who <= kShield) {
+                auto* item = new Item(kNames[who], icons_of[who], L_, *items_);
+                items_->AddObject(item);
+                things_[who] = item;
+            } else {
+                auto* thing = new Thing(kNames[who], icons_of[who], L_);
+                if (who <= kMend)
+                    items_->AddSpell(thing);
+                else
+                    items_->AddDmi(thing);
+                things_[who] = thing;
+            }
         }
         world_.party = {things_[kHero], things_[kFriend]};
         world_.fixture = things_[kLever];
@@ -186,7 +211,7 @@ protected:
 
     lua_State* L_ = nullptr;
     std::unique_ptr<ItemManager> items_;
-    Thing* things_[kWhoCount] = {};
+    Entity* things_[kWhoCount] = {};
     FakeSurroundings world_;
     Commands commands_;
 };
@@ -463,7 +488,7 @@ TEST_F(CommandsTest, ARecordNamingADeletedObjectIsDroppedWhenPopped) {
     items_->Delete(things_[kSword]);
     items_->Delete(things_[kFriend]);
     // A new object may take a freed address; the record still knows.
-    auto* newcomer = new Thing(L_, "newcomer", -1);
+    auto* newcomer = new Person("newcomer", -1, L_, *items_);
     items_->AddNPC(newcomer);
     things_[kStranger] = things_[kSword] = things_[kFriend] = nullptr;
     EXPECT_EQ(Drain(), (V{"0 r0 0 0 0", "0 r0 0 0 0", "0 r0 0 0 0", "8 r1 3 4 quake", "19 r1 0 0 0",
