@@ -30,7 +30,9 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "dialog.h"
 #include "dialogs/basedlgs.h"
+#include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "widgets/dialog.h"
@@ -148,6 +150,7 @@ void SetUpWidgets() {
     SetTooltipDelay(Options::tooltip_delay);
     SetTooltipMaker(MakeTooltip);
     SetHelpBox(ShowHelp);
+    SetGameDialogs(&TheScreenDialogs());
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -344,6 +347,7 @@ void ShutdownGame() {
     SetDefaultMouseCursor(nullptr);
     SetTooltipMaker(nullptr);
     SetHelpBox(nullptr);
+    SetGameDialogs(nullptr);
     ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
