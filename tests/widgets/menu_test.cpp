@@ -52,7 +52,8 @@ protected:
     // Items "Aaa", "Bbb" (disabled), "Ccc", "Ddd" (disabled), "Eee"; each
     // item's argument is its index.
     void FillWithDisabled() {
-        for (const char* text : {"&Aaa", "&Bbb", "&Ccc", "&Ddd", "&Eee"}) menu_.AddItem(text, kChosen, menu_.GetItemCount());
+        for (const char* text : {"&Aaa", "&Bbb", "&Ccc", "&Ddd", "&Eee"})
+            menu_.AddItem(text, kChosen, menu_.GetItemCount());
         menu_.SetItemEnabled(1, false);
         menu_.SetItemEnabled(3, false);
     }
