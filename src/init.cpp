@@ -30,11 +30,15 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "dialog.h"
+#include "dialogs/basedlgs.h"
+#include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
+#include "widgets/tooltip.h"
 #include "widgets/widget.h"
 
 namespace {
@@ -136,13 +140,17 @@ void ReleasePermanentSprites() {
 }
 
 // The skin, the pointer (cursor 31 of the widget sprites, which start-up
-// keeps loaded) that dialogs show and that shows now, and the tooltip delay.
+// keeps loaded) that dialogs show and that shows now, and the tooltips and
+// F1 help boxes of every widget.
 void SetUpWidgets() {
     LoadSkin("widgets.tpk");
     IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
     SetDefaultMouseCursor(arrow);
     SetMouseCursor(arrow);
     SetTooltipDelay(Options::tooltip_delay);
+    SetTooltipMaker(MakeTooltip);
+    SetHelpBox(ShowHelp);
+    SetGameDialogs(&TheScreenDialogs());
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -337,6 +345,9 @@ void ShutdownGame() {
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
+    SetTooltipMaker(nullptr);
+    SetHelpBox(nullptr);
+    SetGameDialogs(nullptr);
     ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
