@@ -35,6 +35,7 @@
 #include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -294,6 +295,12 @@ void SetupGraphicsMode() {
     }
     CreateScreenBuffer();
     PrepareBackBuffer();
+    DrawWidgetBackground(0, 0, GetBackBuffer()->w, GetBackBuffer()->h);
+    // The X11 drivers refuse the pausing mode and keep running in the
+    // background; the callbacks still stop the game clock meanwhile.
+    set_display_switch_mode(SWITCH_PAUSE);
+    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
+    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
 }
 
 void OnDisplaySwitchOut() {
@@ -319,8 +326,6 @@ void InitProgram() {
     InstallInputAndTimer();
     freeze_mouse_flag = TRUE;
     SetupGraphicsMode();
-    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
-    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
     StartSoundAndMusic();
     LoadFonts();
