@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 constexpr char kMapsArchive[] = "maps.tpk";
 

@@ -1,4 +1,4 @@
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 
 #include <allegro.h>
 
