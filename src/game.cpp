@@ -9,9 +9,11 @@
 #include "lsmngr.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
+#include "screenseam.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ Game::~Game() {
         CurrentGameScope scope(this);
         script_manager_.reset();
         calendar_.reset();
+        // Leaving its map may still delete missiles.
+        world_map_.reset();
         item_manager_.reset();
         lua_close(script_state_);
     }
@@ -52,6 +56,7 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
+    world_map_ = std::make_unique<WorldMap>(*this);
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
@@ -78,8 +83,19 @@ void Game::Tick() {
 
 void Game::Draw() {
     hover_action_ = 0;
+    if (GameScreen* screen = CurrentGameScreen()) {
+        screen->MarkMapViewDirty();
+        screen->UpdateScreen();
+    }
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
+}
+
+void Game::SetMap(uint32_t map) {
+    if (map != world_map_->map_id()) world_map_->LoadMap(map, false);
+    const MarkedCell* entry = world_map_->FindEntryPoint(-1);
+    GameScreen* screen = CurrentGameScreen();
+    if (entry && screen) screen->CenterMapView(entry->x, entry->y, true, true);
 }
 
 void Game::Save(SaveStream& stream) {
@@ -87,6 +103,7 @@ void Game::Save(SaveStream& stream) {
     stream.Save32Signed(party_mode_);
     item_manager_->Save(stream);
     calendar_->Save(stream);
+    if (GameScreen* screen = CurrentGameScreen()) screen->SaveMapView(stream);
     script_manager_->Save(stream);
     stream.Save32Signed(GameTimer::pause_flag.load());
 }
@@ -98,6 +115,10 @@ void Game::Load(LoadStream& stream) {
     item_manager_->Load(stream);
     stream.PeekTag();
     calendar_->Load(stream);
+    if (GameScreen* screen = CurrentGameScreen()) {
+        stream.PeekTag();
+        screen->LoadMapView(stream);
+    }
     script_manager_->Load(stream);
     const int32_t paused = stream.Load32Signed();
     if (stream.ok()) GameTimer::pause_flag = paused;

@@ -12,6 +12,7 @@ struct lua_State;
 class Calendar;
 class ItemManager;
 class LuaScriptManager;
+class WorldMap;
 
 // Registers the script API in a new game's state. The API families sit above
 // the game core, so start-up installs them here; a game made without an
@@ -36,8 +37,15 @@ public:
     void RunStartScript();
 
     void Tick();
+    // One frame: the in-game screen redraws, the map view with it.
     void Draw();
 
+    // Makes the map current when it is not (a full load) and centres the
+    // view on its first entry point.
+    void SetMap(uint32_t map);
+
+    // The map view's part goes in through the in-game screen; a game
+    // without a screen has none.
     void Save(SaveStream& stream) override;
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("GAME"); }
@@ -46,12 +54,16 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    WorldMap* Map() const { return world_map_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
+    // The map view sets it while it draws.
+    void SetHoverAction(int32_t column) { hover_action_ = column; }
 
 private:
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
+    std::unique_ptr<WorldMap> world_map_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<LuaScriptManager> script_manager_;

@@ -31,6 +31,11 @@ std::vector<MapIndexRecord> ParseMapIndex(const uint8_t* bytes, size_t size);
 // none or the map is marked absent.
 int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map);
 
+// The entry number of a map in the archive found through the file manager;
+// -1 when the archive, its index or the map is missing. Nothing is fatal:
+// for checking a map id that comes from outside (a saved game).
+int32_t FindMapInArchive(uint32_t map);
+
 // The fatal forms, over the archive found through the file manager: the
 // entry number of a map, and a map entry parsed.
 int32_t LookUpMapEntry(uint32_t map);
