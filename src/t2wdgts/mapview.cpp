@@ -61,17 +61,15 @@ const Sprite* FrameOf(const IsoSprite* sprite, int32_t* dx, int32_t* dy) {
 }  // namespace
 
 int32_t BrightenChannel(int32_t channel, int32_t level) {
-    level = std::clamp(level, 0, 255);
+    if (level <= 0) return channel;
+    level = std::min(level, 255);
     return 255 - ((255 - channel) * (255 - level)) / 256;
 }
 
 std::array<int32_t, 3> BrightenAmbient(std::array<int32_t, 3> rgb, int32_t brightening, int32_t flash) {
-    if (brightening > 0)
-        for (int32_t& c : rgb) c = BrightenChannel(c, brightening);
-    if (flash > 0) {
-        const int32_t levels[3] = {flash, flash, 2 * flash};
-        for (int c = 0; c < 3; ++c) rgb[static_cast<size_t>(c)] = BrightenChannel(rgb[static_cast<size_t>(c)], levels[c]);
-    }
+    for (int32_t& c : rgb) c = BrightenChannel(c, brightening);
+    const int32_t flash_levels[3] = {flash, flash, 2 * flash};
+    for (size_t c = 0; c < 3; ++c) rgb[c] = BrightenChannel(rgb[c], flash_levels[c]);
     return rgb;
 }
 

@@ -28,9 +28,9 @@ constexpr int32_t kViewMarginRight = 2;
 // The visible window reaches this many cells from the centre.
 constexpr int32_t kVisibleWindowReach = 11;
 
-// A level of 0 to 255 that brightens a channel: 255 - ((255 - c) x (255 -
-// level)) / 256. Levels outside 0 to 255 count as the nearest of the two, so
-// no channel leaves 0 to 255.
+// A level of 1 to 255 that brightens a channel: 255 - ((255 - c) x (255 -
+// level)) / 256. A level of 0 or below leaves the channel as it is, one above
+// 255 counts as 255, so no channel leaves 0 to 255.
 int32_t BrightenChannel(int32_t channel, int32_t level);
 
 // The ambient light of a frame: brightened by the party's brightening level
