@@ -10,8 +10,11 @@
 #include <ctime>
 
 #include "calendar.h"
+#include "celldraw.h"
+#include "cellworld.h"
 #include "game.h"
 #include "isosprit.h"
+#include "lightsrc.h"
 #include "lua/luaexts.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
@@ -24,6 +27,7 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -298,6 +302,10 @@ void InitProgram() {
     SetScriptApiInstaller(RegisterLuaExtensions);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
+    InitTileColours();
+    InitLightTables();
+    MapView::InitGraphics();
+    SetCellWorld(&TheGameCellWorld());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -315,6 +323,9 @@ void ShutdownGame() {
     UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    SetCellWorld(nullptr);
+    MapView::ShutdownGraphics();
+    FreeLightTables();
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();
     delete rgb_table;

@@ -1,5 +1,7 @@
 #include "tamrel2/mainloop.h"
 
+#include "tamrel2/demo.h"
+
 #include <allegro.h>
 
 #include "init.h"
@@ -13,7 +15,6 @@ int32_t show_fps = 0;
 
 namespace {
 
-constexpr char kUnit[] = "src/tamrel2";
 
 int32_t scenaric_request = 0;
 int32_t fast_forward = 0;
@@ -124,22 +125,5 @@ int ExecuteCommand(const Command& command) {
     return 1;
 }
 
-namespace {
-
-// Until the main menu exists there is no game to run.
-class MissingMenuShell : public GameShell {
-public:
-    void ShowTipOfTheDay() override {}
-    int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
-    bool AskYesNo(const char*) override { return true; }
-    FrameHost& Frame() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
-    void ScrollConsoleToEnd() override {}
-    void Shutdown() override { ShutdownGame(); }
-};
-
-}  // namespace
-
-GameShell& ProductionShell() {
-    static MissingMenuShell shell;
-    return shell;
-}
+// Until the main menu exists the program shows the town.
+GameShell& ProductionShell() { return DemonstrationShell(); }
