@@ -58,6 +58,24 @@ const Sprite* FrameOf(const IsoSprite* sprite, int32_t* dx, int32_t* dy) {
     return sprite->GetFrame(frame).sprite;
 }
 
+// Cells and picture points the view can be given: within a few map sides of
+// a map of the largest size, so that no picture coordinate overflows.
+bool InViewRange(int64_t value, int64_t reach) { return value >= -reach && value <= reach; }
+
+// The centre, origin and remainder of a loaded view, and its explored box:
+// empty, or on the map.
+bool ViewWordsFit(const int32_t view[8], const ExploredBox& box, const VisitedMap* record) {
+    constexpr int64_t kCellReach = 4 * kMaxMapSide;
+    constexpr int64_t kPixelReach = kCellReach * kTileWidth;
+    const bool box_fits = record ? box.min_x >= 0 && box.min_y >= 0 && box.max_x < record->width &&
+                                       box.max_y < record->height && box.min_x < record->width &&
+                                       box.min_y < record->height && box.max_x >= 0 && box.max_y >= 0
+                                 : box.Empty();
+    return box_fits && InViewRange(view[0], kCellReach) && InViewRange(view[1], kCellReach) &&
+           InViewRange(view[2], kPixelReach) && InViewRange(view[3], kPixelReach) &&
+           InViewRange(view[4], kTileWidth) && InViewRange(view[5], kTileWidth);
+}
+
 }  // namespace
 
 int32_t BrightenChannel(int32_t channel, int32_t level) {
@@ -458,12 +476,16 @@ void MapView::Load(LoadStream& stream) {
     ExploredBox box;
     for (int32_t* word : {&box.min_x, &box.min_y, &box.max_x, &box.max_y}) *word = stream.Load32Signed();
     if (stream.Load32() != kBeforeScopesWord) stream.Fail();
-    // The saved map must be the archive's, at its entry, with its record.
-    const bool map_known = map == 0 ? entry == -1
-                                    : entry >= 0 && static_cast<size_t>(entry) < records.size() &&
-                                          records[static_cast<size_t>(entry)] && FindMapInArchive(map) == entry;
-    if (!map_known) stream.Fail();
     if (!stream.ok()) return;
+    // The saved map must be the archive's, at its entry, with its record,
+    // and the view must look at it from where a view can be.
+    const VisitedMap* record =
+        entry >= 0 && static_cast<size_t>(entry) < records.size() ? records[static_cast<size_t>(entry)].get() : nullptr;
+    const bool map_known = map == 0 ? entry == -1 : record && FindMapInArchive(map) == entry;
+    if (!map_known || !ViewWordsFit(view, box, record)) {
+        stream.Fail();
+        return;
+    }
 
     world_.AdoptLoaded(std::move(records), map);
     window_ = window;

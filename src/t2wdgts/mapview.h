@@ -97,14 +97,16 @@ public:
     int32_t hovered_y() const { return hovered_y_; }
     // The cell at the centre, null off the map.
     IsoTile* CentreCell() const;
-    // Per frame: the cells and sprite pictures drawn (for measuring).
-    int32_t cells_drawn() const { return cells_drawn_; }
-
-private:
     // A cell of the view's diamond and its anchor on the surface.
     struct ViewCell {
         int32_t x, y, px, py;
     };
+    // The cells of the last frame in painting order, and how many were
+    // drawn (for measuring).
+    const std::vector<ViewCell>& view_cells() const { return view_cells_; }
+    int32_t cells_drawn() const { return cells_drawn_; }
+
+private:
     // The light levels the explorers gave this frame.
     struct Levels {
         int32_t red_light = 0, brightening = 0;
