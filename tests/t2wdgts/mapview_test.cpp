@@ -212,6 +212,41 @@ TEST_P(MapViewTest, CellsNeverExploredAreBlackExploredOnesHalfLitSeenOnesFullyLi
     EXPECT_TRUE(IsNear(CellColour(8, 8), {100, 80, 60}));
 }
 
+// A map without a light of its own lies under the calendar's sky.
+TEST_P(MapViewTest, AMapWithoutItsOwnLightTakesTheSkysColour) {
+    MapFile map = ViewMap();
+    map.own_ambient = 0;
+    WriteMaps(map);
+    Map().LoadMap(kView, false);
+    JoinParty(PartyMember(8, 8, 3));
+    view_->CenterOn(8, 8, true, true);
+    for (const int32_t round : {12 * 3600, 23 * 3600}) {
+        ASSERT_TRUE(game_->GetCalendar()->SetRound(round));
+        const int sky = game_->GetCalendar()->GetSkyColour();
+        Draw();
+        EXPECT_TRUE(IsNear(CellColour(8, 8), {getr(sky), getg(sky), getb(sky)})) << round;
+    }
+}
+
+// While the pointer drags from a press point, the rectangle between them is
+// drawn in white.
+TEST_P(MapViewTest, ADragDrawsItsRectangleUntilTheRelease) {
+    Map().LoadMap(kView, false);
+    view_->CenterOn(8, 8, true, true);
+    mouse_x = 100;
+    mouse_y = 100;
+    view_->OnLPress(0);
+    mouse_x = 140;
+    mouse_y = 130;
+    Draw();
+    for (const auto& corner : {std::pair{100, 100}, std::pair{120, 100}, std::pair{140, 115}, std::pair{100, 130}})
+        EXPECT_TRUE(IsNear(PixelAt(corner.first, corner.second), {255, 255, 255})) << corner.first << "," << corner.second;
+    EXPECT_FALSE(IsNear(PixelAt(120, 115), {255, 255, 255}));
+    view_->OnLRelease(0);
+    Draw();
+    EXPECT_FALSE(IsNear(PixelAt(120, 100), {255, 255, 255}));
+}
+
 // The view draws its whole rectangle: map cells where the map is, the
 // outside picture around it, and nothing of the background shows through.
 TEST_P(MapViewTest, TheWholeViewIsPaintedWithCellsOrTheOutsidePicture) {
