@@ -403,8 +403,15 @@ TEST_F(WorldMapTest, SpriteReferencesFollowTheMapsThroughLoadingLeavingAndReload
     ASSERT_EQ(FloorSprites().Get(2), shared);
     EXPECT_EQ(shared->GetFrameCount(), frames + 1);
 
+    // TOWN's floor block (3 bytes) is shorter than CAVE's (4): CAVE's floor
+    // 3, beyond it, is let go all the same.
+    Map().LoadMap(kTown, false);
+    EXPECT_EQ(FloorSprites().GetRefCount(3), 0);
+    EXPECT_EQ(FloorSprites().GetRefCount(1), 1);
+
     Map().LoadMap(0, false);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(FloorSprites().GetRefCount(i), 0) << i;
+    EXPECT_EQ(FringeSprites().GetRefCount(1), 0);
     Map().LoadMap(kTown, false);
     EXPECT_EQ(FloorSprites().GetRefCount(1), 1);
     EXPECT_EQ(FloorSprites().GetRefCount(2), 1);
