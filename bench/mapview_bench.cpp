@@ -28,7 +28,7 @@
 
 #include "celldraw.h"
 #include "cellworld.h"
-#include "charview.h"
+#include "char.h"
 #include "entity.h"
 #include "game.h"
 #include "harness/gui.h"
@@ -160,18 +160,14 @@ public:
         MapView::InitGraphics();
         SetCellWorld(&world_);
         game_->Map()->LoadMap(FourCharacterId("BNCH"), false);
-        // The game owns it.
-        lookout_ = new Figure(game_->ScriptState());
-        CharacterViewTraits traits;
-        traits.map = game_->Map()->map_id();
-        traits.x = centre_x;
-        traits.y = centre_y;
-        traits.sight_radius = 30;
-        SetViewTraitsSource([this, traits](const CharacterItem* c) {
-            return c == lookout_ ? traits : CharacterViewTraits{};
-        });
-        game_->Items()->AddPC(lookout_);
-        game_->Items()->AddToParty(lookout_);
+        // A blank player character, which the game owns.
+        auto* lookout = new Character(game_->ScriptState(), *game_->Items());
+        lookout->SetWord(kCharSightRadius, 30);
+        lookout->SetMap(game_->Map()->map_id());
+        lookout->SetSquare(centre_x, centre_y);
+        lookout->set_party_flag(true);
+        game_->Items()->AddPC(lookout);
+        game_->Items()->AddToParty(lookout);
         view_ = std::make_unique<MapView>(*game_);
         view_->SetGeometry(0, 0, 640, 480);
         dialog_.AddWidget(view_.get());
@@ -189,7 +185,6 @@ public:
             cell.RemoveOccupant(figure.first.get());
         }
         figures_.clear();
-        SetViewTraitsSource(nullptr);
         SetCellWorld(nullptr);
         MapView::ShutdownGraphics();
         SetCurrentGame(nullptr);
@@ -248,7 +243,6 @@ private:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     CrowdWorld world_;
-    Figure* lookout_ = nullptr;
     std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
     int32_t sprites_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "game.h"
 #include "harness/savebytes.h"
 #include "lua/luachunks.h"
+#include "world_files.h"
 
 namespace {
 
@@ -24,12 +25,10 @@ public:
     std::string GetName() const override { return "icon"; }
 };
 
-// One game for the whole run: entities only need its script state.
+// One game for the whole run: entities need its script state, and the
+// objects' sprite archive for their icons.
 void StartGame() {
-    SetScriptChunkSource([](int32_t, std::string* text) {
-        text->clear();
-        return true;
-    });
+    world_files::WriteWorldFiles();
     static std::unique_ptr<Game> game = std::make_unique<Game>();
     SetCurrentGame(game.get());
     game->Init();

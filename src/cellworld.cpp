@@ -1,5 +1,6 @@
 #include "cellworld.h"
 
+#include "char.h"
 #include "charview.h"
 #include "entity.h"
 #include "game.h"
@@ -7,9 +8,10 @@
 
 FigureLook GameCellWorld::LookOf(const Entity* character) {
     FigureLook look;
-    look.own_light = ViewTraitsOf(character).own_light;
+    const auto* person = dynamic_cast<const Character*>(character);
+    look.own_light = ViewTraitsOf(person).own_light;
     const Game* game = CurrentGame();
-    const int32_t party_index = game ? game->Items()->IndexInParty(character) : -1;
+    const int32_t party_index = game && person ? game->Items()->IndexInParty(person) : -1;
     if (party_index >= 0) {
         look.standing = Standing::kPartyMember;
         look.party_index = party_index;

@@ -1,10 +1,9 @@
 // The running game's world as the map cells draw it.
 //
-// Characters, objects, map fixtures, missiles and effects are not part of
-// the program yet: until they are, characters standing on a cell show only
-// their ellipse (in their standing to the party and lit as their view traits
-// say), and the rest shows nothing and carries no light. Each of those
-// classes fills in its answers here when it arrives.
+// Characters standing on a cell show their ellipse (party members as such)
+// and are lit as their view traits say; their figures and visual effects,
+// objects, map fixtures, missiles and effects show nothing and carry no light
+// yet: each fills in its answers here as its drawing arrives.
 #pragma once
 
 #include "celldraw.h"

@@ -1,8 +1,11 @@
 // A queued player command: widgets, keys and the map view post them, the main
-// loop executes one per game tick. a, b and c may carry object pointers.
+// loop executes one per game tick. a, b and c may carry world objects, each
+// as its WorldObject pointer (ObjectWord), and the code says which do.
 #pragma once
 
 #include <cstdint>
+
+class WorldObject;
 
 // The command codes. Some are bound to keys or buttons but executed by
 // nothing (load, new, save, look, the four map directions, the item
@@ -66,3 +69,35 @@ struct Command {
     intptr_t b = 0;
     intptr_t c = 0;
 };
+
+// A world object as a command word and back. Posters hand every object over
+// as its WorldObject base, so that the queue and the executor can read it
+// back whatever its class.
+inline intptr_t ObjectWord(const WorldObject* object) { return reinterpret_cast<intptr_t>(object); }
+inline WorldObject* WordObject(intptr_t word) { return reinterpret_cast<WorldObject*>(word); }
+
+// Which words of a command name world objects, by code. A cast names its
+// spell in c, and in b the target character or object when the spell's
+// target kind (0 none, 1 character, 2 map square, 3 object) is 1 or 3; for a
+// square, a and b are its coordinates.
+constexpr uint32_t kNoObjectWords = 0;
+constexpr uint32_t kObjectInA = 1;
+constexpr uint32_t kObjectInB = 2;
+constexpr uint32_t kObjectInC = 4;
+constexpr uint32_t ObjectWordsOf(CommandCode code, int32_t spell_target_kind) {
+    switch (code) {
+        case CommandCode::kCast:
+            return kObjectInC | (spell_target_kind == 1 || spell_target_kind == 3 ? kObjectInB : 0);
+        case CommandCode::kGive:
+            return kObjectInB | kObjectInC;  // the object, the character it goes to
+        case CommandCode::kDrop:
+        case CommandCode::kTalk:
+        case CommandCode::kInformation:
+        case CommandCode::kUseFixture:
+        case CommandCode::kCenterOnCharacter:
+        case CommandCode::kAttack:
+            return kObjectInC;
+        default:
+            return kNoObjectWords;
+    }
+}

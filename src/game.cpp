@@ -5,14 +5,19 @@
 #include <string>
 
 #include "calendar.h"
+#include "cmdqueue.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
+#include "playrmsg.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
 #include "screenseam.h"
+#include "sndsched.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
+#include "support/options.h"
 #include "support/slicer.h"
+#include "swatch.h"
 #include "worldmap.h"
 
 namespace {
@@ -34,7 +39,7 @@ void SetCurrentGame(Game* game) { current_game = game; }
 CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
 CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
-Game::Game() : script_state_(OpenScriptState()) {
+Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
     if (script_api_installer) script_api_installer(script_state_);
 }
@@ -45,10 +50,13 @@ Game::~Game() {
         // is the current one while they go.
         CurrentGameScope scope(this);
         script_manager_.reset();
+        commands_.reset();
         calendar_.reset();
         // Leaving its map may still delete missiles.
         world_map_.reset();
         item_manager_.reset();
+        stop_watches_.reset();
+        sound_list_.reset();
         lua_close(script_state_);
     }
     if (current_game == this) current_game = nullptr;
@@ -56,9 +64,14 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
+    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_->SetEnabled(Options::sound_enabled != 0);
+    sound_list_->SetVolume(Options::sound_volume);
+    stop_watches_ = std::make_unique<StopWatches>();
     world_map_ = std::make_unique<WorldMap>(*this);
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
+    commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
@@ -76,9 +89,24 @@ void Game::RunStartScript() {
 }
 
 void Game::Tick() {
+    stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
     item_manager_->Tick();
     calendar_->Tick();
+    const SoundListener listener = ListeningPoint();
+    sound_list_->Update(listener.map, listener.x, listener.y);
     AnimateWorldSprites();
+}
+
+// The current map, heard from the first party member standing on it, else
+// from the view's centre; on no map only the sounds without a place are heard.
+SoundListener Game::ListeningPoint() const {
+    SoundListener listener;
+    if (!world_map_ || !world_map_->HasMap()) return listener;
+    listener.map = world_map_->map_id();
+    if (world_map_->FindListeningMember(&listener.x, &listener.y)) return listener;
+    GameScreen* screen = CurrentGameScreen();
+    if (!screen || !screen->MapViewCentre(&listener.x, &listener.y)) listener.x = listener.y = -1;
+    return listener;
 }
 
 void Game::Draw() {
@@ -89,6 +117,7 @@ void Game::Draw() {
     }
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
+    if (commands_) commands_->SetSubMode(hover_action_);
 }
 
 void Game::SetMap(uint32_t map) {
@@ -106,6 +135,7 @@ void Game::Save(SaveStream& stream) {
     if (GameScreen* screen = CurrentGameScreen()) screen->SaveMapView(stream);
     script_manager_->Save(stream);
     stream.Save32Signed(GameTimer::pause_flag.load());
+    stop_watches_->Save(stream);
 }
 
 void Game::Load(LoadStream& stream) {
@@ -121,5 +151,6 @@ void Game::Load(LoadStream& stream) {
     }
     script_manager_->Load(stream);
     const int32_t paused = stream.Load32Signed();
+    stop_watches_->Load(stream);
     if (stream.ok()) GameTimer::pause_flag = paused;
 }

@@ -10,9 +10,14 @@
 
 struct lua_State;
 class Calendar;
+class CommandQueue;
+class GameConsole;
 class ItemManager;
 class LuaScriptManager;
+class SoundList;
+class StopWatches;
 class WorldMap;
+struct SoundListener;
 
 // Registers the script API in a new game's state. The API families sit above
 // the game core, so start-up installs them here; a game made without an
@@ -22,7 +27,8 @@ void SetScriptApiInstaller(ScriptApiInstaller installer);
 
 class Game : public Persistent {
 public:
-    // Opens the script state with the base library and the installed API.
+    // Makes the game's console (playrmsg.h), then opens the script state with
+    // the base library and the installed API.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -55,19 +61,33 @@ public:
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
     WorldMap* Map() const { return world_map_.get(); }
+    StopWatches* Watches() const { return stop_watches_.get(); }
+    SoundList* Sounds() const { return sound_list_.get(); }
+    // Null when the game was made without a queue maker (SetCommandQueueMaker).
+    CommandQueue* Commands() const { return commands_.get(); }
+    // The message log; null when no console maker is installed.
+    GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
     // The map view sets it while it draws.
     void SetHoverAction(int32_t column) { hover_action_ = column; }
 
 private:
+    SoundListener ListeningPoint() const;
+
+    // First made and last deleted: whatever runs while the game is built or
+    // torn down (script hooks too) can still write to it.
+    std::unique_ptr<GameConsole> console_;
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<WorldMap> world_map_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
+    std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
+    std::unique_ptr<StopWatches> stop_watches_;
+    std::unique_ptr<SoundList> sound_list_;
 };
 
 // The current game: the running one, and while a game is being built,

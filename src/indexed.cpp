@@ -17,7 +17,7 @@ long FileSize(FILE* file) {
     return std::ftell(file);
 }
 
-FILE* OpenDatabaseFile(const char* name) { return FileManager::OpenFile(name, "rb", 1, 0); }
+FILE* OpenDatabaseFile(const char* name, int fatal = 1) { return FileManager::OpenFile(name, "rb", fatal, 0); }
 
 }  // namespace
 
@@ -50,4 +50,16 @@ std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_
     const bool have_record = ReadRecordBytes(FilePtr(OpenDatabaseFile(data_file)).get(), span, &record);
     if (!have_record) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, data_file);
     return record;
+}
+
+bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, int column, uint32_t index,
+                                std::vector<uint8_t>* record) {
+    record->clear();
+    RecordSpan span{};
+    const FilePtr index_stream(OpenDatabaseFile(index_file, 0));
+    if (!index_stream || !ReadRecordSpan(index_stream.get(), column, index, &span)) return false;
+    const FilePtr data_stream(OpenDatabaseFile(data_file, 0));
+    if (data_stream && ReadRecordBytes(data_stream.get(), span, record)) return true;
+    record->clear();
+    return false;
 }

@@ -29,3 +29,10 @@ bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* rec
 // fatal: a missing file, an index or record that cannot be read, an empty
 // record, or no memory for it.
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index);
+
+// The same without ending the program: false, and the record emptied, for
+// a file that is missing, an index beyond the database, an empty record or
+// one that cannot be read (a saved game's reference to a record is checked
+// with it).
+bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, int column, uint32_t index,
+                                std::vector<uint8_t>* record);

@@ -8,16 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "calendar.h"
 #include "celldraw.h"
 #include "cellworld.h"
+#include "cmdqueue.h"
 #include "game.h"
 #include "isosprit.h"
 #include "lightsrc.h"
 #include "lua/luaexts.h"
+#include "lua/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "playrmsg.h"
+#include "sndmngr.h"
+#include "sndvoice.h"
 #include "sprmngr.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
@@ -27,6 +33,8 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "t2wdgts/cmds.h"
+#include "t2wdgts/console.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -45,6 +53,9 @@ COLOR_MAP* translucency_table = nullptr;
 RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
+LibraryVoices library_voices;
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
 
 void InstallLibrary() {
     errno = 0;
@@ -80,6 +91,16 @@ void InstallSound() {
     if (quiet_mode) return;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         Fatal("Could not initialize sound: %s\n", allegro_error);
+    // Without a sound card the library settles on its silent driver; the
+    // game then runs exactly as in quiet mode.
+    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+}
+
+void StartSoundAndMusic() {
+    SoundManager::Init();
+    InitMusic();
+    SetMusicVolume(Options::music_volume);
+    if (Options::music_enabled) StartMusic();
 }
 
 // Entry n of an archive as the one object the caller keeps: the object's
@@ -297,9 +318,13 @@ void InitProgram() {
     set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
     set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
+    StartSoundAndMusic();
     LoadFonts();
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
+    SetCommandQueueMaker(MakeCommands);
+    SetConsoleMaker(MakeConsole);
+    SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     InitTileColours();
@@ -320,9 +345,12 @@ void ShutdownGame() {
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
+    ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
+    SoundManager::Shutdown();
+    InstallSoundVoices(nullptr);
     SetCellWorld(nullptr);
     MapView::ShutdownGraphics();
     FreeLightTables();

@@ -19,6 +19,12 @@ WorldMakers& Makers() {
 
 void SetWorldMakers(const WorldMakers& makers) { Makers() = makers; }
 
+std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) {
+    return std::make_unique<Character>(L, items);
+}
+
+std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
+
 ItemManager::ItemManager(lua_State* L) : state_(L) {}
 
 ItemManager::~ItemManager() { DeleteAll(); }
@@ -179,10 +185,9 @@ void ItemManager::Save(SaveStream& stream) {
 }
 
 template <class T>
-void ItemManager::LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count,
-                              std::unique_ptr<T> (*make)(lua_State* L)) {
+void ItemManager::LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count, WorldMaker<T> make) {
     if (count > 0 && !make) stream.Fail();
-    for (uint32_t i = 0; i < count && stream.ok(); ++i) Adopt(list, make(state_).release());
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) Adopt(list, make(state_, *this).release());
 }
 
 void ItemManager::RebuildCharacterLists() {

@@ -18,17 +18,19 @@
 #include <memory>
 #include <vector>
 
+#include "char.h"
+#include "object.h"
 #include "support/persistent.h"
 #include "worldlist.h"
 #include "worldobj.h"
 
 struct lua_State;
+class ItemManager;
 
 // The class each list holds. A list holds WorldObject until its class is
-// part of the program; that class's arrival changes its line here, and its
-// maker in WorldMakers goes.
-using CharacterItem = WorldObject;
-using ObjectItem = WorldObject;
+// part of the program; that class's arrival changes its line here.
+using CharacterItem = Character;
+using ObjectItem = Object;
 using SpellItem = WorldObject;
 using PotionItem = WorldObject;
 using MissileItem = WorldObject;
@@ -36,18 +38,27 @@ using GroundFxItem = WorldObject;
 using EffectItem = WorldObject;
 using DmiItem = WorldObject;
 
-// Temporary, one per owning list until the list's class exists: a default
-// member made for loading, in the game's script state. The manager puts it
-// in its list; a list without a maker cannot load saved members.
+// Blank members made for loading, in the game's script state, for the
+// manager that will hold them.
+std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
+std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
+
+// How the manager makes the blank member of each owning list that a saved
+// member loads into; the manager puts it in its list. Characters and objects
+// are blank Characters and Objects (tests put stand-ins of theirs in place).
+// The other lists have makers only until their classes exist; a list
+// without a maker cannot load saved members.
+template <class T>
+using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
 struct WorldMakers {
-    std::unique_ptr<CharacterItem> (*character)(lua_State* L) = nullptr;
-    std::unique_ptr<ObjectItem> (*object)(lua_State* L) = nullptr;
-    std::unique_ptr<SpellItem> (*spell)(lua_State* L) = nullptr;
-    std::unique_ptr<PotionItem> (*potion)(lua_State* L) = nullptr;
-    std::unique_ptr<MissileItem> (*missile)(lua_State* L) = nullptr;
-    std::unique_ptr<GroundFxItem> (*ground_fx)(lua_State* L) = nullptr;
-    std::unique_ptr<EffectItem> (*effect)(lua_State* L) = nullptr;
-    std::unique_ptr<DmiItem> (*dmi)(lua_State* L) = nullptr;
+    WorldMaker<CharacterItem> character = MakeBlankCharacter;
+    WorldMaker<ObjectItem> object = MakeBlankObject;
+    WorldMaker<SpellItem> spell = nullptr;
+    WorldMaker<PotionItem> potion = nullptr;
+    WorldMaker<MissileItem> missile = nullptr;
+    WorldMaker<GroundFxItem> ground_fx = nullptr;
+    WorldMaker<EffectItem> effect = nullptr;
+    WorldMaker<DmiItem> dmi = nullptr;
 };
 void SetWorldMakers(const WorldMakers& makers);
 
@@ -177,8 +188,7 @@ private:
     // Deletes the dead and closes the holes; the end of every walk.
     void FinishWalk();
     template <class T>
-    void LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count,
-                     std::unique_ptr<T> (*make)(lua_State* L));
+    void LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count, WorldMaker<T> make);
     void RebuildCharacterLists();
 
     lua_State* state_;

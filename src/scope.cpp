@@ -119,7 +119,7 @@ void Scope::Save(SaveStream& stream) {
     const ItemManager& items = *CurrentGame()->Items();
     std::vector<int32_t> positions;
     for (ScriptedObject* watcher : LiveWatchers()) {
-        const int32_t position = items.IndexOfCharacter(watcher);
+        const int32_t position = items.IndexOfCharacter(dynamic_cast<const Character*>(watcher));
         if (position >= 0) positions.push_back(position);
     }
     Persistent::Save(stream);

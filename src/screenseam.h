@@ -20,6 +20,8 @@ public:
     // also recomputes the view's reach and every cell's sight word,
     // `recompute_origin` moves the picture's origin onto the cell.
     virtual void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) = 0;
+    // The cell at the map view's centre; false without a view.
+    virtual bool MapViewCentre(int32_t* x, int32_t* y) = 0;
     // The screen's dialog takes its input and redraws what changed, then
     // its widgets get the idle message.
     virtual void UpdateScreen() = 0;

@@ -34,6 +34,13 @@ struct HookResult {
     std::string text;
 };
 
+// What a hook that answers two values answered; `second.called` tells
+// whether there was a second value (not nil).
+struct HookResults {
+    HookResult first;
+    HookResult second;
+};
+
 // The table of a scripted object, or nil for null.
 inline void PushObject(lua_State* L, const ScriptedObject* object);
 
@@ -122,6 +129,36 @@ public:
             ReadHookResult(L, type, &result);
         lua_settop(L, -4);
         return result;
+    }
+
+    // As CallHook, for a hook that answers two values.
+    template <class... Args>
+    HookResults CallHookForTwo(const char* hook_name, const Args&... args) {
+        lua_State* const L = state_;
+        constexpr int kCount = static_cast<int>(sizeof...(Args));
+        HookResults results;
+        lua_pushcfunction(L, ScriptTraceback);
+        PushTable(L);
+        if (PushField(hook_name) == LUA_TNIL) {
+            lua_settop(L, -4);
+            return results;
+        }
+        lua_pushvalue(L, -2);  // self
+        (PushHookArg(L, args), ...);
+        results.first.called = true;
+        if (lua_pcall(L, kCount + 1, 2, -(kCount + 4)) != LUA_OK) {
+            ReportHookError(L, hook_name);
+            lua_settop(L, -4);
+            return results;
+        }
+        if (const int type = lua_type(L, -1); type != LUA_TNIL) {
+            results.second.called = true;
+            ReadHookResult(L, type, &results.second);
+        }
+        lua_pop(L, 1);
+        if (const int type = lua_type(L, -1); type != LUA_TNIL) ReadHookResult(L, type, &results.first);
+        lua_settop(L, -4);
+        return results;
     }
 
     void FireOnCreate();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "isosprit.h"
+#include "support/filemngr.h"
+#include "support/volume.h"
 #include "support/options.h"
 #include "support/slicer.h"
 
@@ -33,6 +35,13 @@ void SpriteManager::GrowTo(int32_t index) {
 
 int32_t SpriteManager::GetRefCount(int32_t index) const {
     return index >= 0 && index < GetCapacity() ? counts_[static_cast<size_t>(index)] : 0;
+}
+
+bool SpriteManager::IsArchiveItem(int32_t index) const {
+    if (index < 0) return false;
+    if (GetRefCount(index) > 0) return true;
+    const char* path = FileManager::FindFile(archive_, 0, 0);
+    return path && index < VolumeEntryCount(path);
 }
 
 void SpriteManager::AddRef(int32_t index) {

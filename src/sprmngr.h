@@ -26,6 +26,10 @@ public:
     // Drops one reference; the last deletes the sprite. Releasing what holds
     // no reference is refused and logged.
     void Release(int32_t index);
+    // Whether the archive holds an item at `index`, or a run-time sprite lives
+    // there: what a saved game may name. (Whether the item loads is the
+    // loader's to say.)
+    bool IsArchiveItem(int32_t index) const;
     // The sprite of a live slot, null for any other index.
     IsoSprite* Get(int32_t index) const;
     // One animation tick for every loaded sprite that has sequences.

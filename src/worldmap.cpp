@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "char.h"
 #include "game.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
@@ -144,8 +145,8 @@ void WorldMap::StoreCurrentIntoRecord() {
 }
 
 void WorldMap::TearDown() {
-    // The map's ambient sounds stop and its path finding goes here once they
-    // are part of the program.
+    // The map's path finding goes here once it is part of the program.
+    ambience_.Stop();
     map_.scopes.reset();
     map_ = MapState{};
     sight_.Init(0, 0);
@@ -173,9 +174,9 @@ void WorldMap::TakeFileState(uint32_t map, int32_t entry, const MapFile& file) {
     map_.scopes = std::make_unique<ScopeManager>(map_.locations.get());
     map_.encounters = file.encounters;
     map_.encounter_divisor = file.encounter_divisor;
-    // Each ambient sample other than -1 starts looping, silent until the
-    // view sets its volume, once sounds are part of the program.
+    // Each sample other than -1 loops, silent until the view sets its volume.
     map_.ambient_sounds = file.ambient_sounds;
+    if (game_.Sounds()) ambience_.Start(game_.Sounds(), map_.ambient_sounds);
     map_.region_count = file.region_count;
 }
 
@@ -309,6 +310,19 @@ void WorldMap::RestoreExplored() {
             if (record->explored[CellIndex(x, y)]) column[y] |= kLosExplored;
     }
     explored_box_ = record->box;
+}
+
+bool WorldMap::FindListeningMember(int32_t* x, int32_t* y) const {
+    if (!HasMap() || !game_.Items()) return false;
+    const ReferringList<Character>& party = game_.Items()->Party();
+    for (int32_t i = 0; i < party.Count(); ++i) {
+        const Character* member = party.At(i);
+        if (!member || member->dead() || member->position().map != map_.id) continue;
+        *x = member->position().x;
+        *y = member->position().y;
+        return true;
+    }
+    return false;
 }
 
 const MarkedCell* WorldMap::FindEntryPoint(int32_t entry_id) const {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ambience.h"
 #include "isotile.h"
 #include "lightgrid.h"
 #include "lightsrc.h"
@@ -161,6 +162,13 @@ public:
     // The current map's script object; null without a map.
     MapScriptHandler* script() const { return script_; }
 
+    // The map's ambient sounds, looping while it is current.
+    MapAmbience& ambience() { return ambience_; }
+    // Where the party listens: the first party member standing on this map.
+    // (The first selected one once the party keeps a selection.) False when
+    // no member stands here.
+    bool FindListeningMember(int32_t* x, int32_t* y) const;
+
     const SpriteUsage& floor_usage() const { return floor_usage_; }
     const SpriteUsage& fringe_usage() const { return fringe_usage_; }
 
@@ -230,6 +238,7 @@ private:
     MapScriptHandler* script_ = nullptr;
     SpriteUsage floor_usage_;
     SpriteUsage fringe_usage_;
+    MapAmbience ambience_;
     VisitedMaps visited_;
     int32_t load_depth_ = 0;
     bool full_load_running_ = false;

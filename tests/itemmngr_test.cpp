@@ -13,8 +13,12 @@
 
 namespace {
 
+using world_fakes::AsFake;
 using world_fakes::DeletionLog;
+using world_fakes::FakeCharacter;
 using world_fakes::FakeList;
+using world_fakes::FakeObject;
+using world_fakes::FakeState;
 using world_fakes::FakeWorldObject;
 using world_fakes::TickLog;
 using Labels = std::vector<std::string>;
@@ -36,15 +40,20 @@ protected:
     template <class List>
     static std::vector<int32_t> ValuesOf(const List& list) {
         std::vector<int32_t> values;
-        for (int32_t i = 0; i < list.Count(); ++i)
-            values.push_back(list.At(i) ? static_cast<FakeWorldObject*>(list.At(i))->value : -1);
+        for (int32_t i = 0; i < list.Count(); ++i) values.push_back(list.At(i) ? AsFake(list.At(i))->value : -1);
         return values;
     }
-    std::vector<int32_t> Values(FakeList list) { return ValuesOf(world_fakes::ListOf(Items(), list)); }
+    static std::vector<int32_t> ValuesIn(const ItemManager& items, FakeList list) {
+        return world_fakes::WithList(items, list, [](const auto& members) { return ValuesOf(members); });
+    }
+    std::vector<int32_t> Values(FakeList list) { return ValuesIn(Items(), list); }
+
+    static Character* AsCharacter(FakeState* fake) { return static_cast<FakeCharacter*>(fake); }
+    static ScriptedObject* AsScripted(FakeState* fake) { return dynamic_cast<ScriptedObject*>(fake->AsWorldObject()); }
 
     // Six members of `list`, values 0 to 5, and a clean log.
-    std::vector<FakeWorldObject*> MakeSix(FakeList list) {
-        std::vector<FakeWorldObject*> members;
+    std::vector<FakeState*> MakeSix(FakeList list) {
+        std::vector<FakeState*> members;
         for (int32_t v = 0; v < 6; ++v) members.push_back(Make(list, v));
         TickLog().clear();
         DeletionLog().clear();
@@ -69,43 +78,45 @@ TEST_F(ItemManagerTest, MembersJoinTheirListAndLeaveByTheLastIntoTheHole) {
         Make(list, 3);
         EXPECT_EQ(Values(list), (std::vector<int32_t>{1, 2, 3}));
         DeletionLog().clear();
-        Items().Delete(a);
+        Items().Delete(a->AsWorldObject());
         EXPECT_EQ(DeletionLog(), Labels{Label(list, 1)});
         EXPECT_EQ(Values(list), (std::vector<int32_t>{3, 2}));
-        const auto& members = world_fakes::ListOf(Items(), list);
-        EXPECT_EQ(members.IndexOf(b), 1);
-        EXPECT_EQ(members.IndexOf(nullptr), -1);
-        EXPECT_EQ(members.At(2), nullptr);
-        EXPECT_EQ(members.At(-1), nullptr);
+        EXPECT_EQ(world_fakes::IndexIn(Items(), list, b), 1);
+        EXPECT_EQ(world_fakes::IndexIn(Items(), list, nullptr), -1);
+        EXPECT_EQ(world_fakes::AtIn(Items(), list, 2), nullptr);
+        EXPECT_EQ(world_fakes::AtIn(Items(), list, -1), nullptr);
         Items().DeleteAll();
-        EXPECT_EQ(members.Count(), 0);
+        EXPECT_EQ(world_fakes::CountIn(Items(), list), 0);
     }
 }
 
 // The Part's lookups answer positions; one that a list lacks is -1, never
 // the first entry's 0.
 TEST_F(ItemManagerTest, IndexLookupsAnswerMinusOneForWhatTheListLacks) {
-    auto* hero = Make(FakeList::kCharacters, 1, kWorldPlayerFlag | kWorldPartyFlag);
-    auto* object = Make(FakeList::kObjects, 2);
-    auto* spell = Make(FakeList::kSpells, 3);
-    auto* potion = Make(FakeList::kPotions, 4);
+    FakeCharacter* hero = MakeFakeCharacter(1, kWorldPlayerFlag | kWorldPartyFlag);
+    FakeCharacter* villager = MakeFakeCharacter(5);
+    FakeObject* object = MakeFakeObject(2);
+    FakeWorldObject* spell = MakeOther(FakeList::kSpells, 3);
+    FakeWorldObject* potion = MakeOther(FakeList::kPotions, 4);
+    FakeCharacter stray_character(L(), Items());
+    FakeObject stray_object(L(), Items());
     EXPECT_EQ(Items().IndexOfCharacter(hero), 0);
     EXPECT_EQ(Items().IndexInParty(hero), 0);
     EXPECT_EQ(Items().IndexOfObject(object), 0);
     EXPECT_EQ(Items().IndexOfSpell(spell), 0);
     EXPECT_EQ(Items().IndexOfPotion(potion), 0);
-    EXPECT_EQ(Items().IndexOfCharacter(object), -1);
-    EXPECT_EQ(Items().IndexInParty(object), -1);
-    EXPECT_EQ(Items().IndexOfObject(spell), -1);
+    EXPECT_EQ(Items().IndexOfCharacter(&stray_character), -1);
+    EXPECT_EQ(Items().IndexInParty(villager), -1);
+    EXPECT_EQ(Items().IndexOfObject(&stray_object), -1);
     EXPECT_EQ(Items().IndexOfSpell(potion), -1);
     EXPECT_EQ(Items().IndexOfPotion(nullptr), -1);
 }
 
 TEST_F(ItemManagerTest, CharacterListsKeepTheirRules) {
-    auto* p1 = Make(FakeList::kCharacters, 1, kWorldPlayerFlag);
-    auto* n1 = Make(FakeList::kCharacters, 2);
-    auto* p2 = Make(FakeList::kCharacters, 3, kWorldPlayerFlag);
-    Make(FakeList::kCharacters, 4, kWorldPlayerFlag);
+    FakeCharacter* p1 = MakeFakeCharacter(1, kWorldPlayerFlag);
+    FakeCharacter* n1 = MakeFakeCharacter(2);
+    FakeCharacter* p2 = MakeFakeCharacter(3, kWorldPlayerFlag);
+    MakeFakeCharacter(4, kWorldPlayerFlag);
     Items().AddToParty(p2);
     Items().AddToParty(p1);
     Items().AddToParty(p2);
@@ -127,9 +138,9 @@ TEST_F(ItemManagerTest, CharacterListsKeepTheirRules) {
 // Removing hands the member back: the list no longer owns it, and the caller
 // may delete it or give it to a list again.
 TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
-    auto* hero = Make(FakeList::kCharacters, 1, kWorldPlayerFlag | kWorldPartyFlag);
-    auto* sword = Make(FakeList::kObjects, 2);
-    std::unique_ptr<WorldObject> taken = Items().RemoveCharacter(hero);
+    FakeCharacter* hero = MakeFakeCharacter(1, kWorldPlayerFlag | kWorldPartyFlag);
+    FakeObject* sword = MakeFakeObject(2);
+    std::unique_ptr<Character> taken = Items().RemoveCharacter(hero);
     EXPECT_EQ(taken.get(), hero);
     EXPECT_FALSE(hero->registered());
     EXPECT_EQ(Items().Characters().Count(), 0);
@@ -138,7 +149,7 @@ TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
     Items().AddNPC(taken.release());
     EXPECT_EQ(Items().NonPlayerCharacters().At(0), hero);
 
-    std::unique_ptr<WorldObject> object = Items().RemoveObject(sword);
+    std::unique_ptr<Object> object = Items().RemoveObject(sword);
     EXPECT_EQ(Items().Objects().Count(), 0);
     DeletionLog().clear();
     object.reset();
@@ -146,16 +157,18 @@ TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
 }
 
 TEST_F(ItemManagerTest, MisusedRegistrationsAreFatal) {
-    FakeWorldObject* object = Make(FakeList::kObjects, 1);
+    FakeWorldObject* missile = MakeOther(FakeList::kMissiles, 1);
+    FakeCharacter* villager = MakeFakeCharacter(2);
     const char* const kUnexpected = "src/itemmngr \\([0-9]+\\): Unexpected error";
-    EXPECT_EXIT((void)Items().RemoveSpell(object), ::testing::ExitedWithCode(1), kUnexpected);
-    EXPECT_EXIT(Items().RemoveFromParty(object), ::testing::ExitedWithCode(1), kUnexpected);
-    EXPECT_EXIT(Items().AddSpell(object), ::testing::ExitedWithCode(1), kUnexpected);
-    EXPECT_EXIT(Items().AddToParty(object), ::testing::ExitedWithCode(1), kUnexpected);
-    FakeWorldObject stray(L(), FakeList::kObjects);
+    EXPECT_EXIT((void)Items().RemoveSpell(missile), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().RemoveFromParty(villager), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().AddSpell(missile), ::testing::ExitedWithCode(1), kUnexpected);
+    FakeCharacter stray_character(L(), Items());
+    EXPECT_EXIT(Items().AddToParty(&stray_character), ::testing::ExitedWithCode(1), kUnexpected);
+    FakeWorldObject stray(L(), FakeList::kSpells);
     EXPECT_EXIT(Items().Delete(&stray), ::testing::ExitedWithCode(1), kUnexpected);
     // A list would go on naming a member deleted behind its back.
-    EXPECT_EXIT(delete object, ::testing::ExitedWithCode(1), "src/worldobj \\([0-9]+\\): Unexpected error");
+    EXPECT_EXIT(delete missile, ::testing::ExitedWithCode(1), "src/worldobj \\([0-9]+\\): Unexpected error");
 }
 
 TEST_F(ItemManagerTest, TickRunsTheListsInOrder) {
@@ -177,7 +190,7 @@ TEST_F(ItemManagerTest, TickRunsTheListsInOrder) {
 TEST_F(ItemManagerTest, FinishedMembersAreDeletedOnceAndTheOthersTickedOnce) {
     for (FakeList list : {FakeList::kCharacters, FakeList::kMissiles, FakeList::kGroundEffects, FakeList::kEffects}) {
         SCOPED_TRACE(static_cast<int>(list));
-        std::vector<FakeWorldObject*> members = MakeSix(list);
+        std::vector<FakeState*> members = MakeSix(list);
         for (int finishing : {0, 3, 5}) members[finishing]->finish_at_tick = 1;
         Items().Tick();
         EXPECT_EQ(Sorted(TickLog()), Sorted({Label(list, 0), Label(list, 1), Label(list, 2), Label(list, 3),
@@ -218,10 +231,10 @@ TEST_F(ItemManagerTest, MembersDeletedDuringTheWalkAreSkippedAndDeletedOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.list));
-        std::vector<FakeWorldObject*> members = MakeSix(c.list);
+        std::vector<FakeState*> members = MakeSix(c.list);
         Labels deleted;
         for (const auto& [killer, victim] : c.deletes) {
-            members[killer]->victim = members[victim];
+            members[killer]->victim = members[victim]->AsWorldObject();
             deleted.push_back(Label(c.list, victim));
         }
         Items().Tick();
@@ -237,24 +250,24 @@ TEST_F(ItemManagerTest, MembersDeletedDuringTheWalkAreSkippedAndDeletedOnce) {
 TEST_F(ItemManagerTest, MemberDeletedByItsOwnFinishingTickIsDeletedOnce) {
     for (FakeList list : {FakeList::kCharacters, FakeList::kMissiles, FakeList::kEffects}) {
         SCOPED_TRACE(static_cast<int>(list));
-        std::vector<FakeWorldObject*> members = MakeSix(list);
-        for (FakeWorldObject* member : members) {
-            member->victim = member;
+        std::vector<FakeState*> members = MakeSix(list);
+        for (FakeState* member : members) {
+            member->victim = member->AsWorldObject();
             member->finish_at_tick = 1;
         }
         Items().Tick();
         EXPECT_EQ(TickLog().size(), 6u);
         EXPECT_EQ(Sorted(DeletionLog()), Sorted(TickLog()));
-        EXPECT_EQ(world_fakes::ListOf(Items(), list).Count(), 0);
+        EXPECT_EQ(world_fakes::CountIn(Items(), list), 0);
     }
 }
 
 // Scripts delete members through the engine: a hook that deletes its own
 // object and one that deletes another member during the walk.
 TEST_F(ItemManagerTest, MembersDeletedByHooksDuringTheWalkAreDeletedOnce) {
-    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kMissiles);
-    SetGlobalObject("m2", members[2]);
-    SetGlobalObject("m4", members[4]);
+    std::vector<FakeState*> members = MakeSix(FakeList::kMissiles);
+    SetGlobalObject("m2", AsScripted(members[2]));
+    SetGlobalObject("m4", AsScripted(members[4]));
     Run("function m4:think() DeleteMember(self); self.gone = 1 end");
     Run("function m2:think() DeleteMember(m4); DeleteMember(self); DeleteMember(self) end");
     members[4]->think_on_tick = true;
@@ -268,7 +281,7 @@ TEST_F(ItemManagerTest, MembersDeletedByHooksDuringTheWalkAreDeletedOnce) {
 }
 
 TEST_F(ItemManagerTest, MembersAddedDuringTheWalkWaitForTheNextTick) {
-    FakeWorldObject* spawner = Make(FakeList::kMissiles, 1);
+    FakeState* spawner = Make(FakeList::kMissiles, 1);
     spawner->on_tick = [this] { Make(FakeList::kMissiles, 2); };
     Items().Tick();
     EXPECT_EQ(TickLog(), Labels{"4:1"});
@@ -281,10 +294,10 @@ TEST_F(ItemManagerTest, MembersAddedDuringTheWalkWaitForTheNextTick) {
 // Taking a member out during a walk leaves a hole, so that no position of
 // the walk moves; the list closes up after it by its own rule.
 TEST_F(ItemManagerTest, MembersRemovedDuringTheWalkLeaveHolesUntilItEnds) {
-    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kCharacters);
-    std::unique_ptr<WorldObject> taken;
+    std::vector<FakeState*> members = MakeSix(FakeList::kCharacters);
+    std::unique_ptr<Character> taken;
     members[1]->on_tick = [&] {
-        taken = Items().RemoveCharacter(members[3]);
+        taken = Items().RemoveCharacter(AsCharacter(members[3]));
         EXPECT_EQ(ValuesOf(Items().Characters()), (std::vector<int32_t>{0, 1, 2, -1, 4, 5}));
     };
     Items().Tick();
@@ -292,20 +305,20 @@ TEST_F(ItemManagerTest, MembersRemovedDuringTheWalkLeaveHolesUntilItEnds) {
     EXPECT_EQ(Values(FakeList::kCharacters), (std::vector<int32_t>{0, 1, 2, 5, 4}));
     EXPECT_EQ(ValuesOf(Items().NonPlayerCharacters()), (std::vector<int32_t>{0, 1, 2, 5, 4}));
     EXPECT_TRUE(DeletionLog().empty());
-    EXPECT_EQ(taken.get(), members[3]);
+    EXPECT_EQ(taken.get(), AsCharacter(members[3]));
 }
 
 // A member whose deletion was asked for during the walk, and that is then
 // taken out and given to a list again, lives on.
 TEST_F(ItemManagerTest, MemberTakenOutAfterItsDeletionWasAskedForLivesOn) {
-    std::vector<FakeWorldObject*> members = MakeSix(FakeList::kCharacters);
-    members[0]->victim = members[4];
-    members[1]->on_tick = [&] { Items().AddPC(Items().RemoveCharacter(members[4]).release()); };
+    std::vector<FakeState*> members = MakeSix(FakeList::kCharacters);
+    members[0]->victim = members[4]->AsWorldObject();
+    members[1]->on_tick = [&] { Items().AddPC(Items().RemoveCharacter(AsCharacter(members[4])).release()); };
     Items().Tick();
     EXPECT_TRUE(DeletionLog().empty());
     EXPECT_EQ(TickLog(), (Labels{"0:0", "0:1", "0:2", "0:3", "0:5"}));
     EXPECT_EQ(ValuesOf(Items().PlayerCharacters()), (std::vector<int32_t>{4}));
-    EXPECT_FALSE(members[4]->dead());
+    EXPECT_FALSE(members[4]->AsWorldObject()->dead());
     members[1]->on_tick = nullptr;
     TickLog().clear();
     Items().Tick();
@@ -321,7 +334,7 @@ TEST_F(ItemManagerTest, DeleteAllMissilesLeavesTheRestAlsoDuringAWalk) {
     EXPECT_EQ(Items().Objects().Count(), 1);
 
     // A map loaded from a character's tick deletes the missiles under way.
-    std::vector<FakeWorldObject*> missiles = MakeSix(FakeList::kMissiles);
+    std::vector<FakeState*> missiles = MakeSix(FakeList::kMissiles);
     Make(FakeList::kCharacters, 7)->on_tick = [this] { Items().DeleteAllMissiles(); };
     Items().Tick();
     EXPECT_EQ(TickLog(), (Labels{"0:7", "1:3"}));
@@ -336,16 +349,16 @@ TEST_F(ItemManagerTest, EmptyManagerSavesTagAndEightZeroCounts) {
 }
 
 TEST_F(ItemManagerTest, SaveLoadAndSaveAgainGiveTheSameBytesAndReferences) {
-    auto* hero = Make(FakeList::kCharacters, 10, kWorldPlayerFlag);
-    auto* villager = Make(FakeList::kCharacters, 11);
-    auto* scout = Make(FakeList::kCharacters, 12, kWorldPlayerFlag | kWorldPartyFlag);
-    Make(FakeList::kCharacters, 13, kWorldPlayerFlag | kWorldPartyFlag);
+    FakeCharacter* hero = MakeFakeCharacter(10, kWorldPlayerFlag);
+    FakeCharacter* villager = MakeFakeCharacter(11);
+    FakeCharacter* scout = MakeFakeCharacter(12, kWorldPlayerFlag | kWorldPartyFlag);
+    MakeFakeCharacter(13, kWorldPlayerFlag | kWorldPartyFlag);
     Items().RemoveFromParty(scout);
     Items().AddToParty(scout);  // the later one joined first
     hero->partner = scout;
     villager->partner = hero;
     Make(FakeList::kObjects, 20)->partner = villager;
-    FakeWorldObject stray(L(), FakeList::kCharacters);  // no list holds it
+    FakeCharacter stray(L(), Items());  // no list holds it
     Make(FakeList::kSpells, 30)->partner = &stray;
     for (FakeList list : {FakeList::kPotions, FakeList::kMissiles, FakeList::kGroundEffects, FakeList::kEffects,
                           FakeList::kDmis})
@@ -358,10 +371,8 @@ TEST_F(ItemManagerTest, SaveLoadAndSaveAgainGiveTheSameBytesAndReferences) {
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other->Items(), saved));
     const ItemManager& loaded = *other->Items();
     for (FakeList list : world_fakes::kOwningLists)
-        EXPECT_EQ(ValuesOf(world_fakes::ListOf(loaded, list)), Values(list)) << static_cast<int>(list);
-    const auto partner_of = [&](FakeList list, int32_t i) {
-        return static_cast<FakeWorldObject*>(world_fakes::ListOf(loaded, list).At(i))->partner;
-    };
+        EXPECT_EQ(ValuesIn(loaded, list), Values(list)) << static_cast<int>(list);
+    const auto partner_of = [&](FakeList list, int32_t i) { return AsFake(world_fakes::AtIn(loaded, list, i))->partner; };
     EXPECT_EQ(partner_of(FakeList::kCharacters, 0), loaded.Characters().At(2));
     EXPECT_EQ(partner_of(FakeList::kCharacters, 1), loaded.Characters().At(0));
     EXPECT_EQ(partner_of(FakeList::kObjects, 0), loaded.Characters().At(1));
@@ -383,7 +394,7 @@ TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
     Items().DeleteAll();
     // A list whose class is not part of the program cannot hold saved members.
     WorldMakers makers;
-    makers.character = world_fakes::MakeFakeForLoad<FakeList::kCharacters>;
+    makers.character = world_fakes::MakeFakeCharacterForLoad;
     SetWorldMakers(makers);
     std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);

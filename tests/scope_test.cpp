@@ -12,7 +12,7 @@
 
 namespace {
 
-using world_fakes::FakeWorldObject;
+using world_fakes::FakeCharacter;
 
 constexpr uint32_t kWell = MakeTag("WELL");
 constexpr uint32_t kGate = MakeTag("GATE");
@@ -51,8 +51,8 @@ protected:
         GameTest::TearDown();
     }
 
-    FakeWorldObject* MakeCharacter(const std::string& name) {
-        FakeWorldObject* character = Make(world_fakes::FakeList::kCharacters);
+    FakeCharacter* MakeCharacter(const std::string& name) {
+        FakeCharacter* character = MakeFakeCharacter();
         EXPECT_TRUE(character->SetClass("Watcher"));
         SetGlobalObject("who", character);
         Run("who.name = '" + name + "'");
@@ -77,9 +77,9 @@ struct MoveCase {
 };
 
 TEST_F(ScopeTest, MovesAcrossTheBorderTellEveryWatcherInOrderAndOtherMovesTellNobody) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
-    FakeWorldObject* cat = MakeCharacter("cat");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
+    FakeCharacter* cat = MakeCharacter("cat");
     scopes_->AddListener(Well(), ann);
     scopes_->AddListener(Well(), bob);
     const MoveCase cases[] = {
@@ -99,14 +99,14 @@ TEST_F(ScopeTest, MovesAcrossTheBorderTellEveryWatcherInOrderAndOtherMovesTellNo
 }
 
 TEST_F(ScopeTest, TheWatcherItselfMovingIsReportedLikeAnyMover) {
-    FakeWorldObject* ann = MakeCharacter("ann");
+    FakeCharacter* ann = MakeCharacter("ann");
     scopes_->AddListener(Gate(), ann);
     scopes_->OnMove(ann, 8, 9, 9, 9);
     EXPECT_EQ(TakeLog(), "ann enter GATE ann;");
 }
 
 TEST_F(ScopeTest, ScopesAreKeptPerLocationInTheOrderTheyWereFirstWatched) {
-    FakeWorldObject* ann = MakeCharacter("ann");
+    FakeCharacter* ann = MakeCharacter("ann");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Well(), ann);
     scopes_->AddListener(Gate(), ann);
@@ -118,8 +118,8 @@ TEST_F(ScopeTest, ScopesAreKeptPerLocationInTheOrderTheyWereFirstWatched) {
 }
 
 TEST_F(ScopeTest, RemovingAWatcherAddedTwiceRemovesOneEntry) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Gate(), bob);
     scopes_->AddListener(Gate(), ann);
@@ -131,8 +131,8 @@ TEST_F(ScopeTest, RemovingAWatcherAddedTwiceRemovesOneEntry) {
 }
 
 TEST_F(ScopeTest, AWatcherDeletedWhileWatchingIsPassedOver) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Gate(), bob);
     CurrentGame()->Items()->Delete(ann);
@@ -141,7 +141,7 @@ TEST_F(ScopeTest, AWatcherDeletedWhileWatchingIsPassedOver) {
     EXPECT_EQ(scopes_->At(0).LiveWatchers(), std::vector<ScriptedObject*>{bob});
 }
 
-FakeWorldObject* doomed = nullptr;
+FakeCharacter* doomed = nullptr;
 
 int DeleteDoomed(lua_State*) {
     CurrentGame()->Items()->Delete(doomed);
@@ -149,8 +149,8 @@ int DeleteDoomed(lua_State*) {
 }
 
 TEST_F(ScopeTest, AWatcherDeletedByAnEarlierWatchersHookIsNotCalled) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* cat = MakeCharacter("cat");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* cat = MakeCharacter("cat");
     doomed = MakeCharacter("bob");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Gate(), cat);
@@ -164,7 +164,7 @@ TEST_F(ScopeTest, AWatcherDeletedByAnEarlierWatchersHookIsNotCalled) {
 }
 
 TEST_F(ScopeTest, AHookThatClearsTheScopesEndsTheWalk) {
-    FakeWorldObject* ann = MakeCharacter("ann");
+    FakeCharacter* ann = MakeCharacter("ann");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Well(), ann);
     clearing_manager = scopes_.get();
@@ -180,8 +180,8 @@ TEST_F(ScopeTest, AHookThatClearsTheScopesEndsTheWalk) {
 }
 
 TEST_F(ScopeTest, BackupAndRestoreKeepScopesAndWatchersInOrder) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Well(), bob);
     scopes_->AddListener(Well(), ann);
     scopes_->AddListener(Gate(), ann);
@@ -202,8 +202,8 @@ TEST_F(ScopeTest, BackupAndRestoreKeepScopesAndWatchersInOrder) {
 }
 
 TEST_F(ScopeTest, AWatcherDeletedWhileThePartyWasAwayIsDroppedOnRestore) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Gate(), bob);
     scopes_->AddListener(Well(), ann);
@@ -211,7 +211,7 @@ TEST_F(ScopeTest, AWatcherDeletedWhileThePartyWasAwayIsDroppedOnRestore) {
     scopes_->Clear();
     CurrentGame()->Items()->Delete(ann);
     // Another character may now live where the deleted one did.
-    FakeWorldObject* cat = MakeCharacter("cat");
+    FakeCharacter* cat = MakeCharacter("cat");
     scopes_->Restore(*backup);
     ASSERT_EQ(scopes_->Count(), 2);
     EXPECT_EQ(scopes_->At(0).LiveWatchers(), std::vector<ScriptedObject*>{bob});
@@ -221,7 +221,7 @@ TEST_F(ScopeTest, AWatcherDeletedWhileThePartyWasAwayIsDroppedOnRestore) {
 }
 
 TEST_F(ScopeTest, RestorePassesOverLocationsTheMapNoLongerHas) {
-    FakeWorldObject* ann = MakeCharacter("ann");
+    FakeCharacter* ann = MakeCharacter("ann");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Well(), ann);
     const std::unique_ptr<ScopeBackup> backup = scopes_->Backup();
@@ -234,8 +234,8 @@ TEST_F(ScopeTest, RestorePassesOverLocationsTheMapNoLongerHas) {
 }
 
 TEST_F(ScopeTest, SaveWritesLocationIdsAndCharacterPositionsAndLoadRebuildsThem) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Well(), bob);
     scopes_->AddListener(Well(), ann);
     scopes_->AddListener(Gate(), bob);
@@ -254,8 +254,8 @@ TEST_F(ScopeTest, SaveWritesLocationIdsAndCharacterPositionsAndLoadRebuildsThem)
 }
 
 TEST_F(ScopeTest, SaveLeavesOutDeletedWatchers) {
-    FakeWorldObject* ann = MakeCharacter("ann");
-    FakeWorldObject* bob = MakeCharacter("bob");
+    FakeCharacter* ann = MakeCharacter("ann");
+    FakeCharacter* bob = MakeCharacter("bob");
     scopes_->AddListener(Gate(), ann);
     scopes_->AddListener(Gate(), bob);
     CurrentGame()->Items()->Delete(ann);  // bob moves to position 0

@@ -50,7 +50,7 @@ protected:
         lua_register(L(), "WhichFake", WhichFake);
         lua_register(L(), "SoundHandle", SoundHandle);
         lua_register(L(), "IsSaveStream", IsSaveStream);
-        object_ = std::make_unique<FakeWorldObject>(L(), FakeList::kObjects);
+        object_ = std::make_unique<FakeWorldObject>(L(), FakeList::kSpells);
         object_->value = 17;
         SetGlobalObject("obj", object_.get());
     }
@@ -130,7 +130,7 @@ static_assert(!IsHookArgument<const void*> && !IsHookArgument<std::nullptr_t> &&
 static_assert(!IsHookArgument<FakeWorldObject> && !IsHookArgument<int32_t*>);
 
 TEST_F(ScriptedObjectTest, EachArgumentPushesTheKindOfItsType) {
-    FakeWorldObject other(L(), FakeList::kObjects);
+    FakeWorldObject other(L(), FakeList::kSpells);
     SetGlobalObject("other", &other);
     int marker = 0;
     DefineHook("probe",
@@ -227,8 +227,8 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
 // deletes.
 FakeWorldObject* MakeDoomed(lua_State* L) {
     static FakeWorldObject* to_delete = nullptr;
-    to_delete = new FakeWorldObject(L, FakeList::kObjects);
-    CurrentGame()->Items()->AddObject(to_delete);
+    to_delete = new FakeWorldObject(L, FakeList::kSpells);
+    CurrentGame()->Items()->AddSpell(to_delete);
     lua_register(L, "DeleteDoomed", [](lua_State*) {
         CurrentGame()->Items()->Delete(to_delete);
         return 0;
@@ -241,7 +241,7 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
     SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
-    EXPECT_EQ(Items().Objects().Count(), 0);
+    EXPECT_EQ(Items().Spells().Count(), 0);
     EXPECT_NE(RunFailing("WhichFake(doomed)").find("no longer exists"), std::string::npos);
 }
 
@@ -251,7 +251,7 @@ TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
     FakeWorldObject* doomed = MakeDoomed(L());
     Run("function Doomed(self) DeleteDoomed() end");
     EXPECT_FALSE(doomed->SetClass("Doomed"));
-    EXPECT_EQ(Items().Objects().Count(), 0);
+    EXPECT_EQ(Items().Spells().Count(), 0);
     Run("function Keeper(self) self.kept = 1 end");
     EXPECT_TRUE(object_->SetClass("Keeper"));
 }
@@ -272,7 +272,7 @@ TEST_F(ScriptedObjectTest, SetClassFillsTheTableThenProbes) {
     EXPECT_FALSE(object_->HasTrigger(2));
     EXPECT_EQ(object_->CallHook("think").value, 6);
 
-    FakeWorldObject unknown(L(), FakeList::kObjects);
+    FakeWorldObject unknown(L(), FakeList::kSpells);
     ::testing::internal::CaptureStderr();
     unknown.SetClass("Nobody");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("unknown script class Nobody"), std::string::npos);
@@ -312,7 +312,7 @@ TEST_F(ScriptedObjectTest, SaveAndLoadCarryTheTriggerBits) {
     DefineHook("think", "");
     object_->SetClass("");
     const auto bytes = world_fakes::SaveToBytes(*object_);
-    FakeWorldObject copy(L(), FakeList::kObjects);
+    FakeWorldObject copy(L(), FakeList::kSpells);
     ASSERT_TRUE(world_fakes::LoadFromBytes(copy, bytes));
     EXPECT_EQ(copy.trigger_bits(), object_->trigger_bits());
     EXPECT_EQ(copy.value, 17);

@@ -30,6 +30,7 @@ protected:
         SetScriptApiInstaller(RegisterLuaExtensions);
         TickLog().clear();
         DeletionLog().clear();
+        EventLog().clear();
         game_ = StartGame();
         current_ = std::make_unique<CurrentGameScope>(game_.get());
     }
@@ -43,12 +44,20 @@ protected:
 
     static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(); }
 
-    // A fake of `list` with `value`, given to this game's manager.
-    FakeWorldObject* Make(FakeList list, int32_t value = 0, uint32_t flags = 0) {
-        auto* object = new FakeWorldObject(L(), list, flags);
-        object->value = value;
-        AddToItems(Items(), object);
-        return object;
+    // A stand-in of `list` with `value`, given to this game's manager.
+    FakeState* Make(FakeList list, int32_t value = 0, uint32_t flags = 0) {
+        FakeState* fake = NewFake(L(), Items(), list, flags);
+        fake->value = value;
+        AddToItems(Items(), fake);
+        return fake;
+    }
+    FakeCharacter* MakeFakeCharacter(int32_t value = 0, uint32_t flags = 0) {
+        return static_cast<FakeCharacter*>(Make(FakeList::kCharacters, value, flags));
+    }
+    FakeObject* MakeFakeObject(int32_t value = 0) { return static_cast<FakeObject*>(Make(FakeList::kObjects, value)); }
+    // One of the lists other than the characters' and the objects'.
+    FakeWorldObject* MakeOther(FakeList list, int32_t value = 0) {
+        return static_cast<FakeWorldObject*>(Make(list, value));
     }
 
     lua_State* L() const { return game_->ScriptState(); }

@@ -18,7 +18,10 @@
 #include "support/dfload.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
+#include "sndsched.h"
+#include "sound_fakes.h"
 #include "sprmngr.h"
+#include "support/volume.h"
 #include "world_fakes.h"
 
 namespace {
@@ -155,6 +158,9 @@ protected:
         data_->Write("fringes.tpk", harness::SpriteArchive({harness::FloorObject({0, 0, 0}),
                                                            harness::SolidSpriteObject(8, 40, -4, -40, {90, 90, 90})}));
         data_->Write("maps.tpk", harness::MapsArchive({{"TOWN", Town()}, {"CAVE", Cave()}, {"HOUS", Hous()}}));
+        std::vector<std::vector<uint8_t>> tones;
+        for (const auto& entry : sound_fakes::ToneEntries(5)) tones.push_back(EncodeDatafileBody(entry, ChunkStyle::kArchive));
+        data_->Write("sfx.tpk", BuildVolume(tones));
         world_fakes::GameTest::SetUp();
         world_fakes::Chunks()[30] = kTownScript;
         world_fakes::Chunks()[31] = kCaveScript;
@@ -260,6 +266,24 @@ TEST_F(WorldMapTest, AFullLoadMakesEverySectionOfTheMapCurrent) {
     EXPECT_EQ(Hooks(), (std::vector<std::string>{"enter TOWN"}));
 }
 
+// Each ambient sample loops, silent until the view gives it a volume, for as
+// long as its map is current.
+TEST_F(WorldMapTest, AMapsAmbientSoundsLoopWhileItIsCurrent) {
+    Map().LoadMap(kTown, false);
+    Sound* first = Map().ambience().sound(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sample(), 4);
+    EXPECT_EQ(first->volume(), 0);
+    EXPECT_TRUE(first->loops_in_voice());
+    EXPECT_EQ(first->position(), nullptr);
+    ASSERT_NE(Map().ambience().sound(7), nullptr);
+    EXPECT_EQ(Map().ambience().sound(7)->sample(), 2);
+    EXPECT_EQ(Map().ambience().sound(3), nullptr);
+    Map().LoadMap(kCave, false);
+    EXPECT_TRUE(first->stopped());
+    for (int slot = 0; slot < kAmbientSoundCount; ++slot) EXPECT_EQ(Map().ambience().sound(slot), nullptr) << slot;
+}
+
 TEST_F(WorldMapTest, SpawnChancesAddTheRollToTheChance) {
     struct Case {
         int32_t chance, draw;
@@ -274,7 +298,7 @@ TEST_F(WorldMapTest, SpawnChancesAddTheRollToTheChance) {
 TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
     Map().LoadMap(kTown, false);
     Map().Explore(1, 1, 2);
-    Make(FakeList::kMissiles);
+    MakeOther(FakeList::kMissiles);
     const size_t spawns = spawner_.spawns.size();
     Map().LoadMap(kTown, false);
     Map().LoadMap(kTown, true);
@@ -286,7 +310,7 @@ TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
 
 TEST_F(WorldMapTest, APreloadRunsOnlyTheFirstVisitAndLeavesTheCurrentMap) {
     Map().LoadMap(kTown, false);
-    FakeWorldObject* missile = Make(FakeList::kMissiles);
+    FakeWorldObject* missile = MakeOther(FakeList::kMissiles);
     spawner_.spawns.clear();
     const int32_t suspended = GameTimer::suspend_count.load();
 
@@ -420,8 +444,8 @@ TEST_F(WorldMapTest, SpriteReferencesFollowTheMapsThroughLoadingLeavingAndReload
 
 TEST_F(WorldMapTest, ScopesComeBackWithTheMapWithoutWatchersDeletedMeanwhile) {
     Map().LoadMap(kTown, false);
-    FakeWorldObject* staying = Make(FakeList::kCharacters);
-    FakeWorldObject* leaving = Make(FakeList::kCharacters);
+    world_fakes::FakeCharacter* staying = MakeFakeCharacter();
+    world_fakes::FakeCharacter* leaving = MakeFakeCharacter();
     const Location* well = Map().locations()->Find(FourCharacterId("WELL"));
     Map().scopes()->AddListener(well, staying);
     Map().scopes()->AddListener(well, leaving);

@@ -52,6 +52,8 @@ public:
     QueueNode* RemoveLast();
 
     QueueNode* Top() const { return nodes_.empty() ? nullptr : nodes_[0]; }
+    // The node at a position of the array (index below Count()).
+    QueueNode* At(uint32_t index) const { return nodes_[index]; }
     uint32_t Count() const { return static_cast<uint32_t>(nodes_.size()); }
     uint32_t Capacity() const { return capacity_; }
     bool Empty() const { return nodes_.empty(); }

@@ -420,9 +420,17 @@ int MapView::Draw(int c) {
     if (state.dragging)
         rect(surface, press_x_, press_y_, mouse_x, mouse_y, makecol_depth(bitmap_color_depth(surface), 255, 255, 255));
     if (state.hover_column != 0) game_.SetHoverAction(state.hover_column);
-    // The ambient sounds take the listening cell's volumes here once sounds
-    // are part of the program.
+    UpdateAmbientSounds();
     return result;
+}
+
+// Each ambient sound at the volume the listening cell gives it: the party's
+// cell, else the centre's; silent off the map or with the option off.
+void MapView::UpdateAmbientSounds() {
+    int32_t x = centre_x_, y = centre_y_;
+    world_.FindListeningMember(&x, &y);
+    const uint8_t* volumes = world_.Contains(x, y) ? world_.Cell(x, y).ambient_volume.data() : nullptr;
+    world_.ambience().SetVolumes(volumes, Options::ambience_sounds != 0);
 }
 
 int MapView::OnLPress(int c) {

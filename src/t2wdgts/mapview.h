@@ -127,6 +127,7 @@ private:
     void DrawOutside(BITMAP* target, int32_t px, int32_t py);
     void HoverByGeometry(int32_t mouse_x, int32_t mouse_y);
     void Distort(BITMAP* frame, BITMAP* surface);
+    void UpdateAmbientSounds();
     void SetWindow();
     void CellToView(int32_t x, int32_t y, int32_t* px, int32_t* py) const;
 

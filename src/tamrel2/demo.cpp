@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calendar.h"
-#include "charview.h"
+#include "char.h"
 #include "game.h"
 #include "init.h"
 #include "itemmngr.h"
@@ -14,6 +14,7 @@
 #include "mapfile.h"
 #include "screenseam.h"
 #include "support/gametimer.h"
+#include "t2wdgts/console.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "worldmap.h"
@@ -36,13 +37,6 @@ bool ChunkOrEmpty(int32_t n, std::string* text) {
     return true;
 }
 
-// Stands in for the party: one member on the entry point who explores what
-// it sees, so the view shows the fog of war around it.
-class Lookout : public WorldObject {
-public:
-    uint32_t GetTag() const override { return MakeTag("LOOK"); }
-    uint32_t CharacterFlags() const override { return kWorldPlayerFlag | kWorldPartyFlag; }
-};
 
 class Demonstration : public GameShell, public FrameHost, public GameScreen {
 public:
@@ -55,20 +49,29 @@ public:
     }
     bool AskYesNo(const char*) override { return true; }
     FrameHost& Frame() override { return *this; }
-    void ScrollConsoleToEnd() override {}
+    void ScrollConsoleToEnd() override {
+        const Game* game = CurrentGame();
+        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
+    }
     [[noreturn]] void Shutdown() override {
         End();
         ShutdownGame();
     }
 
-    void PollInput() override {}
-    int HandleCommand() override { return closed_ ? 0 : 1; }
-    void Tick() override { game_->Tick(); }
-    void Draw() override { game_->Draw(); }
+    // The game's own frame, until Escape closes the view's dialog.
+    void PollInput() override { CurrentGameFrame().PollInput(); }
+    int HandleCommand() override { return closed_ ? 0 : CurrentGameFrame().HandleCommand(); }
+    void Tick() override { CurrentGameFrame().Tick(); }
+    void Draw() override { CurrentGameFrame().Draw(); }
 
     void MarkMapViewDirty() override { view_->Redraw(); }
     void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) override {
         view_->CenterOn(x, y, refresh_sight, recompute_origin);
+    }
+    bool MapViewCentre(int32_t* x, int32_t* y) override {
+        *x = view_->centre_x();
+        *y = view_->centre_y();
+        return true;
     }
     void UpdateScreen() override {
         if (!dialog_->Update()) closed_ = true;
@@ -95,29 +98,27 @@ private:
         dialog_->Open(view_.get());
         GameTimer::Resume();
     }
+    // Stands in for the party: a blank player character on the entry point
+    // who explores what it sees, so the view shows the fog of war around it.
     void PlaceLookout() {
         WorldMap& map = *game_->Map();
         const MarkedCell* entry = map.FindEntryPoint(-1);
         if (!entry) return;
         map.Explore(entry->x, entry->y, kKnownRadius);
-        auto* lookout = new Lookout;
+        auto* lookout = new Character(game_->ScriptState(), *game_->Items());
+        lookout->SetWord(kCharSightRadius, kLookoutSight);
+        lookout->SetMap(map.map_id());
+        lookout->SetSquare(entry->x, entry->y);
+        lookout->set_player_flag(true);
+        lookout->set_party_flag(true);
         game_->Items()->AddPC(lookout);
         game_->Items()->AddToParty(lookout);
-        CharacterViewTraits traits;
-        traits.map = map.map_id();
-        traits.x = entry->x;
-        traits.y = entry->y;
-        traits.sight_radius = kLookoutSight;
-        SetViewTraitsSource([lookout, traits](const CharacterItem* character) {
-            return character == lookout ? traits : CharacterViewTraits{};
-        });
     }
     void End() {
         if (!game_) return;
         GameTimer::Suspend();
         dialog_->Close();
         SetGameScreen(nullptr);
-        SetViewTraitsSource(nullptr);
         dialog_->RemoveWidget(view_.get());
         dialog_.reset();
         view_.reset();

@@ -1,23 +1,22 @@
 #include "tamrel2/mainloop.h"
 
-#include "tamrel2/demo.h"
-
 #include <allegro.h>
 
+#include <memory>
+
+#include "cmdqueue.h"
+#include "game.h"
 #include "init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
+#include "tamrel2/demo.h"
 
 int32_t show_fps = 0;
 
 namespace {
-
-
-int32_t scenaric_request = 0;
-int32_t fast_forward = 0;
 
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.
 int32_t TicksSinceLastDraw() {
@@ -26,7 +25,7 @@ int32_t TicksSinceLastDraw() {
 }
 
 bool TickMayRun() {
-    if (fast_forward) return true;
+    if (IsFastForwarding()) return true;
     return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
@@ -35,19 +34,12 @@ void SaveScreenshot() {
     if (back) save_bitmap("tamrel2.tga", back, nullptr);
 }
 
-// Ticks come from the timer again.
-void EndFastForward() {
-    if (!fast_forward) return;
-    fast_forward = 0;
-    GameTimer::Start();
-}
-
 }  // namespace
 
 int RunFrame(FrameHost& host) {
     bool ticked = false;
     while (TickMayRun()) {
-        if (fast_forward) {
+        if (IsFastForwarding()) {
             ++GameTimer::game_ticks;
             ++GameTimer::pending_ticks;
         }
@@ -82,26 +74,6 @@ void RunGame(GameShell& shell) {
     }
 }
 
-// A scene that starts while the last one is skipped plays at normal speed.
-void SetScenaricControl() {
-    EndFastForward();
-    scenaric_request = 1;
-}
-
-void EnterScenaricControl() {
-    if (!scenaric_request || fast_forward) return;
-    fast_forward = 1;
-    GameTimer::Stop();
-}
-
-void SetPlayerControl() {
-    EndFastForward();
-    scenaric_request = 0;
-}
-
-bool IsFastForwarding() { return fast_forward != 0; }
-bool IsScenaricControlPending() { return scenaric_request != 0; }
-
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
         case CommandCode::kPause:
@@ -123,6 +95,38 @@ int ExecuteCommand(const Command& command) {
             break;
     }
     return 1;
+}
+
+int HandleCommand(CommandQueue* queue) {
+    const std::unique_ptr<Command> command = queue ? queue->Pop() : std::make_unique<Command>();
+    return ExecuteCommand(*command);
+}
+
+namespace {
+
+class GameFrame : public FrameHost {
+public:
+    void PollInput() override {
+        if (keyboard_needs_poll()) poll_keyboard();
+        if (mouse_needs_poll()) poll_mouse();
+    }
+    int HandleCommand() override {
+        Game* game = CurrentGame();
+        return ::HandleCommand(game ? game->Commands() : nullptr);
+    }
+    void Tick() override {
+        if (Game* game = CurrentGame()) game->Tick();
+    }
+    void Draw() override {
+        if (Game* game = CurrentGame()) game->Draw();
+    }
+};
+
+}  // namespace
+
+FrameHost& CurrentGameFrame() {
+    static GameFrame frame;
+    return frame;
 }
 
 // Until the main menu exists the program shows the town.

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 #include "command.h"
+#include "scenaric.h"
+
+class CommandQueue;
 
 // What one frame drives. The running game supplies these; tests fake them.
 class FrameHost {
@@ -47,14 +50,14 @@ int RunFrame(FrameHost& host);
 // The shell of the real program.
 GameShell& ProductionShell();
 
-// Scenaric control: a script takes input away from the player, who may then
-// fast-forward the scripted scene.
-void SetScenaricControl();
-void EnterScenaricControl();
-void SetPlayerControl();
-bool IsFastForwarding();
-bool IsScenaricControlPending();
-
 // Executes one command record; 0 when it ended the game. The commands whose
 // units are not part of the program yet do nothing.
 int ExecuteCommand(const Command& command);
+
+// Pops the queue's oldest record (an empty one when the queue is empty or
+// missing) and executes it; 0 when it ended the game.
+int HandleCommand(CommandQueue* queue);
+
+// The frame of the current game: input polled when the drivers need it, the
+// game's own queue, its tick and its draw.
+FrameHost& CurrentGameFrame();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "maf/pixels.h"
 #include "support/dirtyrct.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
 #include "support/textdraw.h"
 #include "widgets/dialog.h"
+#include "widgets/softlight.h"
 #include "widgets/surface.h"
 
 namespace {
@@ -62,15 +62,6 @@ int Dispatch(Widget* widget, int msg, int c) {
     const Dialog* owner = widget->GetOwner();
     if (route.dropped_while_frozen && owner && owner->IsFrozen()) return D_O_K;
     return (widget->*route.handler)(c);
-}
-
-// Translucent drawing in the soft-light blender. An 8-bit bitmap blends
-// through the library's colour map; without one it is drawn solid.
-bool BeginSoftLight(BITMAP* bitmap) {
-    if (bitmap_color_depth(bitmap) == 8 && !color_map) return false;
-    SetSoftLightBlender();
-    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-    return true;
 }
 
 void DrawEdgeBoxes(BITMAP* s, int32_t style, int32_t top, int32_t w, int32_t h, int32_t fill, int32_t light,
@@ -315,6 +306,10 @@ void Widget::SetOwner(Dialog* owner) {
     if (!owner) return;
     for (auto child = children_.rbegin(); child != children_.rend(); ++child) owner->AddWidget(*child);
 }
+
+int Widget::NotifyParent(int msg, int c) { return owner_ ? owner_->SendMessage(parent_, msg, c) : D_O_K; }
+
+int32_t Widget::EntryIndex() const { return owner_ ? owner_->FindWidget(this) : -1; }
 
 void Widget::AttachThumbnails(ThumbnailStrip* strip) {
     DetachThumbnails();

@@ -20,11 +20,15 @@ class Widget;
 
 // The program's own GUI messages. The library's messages end below
 // MSG_USER; these follow in this order (the gaps are numbers no message
-// uses). A message goes to the owner dialog with the widget as argument.
+// uses). A widget sends them to its parent through the owner dialog, or to
+// the whole dialog when it has no parent. A message argument is a plain
+// int, too small for a pointer: where the argument names the widget it is
+// the widget's entry index in the dialog, which Dialog::WidgetAt turns
+// back into the widget.
 enum WidgetMessage : int {
     kMsgButtonActivated = MSG_USER,      // a push button was activated (c: its value)
-    kMsgTabSelected = MSG_USER + 1,      // a tab strip's tab was chosen
-    kMsgScrollBarMoved = MSG_USER + 2,   // a scroll bar's position changed
+    kMsgTabSelected = MSG_USER + 1,      // a tab strip's tab was chosen (c: the strip's entry)
+    kMsgScrollBarMoved = MSG_USER + 2,   // a scroll bar's position changed (c: the bar's entry)
     kMsgHtmlTitleChanged = MSG_USER + 3, // an HTML view's title changed
     kMsgItemRightPress = MSG_USER + 4,   // right press on an item cell or the paper doll
     kMsgParagraphSelected = MSG_USER + 7,  // a paragraph of a text view was chosen
@@ -199,6 +203,11 @@ public:
     int32_t TextColour() const;
 
 protected:
+    // Sends one of the program's messages to the parent through the owner
+    // dialog (to the whole dialog without a parent); D_O_K outside a dialog.
+    int NotifyParent(int msg, int c);
+    // The widget's entry index in its dialog, -1 outside one.
+    int32_t EntryIndex() const;
     // Gives the widget a bitmap of its own as its surface, which it then
     // keeps through rebuilding and destroys at the end.
     void AdoptSurface(BITMAP* bitmap);

@@ -16,39 +16,20 @@ const e2e::Sandbox* running_in = nullptr;
 bool screenshot_taken = false;
 int origin_x = -1, origin_y = -1;
 
-bool WaitForLine(const std::string& line, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (running_in->ReadFile(".stdout").find(line + "\n") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// Clicks until the program says it saw the click: the library can miss the
-// first button release that reaches a new window.
-bool ClickUntil(const std::string& display, int x, int y, const std::string& line) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        e2e::PressAndRelease(display, x, y);
-        if (WaitForLine(line, 2)) return true;
-    }
-    return false;
-}
-
 // Sinks the panel, photographs the screen with the pointer out of the way,
 // then closes the dialog with the button.
 void ClickPanelThenButton(const std::string& display) {
     int x = 0, y = 0;
     // The picture's window settles before the dialog draws.
-    if (!WaitForLine("ready", 15) || !e2e::WindowOrigin(display, 640, 480, &x, &y)) return;
+    if (!e2e::WaitForOutput(*running_in, "ready", 15) || !e2e::WindowOrigin(display, 640, 480, &x, &y)) return;
     origin_x = x;
     origin_y = y;
     e2e::PressAndRelease(display, x + 20, y + 20);  // the first click, on no widget
-    if (!ClickUntil(display, x + 200, y + 160, "panel sunk")) return;
+    if (!e2e::ClickUntilOutput(*running_in, display, x + 200, y + 160, "panel sunk")) return;
     e2e::PressAndRelease(display, x + 620, y + 20, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot_taken = e2e::Screenshot(display, running_in->Path("shot.xwd"));
-    ClickUntil(display, x + 460, y + 330, "closed by button");
+    e2e::ClickUntilOutput(*running_in, display, x + 460, y + 330, "closed by button");
 }
 
 using DialogTest = e2e::XServerTest;

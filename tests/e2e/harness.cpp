@@ -235,4 +235,21 @@ bool Screenshot(const std::string& display, const std::string& path) {
     return RunCommand("xwd -root -silent -display " + display + " -out '" + path + "' >/dev/null 2>&1") == 0;
 }
 
+bool WaitForOutput(const Sandbox& sandbox, const std::string& line, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (sandbox.ReadFile(".stdout").find(line + "\n") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool ClickUntilOutput(const Sandbox& sandbox, const std::string& display, int x, int y, const std::string& line) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        PressAndRelease(display, x, y);
+        if (WaitForOutput(sandbox, line, 2)) return true;
+    }
+    return false;
+}
+
 }  // namespace e2e

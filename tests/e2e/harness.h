@@ -73,4 +73,12 @@ bool WindowOrigin(const std::string& display, int width, int height, int* x, int
 // Saves a screenshot of the whole display as an XWD file.
 bool Screenshot(const std::string& display, const std::string& path);
 
+// Whether a program running in the sandbox has printed the line (whole,
+// with its line break) within `seconds`.
+bool WaitForOutput(const Sandbox& sandbox, const std::string& line, double seconds);
+// Presses and releases there until the program prints the line: the
+// library can miss the first button release that reaches a new window.
+// False after a few tries.
+bool ClickUntilOutput(const Sandbox& sandbox, const std::string& display, int x, int y, const std::string& line);
+
 }  // namespace e2e

@@ -109,6 +109,26 @@ TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheTown) {
     EXPECT_EQ(r.err, "");
 }
 
+// Xvfb has no sound card: the library falls back to its silent driver and
+// start-up goes on exactly as in quiet mode.
+TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
+    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
+    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, EscapeOnceTheWindowShows);
+    const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, EscapeOnceTheWindowShows);
+    EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
+    EXPECT_EQ(sound.exit_status, quiet.exit_status);
+    EXPECT_EQ(sound.signal, 0);
+    EXPECT_FALSE(sound.timed_out);
+    EXPECT_EQ(sound.out, quiet.out);
+    // The library's driver probing may add its own lines; no error follows.
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(sound.err.find("Error"), std::string::npos) << sound.err;
+    EXPECT_EQ(sound.err.find("Could not initialize sound"), std::string::npos) << sound.err;
+}
+
 // Start-up keeps some sprites loaded for the whole run; without the archive
 // that holds them it stops with the sprite loader's message.
 TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {

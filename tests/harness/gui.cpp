@@ -71,6 +71,7 @@ GuiHarness::GuiHarness(int colour_depth, int width, int height) {
     gui_mouse_z = FakeMouseZ;
     gui_mouse_b = FakeMouseB;
     install_keyboard_hooks(FakeKeyPressed, FakeReadKey);
+    clear_keybuf();
     // As start-up sets it: the keyboard focus does not follow the mouse.
     gui_mouse_focus = 0;
     SetUpdaterPointerShown(true);
@@ -83,6 +84,7 @@ GuiHarness::~GuiHarness() {
     SetDefaultMouseCursor(nullptr);
     SetUpdaterPointerShown(false);
     install_keyboard_hooks(nullptr, nullptr);
+    clear_keybuf();
     gui_mouse_x = library_mouse_x;
     gui_mouse_y = library_mouse_y;
     gui_mouse_z = library_mouse_z;
@@ -133,6 +135,13 @@ void GuiHarness::Key(int scancode, int ascii) {
     steps_.push_back(step);
 }
 
+void GuiHarness::UnicodeKey(int code, int scancode) {
+    Step step;
+    step.unicode_key = code;
+    step.unicode_scancode = scancode;
+    steps_.push_back(step);
+}
+
 void GuiHarness::Idle(int updates) {
     for (int i = 0; i < updates; ++i) steps_.push_back(Step{});
 }
@@ -156,6 +165,7 @@ void GuiHarness::Apply(const Step& step) {
     if (step.buttons) mouse_b_ = *step.buttons;
     fake_mouse_z += step.wheel;
     if (step.key) pending_keys.push_back(*step.key);
+    if (step.unicode_key) simulate_ukeypress(*step.unicode_key, *step.unicode_scancode);
 }
 
 void GuiHarness::TakeStep() {

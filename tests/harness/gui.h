@@ -36,6 +36,10 @@ public:
     // A key for the keyboard buffer; the engine reads it at its next
     // keyboard read (not while it waits to tell a click from a double click).
     void Key(int scancode, int ascii = 0);
+    // A key that types any character, beyond the byte the keyboard hooks
+    // carry: it goes into the library's own key buffer, which the engine
+    // reads first.
+    void UnicodeKey(int code, int scancode = 0);
     // Updates with nothing new.
     void Idle(int updates = 1);
     // Move, press, release, and the updates the engine then waits for a
@@ -60,6 +64,7 @@ private:
         std::optional<int> x, y, buttons;
         int wheel = 0;
         std::optional<int> key;  // scancode << 8 | ascii
+        std::optional<int> unicode_key, unicode_scancode;
     };
     static void OnDialogUpdate();
     void TakeStep();

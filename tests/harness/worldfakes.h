@@ -1,6 +1,7 @@
-// Stand-in world objects for game-core tests and fuzz targets: a scripted
-// object that can stand in any list of an item manager, the makers that make
-// it for loading, and script chunks given as text.
+// Stand-in world objects for game-core tests and fuzz targets: stand-ins
+// for every list of an item manager (blank characters and objects for the
+// characters' and objects' lists, scripted objects for the others), the
+// makers that make them for loading, and script chunks given as text.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game.h"
 #include "itemmngr.h"
 #include "lua/luachunks.h"
 #include "scripted.h"
+#include "swatch.h"
 
 namespace world_fakes {
 
@@ -42,15 +46,55 @@ inline std::vector<std::string>& DeletionLog() {
     static std::vector<std::string> log;
     return log;
 }
+// The stop-watch events the fakes heard, in order, each as "<label>:<identifier>".
+inline std::vector<std::string>& EventLog() {
+    static std::vector<std::string> log;
+    return log;
+}
 
-class FakeWorldObject : public ScriptedObject {
+// What a stand-in does and remembers, in whichever list it stands.
+class FakeState {
 public:
-    FakeWorldObject(lua_State* L, FakeList list, uint32_t flags = 0) : ScriptedObject(L), list_(list), flags_(flags) {}
-    ~FakeWorldObject() override { DeletionLog().push_back(Label()); }
+    FakeState(FakeList list, uint32_t flags) : list_(list), flags_(flags) {}
+    virtual ~FakeState() = default;
+    FakeState(const FakeState&) = delete;
+    FakeState& operator=(const FakeState&) = delete;
+
+    virtual WorldObject* AsWorldObject() = 0;
+
+    std::string Label() const { return std::to_string(static_cast<int>(list_)) + ":" + std::to_string(value); }
+    FakeList list() const { return list_; }
+    uint32_t flags() const { return flags_; }
+
+    int32_t value = 0;
+    int32_t ticks = 0;
+    int32_t finish_at_tick = -1;
+    WorldObject* partner = nullptr;
+    WorldObject* victim = nullptr;
+    std::function<void()> on_tick;
+    bool think_on_tick = false;
+    bool active = true;  // as a stop watches' owner
+
+protected:
+    FakeList list_;
+    uint32_t flags_;
+};
+
+// A stand-in of a world object class: a scripted object, a character or an
+// object whose tick, save and load are the fake's.
+template <class Base>
+class Fake : public Base, public FakeState {
+public:
+    template <class... BaseArgs>
+    Fake(FakeList list, uint32_t flags, BaseArgs&&... base_args)
+        : Base(std::forward<BaseArgs>(base_args)...), FakeState(list, flags) {}
+    ~Fake() override { DeletionLog().push_back(Label()); }
+
+    WorldObject* AsWorldObject() override { return this; }
 
     void CacheLuaTriggers() override {
-        CacheLuaTrigger("think", 1);
-        CacheLuaTrigger("onuse", 2);
+        this->CacheLuaTrigger("think", 1);
+        this->CacheLuaTrigger("onuse", 2);
     }
     uint32_t GetTag() const override { return MakeTag("FAKE"); }
     uint32_t CharacterFlags() const override { return flags_; }
@@ -61,7 +105,7 @@ public:
         ScriptedObject::Save(stream);
         stream.Save32Signed(value);
         stream.Save32(flags_);
-        stream.Save32Signed(CurrentGame()->Items()->IndexOfCharacter(partner));
+        stream.Save32Signed(CurrentGame()->Items()->IndexOfCharacter(dynamic_cast<Character*>(partner)));
     }
     void Load(LoadStream& stream) override {
         ScriptedObject::Load(stream);
@@ -76,7 +120,7 @@ public:
         TickLog().push_back(Label());
         ++ticks;
         if (on_tick) on_tick();
-        if (think_on_tick) CallHook("think");
+        if (think_on_tick) this->CallHook("think");
         if (victim) {
             WorldObject* const doomed = victim;
             victim = nullptr;
@@ -84,36 +128,59 @@ public:
         }
         return ticks == finish_at_tick ? 0 : 1;
     }
-
-    std::string Label() const { return std::to_string(static_cast<int>(list_)) + ":" + std::to_string(value); }
-    FakeList list() const { return list_; }
-
-    int32_t value = 0;
-    int32_t ticks = 0;
-    int32_t finish_at_tick = -1;
-    WorldObject* partner = nullptr;
-    WorldObject* victim = nullptr;
-    std::function<void()> on_tick;
-    bool think_on_tick = false;
-
-private:
-    FakeList list_;
-    uint32_t flags_;
 };
 
-// Gives `object` to its list through the manager's add for that list; a
-// character with the party flag joins the party too.
-inline void AddToItems(ItemManager& items, FakeWorldObject* object) {
-    switch (object->list()) {
+// Stands in any list but the characters' and the objects'.
+class FakeWorldObject : public Fake<ScriptedObject> {
+public:
+    FakeWorldObject(lua_State* L, FakeList list, uint32_t flags = 0) : Fake(list, flags, L) {}
+};
+
+// A blank character, for the characters' lists, held for `items`. As the
+// owner of stop watches it logs their events.
+class FakeCharacter : public Fake<Character> {
+public:
+    FakeCharacter(lua_State* L, ItemManager& items, uint32_t flags = 0)
+        : Fake(FakeList::kCharacters, flags, L, items) {}
+
+    bool IsActive() const override { return active; }
+    void CallOnEvent(const std::string& identifier) override { EventLog().push_back(Label() + ":" + identifier); }
+};
+
+// A blank object, for the objects' list, held for `items`.
+class FakeObject : public Fake<Object> {
+public:
+    FakeObject(lua_State* L, ItemManager& items) : Fake(FakeList::kObjects, 0, L, items) {}
+};
+
+// A stand-in for `list`, not yet given to it.
+inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint32_t flags = 0) {
+    switch (list) {
         case FakeList::kCharacters:
-            if (object->CharacterFlags() & kWorldPlayerFlag)
-                items.AddPC(object);
-            else
-                items.AddNPC(object);
-            if (object->CharacterFlags() & kWorldPartyFlag) items.AddToParty(object);
-            break;
+            return new FakeCharacter(L, items, flags);
         case FakeList::kObjects:
-            items.AddObject(object);
+            return new FakeObject(L, items);
+        default:
+            return new FakeWorldObject(L, list, flags);
+    }
+}
+
+// Gives a stand-in to its list through the manager's add for that list; a
+// character with the party flag joins the party too.
+inline void AddToItems(ItemManager& items, FakeState* fake) {
+    WorldObject* object = fake->AsWorldObject();
+    switch (fake->list()) {
+        case FakeList::kCharacters: {
+            auto* character = static_cast<FakeCharacter*>(fake);
+            if (fake->flags() & kWorldPlayerFlag)
+                items.AddPC(character);
+            else
+                items.AddNPC(character);
+            if (fake->flags() & kWorldPartyFlag) items.AddToParty(character);
+            break;
+        }
+        case FakeList::kObjects:
+            items.AddObject(static_cast<FakeObject*>(fake));
             break;
         case FakeList::kSpells:
             items.AddSpell(object);
@@ -136,38 +203,65 @@ inline void AddToItems(ItemManager& items, FakeWorldObject* object) {
     }
 }
 
-// The manager's list that holds the fakes of `list`.
-inline const OwningList<WorldObject>& ListOf(const ItemManager& items, FakeList list) {
+// Calls `f` with the manager's list that holds the stand-ins of `list`.
+template <class F>
+auto WithList(const ItemManager& items, FakeList list, F&& f) {
     switch (list) {
         case FakeList::kCharacters:
-            return items.Characters();
+            return f(items.Characters());
         case FakeList::kObjects:
-            return items.Objects();
+            return f(items.Objects());
         case FakeList::kSpells:
-            return items.Spells();
+            return f(items.Spells());
         case FakeList::kPotions:
-            return items.Potions();
+            return f(items.Potions());
         case FakeList::kMissiles:
-            return items.Missiles();
+            return f(items.Missiles());
         case FakeList::kGroundEffects:
-            return items.GroundEffects();
+            return f(items.GroundEffects());
         case FakeList::kEffects:
-            return items.Effects();
+            return f(items.Effects());
         case FakeList::kDmis:
             break;
     }
-    return items.Dmis();
+    return f(items.Dmis());
 }
 
+inline int32_t CountIn(const ItemManager& items, FakeList list) {
+    return WithList(items, list, [](const auto& members) { return members.Count(); });
+}
+
+// The member at `index`, null outside the list and at a hole.
+inline WorldObject* AtIn(const ItemManager& items, FakeList list, int32_t index) {
+    return WithList(items, list, [index](const auto& members) -> WorldObject* { return members.At(index); });
+}
+
+inline int32_t IndexIn(const ItemManager& items, FakeList list, FakeState* fake) {
+    WorldObject* object = fake ? fake->AsWorldObject() : nullptr;
+    return WithList(items, list, [object](const auto& members) {
+        using Member = std::remove_pointer_t<decltype(members.At(0))>;
+        return members.IndexOf(dynamic_cast<const Member*>(object));
+    });
+}
+
+// The stand-in a member is.
+inline FakeState* AsFake(WorldObject* member) { return dynamic_cast<FakeState*>(member); }
+
 template <FakeList kList>
-std::unique_ptr<WorldObject> MakeFakeForLoad(lua_State* L) {
+std::unique_ptr<WorldObject> MakeFakeForLoad(lua_State* L, ItemManager&) {
     return std::make_unique<FakeWorldObject>(L, kList);
+}
+inline std::unique_ptr<Character> MakeFakeCharacterForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeCharacter>(L, items);
+}
+inline std::unique_ptr<Object> MakeFakeObjectForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeObject>(L, items);
 }
 
 inline void InstallFakeMakers() {
     SetWorldMakers(WorldMakers{
-        MakeFakeForLoad<FakeList::kCharacters>,
-        MakeFakeForLoad<FakeList::kObjects>,
+        MakeFakeCharacterForLoad,
+        MakeFakeObjectForLoad,
         MakeFakeForLoad<FakeList::kSpells>,
         MakeFakeForLoad<FakeList::kPotions>,
         MakeFakeForLoad<FakeList::kMissiles>,
@@ -177,6 +271,7 @@ inline void InstallFakeMakers() {
     });
 }
 
+// Back to the program's own makers.
 inline void RemoveFakeMakers() { SetWorldMakers(WorldMakers{}); }
 
 // Chunks given as text; the shared chunks default to empty ones.

@@ -13,7 +13,7 @@
 #include "celldraw.h"
 #include "cellworld.h"
 #include "charview.h"
-#include "entity.h"
+#include "char.h"
 #include "harness/gui.h"
 #include "harness/mapworld.h"
 #include "harness/savefile.h"
@@ -24,7 +24,10 @@
 #include "support/dfload.h"
 #include "support/isometric.h"
 #include "support/options.h"
+#include "sndsched.h"
+#include "sound_fakes.h"
 #include "sprmngr.h"
+#include "support/volume.h"
 #include "widgets/dialog.h"
 #include "world_fakes.h"
 #include "worldmap.h"
@@ -44,14 +47,6 @@ int mouse_x = -1000, mouse_y = -1000;
 int MouseX() { return mouse_x; }
 int MouseY() { return mouse_y; }
 
-class Figure : public Entity {
-public:
-    explicit Figure(lua_State* L) : Entity(L) {}
-    void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("FIGR"); }
-    std::string GetName() const override { return "figure"; }
-    uint32_t CharacterFlags() const override { return kWorldPlayerFlag | kWorldPartyFlag; }
-};
 
 // Lights carried by things of the world, with the game's answers otherwise.
 class LitWorld : public GameCellWorld {
@@ -94,11 +89,13 @@ protected:
         std::vector<DatafileObject> misc(7, harness::FloorObject({0, 0, 0}));
         misc[6] = harness::FloorObject(kOutside);
         data_->Write("misc.tpk", harness::SpriteArchive(misc));
+        std::vector<std::vector<uint8_t>> tones;
+        for (const auto& entry : sound_fakes::ToneEntries(1)) tones.push_back(EncodeDatafileBody(entry, ChunkStyle::kArchive));
+        data_->Write("sfx.tpk", BuildVolume(tones));
         WriteMaps(ViewMap());
         world_fakes::GameTest::SetUp();
         MapView::InitGraphics();
         SetCellWorld(&world_);
-        SetViewTraitsSource([this](const CharacterItem* c) { return traits_.count(c) ? traits_[c] : CharacterViewTraits{}; });
         gui_mouse_x = MouseX;
         gui_mouse_y = MouseY;
         mouse_x = mouse_y = -1000;
@@ -113,7 +110,6 @@ protected:
         SetCellWorld(nullptr);
         SetGameScreen(nullptr);
         MapView::ShutdownGraphics();
-        figures_.clear();
         world_fakes::GameTest::TearDown();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
@@ -130,25 +126,20 @@ protected:
     }
     WorldMap& Map() { return *game_->Map(); }
 
-    // A party member standing on the map at (x, y) seeing that far.
-    Figure* PartyMember(int32_t x, int32_t y, int32_t sight_radius, int32_t red_light = 0) {
-        figures_.push_back(std::make_unique<Figure>(L()));
-        Figure* figure = figures_.back().get();
-        CharacterViewTraits traits;
-        traits.map = kView;
-        traits.x = x;
-        traits.y = y;
-        traits.sight_radius = sight_radius;
-        traits.red_light_level = red_light;
-        traits_[figure] = traits;
-        return figure;
+    // A blank player character standing on the map at (x, y) seeing that
+    // far; the item manager owns it.
+    Character* PartyMember(int32_t x, int32_t y, int32_t sight_radius) {
+        auto* member = new Character(L(), Items());
+        member->SetWord(kCharSightRadius, sight_radius);
+        member->SetMap(kView);
+        member->SetSquare(x, y);
+        member->set_player_flag(true);
+        Items().AddPC(member);
+        return member;
     }
-    // In the item manager's party, which owns it from now on.
-    void JoinParty(Figure* figure) {
-        Items().AddPC(figure);
-        Items().AddToParty(figure);
-        for (std::unique_ptr<Figure>& owned : figures_)
-            if (owned.get() == figure) owned.release();
+    void JoinParty(Character* member) {
+        member->set_party_flag(true);
+        Items().AddToParty(member);
     }
 
     void Draw() {
@@ -176,8 +167,6 @@ protected:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     LitWorld world_;
-    std::map<const CharacterItem*, CharacterViewTraits> traits_;
-    std::vector<std::unique_ptr<Figure>> figures_;
 };
 
 // Within what the colour depth and the multiply blender can tell apart: 16-bit
@@ -210,6 +199,36 @@ TEST_P(MapViewTest, CellsNeverExploredAreBlackExploredOnesHalfLitSeenOnesFullyLi
     Items().RemoveFromParty(Items().Party().At(0));
     Draw();
     EXPECT_TRUE(IsNear(CellColour(8, 8), {100, 80, 60}));
+}
+
+// The ambient sound is as loud as the listening cell says: the party's cell,
+// or the view's centre without the party; silent with the option off.
+TEST_P(MapViewTest, AmbientSoundsTakeTheListeningCellsVolume) {
+    CellRecord quiet;
+    quiet.floor = 1;
+    quiet.ambient_volume[0] = 40;
+    MapFile map = ViewMap();
+    for (int32_t x = 0; x < 16; ++x)
+        for (int32_t y = 0; y < 16; ++y) SetMapCell(&map, x, y, quiet);
+    CellRecord loud = quiet;
+    loud.ambient_volume[0] = 200;
+    SetMapCell(&map, 9, 9, loud);
+    map.ambient_sounds[0] = 0;
+    WriteMaps(map);
+    Map().LoadMap(kView, false);
+    Map().Explore(8, 8, 6);
+    view_->CenterOn(8, 8, true, true);
+    Character* member = PartyMember(9, 9, 3);
+    JoinParty(member);
+    Draw();
+    ASSERT_NE(Map().ambience().sound(0), nullptr);
+    EXPECT_EQ(Map().ambience().sound(0)->volume(), 200);
+    Items().RemoveFromParty(member);
+    Draw();
+    EXPECT_EQ(Map().ambience().sound(0)->volume(), 40);
+    Options::ambience_sounds = 0;
+    Draw();
+    EXPECT_EQ(Map().ambience().sound(0)->volume(), 0);
 }
 
 // A map without a light of its own lies under the calendar's sky.
@@ -303,7 +322,8 @@ TEST_P(MapViewTest, LightsBrightenWhatTheySeeAndLightingOffShowsTheAmbient) {
         Options::lighting = c.lighting ? 1 : 0;
         Map().LoadMap(0, false);
         Map().LoadMap(kView, false);
-        for (auto* member : {PartyMember(6, 8, 12), PartyMember(12, 8, 12)}) JoinParty(member);
+        JoinParty(PartyMember(6, 8, 12));
+        JoinParty(PartyMember(12, 8, 12));
         view_->CenterOn(8, 8, true, true);
         Draw();
         EXPECT_TRUE(IsNear(CellColour(c.probe_x, 8), c.expected));
@@ -335,7 +355,14 @@ TEST_P(MapViewTest, CarriedLightsOfOtherMapsLeaveThisOneDark) {
 
 TEST_P(MapViewTest, ThePartysRedLightRaisesTheCharacterLightOnly) {
     Map().LoadMap(kView, false);
-    JoinParty(PartyMember(8, 8, 4, 128));
+    JoinParty(PartyMember(8, 8, 4));
+    // As an affect of type 15 at level 128 gives it.
+    CharacterViewTraits traits;
+    traits.map = kView;
+    traits.x = traits.y = 8;
+    traits.sight_radius = 4;
+    traits.red_light_level = 128;
+    SetViewTraitsSource([traits](const Character*) { return traits; });
     view_->CenterOn(8, 8, true, true);
     Draw();
     const LightCorner& corner = Map().Lights().Corner(8, 8);
@@ -390,7 +417,7 @@ TEST_P(MapViewTest, PointingAtATallFringePicksTheCellInFront) {
 // A party member under the pointer is what a click would act on.
 TEST_P(MapViewTest, APartyMemberUnderThePointerIsHandedToTheGame) {
     Map().LoadMap(kView, false);
-    Figure* member = PartyMember(8, 8, 3);
+    Character* member = PartyMember(8, 8, 3);
     JoinParty(member);
     Map().Cell(8, 8).AddOccupant(member);
     view_->CenterOn(8, 8, true, true);
@@ -500,6 +527,11 @@ public:
     explicit ViewScreen(MapView* view) : view_(view) {}
     void MarkMapViewDirty() override { view_->Redraw(); }
     void CenterMapView(int32_t x, int32_t y, bool refresh, bool origin) override { view_->CenterOn(x, y, refresh, origin); }
+    bool MapViewCentre(int32_t* x, int32_t* y) override {
+        *x = view_->centre_x();
+        *y = view_->centre_y();
+        return true;
+    }
     void UpdateScreen() override {}
     void SaveMapView(SaveStream& stream) override { view_->Save(stream); }
     void LoadMapView(LoadStream& stream) override { view_->Load(stream); }

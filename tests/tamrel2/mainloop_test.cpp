@@ -10,10 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "cmdqueue.h"
 #include "harness/headless.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
+#include "t2wdgts/cmds.h"
+#include "t2wdgts/console.h"
+#include "world_fakes.h"
 
 namespace {
 
@@ -308,6 +312,67 @@ TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
             << "code " << static_cast<int32_t>(c.code) << " " << c.times << " time(s)";
 }
 
+// ---- The game's queue ----------------------------------------------------------
+
+TEST(HandleCommandTest, PopsAndExecutesTheOldestRecordEachTime) {
+    harness::InstallHeadless();
+    show_fps = 0;
+    Commands queue;
+    queue.Post(CommandCode::kShowFps, 0, 0, 0);
+    queue.Post(CommandCode::kShowFps, 0, 0, 0);
+    EXPECT_EQ(HandleCommand(&queue), 1);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(queue.Count(), 1);
+    EXPECT_EQ(HandleCommand(&queue), 1);
+    EXPECT_EQ(show_fps, 0);
+    EXPECT_EQ(HandleCommand(&queue), 1) << "an empty queue gives a record that does nothing";
+    EXPECT_EQ(HandleCommand(nullptr), 1);
+    EXPECT_EQ(show_fps, 0);
+}
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
+
+class GameFrameTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless();
+        SetCommandQueueMaker(MakeCommands);
+        GameTest::SetUp();
+        show_fps = 0;
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        SetCommandQueueMaker(nullptr);
+        GameTimer::ResetCounters();
+        show_fps = 0;
+    }
+};
+
+TEST_F(GameFrameTest, TheCurrentGamesFrameRunsItsQueueOneRecordATick) {
+    CommandQueue* queue = game_->Commands();
+    ASSERT_NE(queue, nullptr);
+    queue->Post(CommandCode::kShowFps, 0, 0, 0);
+    queue->Post(CommandCode::kPause, 0, 0, 0);
+    GameTimer::pause_flag = 0;
+    GameTimer::game_ticks = 2;
+    GameTimer::pending_ticks = 2;
+    GameTimer::ticks_at_last_draw = 0;
+    EXPECT_EQ(RunFrame(CurrentGameFrame()), 1);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(GameTimer::pause_flag.load(), 1);
+    EXPECT_EQ(GameTimer::ticks_at_last_draw, 2) << "the game drew";
+    EXPECT_EQ(static_cast<Commands*>(queue)->Count(), 0);
+    GameTimer::pause_flag = 0;
+}
+
+TEST(GameFrameWithoutGame, DoesNothing) {
+    ASSERT_EQ(CurrentGame(), nullptr);
+    FrameHost& frame = CurrentGameFrame();
+    EXPECT_EQ(frame.HandleCommand(), 1);
+    frame.Tick();
+    frame.Draw();
+}
+
 // The outer loop, with the menu answers scripted.
 class ScriptedShell : public GameShell {
 public:
@@ -372,6 +437,30 @@ TEST(RunGameTest, GameEndedDuringFastForwardGivesControlBack) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
     GameTimer::Stop();
     GameTimer::ResetCounters();
+}
+
+// A new game's console shows its last line when the game starts.
+class ProductionShellTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless();
+        SetConsoleMaker(MakeConsole);
+        GameTest::SetUp();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        SetConsoleMaker(nullptr);
+    }
+};
+
+TEST_F(ProductionShellTest, ScrollsTheGamesConsoleToItsEnd) {
+    auto* console = dynamic_cast<Console*>(game_->Console());
+    ASSERT_NE(console, nullptr);
+    console->SetHeight(3 * Console::kLineHeight);
+    for (int i = 0; i < 10; ++i) console->AddText("line", -1);
+    console->Home();
+    ProductionShell().ScrollConsoleToEnd();
+    EXPECT_EQ(console->GetTop(), 10 - 3);
 }
 
 }  // namespace

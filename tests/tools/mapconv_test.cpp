@@ -227,6 +227,22 @@ TEST_F(DemoMapsTest, TheTownsRoadHasMudBesideIt) {
     EXPECT_GE(beside, 10);
 }
 
+// The town's ambient sounds: the waterfall by the pond (entry 8 of
+// "sfx.tpk") louder the nearer the cell, the wind (entry 7) everywhere.
+TEST_F(DemoMapsTest, TheTownHearsTheWaterfallByThePondAndTheWindEverywhere) {
+    const MapFile& town = Map("TOWN");
+    EXPECT_EQ(town.ambient_sounds, (std::array<int32_t, kAmbientSoundSlots>{8, 7, -1, -1, -1, -1, -1, -1}));
+    std::vector<int> across;
+    for (int32_t x = 0; x < town.width; ++x) across.push_back(DecodeCellRecord(town.CellBytes(x, 6)).ambient_volume[0]);
+    const auto loudest = std::max_element(across.begin(), across.end());
+    EXPECT_EQ(*loudest, 255);
+    EXPECT_TRUE(std::is_sorted(across.begin(), loudest + 1));
+    EXPECT_TRUE(std::is_sorted(loudest, across.end(), std::greater<int>()));
+    EXPECT_EQ(across.back(), 0);
+    for (int32_t x = 0; x < town.width; ++x)
+        for (int32_t y = 0; y < town.height; ++y) EXPECT_EQ(DecodeCellRecord(town.CellBytes(x, y)).ambient_volume[1], 60);
+}
+
 TEST_F(DemoMapsTest, LightsComeInEveryRadiusSteadyFlickeringAndSwitchedOff) {
     std::set<int32_t> radii;
     bool steady = false, flickering = false, off = false;

@@ -216,41 +216,72 @@ Canvas SlatePattern() {
 
 // ---- Small pictures -----------------------------------------------------------
 
-// A gold arrow head on a 12 x 12 picture, pointing as the points say;
-// pressed, it sits one pixel lower and right, a shade darker.
-Canvas ArrowPicture(std::vector<Point> points, bool pressed) {
-    Canvas c(12, 12);
-    const float shift = pressed ? 1.0f : 0.0f;
-    for (Point& p : points) p = {p.x + shift, p.y + shift};
-    Paint(c, InPolygon(points), Metal(pressed ? Scale(kGold, 0.8f) : kGold, 0, 0, 12, 12));
-    Rim(c, kInk);
+// Gold arrow heads on 7 x 7 pictures, drawn pixel by pixel (a shape this
+// small blurs when smoothed): the arrow buttons are 7 pixels wide (spin
+// boxes) and scroll bars keep 7 at each end for theirs. "K" is the ink
+// rim, "G" gold. Pressed, the head sits a pixel further along and a shade
+// darker.
+constexpr int kArrowSide = 7;
+using PixelRows = std::vector<std::string>;
+
+const PixelRows kArrowDownRows = {
+    ".......",
+    "KKKKKKK",
+    "KGGGGGK",
+    ".KGGGK.",
+    "..KGK..",
+    "...K...",
+    ".......",
+};
+
+// The down arrow turned: rows become columns and the point moves round.
+PixelRows Turned(const PixelRows& rows, bool flip_x, bool flip_y, bool transpose) {
+    PixelRows turned(kArrowSide, std::string(kArrowSide, '.'));
+    for (int y = 0; y < kArrowSide; ++y)
+        for (int x = 0; x < kArrowSide; ++x) {
+            int sx = transpose ? y : x, sy = transpose ? x : y;
+            if (flip_x) sx = kArrowSide - 1 - sx;
+            if (flip_y) sy = kArrowSide - 1 - sy;
+            turned[y][x] = rows[sy][sx];
+        }
+    return turned;
+}
+
+Canvas ArrowPicture(const PixelRows& rows, bool pressed, int dx, int dy) {
+    Canvas c(kArrowSide, kArrowSide);
+    const auto gold = Metal(pressed ? Scale(kGold, 0.75f) : kGold, 0, 0, kArrowSide, kArrowSide);
+    for (int y = 0; y < kArrowSide; ++y)
+        for (int x = 0; x < kArrowSide; ++x) {
+            const int tx = x + (pressed ? dx : 0), ty = y + (pressed ? dy : 0);
+            if (!c.Inside(tx, ty) || rows[y][x] == '.') continue;
+            c.Set(tx, ty, rows[y][x] == 'K' ? kInk : gold(x + 0.5f, y + 0.5f));
+        }
     return c;
 }
 
 void Arrows(ArchiveDrawing& archive) {
-    const std::vector<Point> up = {{6, 2}, {10.5f, 8.5f}, {1.5f, 8.5f}};
-    const std::vector<Point> down = {{1.5f, 3}, {10.5f, 3}, {6, 9.5f}};
-    const std::vector<Point> left = {{2, 6}, {8.5f, 1.5f}, {8.5f, 10.5f}};
-    const std::vector<Point> right = {{3, 1.5f}, {3, 10.5f}, {9.5f, 6}};
     const struct {
         int32_t normal, pressed;
-        const std::vector<Point>& points;
-    } arrows[] = {{kArrowUp, kArrowUpPressed, up},
-                  {kArrowDown, kArrowDownPressed, down},
-                  {kArrowLeft, kArrowLeftPressed, left},
-                  {kArrowRight, kArrowRightPressed, right}};
+        PixelRows rows;
+        int dx, dy;  // how far the pressed head moves
+    } arrows[] = {{kArrowDown, kArrowDownPressed, kArrowDownRows, 0, 1},
+                  {kArrowUp, kArrowUpPressed, Turned(kArrowDownRows, false, true, false), 0, -1},
+                  {kArrowRight, kArrowRightPressed, Turned(kArrowDownRows, false, false, true), 1, 0},
+                  {kArrowLeft, kArrowLeftPressed, Turned(kArrowDownRows, false, true, true), -1, 0}};
     for (const auto& arrow : arrows) {
-        archive.Image(arrow.normal, ArrowPicture(arrow.points, false), {}, Storage::kBitmap16);
-        archive.Image(arrow.pressed, ArrowPicture(arrow.points, true), {}, Storage::kBitmap16);
+        archive.Image(arrow.normal, ArrowPicture(arrow.rows, false, 0, 0), {}, Storage::kBitmap16);
+        archive.Image(arrow.pressed, ArrowPicture(arrow.rows, true, arrow.dx, arrow.dy), {}, Storage::kBitmap16);
     }
 }
 
+// 8 x 8 with its ink in the first seven columns: a check box's text starts
+// at x 8 and a list's at the mark's width + 2, both beside the mark.
 Canvas CheckMark() {
-    Canvas c(12, 12);
+    Canvas c(8, 8);
     const auto stroke = [](float x, float y) {
-        return OnLine({2, 6.5f}, {5, 9.5f}, 2.6f)(x, y) || OnLine({5, 9.5f}, {10, 2}, 2.6f)(x, y);
+        return OnLine({1.2f, 3.8f}, {3, 5.8f}, 1.7f)(x, y) || OnLine({3, 5.8f}, {6, 1.2f}, 1.7f)(x, y);
     };
-    Paint(c, stroke, Metal(kGold, 0, 0, 12, 12));
+    Paint(c, stroke, Metal(kGold, 0, 0, 8, 8));
     Rim(c, kInk);
     return c;
 }

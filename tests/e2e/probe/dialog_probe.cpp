@@ -1,5 +1,7 @@
-// Sets the real graphics mode the way start-up does and runs a modal dialog
-// of two widgets in plain colours:
+// Sets the real graphics mode the way start-up does and runs a modal dialog.
+// With the argument "widgets": the page of every kind of widget, skinned
+// from "widgets.tpk" in the working directory (widget_page.h). Without it,
+// two widgets in plain colours:
 //   a panel (100, 100, 200 x 120), raised; a left click sinks it and prints
 //   "panel sunk";
 //   a button (400, 300, 120 x 60), raised; a left click closes the dialog.
@@ -9,10 +11,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "init.h"
+#include "support/filemngr.h"
 #include "support/options.h"
+#include "widget_page.h"
 #include "widgets/dialog.h"
+#include "widgets/skin.h"
 #include "widgets/widget.h"
 
 namespace {
@@ -46,19 +52,7 @@ private:
     bool drawn_ = false;
 };
 
-}  // namespace
-
-int main() {
-    set_uformat(U_UTF8);
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 2;
-    set_config_file("tamrel2.cfg");
-    Options::ReadConfig();
-    if (install_timer() != 0 || install_keyboard() != 0 || install_mouse() < 0) return 2;
-    set_window_title("Tamrel II");
-    SetupGraphicsMode();
-    gui_mouse_focus = 0;
-    show_mouse(screen);
-
+void RunTwoWidgets() {
     Dialog dialog;
     Panel panel;
     CloseButton button;
@@ -71,5 +65,27 @@ int main() {
     }
     Widget* closer = dialog.Run(nullptr);
     Say(closer == &button ? "closed by button" : closer ? "closed by panel" : "closed by none");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    set_uformat(U_UTF8);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 2;
+    set_config_file("tamrel2.cfg");
+    Options::ReadConfig();
+    if (install_timer() != 0 || install_keyboard() != 0 || install_mouse() < 0) return 2;
+    set_window_title("Tamrel II");
+    SetupGraphicsMode();
+    gui_mouse_focus = 0;
+    show_mouse(screen);
+
+    if (argc > 1 && std::strcmp(argv[1], "widgets") == 0) {
+        FileManager::Init(Options::directory);
+        LoadSkin("widgets.tpk");
+        RunWidgetPage();
+    } else {
+        RunTwoWidgets();
+    }
     ShutdownGame();
 }

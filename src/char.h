@@ -1,0 +1,249 @@
+// Characters: every person or creature of the world, party members and
+// others alike. A character is made from a record of the character database
+// ("chars.idx", "chars.dat", "charsa.dat"): fixed values, dice for its
+// statistics and skills, and random tables for its starting inventory, money
+// and spells. Inventory rules, actions, combat, affects, fight groups and the
+// party act on the fields kept here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "affect.h"
+#include "charrec.h"
+#include "damage.h"
+#include "entity.h"
+#include "ownimage.h"
+#include "position.h"
+#include "swatch.h"
+
+class ItemManager;
+class Object;
+
+// The characters' hooks, by trigger bit.
+enum CharacterHook : uint32_t {
+    kCharThink = 1,                       // none: 0 skips this tick's scheduled actions
+    kCharFarThink = 2,                    // none: instead of "think" away from the current map
+    kCharOnAttack = 4,                    // "ll" attacker, weapon
+    kCharOnHit = 8,                       // "lli" attacker, weapon, damage: the damage dealt
+    kCharOnDeath = 16,                    // none: the death flags (5 without the hook)
+    kCharSay = 32,                        // "ls" the other character, the text
+    kCharOnGive = 64,                     // "ll" receiver, object: 0 refuses
+    kCharOnGiven = 128,                   // "ll" giver, object: 0 refuses
+    kCharOnGet = 256,                     // "l" object: 0 refuses
+    kCharOnGroupAttacked = 512,           // "ll" attacker, victim
+    kCharOnProtectedAttacked = 1024,      // "ll" attacker, victim
+    kCharDescription = 2048,              // none: a text
+    kCharOnAppraise = 4096,               // object, level: a text and perhaps a level
+    kCharOnEvent = 8192,                  // "s" id
+    kCharOnEnterScope = 16384,            // "sl" location id, mover
+    kCharOnLeaveScope = 32768,            // "sl" location id, mover
+    kCharOnActivate = 0x10000,            // none
+    kCharOnDeactivate = 0x20000,          // none
+    kCharOnEquip = 0x40000,               // "l" object: 0 refuses
+    kCharOnUnequip = 0x80000,             // "l" object: 0 refuses
+};
+
+// The bonus of a statistic's value: the first row of the table whose
+// threshold is at most the value (raised to at least 1 first).
+int32_t StatBonusOf(int32_t value);
+
+class Character : public Entity, public StopWatchOwner {
+public:
+    // A character of record `index`, rolled and given its starting objects,
+    // money and spells, then registered with `items` as a non-player
+    // character; its class's chunk runs, its class is set and "oncreate"
+    // fires.
+    Character(lua_State* L, ItemManager& items, int32_t index);
+    // A blank player character (database index -1, no sprites) for loading
+    // a saved game; `items` adopts it.
+    Character(lua_State* L, ItemManager& items);
+    // Its carried objects go with it, and no other character keeps it as a
+    // known enemy.
+    ~Character() override;
+
+    uint32_t GetTag() const override { return MakeTag("CHAR"); }
+    void CacheLuaTriggers() override;
+    // "%s%s%s": prefix, name, suffix.
+    std::string GetName() const override;
+    // "%s%s%s" for a count of 1, else "%d %s%s": the count, the name and the
+    // plural suffix.
+    std::string FormatCountedName(int32_t count) const;
+    // Its own image when it has one, else its figure in the characters'
+    // sprite cache.
+    PlayableMultiAnim* GetSprite() override;
+    // Its record of "charsa.dat".
+    std::vector<uint8_t> LoadScriptRecord() const override;
+    uint32_t CharacterFlags() const override;
+
+    void Save(SaveStream& stream) override;
+    // Fails on a wrong check word, a record the database lacks, a count the
+    // stream cannot hold, a reference to nothing, and any list that is not
+    // empty of the kinds that have no saved form yet (scheduled actions,
+    // visual effects, a path).
+    void Load(LoadStream& stream) override;
+
+    // Statistic i plus the bonuses of the equipped objects, at least 1; its
+    // bonus; hit points and their maximum with the equipped objects' bonus.
+    int32_t GetStat(int32_t i) const;
+    int32_t GetStatBonus(int32_t i) const;
+    int32_t GetHP() const;
+    int32_t GetMaxHP() const;
+
+    // Move the character and everything it carries.
+    void SetMap(uint32_t map);
+    void SetSquare(int32_t x, int32_t y);
+
+    void LearnSpell(int32_t id);   // appended when not known
+    void ForgetSpell(int32_t id);  // the others keep their order
+    bool IsSpellKnown(int32_t id) const;
+
+    // The "say" hook, with the text as plain lower-case 8-bit text.
+    void Say(Character* other, const std::string& text);
+
+    // Active while its map is the current one: "onactivate" sets the flag,
+    // "ondeactivate" clears it. Only an active character hears its stop
+    // watches.
+    void CallOnActivate();
+    void CallOnDeactivate();
+    bool IsActive() const override { return active_ != 0; }
+    // The "onevent" hook with a stop watch's identifier.
+    void CallOnEvent(const std::string& identifier) override;
+
+    // Adds an object to the inventory: `count` items of it (-1 the whole
+    // quantity; the rest is split off and stays where it was), merged into
+    // the last carried stack of the same template when `stack` is set and
+    // the object is stackable (the object takes that stack's place, its
+    // equipped flag and the whole quantity; the old stack is deleted),
+    // otherwise appended, equipped when its flag word says so. Answers 0.
+    int32_t AddToInventory(Object* object, int32_t count, bool stack);
+    // Adds `amount` coins of a denomination (0 copper, 1 silver, 2 gold) as
+    // one object of its template, with stacking.
+    void AddMoney(int32_t denomination, int32_t amount);
+    // An object that ceases to exist leaves the inventory; an equipped one
+    // gives its hands back.
+    void ForgetCarried(const Object* object);
+    bool IsCarrying(const Object* object) const;
+
+    // The fixed block, copied from the record.
+    int32_t Word(CharacterField word) const { return fixed_[word]; }
+    void SetWord(CharacterField word, int32_t value) { fixed_[word] = value; }
+    int32_t database_index() const { return database_index_; }
+    int32_t guild() const { return fixed_[kCharGuild]; }
+    int32_t sight_radius() const { return fixed_[kCharSightRadius]; }
+    bool light_flag() const { return fixed_[kCharLightFlag] != 0; }
+    int32_t distortion() const { return fixed_[kCharDistortion]; }
+    int32_t sprite_kind() const { return fixed_[kCharSpriteKind]; }
+    int32_t hands() const { return fixed_[kCharHands]; }
+    int32_t resistance(int32_t kind) const { return fixed_[kCharResistance0 + kind]; }
+    int32_t stat(int32_t i) const { return stats_[static_cast<size_t>(i)]; }
+    int32_t skill(int32_t i) const { return skills_[static_cast<size_t>(i)]; }
+    const Damage& natural_attack() const { return natural_attack_; }
+
+    const std::vector<Object*>& carried() const { return carried_; }
+    bool equipped(size_t i) const { return equipped_[i] != 0; }
+    int32_t hands_in_use() const { return hands_in_use_; }
+    int32_t change_counter() const { return change_counter_; }
+    const std::vector<int32_t>& known_spells() const { return known_spells_; }
+    // The affects in force, and the record's starting affects, which the
+    // affects' rules put in force.
+    const std::vector<Affect>& affects() const { return affects_; }
+    const std::vector<Affect>& starting_affects() const { return starting_affects_; }
+
+    const std::string& name() const { return name_; }
+    const std::string& gender() const { return gender_; }
+    int32_t name_length() const { return name_length_; }
+
+    Position& position() { return position_; }
+    const Position& position() const { return position_; }
+
+    int32_t recovery() const { return recovery_; }
+    int32_t speed() const { return speed_; }
+    bool party_flag() const { return party_flag_ != 0; }
+    bool player_flag() const { return player_flag_ != 0; }
+    void set_party_flag(bool on) { party_flag_ = on ? 1 : 0; }
+    void set_player_flag(bool on) { player_flag_ = on ? 1 : 0; }
+    int32_t text_red() const { return text_red_; }
+    int32_t text_green() const { return text_green_; }
+    int32_t text_blue() const { return text_blue_; }
+
+    // Fight groups it belongs to and protects, and the characters it knows
+    // as enemies (the last is the last attacker).
+    std::vector<int32_t>& member_of() { return member_of_; }
+    const std::vector<int32_t>& member_of() const { return member_of_; }
+    std::vector<int32_t>& protected_groups() { return protected_; }
+    const std::vector<int32_t>& protected_groups() const { return protected_; }
+    std::vector<Character*>& known_enemies() { return known_enemies_; }
+    const std::vector<Character*>& known_enemies() const { return known_enemies_; }
+
+private:
+    // Reads record `index`: all of it, or (reloading after a saved game) only
+    // the script chunk and class.
+    void LoadFromDatabase(int32_t index, bool reload);
+    void TakeRecord(const CharacterRecord& record);
+    void RollStatsAndSkills(const CharacterRecord& record);
+    void TakeStartingInventory(const CharacterRecord& record);
+    void TakeInventoryEntry(const InventoryEntry& entry);
+    void GiveObjects(const InventoryChoice& choice);
+    void TakeStartingSpells(const CharacterRecord& record);
+    void SetSpriteKind(int32_t kind);
+    void RecomputeNameLength();
+
+    void SaveNames(SaveStream& stream) const;
+    void LoadNames(LoadStream& stream);
+    void LoadCarried(LoadStream& stream);
+    void LoadAffects(LoadStream& stream, uint32_t count);
+    void LoadEnemies(LoadStream& stream);
+    void LoadEmptyLists(LoadStream& stream);
+
+    ItemManager* items_;
+    int32_t record_length_ = 0;
+    int32_t database_index_ = -1;
+    std::array<int32_t, kCharFixedWords> fixed_{};
+    std::array<int32_t, kCharStatCount> stats_{};
+    std::array<int32_t, kCharSkillCount> skills_{};
+    Damage natural_attack_;
+
+    std::vector<Object*> carried_;
+    std::vector<int32_t> equipped_;  // parallel to carried_
+    std::vector<Affect> affects_;
+    std::vector<Affect> starting_affects_;
+    std::vector<int32_t> known_spells_;
+    int32_t hands_in_use_ = 0;
+
+    std::string name_;
+    std::optional<std::string> suffix_;
+    std::optional<std::string> plural_;
+    std::optional<std::string> prefix_;
+    std::string gender_;
+    int32_t name_length_ = 0;
+
+    Position position_;
+    int32_t pixel_x_ = 0;
+    int32_t pixel_y_ = 0;
+    int32_t offset_x_ = 0;
+    int32_t offset_y_ = 0;
+    int32_t subpixel_x_ = 0;
+    int32_t subpixel_y_ = 0;
+
+    int32_t recovery_ = -1;
+    int32_t speed_ = 0;
+    std::vector<int32_t> member_of_;
+    std::vector<int32_t> protected_;
+    std::vector<Character*> known_enemies_;
+    int32_t change_counter_ = 0;
+    int32_t party_flag_ = 0;
+    int32_t player_flag_ = 1;
+    int32_t text_red_ = 0;
+    int32_t text_green_ = 0;
+    int32_t text_blue_ = 0;
+    // The activation flag: the record's further word after the text colour.
+    int32_t active_ = 0;
+    OwnImage own_sprite_;
+    // The figure this character holds a reference on in the characters'
+    // sprite cache.
+    int32_t referenced_kind_ = -1;
+};

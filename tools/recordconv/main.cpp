@@ -1,0 +1,43 @@
+// recordconv: the demonstration game's character and object databases from
+// their JSON sources.
+//
+//   recordconv SOURCE_DIR GAME_DIR
+//
+// reads SOURCE_DIR/objects.json and SOURCE_DIR/characters.json and writes
+// "objs.idx", "objs.dat", "objsa.dat", "chars.idx", "chars.dat" and
+// "charsa.dat" into GAME_DIR. A mistake in a source is reported with its
+// file and JSON path, and nothing is written.
+#include <cstdio>
+#include <string>
+
+#include "recordconv/convert.h"
+
+namespace {
+
+bool WriteDatabase(const RecordDatabaseWriter& writer, const std::string& game, const std::string& name) {
+    const std::string base = game + "/" + name;
+    if (writer.Write((base + ".idx").c_str(), (base + ".dat").c_str(), (base + "a.dat").c_str())) return true;
+    std::fprintf(stderr, "recordconv: cannot write %s.idx, .dat or a.dat\n", base.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: recordconv SOURCE_DIR GAME_DIR\n");
+        return 2;
+    }
+    const std::string sources = argv[1];
+    const std::string game = argv[2];
+    try {
+        const recordconv::ObjectTable objects = recordconv::ReadObjects(sources + "/objects.json");
+        const auto characters = recordconv::ReadCharacters(sources + "/characters.json", objects);
+        const RecordDatabaseWriter objs = recordconv::ObjectDatabase(objects);
+        const RecordDatabaseWriter chars = recordconv::CharacterDatabase(characters);
+        return WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") ? 0 : 1;
+    } catch (const recordconv::SourceError& error) {
+        std::fprintf(stderr, "recordconv: %s\n", error.text.c_str());
+        return 1;
+    }
+}

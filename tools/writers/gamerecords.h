@@ -1,0 +1,24 @@
+// The bytes of character and object records, as the game's parsers read
+// them (charrec.h, objrec.h): the record tool writes its databases with these
+// and the tests their fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "charrec.h"
+#include "objrec.h"
+
+// The fixed block's three count words are written from the record's lists.
+std::vector<uint8_t> CharacterRecordBytes(const CharacterRecord& record);
+
+// The damage ramp is written for weapon classes only, as the parser reads it.
+std::vector<uint8_t> ObjectRecordBytes(const ObjectRecord& record);
+
+// Each piece and its NUL, then the empty piece that ends them. Pieces must
+// not be empty or hold a NUL.
+std::vector<uint8_t> DescriptionBytes(const std::vector<std::string>& pieces);
+
+// A text and its NUL.
+std::vector<uint8_t> TextBytes(const std::string& text);
