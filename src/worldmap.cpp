@@ -10,6 +10,7 @@
 #include "itemmngr.h"
 #include "lsmngr.h"
 #include "mapread.h"
+#include "object.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/random.h"
@@ -217,19 +218,12 @@ void WorldMap::Place(uint32_t map, const MapFile& file, bool first_visit, bool f
         const int32_t index = static_cast<int32_t>(p.template_index);
         switch (t.kind) {
             case kPlaceCreature:
-            case kPlaceObject: {
-                if (!first_visit) break;
-                const int32_t draw = RandomSource::Draw();
-                if (!spawner || !SpawnRollSucceeds(static_cast<int32_t>(t.parameter), draw)) break;
-                if (t.kind == kPlaceCreature)
-                    spawner->SpawnCreature(static_cast<int32_t>(t.id), map, p.x, p.y);
-                else
-                    spawner->SpawnObject(static_cast<int32_t>(t.id), map, p.x, p.y);
+            case kPlaceObject:
+                if (first_visit && SpawnRollSucceeds(static_cast<int32_t>(t.parameter), RandomSource::Draw()))
+                    Spawn(t.kind, static_cast<int32_t>(t.id), map, p.x, p.y, 0);
                 break;
-            }
             case kPlaceFixture:
-                if (first_visit && spawner)
-                    spawner->SpawnFixture(static_cast<int32_t>(t.parameter), map, p.x, p.y, t.id);
+                if (first_visit) Spawn(t.kind, static_cast<int32_t>(t.parameter), map, p.x, p.y, t.id);
                 break;
             case kPlaceExitCell:
                 if (full) map_.exit_cells.push_back({p.x, p.y, t.parameter, static_cast<int32_t>(t.id)});
@@ -256,6 +250,24 @@ void WorldMap::Place(uint32_t map, const MapFile& file, bool first_visit, bool f
             default:
                 break;
         }
+    }
+}
+
+void WorldMap::Spawn(uint32_t kind, int32_t record, uint32_t map, int32_t x, int32_t y, uint32_t extra) {
+    if (spawner) {
+        if (kind == kPlaceCreature) spawner->SpawnCreature(record, map, x, y);
+        if (kind == kPlaceObject) spawner->SpawnObject(record, map, x, y);
+        if (kind == kPlaceFixture) spawner->SpawnFixture(record, map, x, y, extra);
+        return;
+    }
+    // Both register with the item manager as they are made.
+    if (kind == kPlaceCreature) {
+        auto* creature = new Character(game_.ScriptState(), *game_.Items(), record);
+        creature->SetMap(map);
+        creature->SetSquare(x, y);
+    } else if (kind == kPlaceObject) {
+        auto* object = new Object(game_.ScriptState(), *game_.Items(), record);
+        object->position() = Position(map, x, y);
     }
 }
 

@@ -29,10 +29,11 @@
 class Game;
 
 // What a map's first visit makes besides its script object: creatures,
-// objects and map fixtures. Their classes are not part of the program yet,
-// so the map hands them to whatever start-up (or a test) installs here; with
-// none installed they are not made. The chance roll of creatures and objects
-// is the map's own and is made either way.
+// objects and map fixtures. Without a spawner installed the map makes the
+// characters and objects of the world's databases itself; map fixtures are
+// made once their class is part of the program. Tests install a spawner that
+// records. The chance roll of creatures and objects is the map's own and is
+// made either way.
 class MapSpawner {
 public:
     virtual ~MapSpawner() = default;
@@ -226,6 +227,7 @@ private:
     void TakeFileState(uint32_t map, int32_t entry, const MapFile& file);
     void BuildCells(const MapFile& file);
     void Place(uint32_t map, const MapFile& file, bool first_visit, bool full);
+    void Spawn(uint32_t kind, int32_t record, uint32_t map, int32_t x, int32_t y, uint32_t extra);
     void FinishFullLoad(const MapFile& file);
     void CallOnEnter();
     void CallOnLeave();

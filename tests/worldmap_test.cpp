@@ -23,6 +23,7 @@
 #include "sprmngr.h"
 #include "support/volume.h"
 #include "world_fakes.h"
+#include "world_records.h"
 
 namespace {
 
@@ -512,6 +513,38 @@ TEST_F(WorldMapTest, RecordsSaveAndLoadWithTheirCheckWords) {
         LoadRecords(damaged);
         EXPECT_FALSE(loaded_ok_) << at;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a spawner the map makes the characters and objects of the world's
+// databases on their cells.
+class WorldMapSpawnTest : public world_records::WorldTest {};
+
+TEST_F(WorldMapSpawnTest, AFirstVisitMakesTheDatabasesCreaturesAndObjects) {
+    WriteCharacters({world_records::Person("Wolf")});
+    WriteObjects({world_records::Template(kLastWeaponClass + 1, "bone")});
+    MapFile map = MakeBlankMap(3, 3);
+    harness::AddPlacement(&map, 1, 2, kPlaceCreature, 99, 0);
+    harness::AddPlacement(&map, 2, 1, kPlaceObject, 99, 0);
+    harness::AddPlacement(&map, 0, 0, kPlaceEntryPoint);
+    ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"DENS", map}})));
+    written_.push_back("maps.tpk");
+    game_->Map()->LoadMap(FourCharacterId("DENS"), false);
+    ASSERT_EQ(Items().Characters().Count(), 1);
+    const Character* wolf = Items().Characters().At(0);
+    EXPECT_EQ(wolf->name(), "Wolf");
+    EXPECT_EQ(wolf->position().map, FourCharacterId("DENS"));
+    EXPECT_EQ(wolf->position().x, 1);
+    EXPECT_EQ(wolf->position().y, 2);
+    ASSERT_EQ(Items().Objects().Count(), 1);
+    EXPECT_EQ(Items().Objects().At(0)->position().x, 2);
+    EXPECT_EQ(Items().Objects().At(0)->position().y, 1);
+    game_->Map()->LoadMap(0, false);
+    game_->Map()->LoadMap(FourCharacterId("DENS"), false);
+    EXPECT_EQ(Items().Characters().Count(), 1) << "a second visit makes nothing";
 }
 
 }  // namespace
