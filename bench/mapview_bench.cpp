@@ -111,8 +111,10 @@ MapFile TownMap() {
     while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     CloseDatafileChunk(chunk);
     ParseMapFileOrDie(bytes.data(), bytes.size(), &map);
-    // Alone in its archive: the maps it links are not there.
+    // Alone in its archive, without its sounds: the maps it links and
+    // "sfx.tpk" are not there.
     map.linked_maps.clear();
+    map.ambient_sounds.fill(-1);
     return map;
 }
 
