@@ -37,7 +37,6 @@ bool ChunkOrEmpty(int32_t n, std::string* text) {
     return true;
 }
 
-
 class Demonstration : public GameShell, public FrameHost, public GameScreen {
 public:
     void ShowTipOfTheDay() override {}
