@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "calendar.h"
+#include "celldraw.h"
+#include "cellworld.h"
 #include "cmdqueue.h"
 #include "game.h"
 #include "isosprit.h"
+#include "lightsrc.h"
 #include "lua/luaexts.h"
 #include "lua/luastate.h"
 #include "maf/pixels.h"
@@ -35,6 +38,7 @@
 #include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/mapview.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -336,6 +340,10 @@ void InitProgram() {
     SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
+    InitTileColours();
+    InitLightTables();
+    MapView::InitGraphics();
+    SetCellWorld(&TheGameCellWorld());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -359,6 +367,9 @@ void ShutdownGame() {
     FileManager::Shutdown();
     SoundManager::Shutdown();
     InstallSoundVoices(nullptr);
+    SetCellWorld(nullptr);
+    MapView::ShutdownGraphics();
+    FreeLightTables();
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();
     delete rgb_table;

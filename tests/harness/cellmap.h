@@ -10,7 +10,7 @@
 #include "isotile.h"
 #include "los.h"
 #include "pathfind.h"
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 namespace harness {
 

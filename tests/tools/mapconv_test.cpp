@@ -21,7 +21,7 @@
 #include "path_checks.h"
 #include "pathfind.h"
 #include "support/dfload.h"
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 #include "writers/mapwriter.h"
 
 namespace fs = std::filesystem;
@@ -181,10 +181,10 @@ TEST_F(DemoMapsTest, ExitCellsAndWalkTriggersCarryTheirCellFlags) {
             const uint32_t kind = demo.map.templates[placement.template_index].kind;
             const CellRecord cell = DecodeCellRecord(demo.map.CellBytes(placement.x, placement.y));
             if (kind == kPlaceExitCell) {
-                EXPECT_EQ(cell.flags & (kCellTrigger | kCellExit), kCellTrigger | kCellExit);
+                EXPECT_EQ(cell.flags & (kTileTrigger | kTileExit), kTileTrigger | kTileExit);
             }
             if (kind == kPlaceWalkTrigger) {
-                EXPECT_TRUE(cell.flags & kCellTrigger);
+                EXPECT_TRUE(cell.flags & kTileTrigger);
             }
         }
     }
@@ -195,16 +195,16 @@ TEST_F(DemoMapsTest, TheMapsHoldEveryKindOfLocationAndTheCellsThePlacesNeed) {
     for (const DemoMap& demo : maps_)
         for (const MapLocationRecord& location : demo.map.locations) location_kinds.insert(location.kind);
     EXPECT_EQ(location_kinds, (std::set<int32_t>{kLocationPoint, kLocationCircle, kLocationRect}));
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellBlocked; })) << "blocked";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMoveWallX; })) << "x-edge walls";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMoveWallY; })) << "y-edge walls";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMovePost; })) << "posts";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kCellSightWallY) && !(c.flags & kCellMoveWallY); }))
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileBlocked; })) << "blocked";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMoveWallX; })) << "x-edge walls";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMoveWallY; })) << "y-edge walls";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMovePost; })) << "posts";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kTileSightWallY) && !(c.flags & kTileMoveWallY); }))
         << "a curtain: sight only";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kCellMoveWallX) && !(c.flags & kCellSightWallX); }))
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kTileMoveWallX) && !(c.flags & kTileSightWallX); }))
         << "a window: movement only";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellOpaque; })) << "opaque";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellSunken; })) << "sunken";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileOpaque; })) << "opaque";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileSunken; })) << "sunken";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.height > 0; })) << "raised";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.floor == kNoFloor; })) << "no floor";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & 0xFF000000u; })) << "front fringes";
