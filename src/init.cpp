@@ -36,9 +36,11 @@
 #include "dialog.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
+#include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "t2wdgts/mapview.h"
+#include "tamrel2/townview.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -156,6 +158,7 @@ void SetUpWidgets() {
     SetTooltipMaker(MakeTooltip);
     SetHelpBox(ShowHelp);
     SetGameDialogs(&TheScreenDialogs());
+    InstallTownView();
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -355,6 +358,9 @@ void InitProgram() {
 
 void ShutdownGame() {
     GameTimer::Suspend();
+    // The game's screen gives the pointer back as it closes: the game goes
+    // before the pointer is cleared.
+    EndCurrentGame();
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
