@@ -1,5 +1,7 @@
 #include "t2dlgs/optpages.h"
 
+#include <algorithm>
+
 #include "support/textdraw.h"
 #include "widgets/frame.h"
 #include "widgets/label.h"
@@ -20,6 +22,9 @@ constexpr int32_t kFoot = 56;
 constexpr int32_t kCheckMarkWidth = 8;
 constexpr int32_t kLineHeight = 16;
 constexpr int32_t kBarHeight = 11;
+// The strip grows with its tabs, each a little wider than its share so
+// that neighbours overlap, and their names all show.
+constexpr int32_t kTabShare = 120;
 
 int32_t TextWidth(const char* text) { return DrawHotkeyText(nullptr, font, text, 0, 0, 0); }
 
@@ -41,7 +46,7 @@ OptionsDialog::OptionsDialog(const char* title, int32_t width, int32_t height, b
         return;
     }
     auto strip = std::make_unique<Thumbnails>();
-    strip->SetGeometry(page_->GetX() + 4, frame->GetY() + kPageTop, page_->GetWidth() / 2, kStripHeight);
+    strip->SetGeometry(page_->GetX() + 4, frame->GetY() + kPageTop, kTabShare, kStripHeight);
     strip_ = strip.get();
     page_->AttachThumbnails(strip_);
     AddWidget(strip_);
@@ -54,7 +59,10 @@ OptionsDialog::~OptionsDialog() {
 }
 
 void OptionsDialog::AddTab(const char* name) {
-    if (strip_) strip_->Add(name, static_cast<int32_t>(tabs_.size()));
+    if (strip_) {
+        strip_->SetWidth(kTabShare * (strip_->GetCount() + 1));
+        strip_->Add(name, static_cast<int32_t>(tabs_.size()));
+    }
     tabs_.emplace_back();
 }
 
@@ -122,6 +130,10 @@ RadioButton* OptionsDialog::AddRadio(const char* text, int32_t group, int32_t va
     return placed;
 }
 
+int32_t OptionsDialog::BarValue(const ScrollBar* bar) {
+    return std::min(bar->GetPosition(), bar->GetMaximum() - kThumbUnits + 1);
+}
+
 int32_t OptionsDialog::CheckedValue(int32_t group) const {
     for (const RadioValue& radio : radios_)
         if (radio.group == group && radio.button->IsChecked()) return radio.value;
@@ -147,14 +159,15 @@ SpinBox* OptionsDialog::AddSpinBox(int32_t value, int32_t minimum, int32_t maxim
     return Place(std::move(spin), x, y, w, kLineHeight);
 }
 
-// The position is set before the bar joins the dialog, so that it tells
-// nobody.
+// The thumb covers kThumbUnits more than the last value, so that it shows
+// while every value from the minimum to the maximum stays a position. The
+// position is set before the bar joins the dialog, so that it tells nobody.
 ScrollBar* OptionsDialog::AddScrollBar(int32_t position, int32_t minimum, int32_t maximum, const char* help,
                                        int32_t x, int32_t y, int32_t w) {
-    auto bar = std::make_unique<ScrollBar>(false, true);
+    auto bar = std::make_unique<ScrollBar>(false, false);
     bar->SetStyle(kFrameSunken);
-    bar->SetRange(minimum, maximum);
-    bar->SetPage(1);
+    bar->SetRange(minimum, maximum + kThumbUnits - 1);
+    bar->SetPage(kThumbUnits);
     bar->SetPosition(position);
     if (help) bar->SetHelpText(help);
     return Place(std::move(bar), x, y, w, kBarHeight);

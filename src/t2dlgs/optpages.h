@@ -27,6 +27,8 @@ public:
     // The pitch of the rows of controls.
     static constexpr int32_t kRow = 16;
     static constexpr int32_t kButtonWidth = 96;
+    // The units a scroll bar's thumb covers.
+    static constexpr int32_t kThumbUnits = 16;
 
     ~OptionsDialog() override;
 
@@ -36,6 +38,9 @@ public:
     Thumbnails* GetTabStrip() const { return strip_; }
     Frame* GetPage() const { return page_; }
 
+    // A scroll bar's value: its position, which the wheel may carry past the
+    // maximum it was made with, brought back to it.
+    static int32_t BarValue(const ScrollBar* bar);
     // The value of the group's checked radio button; -1 when none is.
     int32_t CheckedValue(int32_t group) const;
 

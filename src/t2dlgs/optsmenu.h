@@ -8,7 +8,8 @@
 
 class OptionsMenuDialog : public ModalDialog {
 public:
-    static constexpr int32_t kWidth = 200, kHeight = 200, kButtonWidth = 146;
+    // The size of the main menu, which it covers.
+    static constexpr int32_t kWidth = 284, kHeight = 260, kButtonWidth = 146;
 
     OptionsMenuDialog();
     // Runs until "&Previous menu" or Escape; answers the result code.

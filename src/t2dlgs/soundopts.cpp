@@ -92,9 +92,9 @@ void SoundOptionsDialog::EnableCategories(bool enabled) {
 int SoundOptionsDialog::Broadcast(int msg, int c) {
     if (msg == kMsgScrollBarMoved) {
         const Widget* moved = WidgetAt(c);
-        if (moved == music_volume_) SetMusicVolume(music_volume_->GetPosition());
+        if (moved == music_volume_) SetMusicVolume(BarValue(music_volume_));
         if (moved == sound_volume_)
-            if (SoundList* sounds = GameSounds()) sounds->SetVolume(sound_volume_->GetPosition());
+            if (SoundList* sounds = GameSounds()) sounds->SetVolume(BarValue(sound_volume_));
     }
     return OptionsDialog::Broadcast(msg, c);
 }
@@ -113,8 +113,8 @@ void SoundOptionsDialog::Store() {
     Options::SetMusicEnabled(music_->IsChecked() ? 1 : 0);
     Options::SetSoundEnabled(sounds_->IsChecked() ? 1 : 0);
     for (int32_t i = 0; i < kCategoryCount; ++i) kCategories[i].store(categories_[i]->IsChecked() ? 1 : 0);
-    Options::SetMusicVolume(music_volume_->GetPosition());
-    Options::SetSoundVolume(sound_volume_->GetPosition());
+    Options::SetMusicVolume(BarValue(music_volume_));
+    Options::SetSoundVolume(BarValue(sound_volume_));
     if (SoundList* sounds = GameSounds()) sounds->SetEnabled(Options::sound_enabled != 0);
 }
 

@@ -85,6 +85,21 @@ TEST_F(SoundOptionsTest, OkStoresTheNineOptionsInTheFileAtOnce) {
     EXPECT_TRUE(sounds_->enabled());
 }
 
+// The thumb is wider than one step, and yet its last position is 255.
+TEST_F(SoundOptionsTest, TheBarsEndAtTheLoudestVolume) {
+    SoundOptionsDialog dialog;
+    player_.ClickTab(dialog, 1);
+    ClickTrack(dialog.SoundVolumeBar());
+    gui_.Wheel(400);
+    int32_t previewed = -1;
+    gui_.Call([&] { previewed = sounds_->volume(); });
+    player_.ClickButton(dialog, "&OK");
+    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.SoundVolumeBar()->GetPosition(), 255);
+    EXPECT_EQ(previewed, 255);
+    EXPECT_TRUE(config_.Holds("sound_volume = 255"));
+}
+
 // "Sounds" switches the five kinds with it; off, the game's sounds stop on OK.
 TEST_F(SoundOptionsTest, SoundsOffDisablesTheFiveKindsAndTheGamesSounds) {
     SoundOptionsDialog dialog;
