@@ -1,5 +1,5 @@
-// What ./play shows until the main menu exists: the town under the noon sky,
-// seen around the town's first entry point, until Escape.
+// What ./play shows after New game until the in-game screen exists: the town
+// under the noon sky, seen around the town's first entry point.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,13 +36,19 @@ bool TownDrawn(const e2e::XwdImage& shot) {
     return Sum(shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y)) > 0;
 }
 
-// Waits for the town, moves the pointer off it, photographs the screen and
-// leaves with Escape.
-void PhotographTheTownThenEscape(const std::string& display) {
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Starts a new game from the main menu, waits for the town, moves the
+// pointer off it and photographs the screen; then ends the game from the game
+// menu and leaves the program.
+void PhotographTheTownThenLeave(const std::string& display) {
     int x = 0, y = 0;
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
     origin_x = x;
     origin_y = y;
+    e2e::PressAndRelease(display, x + 630, y + 470);  // the window takes the keys
+    Pause(1500);
+    e2e::SendKeys(display, "Return");  // New game
     // The first move into the window only enters it.
     e2e::MovePointer(display, x + 630, y + 470);
     e2e::MovePointer(display, x + 639, y + 479);
@@ -53,21 +59,24 @@ void PhotographTheTownThenEscape(const std::string& display) {
         screenshot_taken = e2e::Screenshot(display, path) && shot.Load(path) && TownDrawn(shot);
     }
     // A few more frames, then the picture that is checked.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Pause(500);
     screenshot_taken = screenshot_taken && e2e::Screenshot(display, path);
-    e2e::SendKeys(display, "Escape");
+    for (const char* key : {"Escape", "e", "y", "Escape", "y"}) {  // End game, Exit
+        e2e::SendKeys(display, key);
+        Pause(1000);
+    }
 }
 
 using PlayTest = e2e::XServerTest;
 
-TEST_F(PlayTest, TheTownShowsAroundItsFirstEntryPointUntilEscape) {
+TEST_F(PlayTest, ANewGameShowsTheTownAroundItsFirstEntryPoint) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
     running_in = &sandbox_;
     screenshot_taken = false;
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PhotographTheTownThenEscape);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PhotographTheTownThenLeave);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
