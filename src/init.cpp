@@ -158,7 +158,6 @@ void SetUpWidgets() {
     SetTooltipMaker(MakeTooltip);
     SetHelpBox(ShowHelp);
     SetGameDialogs(&TheScreenDialogs());
-    InstallTownView();
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -341,6 +340,7 @@ void InitProgram() {
     SetCommandQueueMaker(MakeCommands);
     SetConsoleMaker(MakeConsole);
     SetScriptErrorShower(ShowScriptError);
+    InstallTownView();
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     InitTileColours();

@@ -61,16 +61,17 @@ std::unique_ptr<Label> PictureLabel(BITMAP* picture, int32_t x, int32_t y) {
     return label;
 }
 
-}  // namespace
-
-bool StartNewGame() {
+// The New game button: in a game, the player must agree to lose it; then
+// the game is ended and a new one starts.
+void StartNewGame() {
     if (CurrentGame()) {
-        if (YesNo("Your current game will be lost. Continue ?") != kResultYes) return false;
+        if (YesNo("Your current game will be lost. Continue ?") != kResultYes) return;
         EndCurrentGame();
     }
     CreateGame();
-    return true;
 }
+
+}  // namespace
 
 MainMenuDialog::MainMenuDialog(Game* game) : with_game_(game != nullptr) {
     Frame* frame = GetFrame();

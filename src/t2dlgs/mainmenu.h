@@ -46,7 +46,3 @@ private:
     BITMAP* title_picture_ = nullptr;
     DATAFILE* crest_ = nullptr;
 };
-
-// The New game button: in a game, the player must agree to lose it; then
-// the game is ended and a new one starts. Answers whether one started.
-bool StartNewGame();
