@@ -8,6 +8,7 @@
 #include "cmdqueue.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
+#include "playrmsg.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
 #include "sndsched.h"
@@ -36,7 +37,7 @@ void SetCurrentGame(Game* game) { current_game = game; }
 CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
 CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
-Game::Game() : script_state_(OpenScriptState()) {
+Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
     if (script_api_installer) script_api_installer(script_state_);
 }

@@ -11,6 +11,7 @@
 struct lua_State;
 class Calendar;
 class CommandQueue;
+class GameConsole;
 class ItemManager;
 class LuaScriptManager;
 class SoundList;
@@ -25,7 +26,8 @@ void SetScriptApiInstaller(ScriptApiInstaller installer);
 
 class Game : public Persistent {
 public:
-    // Opens the script state with the base library and the installed API.
+    // Makes the game's console (playrmsg.h), then opens the script state with
+    // the base library and the installed API.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -54,12 +56,17 @@ public:
     SoundList* Sounds() const { return sound_list_.get(); }
     // Null when the game was made without a queue maker (SetCommandQueueMaker).
     CommandQueue* Commands() const { return commands_.get(); }
+    // The message log; null when no console maker is installed.
+    GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
 
 private:
     SoundListener ListeningPoint() const;
 
+    // First made and last deleted: whatever runs while the game is built or
+    // torn down (script hooks too) can still write to it.
+    std::unique_ptr<GameConsole> console_;
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<ItemManager> item_manager_;

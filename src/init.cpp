@@ -15,8 +15,10 @@
 #include "game.h"
 #include "isosprit.h"
 #include "lua/luaexts.h"
+#include "lua/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "playrmsg.h"
 #include "sndmngr.h"
 #include "sndvoice.h"
 #include "sprmngr.h"
@@ -29,6 +31,7 @@
 #include "support/random.h"
 #include "support/slicer.h"
 #include "t2wdgts/cmds.h"
+#include "t2wdgts/console.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -316,6 +319,8 @@ void InitProgram() {
     Calendar::BuildSkyColourTable();
     SetScriptApiInstaller(RegisterLuaExtensions);
     SetCommandQueueMaker(MakeCommands);
+    SetConsoleMaker(MakeConsole);
+    SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     GameTimer::Install();

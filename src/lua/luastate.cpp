@@ -9,6 +9,8 @@
 
 namespace {
 
+ScriptErrorShower script_error_shower = nullptr;
+
 // An error outside any protected call cannot be recovered from.
 int OnPanic(lua_State* L) {
     const char* message = lua_tostring(L, -1);
@@ -87,7 +89,10 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
 void ReportScriptError(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
+    if (script_error_shower) script_error_shower(message);
 }
+
+void SetScriptErrorShower(ScriptErrorShower shower) { script_error_shower = shower; }
 
 ScriptStackGuard::ScriptStackGuard(lua_State* L) : state_(L), top_(lua_gettop(L)) {}
 ScriptStackGuard::~ScriptStackGuard() { lua_settop(state_, top_); }

@@ -14,18 +14,6 @@ constexpr char kForcedBreak = '\x01';
 std::string log_path = "./log.txt";
 bool log_enabled = true;
 
-std::string FormatV(const char* format, va_list args) {
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
-    if (length < 0) return std::string();
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 void RemoveForcedBreaks(std::string& line) {
     std::string kept;
     kept.reserve(line.size());
@@ -60,10 +48,22 @@ void MakeOutOfMemoryFatal() {
     std::set_new_handler([] { Fatal("%s (%d): Not enough memory", "src/support/slicer", __LINE__); });
 }
 
+std::string FormatStringV(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length < 0) return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
 std::string FormatString(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(format, args);
+    std::string text = FormatStringV(format, args);
     va_end(args);
     return text;
 }

@@ -1,6 +1,7 @@
 // Fatal errors, formatted strings, the debug log and word wrapping.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,9 @@ struct FONT;
 // state answer null, and their callers do check.
 void MakeOutOfMemoryFatal();
 
-// printf-style formatting into a new string.
+// printf-style formatting into a new string, as long as the text needs.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Appends formatted text to the log file; silently does nothing when logging
 // is off or the file cannot be opened.

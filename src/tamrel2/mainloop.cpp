@@ -12,6 +12,7 @@
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
+#include "t2wdgts/console.h"
 
 int32_t show_fps = 0;
 
@@ -130,7 +131,10 @@ public:
     int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
     bool AskYesNo(const char*) override { return true; }
     FrameHost& Frame() override { return CurrentGameFrame(); }
-    void ScrollConsoleToEnd() override {}
+    void ScrollConsoleToEnd() override {
+        const Game* game = CurrentGame();
+        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
+    }
     void Shutdown() override { ShutdownGame(); }
 };
 

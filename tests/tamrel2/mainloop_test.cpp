@@ -16,6 +16,7 @@
 #include "support/display.h"
 #include "support/gametimer.h"
 #include "t2wdgts/cmds.h"
+#include "t2wdgts/console.h"
 #include "world_fakes.h"
 
 namespace {
@@ -436,6 +437,30 @@ TEST(RunGameTest, GameEndedDuringFastForwardGivesControlBack) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
     GameTimer::Stop();
     GameTimer::ResetCounters();
+}
+
+// A new game's console shows its last line when the game starts.
+class ProductionShellTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless();
+        SetConsoleMaker(MakeConsole);
+        GameTest::SetUp();
+    }
+    void TearDown() override {
+        GameTest::TearDown();
+        SetConsoleMaker(nullptr);
+    }
+};
+
+TEST_F(ProductionShellTest, ScrollsTheGamesConsoleToItsEnd) {
+    auto* console = dynamic_cast<Console*>(game_->Console());
+    ASSERT_NE(console, nullptr);
+    console->SetHeight(3 * Console::kLineHeight);
+    for (int i = 0; i < 10; ++i) console->AddText("line", -1);
+    console->Home();
+    ProductionShell().ScrollConsoleToEnd();
+    EXPECT_EQ(console->GetTop(), 10 - 3);
 }
 
 }  // namespace

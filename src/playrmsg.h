@@ -1,0 +1,53 @@
+// Player messages and speech: the words the world puts in front of the
+// player, in the game's console or in the open talk dialog.
+//
+// Every text is formatted as long as it needs; words that come from scripts
+// or records are passed as arguments ("%s"), never as the format.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Entity;
+
+// The game's console as the world writes to it. The in-game screen's
+// console widget implements it; each game makes one when it is built (see
+// SetConsoleMaker) and owns it to its end.
+class GameConsole {
+public:
+    virtual ~GameConsole() = default;
+    // Appends the text, wrapped to the console's width, in the colour (the
+    // screen's pixel format; -1: the console's own text colour).
+    virtual void AddText(const char* text, int32_t colour) = 0;
+    virtual void AddEmptyLine() = 0;
+};
+
+// Makes the console of a new game. The console is a widget, above the game
+// core, so start-up installs the maker; a game built without one has no
+// console and shows its messages nowhere.
+using ConsoleMaker = std::unique_ptr<GameConsole> (*)();
+void SetConsoleMaker(ConsoleMaker maker);
+// A console from the installed maker, or null.
+std::unique_ptr<GameConsole> MakeGameConsole();
+
+// The colours of player messages and of speech in the console.
+int32_t PlayerMessageColour();
+int32_t SpeechColour();
+
+// Appends the formatted text to the current game's console in the
+// player-message colour. Without a game (or a console) nothing is shown.
+void ShowPlayerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A character says the formatted words, `listener` (or nobody) listening.
+// The words' variables are expanded (ExpandDynText: self the speaker, other
+// the listener). An open talk dialog shows them; otherwise the console gets
+// an empty line and then "<speaker's name>: <words>" (the words alone
+// without a speaker) in the speech colour.
+void ShowSpeech(Entity* speaker, Entity* listener, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// A script error as the console shows it: its first line (the traceback
+// stays on standard error), as a player message. Start-up installs it as
+// where the script runtime shows its errors.
+void ShowScriptError(const std::string& message);
