@@ -205,7 +205,7 @@ public:
     // with stacking.
     void AddMoney(int32_t denomination, int32_t amount);
     // Takes `amount` coins of a denomination, the last carried first. False,
-    // taking nothing, when there are not that many.
+    // taking nothing, when there are not that many (or the amount is below 0).
     bool SubMoney(int32_t denomination, int32_t amount);
 
     // What the carried load does: weight times quantity of every carried
@@ -246,7 +246,9 @@ public:
     // the record's maximum (without equipment).
     void Heal(int32_t amount);
     // "ondeath" (kDefaultDeathFlags without the hook) answers the death
-    // flags; a party member is told. The hook may delete the character.
+    // flags; a party member is told. The hook may delete the character, so
+    // this runs only in the item manager's walk, where a deletion waits for
+    // the walk's end.
     int32_t Die();
     // A character that has gone is no longer known as an enemy (and, once
     // characters schedule actions, no longer their target).
@@ -282,7 +284,9 @@ public:
     Position& position() { return position_; }
     const Position& position() const { return position_; }
 
+    // Negative while busy: the updates count it up to 0.
     int32_t recovery() const { return recovery_; }
+    void set_recovery(int32_t recovery) { recovery_ = recovery; }
     int32_t speed() const { return speed_; }
     bool party_flag() const { return party_flag_ != 0; }
     bool player_flag() const { return player_flag_ != 0; }

@@ -149,7 +149,8 @@ void Character::UnequipAt(size_t index) {
 
 int32_t Character::IsEquipped(const Object* object) const {
     const int32_t index = IndexOfCarried(object);
-    return index < 0 ? kNotCarried : equipped_[static_cast<size_t>(index)] != 0;
+    if (index < 0) return kNotCarried;
+    return equipped_[static_cast<size_t>(index)] != 0 ? 1 : 0;
 }
 
 Object* Character::GetUsedWeapon() const {
@@ -267,7 +268,7 @@ void Character::AddMoney(int32_t denomination, int32_t amount) {
 }
 
 bool Character::SubMoney(int32_t denomination, int32_t amount) {
-    if (!IsDenomination(denomination) || amount < 1 || CoinCount(denomination) < amount) return false;
+    if (!IsDenomination(denomination) || amount < 0 || CoinCount(denomination) < amount) return false;
     int32_t owed = amount;
     for (size_t i = carried_.size(); i-- > 0 && owed > 0;) {
         Object* coins = carried_[i];
