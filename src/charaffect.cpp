@@ -132,11 +132,9 @@ int32_t Character::Die() {
 }
 
 int32_t Character::Tick() {
-    if (UpdateAffects()) {
-        death_reported_ = false;
-        return 1;
-    }
-    if (death_reported_) return 1;
+    // Alive again, by whatever means, since the last update.
+    if (GetHP() > 0) death_reported_ = false;
+    if (UpdateAffects() || death_reported_) return 1;
     death_reported_ = true;
     const int32_t flags = Die();
     // "ondeath" may have deleted it already.

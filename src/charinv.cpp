@@ -217,8 +217,11 @@ void Character::ForgetCarried(const Object* object) {
 }
 
 void Character::DropEverything() {
-    // The objects keep the character's position: there they lie.
-    while (!carried_.empty()) RemoveFromInventory(carried_.front(), -1);
+    while (!carried_.empty()) {
+        Object* object = carried_.front();
+        RemoveFromInventory(object, -1);
+        object->position() = position_;
+    }
 }
 
 void Character::ReportInventoryResult(int32_t result, const Object* object) const {
