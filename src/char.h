@@ -318,6 +318,9 @@ private:
     void SetSpriteKind(int32_t kind);
     void RecomputeNameLength();
 
+    // Every change of the list or of an equipped flag counts.
+    void NoteChange();
+    void AddHandsInUse(int64_t hands);
     // The position in the inventory, searched from the end; -1.
     int32_t IndexOfCarried(const Object* object) const;
     void EquipAt(size_t index);

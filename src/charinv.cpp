@@ -45,6 +45,11 @@ bool IsDenomination(int32_t denomination) { return denomination >= 0 && denomina
 
 }  // namespace
 
+// Widgets only compare the counter with what they last drew: it may wrap.
+void Character::NoteChange() { change_counter_ = static_cast<int32_t>(static_cast<uint32_t>(change_counter_) + 1); }
+
+void Character::AddHandsInUse(int64_t hands) { hands_in_use_ = Saturated(int64_t{hands_in_use_} + hands); }
+
 int32_t Character::IndexOfCarried(const Object* object) const {
     for (size_t i = carried_.size(); i-- > 0;)
         if (carried_[i] == object) return static_cast<int32_t>(i);
@@ -68,16 +73,16 @@ int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
             carried_[i] = object;
             found->set_owner(nullptr);
             items_->Delete(found);
-            ++change_counter_;
+            NoteChange();
             return kInventoryDone;
         }
     }
     const bool equipped = object->HasFlag(kObjAutoEquip);
     carried_.push_back(object);
     equipped_.push_back(equipped ? 1 : 0);
-    if (equipped) hands_in_use_ += object->Word(kObjHands);
+    if (equipped) AddHandsInUse(object->Word(kObjHands));
     object->set_owner(this);
-    ++change_counter_;
+    NoteChange();
     return kInventoryDone;
 }
 
@@ -98,7 +103,7 @@ int32_t Character::RemoveFromInventory(Object* object, int32_t count) {
     object->set_owner(nullptr);
     carried_.erase(carried_.begin() + index);
     equipped_.erase(equipped_.begin() + index);
-    ++change_counter_;
+    NoteChange();
     return kInventoryDone;
 }
 
@@ -127,8 +132,8 @@ void Character::EquipAt(size_t index) {
     equipped_[index] = 1;
     // It may split a stack, appending the rest: the index stays good.
     object->OnEquipped();
-    hands_in_use_ += object->Word(kObjHands);
-    ++change_counter_;
+    AddHandsInUse(object->Word(kObjHands));
+    NoteChange();
 }
 
 int32_t Character::Unequip(Object* object) {
@@ -143,8 +148,8 @@ void Character::UnequipAt(size_t index) {
     Object* object = carried_[index];
     equipped_[index] = 0;
     object->OnUnequipped();
-    hands_in_use_ -= object->Word(kObjHands);
-    ++change_counter_;
+    AddHandsInUse(-int64_t{object->Word(kObjHands)});
+    NoteChange();
 }
 
 int32_t Character::IsEquipped(const Object* object) const {
@@ -210,10 +215,10 @@ int32_t Character::AutoSwitchWeapon() {
 void Character::ForgetCarried(const Object* object) {
     const int32_t index = IndexOfCarried(object);
     if (index < 0) return;
-    if (equipped_[static_cast<size_t>(index)]) hands_in_use_ -= object->Word(kObjHands);
+    if (equipped_[static_cast<size_t>(index)]) AddHandsInUse(-int64_t{object->Word(kObjHands)});
     carried_.erase(carried_.begin() + index);
     equipped_.erase(equipped_.begin() + index);
-    ++change_counter_;
+    NoteChange();
 }
 
 void Character::DropEverything() {
@@ -278,7 +283,7 @@ bool Character::SubMoney(int32_t denomination, int32_t amount) {
         if (!IsCoinOf(coins, denomination)) continue;
         if (coins->quantity() > owed) {
             coins->set_quantity(coins->quantity() - owed);
-            ++change_counter_;
+            NoteChange();
             return true;
         }
         owed -= coins->quantity();
