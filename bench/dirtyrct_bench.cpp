@@ -1,7 +1,9 @@
 // Presenting a frame by its dirty rectangles against copying the whole
 // 640 x 480 back buffer. Both are timed in the same run; the counters give
-// the share of the screen the rectangles cover and the cost ratio
-// (dirty / full: below 1 means the dirty copy is cheaper).
+// the share of the screen the rectangles cover, whether the updater chose
+// one full copy instead of the rectangles, and the cost ratio (dirty /
+// full: below 1 means the dirty copy is cheaper), which includes reporting
+// the rectangles; reports_over_full is that part alone.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
@@ -41,7 +43,7 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
     std::mt19937 random(42);
     const std::vector<DirtyRect> rects = RandomRectangles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), random);
     using Clock = std::chrono::steady_clock;
-    Clock::duration dirty{}, full{};
+    Clock::duration dirty{}, reports{}, full{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
@@ -49,13 +51,21 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
         const auto t1 = Clock::now();
         blit(updater.Bitmap(), target, 0, 0, 0, 0, kWidth, kHeight);
         const auto t2 = Clock::now();
+        for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
+        const auto t3 = Clock::now();
+        ClearDirtyRects();
         dirty += t1 - t0;
         full += t2 - t1;
+        reports += t3 - t2;
         benchmark::ClobberMemory();
     }
+    for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
+    state.counters["full_copy"] = DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2);
+    ClearDirtyRects();
     state.counters["covered"] = CoveredShare(rects);
-    state.counters["dirty_over_full"] =
-        std::chrono::duration<double>(dirty).count() / std::chrono::duration<double>(full).count();
+    const double full_seconds = std::chrono::duration<double>(full).count();
+    state.counters["dirty_over_full"] = std::chrono::duration<double>(dirty).count() / full_seconds;
+    state.counters["reports_over_full"] = std::chrono::duration<double>(reports).count() / full_seconds;
     destroy_bitmap(target);
     ShutdownDirtyRects();
 }

@@ -40,6 +40,7 @@ struct Scene {
     RLE_SPRITE* twin_rle;
     std::vector<uint32_t> table;
     Sprite paletted{SpriteKind::Paletted};
+    Sprite paletted_rle{SpriteKind::PalettedRle};
     uint32_t light;
 
     Scene(int d, int h) : depth(d), height(h) {
@@ -63,6 +64,8 @@ struct Scene {
         twin_rle = get_rle_sprite(twin);
         paletted.SetFrom8Bit(kWidth, height, shape.data());
         paletted.SetColourTable(table.data());
+        paletted_rle.SetFrom8Bit(kWidth, height, shape.data());
+        paletted_rle.SetColourTable(table.data());
         light = static_cast<uint32_t>(makecol(220, 180, 140));
     }
     ~Scene() {
@@ -110,6 +113,14 @@ void BM_RleMapped(benchmark::State& state) {
             [&](int x, int y) { draw_rle_sprite(s.buffer, s.twin_rle, x, y); });
 }
 
+// What plain drawing of a paletted run-length sprite costs: the image kept
+// with its colours looked up.
+void BM_RlePalettedSprite(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { s.paletted_rle.Draw(s.buffer, x, y); },
+            [&](int x, int y) { draw_rle_sprite(s.buffer, s.twin_rle, x, y); });
+}
+
 void BM_Lit(benchmark::State& state) {
     Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     SetMultiplyBlender();
@@ -139,6 +150,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Mapped)->Apply(Sizes);
 BENCHMARK(BM_RleMapped)->Apply(Sizes);
+BENCHMARK(BM_RlePalettedSprite)->Apply(Sizes);
 BENCHMARK(BM_Lit)->Apply(Sizes);
 BENCHMARK(BM_Translucent)->Apply(Sizes);
 

@@ -3,6 +3,7 @@
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "maf/pixels.h"
@@ -372,6 +373,84 @@ void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const 
         }
         for (; i < count; ++i) P::Put(line, tx + i, table[indices[i]]);
     });
+}
+
+size_t MappedRuns::Bytes() const {
+    return sizeof(MappedRuns) + row_starts.capacity() * sizeof(uint32_t) + runs.capacity() * sizeof(Run) +
+           pixels.capacity();
+}
+
+int MappedBytesPerPixel(int depth) {
+    switch (depth) {
+        case 15:
+        case 16: return 2;
+        case 24: return 3;
+        case 32: return 4;
+        default: return 0;
+    }
+}
+
+void MakeMappedRuns(const RLE_SPRITE* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs) {
+    runs->width = image->w;
+    runs->height = image->h;
+    runs->bytes_per_pixel = bytes_per_pixel;
+    runs->row_starts.clear();
+    runs->runs.clear();
+    runs->pixels.clear();
+    const int8_t* p = reinterpret_cast<const int8_t*>(image->dat);
+    for (int row = 0; row < image->h; ++row) {
+        runs->row_starts.push_back(static_cast<uint32_t>(runs->runs.size()));
+        const size_t row_first = runs->runs.size();
+        p = WalkRow(
+            p,
+            [&](int column, int length, const uint8_t* indices) {
+                const bool joins = runs->runs.size() > row_first &&
+                                   runs->runs.back().column + runs->runs.back().length == column;
+                if (joins) {
+                    runs->runs.back().length += length;
+                } else {
+                    runs->runs.push_back({column, length, static_cast<uint32_t>(runs->pixels.size())});
+                }
+                const size_t at = runs->pixels.size();
+                runs->pixels.resize(at + static_cast<size_t>(length * bytes_per_pixel));
+                uint8_t* out = runs->pixels.data() + at;
+                for (int i = 0; i < length; ++i) {
+                    const uint32_t colour = table[indices[i]];
+                    for (int b = 0; b < bytes_per_pixel; ++b) *out++ = static_cast<uint8_t>(colour >> (8 * b));
+                }
+            },
+            [](int, int) {});
+    }
+    runs->row_starts.push_back(static_cast<uint32_t>(runs->runs.size()));
+    runs->row_starts.shrink_to_fit();
+    runs->runs.shrink_to_fit();
+    runs->pixels.shrink_to_fit();
+}
+
+void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y) {
+    Area a;
+    if (!ClipToTarget(target, runs.width, runs.height, x, y, target->clip != 0, &a)) return;
+    const size_t size = static_cast<size_t>(runs.bytes_per_pixel);
+    const uint8_t* pixels = runs.pixels.data();
+    const int first = a.sx, end = a.sx + a.w;
+    const bool columns_clipped = a.w < runs.width;
+    for (int row = 0; row < a.h; ++row) {
+        uint8_t* line = reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row));
+        const MappedRuns::Run* run = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row)];
+        const MappedRuns::Run* row_end = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row + 1)];
+        for (; run != row_end; ++run) {
+            int from = run->column, to = run->column + run->length;
+            if (columns_clipped) {
+                from = std::max(from, first);
+                to = std::min(to, end);
+                if (to <= from) continue;
+            }
+            std::memcpy(line + static_cast<size_t>(x + from) * size,
+                        pixels + run->offset + static_cast<size_t>(from - run->column) * size,
+                        static_cast<size_t>(to - from) * size);
+        }
+    }
+    bmp_unwrite_line(target);
 }
 
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,

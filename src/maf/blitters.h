@@ -6,7 +6,9 @@
 
 #include <allegro.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Index 0 is transparent; always clipped to the target's clip rectangle.
 void DrawMapped8Bit(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table);
@@ -30,6 +32,29 @@ void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, con
 // Every solid pixel of an 8-bit run-length image (index 0 included) as
 // table[index]. Clipped only while the target's clipping is on.
 void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const uint32_t* table);
+
+// An 8-bit run-length image with its colours already looked up in a table
+// for targets of one pixel size: drawing it writes what DrawRleMapped
+// writes through that table, with no look-ups, a whole run at a time.
+struct MappedRuns {
+    struct Run {
+        int32_t column, length;
+        uint32_t offset;  // of the run's first pixel in `pixels`
+    };
+    int32_t width = 0, height = 0;
+    int bytes_per_pixel = 0;
+    std::vector<uint32_t> row_starts;  // each row's first run, then the end
+    std::vector<Run> runs;             // solid runs, touching ones joined
+    std::vector<uint8_t> pixels;       // pixel values as the target stores them
+    size_t Bytes() const;
+};
+
+// How many bytes a target of this depth stores per pixel for the mapped
+// blitters, 0 for the depths they draw nothing on.
+int MappedBytesPerPixel(int depth);
+void MakeMappedRuns(const RLE_SPRITE* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs);
+// The target's pixel size must be the one the runs were made for.
+void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y);
 
 // DrawRleMapped blended by one opacity (0-255) as set_trans_blender does.
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,

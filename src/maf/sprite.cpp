@@ -332,6 +332,7 @@ void Sprite::TakeColourTable(std::unique_ptr<uint32_t[]> table) {
 }
 
 void Sprite::FreeImage() {
+    ForgetMappedRuns(&mapped_runs_);
     if (bitmap_) destroy_bitmap(bitmap_);
     if (rle_) destroy_rle_sprite(rle_);
     bitmap_ = nullptr;
@@ -560,7 +561,7 @@ void Sprite::DrawPlain(BITMAP* target, int x, int y) const {
         case SpriteKind::Rle: draw_rle_sprite(target, rle_, x, y); break;
         case SpriteKind::AlphaBitmap:
         case SpriteKind::AlphaRle: DrawTranslucent(target, x, y, 0); break;
-        case SpriteKind::PalettedRle: DrawRleMapped(target, rle_, x, y, DrawingTable()); break;
+        case SpriteKind::PalettedRle: DrawRleMappedKept(&mapped_runs_, target, rle_, x, y, DrawingTable()); break;
         case SpriteKind::Callback: callback_(target, x, y); break;
     }
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "maf/rlecache.h"
+
 enum class SpriteKind : int32_t {
     Paletted = 0,     // 8-bit bitmap of colour indices, 0 transparent
     Bitmap = 1,       // bitmap at the sprite colour depth, mask colour transparent
@@ -103,6 +105,9 @@ private:
     std::unique_ptr<uint32_t[]> owned_table_;
     int32_t used_colour_count_ = 0;
     std::unique_ptr<uint8_t[]> used_colours_;
+    // The paletted run-length image with its colours looked up, for plain
+    // drawing.
+    mutable MappedRunsSlot mapped_runs_ = nullptr;
 };
 
 // Module set-up: the sprite colour depth (the screen depth, or 16 for an

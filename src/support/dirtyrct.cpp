@@ -3,12 +3,14 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 
 namespace {
 
 std::vector<DirtyRect> dirty_list;
+CopyCosts copy_costs = kMeasuredCopyCosts;
 // For each screen line, the first line below it where the line addresses
 // stop increasing: a band must not cross it, or one blit would span memory
 // that is not one picture.
@@ -53,6 +55,8 @@ void EmitBand(int32_t top, int32_t bottom, std::vector<DirtyRect>& out) {
 }
 
 bool SameSize(const BITMAP* a, const BITMAP* b) { return a->w == b->w && a->h == b->h; }
+
+int BytesPerPixel(BITMAP* bitmap) { return (bitmap_color_depth(bitmap) + 7) / 8; }
 
 }  // namespace
 
@@ -112,6 +116,37 @@ void ShutdownDirtyRects() {
 
 int32_t DirtyRectCount() { return static_cast<int32_t>(dirty_list.size()); }
 const DirtyRect* DirtyRects() { return dirty_list.data(); }
+
+void SetCopyCosts(const CopyCosts& costs) { copy_costs = costs; }
+
+bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel) {
+    const double screen_area = static_cast<double>(width) * height;
+    if (dirty_list.empty() || screen_area <= 0) return false;
+    int64_t area = 0, lines = 0;
+    for (const DirtyRect& r : dirty_list) {
+        area += int64_t{r.w} * r.h;
+        lines += r.h;
+    }
+    const double count = static_cast<double>(dirty_list.size());
+    // The optimiser cuts a rectangle wherever another one starts or ends
+    // beside it: n rectangles have up to 2n such edges among the screen's
+    // lines, so past its first line each line of a rectangle starts a new
+    // piece with odds of about 2n / height.
+    const double cut_odds = std::min(1.0, 2.0 * count / height);
+    const double pieces = count + (static_cast<double>(lines) - count) * cut_odds;
+    const double copies = static_cast<double>(area) * bytes_per_pixel +
+                          static_cast<double>(lines) * copy_costs.per_line + pieces * copy_costs.per_rectangle;
+    const double reports = count * copy_costs.per_report;
+    const double full = screen_area * bytes_per_pixel + static_cast<double>(height) * copy_costs.per_line +
+                        copy_costs.per_rectangle + copy_costs.per_report;
+    if (copies + reports <= full) return false;
+    // Rectangles overlap: spread at random with a total area A, they cover
+    // about S (1 - e^(-A/S)) of a screen of area S, and their lines and
+    // pieces shrink alike.
+    const double reported = static_cast<double>(area) / screen_area;
+    const double covered_share = -std::expm1(-reported) / reported;
+    return covered_share * copies + reports > full;
+}
 
 Screen::Screen(int32_t width, int32_t height) : width_(width), height_(height) { current_screen = this; }
 
@@ -182,8 +217,15 @@ void DirtyRectScreen::Update() {
         if (pointer_shown) draw_sprite(bitmap_, sprite, pointer.x, pointer.y);
     }
     acquire_bitmap(target);
-    if (full_copy) CopyWhole(target);
-    else CopyDirtyAreas(target, pointer);
+    if (full_copy) {
+        CopyWhole(target);
+    } else if (DirtyRectsCostMoreThanFullCopy(bitmap_->w, bitmap_->h, BytesPerPixel(bitmap_))) {
+        // The pointer drawn into the buffer goes along with everything else.
+        CopyWhole(target);
+        ClearDirtyRects();
+    } else {
+        CopyDirtyAreas(target, pointer);
+    }
     release_bitmap(target);
     if (!full_copy && pointer.w > 0) blit(save_under_, bitmap_, 0, 0, pointer.x, pointer.y, pointer.w, pointer.h);
     last_pointer_ = pointer;

@@ -3,7 +3,8 @@
 // Everything is drawn into a back buffer; drawing code reports each changed
 // area with AddDirtyRect, and once per frame the current Screen presents the
 // buffer. The double-buffered updater copies only the changed areas, after
-// rebuilding the list as non-overlapping rectangles so no pixel goes twice.
+// rebuilding the list as non-overlapping rectangles so no pixel goes twice,
+// unless copying the whole buffer once would be cheaper.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,27 @@ void ShutdownDirtyRects();
 
 int32_t DirtyRectCount();
 const DirtyRect* DirtyRects();
+
+// What the dirty rectangles cost besides their pixels, counted in bytes of
+// pixel data that take as long to copy. Many small rectangles cost more in
+// these overheads than in pixels, so past some point one copy of the whole
+// screen is cheaper.
+struct CopyCosts {
+    int32_t per_line;       // each line copied: finding it in both bitmaps, starting a copy
+    int32_t per_rectangle;  // each rectangle copied: the blit call, the sweep that made it
+    int32_t per_report;     // each rectangle reported: adding and sorting it
+};
+// Measured with blits between memory bitmaps: about 4 ns a line, 17 ns a
+// rectangle copied and 25 ns a rectangle reported, where a byte takes
+// 0.017 ns. bench/dirtyrct_bench shows the choices they lead to.
+constexpr CopyCosts kMeasuredCopyCosts = {240, 1000, 1500};
+void SetCopyCosts(const CopyCosts& costs);
+
+// True when copying the list, once optimised, is expected to cost more than
+// one copy of a whole screen of `width` x `height` pixels of
+// `bytes_per_pixel`. Judged from the list as reported, so that deciding
+// costs nothing: the optimiser alone can take longer than a full copy.
+bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel);
 
 // The object that presents the back buffer. Constructing one makes it the
 // current screen; destroying it clears that.

@@ -116,6 +116,41 @@ TEST_P(Blitters, RleMappedDrawsIndexZeroInsideSolidRuns) {
     EXPECT_EQ(getpixel(target.get(), 3, 0), static_cast<int>(table_[7]));
 }
 
+TEST_P(Blitters, MappedRunsDrawWhatTheMappedBlitterDraws) {
+    // Index 0 in a solid run, and a colour equal to the mask colour: both
+    // are drawn. Solid runs longer than a run-length count holds come in
+    // pieces that the runs join.
+    std::vector<uint32_t> table = table_;
+    table[9] = static_cast<uint32_t>(makecol_depth(depth(), 255, 0, 255));
+    std::vector<uint8_t> wide(300 * 3, 0);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>(i % 300 < 280 ? 1 + i % 13 : 0);
+    RlePtr wide_rle(MakeRle8(300, 3, wide.data()));
+    const struct {
+        const char* what;
+        RlePtr rle;
+    } images[] = {
+        {"test image", RlePtr(get_rle_sprite(source_.get()))},
+        {"hand made", HandMadeRle(5, 2, {2, 5, 0, -1, 1, 9, 0, -2, 3, 0, 9, 4, 0})},
+        {"wide", std::move(wide_rle)},
+    };
+    for (const auto& image : images) {
+        MappedRuns runs;
+        MakeMappedRuns(image.rle.get(), table.data(), MappedBytesPerPixel(depth()), &runs);
+        for (const Placement& p : kPlacements) {
+            BitmapPtr expected = ClippedTarget(depth()), actual = ClippedTarget(depth());
+            DrawRleMapped(expected.get(), image.rle.get(), p.x, p.y, table.data());
+            DrawMappedRuns(actual.get(), runs, p.x, p.y);
+            EXPECT_TRUE(SamePixels(expected.get(), actual.get())) << image.what << ", " << p.what;
+        }
+        BitmapPtr expected = Filled(depth(), 320, 8, 0), actual = Filled(depth(), 320, 8, 0);
+        set_clip_state(expected.get(), FALSE);
+        set_clip_state(actual.get(), FALSE);
+        DrawRleMapped(expected.get(), image.rle.get(), 2, 1, table.data());
+        DrawMappedRuns(actual.get(), runs, 2, 1);
+        EXPECT_TRUE(SamePixels(expected.get(), actual.get())) << image.what << ", clipping off";
+    }
+}
+
 // The outline of a run-length image as a picture: '#' drawn, '.' untouched.
 std::vector<std::string> OutlinePicture(int depth, const std::vector<std::string>& shape, int x, int clip_left) {
     const int w = static_cast<int>(shape[0].size()), h = static_cast<int>(shape.size());
@@ -309,6 +344,7 @@ TEST(BlittersOn8Bit, DrawNothing) {
     DrawRleMapped(target.get(), rle.get(), 1, 1, table.data());
     DrawRleOutline(target.get(), rle.get(), 1, 1, 5);
     EXPECT_TRUE(SamePixels(untouched.get(), target.get()));
+    EXPECT_EQ(MappedBytesPerPixel(8), 0);
 }
 
 }  // namespace

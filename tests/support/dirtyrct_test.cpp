@@ -106,6 +106,10 @@ class DirtyRectScreenTest : public DirtyRectsTest {
 protected:
     void SetUp() override {
         DirtyRectsTest::SetUp();
+        // On a screen this small the fixed costs of a copy make one full
+        // copy cheaper than nearly any list; these tests are about which
+        // pixels the rectangles copy, so only pixels count.
+        SetCopyCosts({0, 0, 0});
         back_colour_ = makecol(200, 40, 10);
         old_colour_ = makecol(0, 0, 90);
         target_ = create_bitmap(64, 48);
@@ -116,6 +120,7 @@ protected:
         gui_mouse_x = saved_mouse_x_;
         gui_mouse_y = saved_mouse_y_;
         SetUpdaterPointerShown(false);
+        SetCopyCosts(kMeasuredCopyCosts);
         destroy_bitmap(target_);
         DirtyRectsTest::TearDown();
     }
@@ -214,6 +219,150 @@ TEST_F(DirtyRectScreenTest, AnEightBitTargetGetsAFullCopy) {
         for (int x = 0; x < 64; ++x) changed += getpixel(target8, x, y) != 0;
     EXPECT_EQ(changed, 64 * 48);
     destroy_bitmap(target8);
+}
+
+std::vector<DirtyRect> RandomRects(int count, int largest, int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> x(0, width - 1), y(0, height - 1), size(1, largest);
+    std::vector<DirtyRect> rects(static_cast<size_t>(count));
+    for (DirtyRect& r : rects) r = {x(random), y(random), size(random), size(random)};
+    return rects;
+}
+
+// A frame of the real screen size, with the costs measured for it.
+class FullCopyFallbackTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 640, kHeight = 480;
+    void SetUp() override {
+        harness::InstallHeadless(16, kWidth, kHeight);
+        InitDirtyRects();
+        SetCopyCosts(kMeasuredCopyCosts);
+    }
+    void TearDown() override {
+        SetCopyCosts(kMeasuredCopyCosts);
+        ShutdownDirtyRects();
+    }
+    static void Report(const std::vector<DirtyRect>& rects) {
+        ClearDirtyRects();
+        for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
+    }
+};
+
+TEST_F(FullCopyFallbackTest, ManySmallRectanglesCostMoreThanOneFullCopy) {
+    struct Case {
+        const char* what;
+        std::vector<DirtyRect> rects;
+        bool full_copy;
+    };
+    std::vector<DirtyRect> widgets = {{170, 140, 300, 200}, {180, 300, 80, 24}, {380, 300, 80, 24}, {180, 160, 280, 120}};
+    std::vector<DirtyRect> scanlines;
+    for (int y = 0; y < kHeight; y += 5) scanlines.push_back({0, y, kWidth, 1});
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"the whole screen", {{0, 0, kWidth, kHeight}}, false},
+        {"a dialog and its widgets", widgets, false},
+        {"twenty large", RandomRects(20, 160, kWidth, kHeight, 42), false},
+        {"twenty middling", RandomRects(20, 64, kWidth, kHeight, 42), false},
+        {"a line in every five", scanlines, false},
+        {"five hundred small", RandomRects(500, 16, kWidth, kHeight, 42), true},
+        {"five hundred middling", RandomRects(500, 48, kWidth, kHeight, 42), true},
+        {"two hundred and fifty small", RandomRects(250, 16, kWidth, kHeight, 7), true},
+    };
+    for (const Case& c : cases) {
+        Report(c.rects);
+        EXPECT_EQ(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2), c.full_copy) << c.what;
+    }
+}
+
+TEST_F(FullCopyFallbackTest, EachFixedCostCountsAndPixelsAloneNeverTipIt) {
+    // Eight single pixels at a fixed cost of 1000 per rectangle cost
+    // 8 x (1000 + 2) against 640 x 480 x 2 + 1000: no. At 100000 each, the
+    // eight cost more than the pixels of the whole screen and one more.
+    std::vector<DirtyRect> pixels;
+    for (int i = 0; i < 8; ++i) pixels.push_back({i * 50, i * 40, 1, 1});
+    Report(pixels);
+    SetCopyCosts({0, 0, 1000});
+    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    SetCopyCosts({0, 1000, 0});
+    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    SetCopyCosts({0, 0, 100000});
+    EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    SetCopyCosts({0, 100000, 0});
+    EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    // Ten columns the screen's height: 10 x 480 lines against 480.
+    std::vector<DirtyRect> columns;
+    for (int i = 0; i < 10; ++i) columns.push_back({i * 60, 0, 1, kHeight});
+    Report(columns);
+    SetCopyCosts({100, 0, 0});
+    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    SetCopyCosts({1000, 0, 0});
+    EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
+    // Without fixed costs, even rectangles reported over and over that
+    // add up to many screens never cost more than one copy of it.
+    SetCopyCosts({0, 0, 0});
+    Report(std::vector<DirtyRect>(50, DirtyRect{0, 0, kWidth, kHeight}));
+    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 4));
+}
+
+TEST_F(FullCopyFallbackTest, TheUpdaterCopiesTheWholeBufferWithThePointerWhenThatIsCheaper) {
+    BITMAP* target = create_bitmap(kWidth, kHeight);
+    const int old_colour = makecol(0, 0, 90), back_colour = makecol(200, 40, 10);
+    BITMAP* sprite = create_bitmap(4, 3);
+    const int pointer_colour = makecol(255, 255, 0);
+    clear_to_color(sprite, pointer_colour);
+    int (*saved_mouse_x)() = gui_mouse_x;
+    int (*saved_mouse_y)() = gui_mouse_y;
+    mouse_sprite = sprite;
+    mouse_x_focus = mouse_y_focus = 0;
+    gui_mouse_x = [] { return 600; };
+    gui_mouse_y = [] { return 400; };
+    SetUpdaterPointerShown(true);
+    {
+        DirtyRectScreen updater(kWidth, kHeight, target);
+        clear_to_color(updater.Bitmap(), back_colour);
+        struct Case {
+            const char* what;
+            std::vector<DirtyRect> rects;
+            bool whole;
+        };
+        const Case cases[] = {
+            {"twenty large", RandomRects(20, 160, kWidth, kHeight, 42), false},
+            {"five hundred small", RandomRects(500, 16, kWidth, kHeight, 42), true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            clear_to_color(target, old_colour);
+            Report(c.rects);
+            updater.Update();
+            EXPECT_EQ(DirtyRectCount(), 0);
+            std::vector<bool> dirty(kWidth * kHeight, false);
+            for (const DirtyRect& r : c.rects)
+                for (int y = r.y; y < std::min(r.y + r.h, kHeight); ++y)
+                    for (int x = r.x; x < std::min(r.x + r.w, kWidth); ++x) dirty[y * kWidth + x] = true;
+            int clean = 0, copied_clean = 0, missed_dirty = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    if (x >= 600 && x < 604 && y >= 400 && y < 403) continue;  // the pointer
+                    const bool copied = getpixel(target, x, y) == back_colour;
+                    if (dirty[y * kWidth + x]) {
+                        missed_dirty += !copied;
+                    } else {
+                        ++clean;
+                        copied_clean += copied;
+                    }
+                }
+            EXPECT_EQ(missed_dirty, 0);
+            EXPECT_EQ(copied_clean, c.whole ? clean : 0);
+            EXPECT_EQ(getpixel(target, 601, 401), pointer_colour);
+            EXPECT_EQ(getpixel(updater.Bitmap(), 601, 401), back_colour) << "the back buffer keeps no pointer";
+        }
+    }
+    SetUpdaterPointerShown(false);
+    mouse_sprite = nullptr;
+    gui_mouse_x = saved_mouse_x;
+    gui_mouse_y = saved_mouse_y;
+    destroy_bitmap(sprite);
+    destroy_bitmap(target);
 }
 
 TEST_F(DirtyRectsTest, PageFlippingWithoutVideoMemoryIsNotValid) {
