@@ -67,7 +67,8 @@ int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
             Object* found = carried_[i];
             if (!found->HasFlag(kObjStackable) || found->template_id() != object->template_id()) continue;
             // A lit torch burns alone; the new ones make a stack of their own.
-            if (found->active()) continue;
+            // A stack deleted during a walk only waits for the walk's end.
+            if (found->active() || found->dead()) continue;
             object->set_quantity(SaturatedSum(object->quantity(), found->quantity()));
             object->set_owner(this);
             carried_[i] = object;

@@ -307,6 +307,20 @@ TEST_F(InventoryTest, ABurningTorchIsNeverStackedInto) {
     EXPECT_EQ(bran_->carried()[1], last);
 }
 
+// A stack deleted during the item manager's walk waits there for the walk's
+// end, but takes in nothing meanwhile.
+TEST_F(InventoryTest, AStackDeletedDuringAWalkIsNotStackedInto) {
+    Object* doomed = Carry(kArrows, 10);
+    Object* more = NewObject(kArrows);
+    more->set_quantity(4);
+    Items().Walk(Items().Characters(), WalkOrder::kFirstToLast, [&](Character* character) {
+        Items().Delete(doomed);
+        character->AddToInventory(more, -1, true);
+    });
+    EXPECT_EQ(bran_->carried(), std::vector<Object*>{more});
+    EXPECT_EQ(more->quantity(), 4);
+}
+
 TEST_F(InventoryTest, RemovingPartOfAStackLeavesTheRestInItsPlace) {
     Carry(kSword);
     Object* arrows = Carry(kArrows, 10);
