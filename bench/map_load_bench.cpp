@@ -21,7 +21,7 @@
 #include "harness/headless.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 #include "writers/mapwriter.h"
 #include "writers/recordwriter.h"
 
@@ -52,7 +52,7 @@ MapFile Generated256() {
             if (random() % 40 == 0) cell.fringe[2] = 27;
             cell.region = static_cast<uint8_t>((x / 64) * 4 + y / 64);
             cell.cost = static_cast<uint8_t>(cell.floor == 3 ? 3 : 1);
-            cell.flags = cell.fringe[0] ? kCellMoveWallX | kCellSightWallX : 0;
+            cell.flags = cell.fringe[0] ? kTileMoveWallX | kTileSightWallX : 0;
             SetMapCell(&map, x, y, cell);
         }
     }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "t2wdgts/loader.h"
-#include "t2wdgts/mapfile_equality.h"
+#include "mapread.h"
+#include "mapfile_equality.h"
 #include "writers/mapwriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -175,6 +175,7 @@ struct ClipRows {
 }  // namespace
 
 void SetCellWorld(CellWorld* cell_world) { world = cell_world; }
+CellWorld* GetCellWorld() { return world; }
 
 const CellDrawingState& GetCellDrawingState() { return state; }
 

@@ -13,6 +13,7 @@
 
 class Entity;
 class IsoSprite;
+class LightSource;
 class IsoTile;
 class ScriptedObject;
 
@@ -51,11 +52,23 @@ struct FigureLook {
     std::vector<FigureEffect> front_effects;
 };
 
+// A light that a thing of the world carries, where that thing is.
+struct CarriedLight {
+    enum class Carrier : int32_t { kObject, kMissile, kEffect };
+    Carrier carrier;
+    uint32_t map;  // the map the thing is on
+    int32_t x, y;
+    const LightSource* light;
+};
+
 // The world around the cells. Characters, objects, map fixtures, missiles and
 // effects answer through it; the game installs it, tests install fakes.
 class CellWorld {
 public:
     virtual ~CellWorld() = default;
+    // The lights of objects (lying or carried), of missiles and of effects,
+    // the objects' first, each kind in its list's order. None by default.
+    virtual void CarriedLights(std::vector<CarriedLight>* out) { out->clear(); }
     virtual FigureLook LookOf(const Entity* character) = 0;
     virtual CellPicture ObjectPicture(const Entity* object) = 0;
     // The map fixtures standing on (x, y) by the fringe layer they own; null
@@ -72,6 +85,7 @@ public:
 
 // Without a world, cells draw their floor and fringes only.
 void SetCellWorld(CellWorld* world);
+CellWorld* GetCellWorld();
 
 struct CellDrawingState {
     int32_t mouse_x = -1, mouse_y = -1;

@@ -11,12 +11,14 @@
 #include "playrmsg.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
+#include "screenseam.h"
 #include "sndsched.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
 #include "swatch.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ Game::~Game() {
         script_manager_.reset();
         commands_.reset();
         calendar_.reset();
+        // Leaving its map may still delete missiles.
+        world_map_.reset();
         item_manager_.reset();
         stop_watches_.reset();
         sound_list_.reset();
@@ -64,6 +68,7 @@ void Game::Init() {
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
     stop_watches_ = std::make_unique<StopWatches>();
+    world_map_ = std::make_unique<WorldMap>(*this);
     item_manager_ = std::make_unique<ItemManager>(script_state_);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();
@@ -92,14 +97,34 @@ void Game::Tick() {
     AnimateWorldSprites();
 }
 
-// On no map, only the sounds without a place are heard.
-SoundListener Game::ListeningPoint() const { return SoundListener(); }
+// The current map, heard from the first party member standing on it, else
+// from the view's centre; on no map only the sounds without a place are heard.
+SoundListener Game::ListeningPoint() const {
+    SoundListener listener;
+    if (!world_map_ || !world_map_->HasMap()) return listener;
+    listener.map = world_map_->map_id();
+    if (world_map_->FindListeningMember(&listener.x, &listener.y)) return listener;
+    GameScreen* screen = CurrentGameScreen();
+    if (!screen || !screen->MapViewCentre(&listener.x, &listener.y)) listener.x = listener.y = -1;
+    return listener;
+}
 
 void Game::Draw() {
     hover_action_ = 0;
+    if (GameScreen* screen = CurrentGameScreen()) {
+        screen->MarkMapViewDirty();
+        screen->UpdateScreen();
+    }
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
     if (commands_) commands_->SetSubMode(hover_action_);
+}
+
+void Game::SetMap(uint32_t map) {
+    if (map != world_map_->map_id()) world_map_->LoadMap(map, false);
+    const MarkedCell* entry = world_map_->FindEntryPoint(-1);
+    GameScreen* screen = CurrentGameScreen();
+    if (entry && screen) screen->CenterMapView(entry->x, entry->y, true, true);
 }
 
 void Game::Save(SaveStream& stream) {
@@ -107,6 +132,7 @@ void Game::Save(SaveStream& stream) {
     stream.Save32Signed(party_mode_);
     item_manager_->Save(stream);
     calendar_->Save(stream);
+    if (GameScreen* screen = CurrentGameScreen()) screen->SaveMapView(stream);
     script_manager_->Save(stream);
     stream.Save32Signed(GameTimer::pause_flag.load());
     stop_watches_->Save(stream);
@@ -119,6 +145,10 @@ void Game::Load(LoadStream& stream) {
     item_manager_->Load(stream);
     stream.PeekTag();
     calendar_->Load(stream);
+    if (GameScreen* screen = CurrentGameScreen()) {
+        stream.PeekTag();
+        screen->LoadMapView(stream);
+    }
     script_manager_->Load(stream);
     const int32_t paused = stream.Load32Signed();
     stop_watches_->Load(stream);

@@ -16,6 +16,7 @@ class ItemManager;
 class LuaScriptManager;
 class SoundList;
 class StopWatches;
+class WorldMap;
 struct SoundListener;
 
 // Registers the script API in a new game's state. The API families sit above
@@ -42,8 +43,15 @@ public:
     void RunStartScript();
 
     void Tick();
+    // One frame: the in-game screen redraws, the map view with it.
     void Draw();
 
+    // Makes the map current when it is not (a full load) and centres the
+    // view on its first entry point.
+    void SetMap(uint32_t map);
+
+    // The map view's part goes in through the in-game screen; a game
+    // without a screen has none.
     void Save(SaveStream& stream) override;
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("GAME"); }
@@ -52,6 +60,7 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
     // Null when the game was made without a queue maker (SetCommandQueueMaker).
@@ -60,6 +69,8 @@ public:
     GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
     int32_t hover_action() const { return hover_action_; }
+    // The map view sets it while it draws.
+    void SetHoverAction(int32_t column) { hover_action_ = column; }
 
 private:
     SoundListener ListeningPoint() const;
@@ -69,6 +80,7 @@ private:
     std::unique_ptr<GameConsole> console_;
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
+    std::unique_ptr<WorldMap> world_map_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;

@@ -11,9 +11,12 @@
 #include <memory>
 
 #include "calendar.h"
+#include "celldraw.h"
+#include "cellworld.h"
 #include "cmdqueue.h"
 #include "game.h"
 #include "isosprit.h"
+#include "lightsrc.h"
 #include "lua/luaexts.h"
 #include "lua/luastate.h"
 #include "maf/pixels.h"
@@ -30,11 +33,16 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "dialog.h"
+#include "dialogs/basedlgs.h"
+#include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
+#include "widgets/tooltip.h"
 #include "widgets/widget.h"
 
 namespace {
@@ -136,13 +144,17 @@ void ReleasePermanentSprites() {
 }
 
 // The skin, the pointer (cursor 31 of the widget sprites, which start-up
-// keeps loaded) that dialogs show and that shows now, and the tooltip delay.
+// keeps loaded) that dialogs show and that shows now, and the tooltips and
+// F1 help boxes of every widget.
 void SetUpWidgets() {
     LoadSkin("widgets.tpk");
     IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
     SetDefaultMouseCursor(arrow);
     SetMouseCursor(arrow);
     SetTooltipDelay(Options::tooltip_delay);
+    SetTooltipMaker(MakeTooltip);
+    SetHelpBox(ShowHelp);
+    SetGameDialogs(&TheScreenDialogs());
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -323,6 +335,10 @@ void InitProgram() {
     SetScriptErrorShower(ShowScriptError);
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
+    InitTileColours();
+    InitLightTables();
+    MapView::InitGraphics();
+    SetCellWorld(&TheGameCellWorld());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -337,12 +353,18 @@ void ShutdownGame() {
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);
+    SetTooltipMaker(nullptr);
+    SetHelpBox(nullptr);
+    SetGameDialogs(nullptr);
     ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
     SoundManager::Shutdown();
     InstallSoundVoices(nullptr);
+    SetCellWorld(nullptr);
+    MapView::ShutdownGraphics();
+    FreeLightTables();
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();
     delete rgb_table;

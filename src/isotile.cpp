@@ -28,15 +28,25 @@ void IsoTile::Reset() {
     std::vector<Entity*>().swap(objects_);
 }
 
-void IsoTile::Decode(const uint8_t* record) {
-    floor = ReadLE16(record);
-    for (int slot = 0; slot < kFringeSlots; ++slot) fringe[slot] = ReadLE16(record + 2 + 2 * slot);
-    height = static_cast<int16_t>(ReadLE16(record + 18));
-    cost = record[20];
-    region = record[21];
-    reserved = {record[22], record[23]};
-    flags = ReadLE32(record + 24);
-    std::copy(record + 28, record + 36, ambient_volume.begin());
+bool CellRecord::operator==(const CellRecord& other) const {
+    return floor == other.floor && fringe == other.fringe && height == other.height && cost == other.cost &&
+           region == other.region && reserved == other.reserved && flags == other.flags &&
+           ambient_volume == other.ambient_volume;
+}
+
+CellRecord DecodeCellRecord(const uint8_t* record) {
+    CellRecord cell;
+    cell.floor = ReadLE16(record + kCellFloorOffset);
+    for (int slot = 0; slot < kFringeSlots; ++slot)
+        cell.fringe[static_cast<size_t>(slot)] = ReadLE16(record + kCellFringeOffset + 2 * slot);
+    cell.height = static_cast<int16_t>(ReadLE16(record + kCellHeightOffset));
+    cell.cost = record[kCellCostOffset];
+    cell.region = record[kCellRegionOffset];
+    cell.reserved = {record[kCellReservedOffset], record[kCellReservedOffset + 1]};
+    cell.flags = ReadLE32(record + kCellFlagsOffset);
+    std::copy(record + kCellAmbientOffset, record + kCellAmbientOffset + kCellAmbientSlots,
+              cell.ambient_volume.begin());
+    return cell;
 }
 
 int32_t IsoTile::BlocksMove(const Entity* character) const {

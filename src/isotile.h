@@ -13,12 +13,43 @@
 // only keep and compare the pointers.
 class Entity;
 
-// The bytes of one cell in a map file.
+// The bytes of one cell in a map file, little-endian. Bytes 36 to 47 are
+// where the cell's lists lie at run time; the file holds zeros there.
 constexpr int kCellRecordSize = 48;
+constexpr int kCellFloorOffset = 0;
+constexpr int kCellFringeOffset = 2;
+constexpr int kCellHeightOffset = 18;
+constexpr int kCellCostOffset = 20;
+constexpr int kCellRegionOffset = 21;
+constexpr int kCellReservedOffset = 22;
+constexpr int kCellFlagsOffset = 24;
+constexpr int kCellAmbientOffset = 28;
+constexpr int kCellAmbientSlots = 8;
+
 constexpr uint16_t kNoFloor = 0xFFFF;  // a floor index that draws nothing
 constexpr uint16_t kNoFringe = 0;      // an empty fringe slot
+constexpr uint8_t kNoRegion = 0xFF;    // a cell outside every region
 
-class IsoTile {
+// The fields of a cell record: what the map file says of a cell.
+struct CellRecord {
+    uint16_t floor = kNoFloor;              // index in "floors.tpk"
+    std::array<uint16_t, kFringeSlots> fringe{};  // indices in "fringes.tpk"
+    int16_t height = 0;                     // pixels the contents are raised on screen
+    uint8_t cost = 1;                       // the path finder's cost factor
+    uint8_t region = kNoRegion;             // the region graph's region
+    std::array<uint8_t, 2> reserved{};      // kept as the map gives them
+    uint32_t flags = 0;
+    std::array<uint8_t, kCellAmbientSlots> ambient_volume{};  // of the map's ambient sounds, here
+
+    bool operator==(const CellRecord& other) const;
+};
+
+// The fields of a 48-byte record; its last twelve bytes are not read.
+CellRecord DecodeCellRecord(const uint8_t* record);
+
+// A cell of the current map: its record's fields and the lists of what
+// stands on it.
+class IsoTile : public CellRecord {
 public:
     IsoTile() = default;
     IsoTile(const IsoTile&) = delete;
@@ -31,10 +62,8 @@ public:
     // the map loader decodes every cell over its reset state.
     void Reset();
 
-    // The fields of a 48-byte little-endian cell record. Its last twelve
-    // bytes, where the lists lie at run time, are not read: the lists are
-    // left as they are.
-    void Decode(const uint8_t* record);
+    // The record's fields (DecodeCellRecord); the lists are left as they are.
+    void Decode(const uint8_t* record) { static_cast<CellRecord&>(*this) = DecodeCellRecord(record); }
 
     // What BlocksMove answers.
     enum Blocking : int32_t { kFree = 0, kBlockedCell = 1, kOccupied = 2 };
@@ -61,15 +90,6 @@ public:
     const std::vector<Entity*>& objects() const { return objects_; }
     int32_t OccupantCount() const { return static_cast<int32_t>(occupants_.size()); }
     int32_t ObjectCount() const { return static_cast<int32_t>(objects_.size()); }
-
-    uint16_t floor = kNoFloor;              // index in "floors.tpk"
-    std::array<uint16_t, kFringeSlots> fringe{};  // indices in "fringes.tpk"
-    int16_t height = 0;                     // pixels the contents are raised on screen
-    uint8_t cost = 1;                       // the path finder's cost factor
-    uint8_t region = 0;                     // the region graph's region
-    std::array<uint8_t, 2> reserved{};      // kept as the map gives them
-    uint32_t flags = 0;
-    std::array<uint8_t, 8> ambient_volume{};  // of the map's eight ambient sounds, here
 
 private:
     void SetFlag(uint32_t flag, bool on) { flags = on ? flags | flag : flags & ~flag; }

@@ -32,6 +32,10 @@ ScriptChunkSource& Source() {
 
 bool FetchScriptChunk(int32_t n, std::string* text) { return n >= 0 && Source()(n, text); }
 
+bool FetchArchiveScriptChunk(int32_t n, std::string* text) {
+    return n >= 0 && FileManager::FindFile("lscripts.tpk", 0, 0) && FetchFromArchive(n, text);
+}
+
 void SetScriptChunkSource(ScriptChunkSource source) {
     Source() = source ? std::move(source) : ScriptChunkSource(FetchFromArchive);
 }

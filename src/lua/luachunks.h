@@ -8,6 +8,9 @@
 
 // Answers chunk n's text, or false when the archive lacks it.
 bool FetchScriptChunk(int32_t n, std::string* text);
+// The same from "lscripts.tpk" itself, whatever source is installed; false
+// also when the archive is missing.
+bool FetchArchiveScriptChunk(int32_t n, std::string* text);
 
 // Where chunks come from; an empty function restores the archive. Tests
 // hand chunks in as text through it.

@@ -183,17 +183,14 @@ void DirtyRectScreen::EnsureSaveUnder(const BITMAP* sprite) {
 
 void DirtyRectScreen::CopyDirtyAreas(BITMAP* target, const PointerArea& pointer) {
     OptimizeDirtyRects();
-    scare_mouse();
     blit(bitmap_, target, last_pointer_.x, last_pointer_.y, last_pointer_.x, last_pointer_.y, last_pointer_.w,
          last_pointer_.h);
     blit(bitmap_, target, pointer.x, pointer.y, pointer.x, pointer.y, pointer.w, pointer.h);
     for (const DirtyRect& r : dirty_list) blit(bitmap_, target, r.x, r.y, r.x, r.y, r.w, r.h);
-    unscare_mouse();
     ClearDirtyRects();
 }
 
 void DirtyRectScreen::CopyWhole(BITMAP* target) {
-    scare_mouse();
     if (SameSize(bitmap_, target)) {
         blit(bitmap_, target, 0, 0, 0, 0, bitmap_->w, bitmap_->h);
     } else if (BITMAP* stretched = create_bitmap_ex(bitmap_color_depth(bitmap_), target->w, target->h)) {
@@ -201,7 +198,6 @@ void DirtyRectScreen::CopyWhole(BITMAP* target) {
         blit(stretched, target, 0, 0, 0, 0, target->w, target->h);
         destroy_bitmap(stretched);
     }
-    unscare_mouse();
 }
 
 void DirtyRectScreen::Update() {
@@ -216,6 +212,10 @@ void DirtyRectScreen::Update() {
         blit(bitmap_, save_under_, pointer.x, pointer.y, 0, 0, pointer.w, pointer.h);
         if (pointer_shown) draw_sprite(bitmap_, sprite, pointer.x, pointer.y);
     }
+    // The library's pointer is hidden before the display is locked: hiding
+    // it takes the timer's lock, which the pointer's timer holds while it
+    // waits for the display, so the other order can lock up for good.
+    scare_mouse();
     acquire_bitmap(target);
     if (full_copy) {
         CopyWhole(target);
@@ -227,6 +227,7 @@ void DirtyRectScreen::Update() {
         CopyDirtyAreas(target, pointer);
     }
     release_bitmap(target);
+    unscare_mouse();
     if (!full_copy && pointer.w > 0) blit(save_under_, bitmap_, 0, 0, pointer.x, pointer.y, pointer.w, pointer.h);
     last_pointer_ = pointer;
 }

@@ -12,13 +12,11 @@
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
-#include "t2wdgts/console.h"
+#include "tamrel2/demo.h"
 
 int32_t show_fps = 0;
 
 namespace {
-
-constexpr char kUnit[] = "src/tamrel2";
 
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.
 int32_t TicksSinceLastDraw() {
@@ -124,20 +122,6 @@ public:
     }
 };
 
-// Until the main menu exists there is no game to run.
-class MissingMenuShell : public GameShell {
-public:
-    void ShowTipOfTheDay() override {}
-    int RunMainMenu() override { Fatal("%s (%d): Unexpected error", kUnit, __LINE__); }
-    bool AskYesNo(const char*) override { return true; }
-    FrameHost& Frame() override { return CurrentGameFrame(); }
-    void ScrollConsoleToEnd() override {
-        const Game* game = CurrentGame();
-        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
-    }
-    void Shutdown() override { ShutdownGame(); }
-};
-
 }  // namespace
 
 FrameHost& CurrentGameFrame() {
@@ -145,7 +129,5 @@ FrameHost& CurrentGameFrame() {
     return frame;
 }
 
-GameShell& ProductionShell() {
-    static MissingMenuShell shell;
-    return shell;
-}
+// Until the main menu exists the program shows the town.
+GameShell& ProductionShell() { return DemonstrationShell(); }

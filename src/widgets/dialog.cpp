@@ -203,6 +203,16 @@ void Dialog::Thaw() {
     unscare_mouse();
 }
 
+int32_t DialogScreenWidth() {
+    const Screen* updater = CurrentScreen();
+    return updater ? updater->Width() : SCREEN_W;
+}
+
+int32_t DialogScreenHeight() {
+    const Screen* updater = CurrentScreen();
+    return updater ? updater->Height() : SCREEN_H;
+}
+
 int32_t OpenDialogCount() { return static_cast<int32_t>(open_dialogs.size()); }
 Dialog* TopDialog() { return open_dialogs.empty() ? nullptr : open_dialogs.back(); }
 void SetDialogVsync(bool wait) { wait_for_vsync = wait; }

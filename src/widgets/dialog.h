@@ -96,6 +96,11 @@ private:
 int32_t OpenDialogCount();
 Dialog* TopDialog();
 
+// The size of the screen dialogs run on: the screen updater's (the
+// library's screen before there is one).
+int32_t DialogScreenWidth();
+int32_t DialogScreenHeight();
+
 // Whether each update waits for the vertical retrace.
 void SetDialogVsync(bool wait);
 // The pointer that dialogs show while open (null: the library's arrow).

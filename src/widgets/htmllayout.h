@@ -93,7 +93,7 @@ private:
     struct Piece {
         PieceKind kind = PieceKind::kWord;
         int32_t width = 0;
-        uint32_t item = 0;  // as HtmlBox::item
+        uint32_t item = 0;  // as HtmlPageBox::item
         int32_t rgb = 0;
         int32_t link = -1;
     };

@@ -66,7 +66,7 @@ void DrawEmbed(BITMAP* target, const HtmlEmbed& embed, int32_t left, int32_t top
     set_clip_state(target, was_clipping);
 }
 
-void DrawBox(BITMAP* target, const HtmlPage& page, const HtmlBox& box, int32_t left, int32_t top) {
+void DrawBox(BITMAP* target, const HtmlPage& page, const HtmlPageBox& box, int32_t left, int32_t top) {
     const int32_t x = left + box.x, y = top + box.y;
     switch (box.kind) {
         case HtmlBoxKind::kText:

@@ -30,7 +30,7 @@ enum class HtmlBoxKind : uint8_t {
     kEmbed,
 };
 
-struct HtmlBox {
+struct HtmlPageBox {
     HtmlBoxKind kind = HtmlBoxKind::kText;
     int32_t x = 0, y = 0, w = 0, h = 0;
     // kText: offset of the NUL-terminated text in HtmlPage::text; kImage: index
@@ -72,7 +72,7 @@ struct HtmlPage {
     int32_t right_edge = 0;  // the largest x that a line reached
     std::optional<std::string> title;
     std::string text;  // every text box's text, each ended by a NUL
-    std::vector<HtmlBox> boxes;
+    std::vector<HtmlPageBox> boxes;
     std::vector<HtmlLine> lines;
     std::vector<BitmapPtr> images;
     BitmapPtr background;  // tiled from the page's top-left corner
@@ -80,7 +80,7 @@ struct HtmlPage {
     std::vector<HtmlLinkArea> link_areas;
     std::vector<HtmlEmbed> embeds;
 
-    const char* TextOf(const HtmlBox& box) const { return text.c_str() + box.item; }
+    const char* TextOf(const HtmlPageBox& box) const { return text.c_str() + box.item; }
     // The first link area holding the point, or -1.
     int32_t LinkAreaAt(int32_t x, int32_t y) const;
 };

@@ -7,17 +7,39 @@
 #include "widgets/dialog.h"
 #include "widgets/htmllayout.h"
 #include "widgets/mousecur.h"
+#include "widgets/scrollbar.h"
 #include "widgets/surface.h"
 
-HtmlView::HtmlView() { SetFocusable(true); }
+static_assert(kHtmlScrollBarWidth == ScrollBar::kArrowSize, "the bar is as wide as its arrow buttons");
+
+HtmlView::HtmlView() {
+    SetFocusable(true);
+    MakeScrollBar();
+}
 
 HtmlView::HtmlView(std::unique_ptr<HtmlPage> page, int32_t depth) : page_(std::move(page)), depth_(depth) {
     SetFocusable(true);
+    MakeScrollBar();
 }
 
 HtmlView::~HtmlView() {
     DeleteEmbeddedViews();
     DropCursors();
+    if (!IsAutoDelete()) delete scroll_bar_;
+}
+
+// Hidden until a page taller than the view needs it.
+void HtmlView::MakeScrollBar() {
+    scroll_bar_ = new ScrollBar(false, true);
+    AddChild(scroll_bar_);
+    scroll_bar_->Hide();
+    UpdateLayout();
+}
+
+void HtmlView::UpdateLayout() {
+    if (scroll_bar_)
+        scroll_bar_->SetGeometry(GetX() + GetPageWidth(), GetY(), kHtmlScrollBarWidth, GetHeight());
+    Widget::UpdateLayout();
 }
 
 int32_t HtmlView::SetURL(const char* url) {
@@ -67,12 +89,21 @@ void HtmlView::Scroll(HtmlScroll operation) {
     ScrollTo(ScrollHtmlPage(operation, scroll_y_, page_height_, GetHeight()));
 }
 
-// Embedded views ride along with the page.
+// Embedded views ride along with the page, and the scroll bar follows
+// (its message comes back here and finds the offset already taken).
 void HtmlView::ScrollTo(int32_t offset) {
     const int32_t moved = offset - scroll_y_;
     scroll_y_ = offset;
     for (HtmlView* view : embedded_) view->SetY(view->GetY() - moved);
+    if (scroll_bar_->GetPosition() != offset) scroll_bar_->SetPosition(offset);
     Redraw();
+}
+
+int HtmlView::OnMessage(int msg, int c) {
+    const Dialog* owner = GetOwner();
+    if (msg != kMsgScrollBarMoved || !owner || owner->WidgetAt(c) != scroll_bar_) return Widget::OnMessage(msg, c);
+    if (scroll_bar_->GetPosition() != scroll_y_) ScrollTo(scroll_bar_->GetPosition());
+    return D_O_K;
 }
 
 int HtmlView::OnStart(int c) {
@@ -110,15 +141,18 @@ int HtmlView::Draw(int c) {
     if (!page_)
         page_ = LayoutHtmlPage(document_, {GetFont(), GetPageWidth(), kHtmlEmbedSide - kHtmlScrollBarWidth}, depth_);
     if (!page_shown_) ShowPage();
+    ShowScrollBarAsNeeded();
     Widget::Draw(c);
     BITMAP* surface = GetSurface();
     if (!surface || GetPageWidth() <= 0) return D_O_K;
+    if (!GetSkin(kSkinPattern)) rectfill(surface, 0, 0, GetWidth() - 1, GetHeight() - 1, GetColour(kColourBackground));
     SetSurfaceClip(surface, 0, 0, GetPageWidth() - 1, GetHeight() - 1);
-    if (!GetSkin(kSkinPattern)) rectfill(surface, 0, 0, GetPageWidth() - 1, GetHeight() - 1, GetColour(kColourBackground));
     DrawHtmlPage(surface, *page_, 0, -scroll_y_);
     ResetSurfaceClip(surface);
-    if (Dialog* owner = GetOwner())
+    if (Dialog* owner = GetOwner()) {
+        if (IsScrollBarShown()) owner->SendMessage(scroll_bar_, MSG_DRAW, 0);
         for (HtmlView* view : embedded_) owner->SendMessage(view, MSG_DRAW, 0);
+    }
     return D_O_K;
 }
 
@@ -127,8 +161,31 @@ int HtmlView::Draw(int c) {
 void HtmlView::ShowPage() {
     page_shown_ = true;
     page_height_ = std::max(page_->height, GetHeight());
+    FitScrollBar();
     MakeEmbeddedViews();
     if (page_->title) SetTitle(page_->title->c_str());
+}
+
+// The bar spans every pixel row of the page, a view's height at a time,
+// from the top.
+void HtmlView::FitScrollBar() {
+    scroll_bar_->SetRange(0, page_height_ - 1);
+    scroll_bar_->SetPage(GetHeight());
+    if (scroll_bar_->GetPosition() != 0) scroll_bar_->SetPosition(0);
+}
+
+bool HtmlView::IsScrollBarShown() const {
+    const DIALOG* entry = scroll_bar_->GetEntry();
+    return entry && !(entry->flags & D_HIDDEN);
+}
+
+// A page no taller than the view shows no bar; showing the view shows its
+// children, the bar too, so this is checked at every draw.
+void HtmlView::ShowScrollBarAsNeeded() {
+    const bool needed = page_->height > GetHeight();
+    if (needed == IsScrollBarShown()) return;
+    if (needed) scroll_bar_->Show();
+    else scroll_bar_->Hide();
 }
 
 // Each embedded page becomes a view of its own, which takes the page over.

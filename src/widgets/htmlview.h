@@ -16,9 +16,11 @@
 #include "widgets/widget.h"
 
 class PlayableMultiAnim;
+class ScrollBar;
 
 // The strip at the view's right edge that its scroll bar takes; the page is
-// laid out in the rest.
+// laid out in the rest. The bar's arrow buttons are squares as wide as the
+// bar, and the skin's arrows are drawn for that size.
 constexpr int32_t kHtmlScrollBarWidth = 7;
 
 class HtmlView : public Widget {
@@ -55,8 +57,11 @@ public:
     int OnChar(int c) override;
     int OnWheel(int c) override;
     int OnIdle(int c) override;
+    int OnMessage(int msg, int c) override;
     void SetX(int32_t x) override;
     void SetY(int32_t y) override;
+    // The scroll bar takes the strip at the right edge.
+    void UpdateLayout() override;
 
     // The laid-out page (null before the first draw) and where it is shown.
     const HtmlPage* GetPage() const { return page_.get(); }
@@ -67,11 +72,17 @@ public:
     // The link under the mouse (an index in GetPage()->links), or -1.
     int32_t GetHoverLink() const { return hover_.link(); }
     const std::vector<HtmlView*>& GetEmbeddedViews() const { return embedded_; }
+    // Shown only while the page is taller than the view.
+    ScrollBar* GetScrollBar() const { return scroll_bar_; }
+    bool IsScrollBarShown() const;
 
 private:
     // An embedded view showing a page its parent's layout made.
     HtmlView(std::unique_ptr<HtmlPage> page, int32_t depth);
 
+    void MakeScrollBar();
+    void FitScrollBar();
+    void ShowScrollBarAsNeeded();
     void ShowPage();
     void MakeEmbeddedViews();
     void DeleteEmbeddedViews();
@@ -93,6 +104,7 @@ private:
     int32_t mouse_x_ = -1, mouse_y_ = -1;  // on the page, when last seen
     HtmlHover hover_;
     std::vector<HtmlView*> embedded_;  // owned
+    ScrollBar* scroll_bar_ = nullptr;   // owned unless the view deletes itself
     std::unique_ptr<PlayableMultiAnim> normal_cursor_, link_cursor_;
     bool choose_cursor_ = true;
 };

@@ -188,6 +188,11 @@ void Click(const std::string& display, int x, int y, int button) {
                " click " + std::to_string(button) + " >/dev/null 2>&1");
 }
 
+void MovePointer(const std::string& display, int x, int y) {
+    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+               " >/dev/null 2>&1");
+}
+
 void PressAndRelease(const std::string& display, int x, int y, int hold_ms, int button) {
     const std::string hold = std::to_string(hold_ms / 1000.0);
     const std::string b = std::to_string(button);

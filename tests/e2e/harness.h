@@ -61,6 +61,8 @@ private:
 // Sends keys or clicks with xdotool to the given display.
 void SendKeys(const std::string& display, const std::string& keys);
 void Click(const std::string& display, int x, int y, int button = 1);
+// Moves the pointer there without a click.
+void MovePointer(const std::string& display, int x, int y);
 // Moves there and holds the button down for `hold_ms`: a program that polls
 // the mouse between frames sees both the press and the release.
 void PressAndRelease(const std::string& display, int x, int y, int hold_ms = 300, int button = 1);

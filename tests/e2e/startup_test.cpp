@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "e2e/harness.h"
 #include "e2e/xserver_test.h"
@@ -84,21 +87,26 @@ TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
     }
 }
 
-// With the demonstration fonts in place start-up loads them and goes on to
-// the main menu, which does not exist yet: a clean fatal error, no crash.
-TEST_F(StartupTest, WithFontsStartUpGetsPastTheFonts) {
+// With the demonstration data in place start-up loads the fonts and goes on
+// to what stands in for the main menu, the town (tests/e2e/play_test.cpp),
+// which Escape leaves.
+void EscapeOnceTheWindowShows(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    e2e::SendKeys(display, "Escape");
+}
+
+TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheTown) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     ASSERT_TRUE(sandbox_.Exists("font.tpk"));
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display());
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.signal, 0);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, EscapeOnceTheWindowShows);
     EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.err.find("font.tpk"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("src/isosprit"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Error: src/tamrel2"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("): Unexpected error\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 // Xvfb has no sound card: the library falls back to its silent driver and
@@ -108,19 +116,16 @@ TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
-    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display());
-    const e2e::RunResult sound = sandbox_.Run({}, Display());
+    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, EscapeOnceTheWindowShows);
+    const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, EscapeOnceTheWindowShows);
+    EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
     EXPECT_EQ(sound.exit_status, quiet.exit_status);
     EXPECT_EQ(sound.signal, 0);
     EXPECT_FALSE(sound.timed_out);
     EXPECT_EQ(sound.out, quiet.out);
-    // The library's driver probing may add its own lines before the end.
-    const auto last_line = [](const std::string& text) {
-        const size_t start = text.rfind('\n', text.size() < 2 ? 0 : text.size() - 2);
-        return start == std::string::npos ? text : text.substr(start + 1);
-    };
-    EXPECT_NE(quiet.err.find("Error: src/tamrel2"), std::string::npos) << quiet.err;
-    EXPECT_EQ(last_line(sound.err), last_line(quiet.err)) << sound.err;
+    // The library's driver probing may add its own lines; no error follows.
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(sound.err.find("Error"), std::string::npos) << sound.err;
     EXPECT_EQ(sound.err.find("Could not initialize sound"), std::string::npos) << sound.err;
 }
 

@@ -153,6 +153,18 @@ void GuiHarness::Click(int x, int y, int button) {
     Idle(kDoubleClickWait);
 }
 
+void GuiHarness::Retrace(int counts) {
+    Step step;
+    step.retrace = counts;
+    steps_.push_back(step);
+}
+
+void GuiHarness::Call(std::function<void()> action) {
+    Step step;
+    step.action = std::move(action);
+    steps_.push_back(std::move(step));
+}
+
 int GuiHarness::PendingKeys() const { return static_cast<int>(pending_keys.size()); }
 
 void GuiHarness::OnDialogUpdate() {
@@ -166,6 +178,8 @@ void GuiHarness::Apply(const Step& step) {
     fake_mouse_z += step.wheel;
     if (step.key) pending_keys.push_back(*step.key);
     if (step.unicode_key) simulate_ukeypress(*step.unicode_key, *step.unicode_scancode);
+    retrace_count += step.retrace;
+    if (step.action) step.action();
 }
 
 void GuiHarness::TakeStep() {
@@ -176,8 +190,11 @@ void GuiHarness::TakeStep() {
             std::abort();
         }
     } else {
-        Apply(steps_.front());
+        // The step leaves the script first: its action may run a dialog
+        // that takes the next steps.
+        const Step step = std::move(steps_.front());
         steps_.pop_front();
+        Apply(step);
     }
     StepTimers(1);
 }

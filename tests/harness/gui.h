@@ -13,6 +13,7 @@
 #include <allegro.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace harness {
@@ -42,6 +43,12 @@ public:
     void UnicodeKey(int code, int scancode = 0);
     // Updates with nothing new.
     void Idle(int updates = 1);
+    // Advances the library's retrace counter, which widget timings read and
+    // nothing else advances here, by that many counts.
+    void Retrace(int counts);
+    // Runs the action at this step, inside whatever dialog is running then
+    // (a modal one included), to look at it or change it.
+    void Call(std::function<void()> action);
     // Move, press, release, and the updates the engine then waits for a
     // second click. (A press in the same update as the move would reach the
     // widget as a click without press and release.)
@@ -65,6 +72,8 @@ private:
         int wheel = 0;
         std::optional<int> key;  // scancode << 8 | ascii
         std::optional<int> unicode_key, unicode_scancode;
+        int retrace = 0;
+        std::function<void()> action;
     };
     static void OnDialogUpdate();
     void TakeStep();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 #include "writers/mapwriter.h"
 
 namespace harness {
@@ -41,7 +41,7 @@ inline MapFile MakeFullMap() {
     wall.height = -12;
     wall.region = kNoRegion;
     wall.reserved = {0xAB, 0xCD};
-    wall.flags = kCellBlocked | kCellOpaque | kCellMoveWallX | kCellSightWallX | CellFrontFringe(7);
+    wall.flags = kTileBlocked | kTileOpaque | kTileMoveWallX | kTileSightWallX | FrontFringeFlag(7);
     wall.ambient_volume = {255, 128, 0, 0, 0, 0, 0, 1};
     SetMapCell(&map, 3, 2, wall);
     map.edge_exits[kEdgeEast] = {FourCharacterId("CAVE"), 0};

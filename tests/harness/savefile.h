@@ -6,9 +6,11 @@
 #include <allegro.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "harness/scratchfile.h"
 #include "support/persistent.h"
 #include "support/wholefile.h"
 #include "writers/dfwriter.h"
@@ -52,6 +54,34 @@ inline bool LoadThroughFile(Persistent& object, const std::string& path, const u
 
 inline bool LoadThroughFile(Persistent& object, const std::string& path, const std::vector<uint8_t>& bytes) {
     return LoadThroughFile(object, path, bytes.data(), bytes.size());
+}
+
+// The same through a scratch file of their own, for any save or load.
+inline std::vector<uint8_t> SaveThroughFile(const std::function<void(SaveStream&)>& save, bool* ok = nullptr) {
+    struct Saver : Persistent {
+        explicit Saver(const std::function<void(SaveStream&)>& body) : body_(body) {}
+        void Save(SaveStream& stream) override { body_(stream); }
+        uint32_t GetTag() const override { return 0; }
+        const std::function<void(SaveStream&)>& body_;
+    } saver(save);
+    const ScratchFile file;
+    return SaveThroughFile(saver, file.path(), ok);
+}
+inline bool LoadThroughFile(const std::vector<uint8_t>& bytes, const std::function<void(LoadStream&)>& load) {
+    struct Loader : Persistent {
+        explicit Loader(const std::function<void(LoadStream&)>& body) : body_(body) {}
+        void Load(LoadStream& stream) override { body_(stream); }
+        uint32_t GetTag() const override { return 0; }
+        const std::function<void(LoadStream&)>& body_;
+    } loader(load);
+    const ScratchFile file;
+    return LoadThroughFile(loader, file.path(), bytes);
+}
+inline std::vector<uint8_t> SaveThroughFile(Persistent& object, bool* ok = nullptr) {
+    return SaveThroughFile([&object](SaveStream& stream) { object.Save(stream); }, ok);
+}
+inline bool LoadThroughFile(Persistent& object, const std::vector<uint8_t>& bytes) {
+    return LoadThroughFile(bytes, [&object](LoadStream& stream) { object.Load(stream); });
 }
 
 }  // namespace harness

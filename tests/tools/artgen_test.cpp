@@ -136,4 +136,28 @@ TEST_F(ArtgenTest, TheContactSheetIsAPicture) {
     destroy_bitmap(picture);
 }
 
+// The help pages' picture: a BMP (the pages' image loader reads no PNG) of
+// the town's ground and what stands on it, its corners in the mask colour
+// so that the page shows through.
+TEST_F(ArtgenTest, TheHelpPictureIsABmpOfTheTown) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    ASSERT_EQ(Artgen("pictures " + game_).status, 0);
+    BITMAP* picture = load_bitmap((game_ + "/help/town.bmp").c_str(), nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->w, 144);
+    EXPECT_EQ(picture->h, 90);
+    const int mask = bitmap_mask_color(picture);
+    EXPECT_EQ(getpixel(picture, 0, 0), mask);
+    EXPECT_EQ(getpixel(picture, picture->w - 1, picture->h - 1), mask);
+    int grass = 0;
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x) {
+            const int c = getpixel(picture, x, y);
+            grass += c != mask && getg(c) > getr(c) + 20 && getg(c) > getb(c) + 20;
+        }
+    EXPECT_GT(grass, 2000);
+    destroy_bitmap(picture);
+    EXPECT_NE(Artgen("pictures " + directory_ + "/nothing").status, 0) << "no archives, no picture";
+}
+
 }  // namespace

@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "harness/cellmap.h"
 #include "harness/headless.h"
 #include "harness/shellrun.h"
+#include "path_checks.h"
+#include "pathfind.h"
 #include "support/dfload.h"
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 #include "writers/mapwriter.h"
 
 namespace fs = std::filesystem;
@@ -178,10 +181,10 @@ TEST_F(DemoMapsTest, ExitCellsAndWalkTriggersCarryTheirCellFlags) {
             const uint32_t kind = demo.map.templates[placement.template_index].kind;
             const CellRecord cell = DecodeCellRecord(demo.map.CellBytes(placement.x, placement.y));
             if (kind == kPlaceExitCell) {
-                EXPECT_EQ(cell.flags & (kCellTrigger | kCellExit), kCellTrigger | kCellExit);
+                EXPECT_EQ(cell.flags & (kTileTrigger | kTileExit), kTileTrigger | kTileExit);
             }
             if (kind == kPlaceWalkTrigger) {
-                EXPECT_TRUE(cell.flags & kCellTrigger);
+                EXPECT_TRUE(cell.flags & kTileTrigger);
             }
         }
     }
@@ -192,16 +195,16 @@ TEST_F(DemoMapsTest, TheMapsHoldEveryKindOfLocationAndTheCellsThePlacesNeed) {
     for (const DemoMap& demo : maps_)
         for (const MapLocationRecord& location : demo.map.locations) location_kinds.insert(location.kind);
     EXPECT_EQ(location_kinds, (std::set<int32_t>{kLocationPoint, kLocationCircle, kLocationRect}));
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellBlocked; })) << "blocked";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMoveWallX; })) << "x-edge walls";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMoveWallY; })) << "y-edge walls";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellMovePost; })) << "posts";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kCellSightWallY) && !(c.flags & kCellMoveWallY); }))
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileBlocked; })) << "blocked";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMoveWallX; })) << "x-edge walls";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMoveWallY; })) << "y-edge walls";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileMovePost; })) << "posts";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kTileSightWallY) && !(c.flags & kTileMoveWallY); }))
         << "a curtain: sight only";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kCellMoveWallX) && !(c.flags & kCellSightWallX); }))
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return (c.flags & kTileMoveWallX) && !(c.flags & kTileSightWallX); }))
         << "a window: movement only";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellOpaque; })) << "opaque";
-    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kCellSunken; })) << "sunken";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileOpaque; })) << "opaque";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileSunken; })) << "sunken";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.height > 0; })) << "raised";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.floor == kNoFloor; })) << "no floor";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & 0xFF000000u; })) << "front fringes";
@@ -275,6 +278,46 @@ TEST_F(DemoMapsTest, TheHouseHasRoomsJoinedByDoorsAndOneRoomWithoutADoor) {
     std::set<uint8_t> regions;
     for (const CellRecord& cell : Cells(house)) regions.insert(cell.region);
     EXPECT_GE(regions.size(), 4u);
+}
+
+// The path finder on the house as the map gives it: every door reaches every
+// other, each room with a door reaches the others through them, and a goal
+// in the room without a door is answered by the region graph alone.
+TEST_F(DemoMapsTest, TheHouseDoorsJoinItsRoomsForThePathFinder) {
+    const MapFile& house = Map("HOUS");
+    harness::CellMap map(house);
+    PathFinder finder(map);
+    finder.InitPathFinding(house.region_count, harness::RegionLinksOf(house));
+    const RegionGraph& graph = *finder.region_graph();
+    for (int32_t i = 0; i < graph.link_count(); ++i) {
+        for (int32_t j = 0; j < graph.link_count(); ++j) EXPECT_TRUE(graph.Route(i, j).reachable()) << i << "," << j;
+    }
+    // A free tile of each region.
+    std::vector<PathStep> rooms(static_cast<size_t>(house.region_count), PathStep{-1, -1});
+    for (int32_t x = 0; x < map.Width(); ++x) {
+        for (int32_t y = 0; y < map.Height(); ++y) {
+            const int32_t region = map.Region(x, y);
+            if (region >= 0 && rooms[static_cast<size_t>(region)].x < 0 && map.BlocksMove(nullptr, x, y) == 0)
+                rooms[static_cast<size_t>(region)] = {x, y};
+        }
+    }
+    for (int32_t from = 0; from < house.region_count; ++from) {
+        for (int32_t to = 0; to < house.region_count; ++to) {
+            const PathStep a = rooms[static_cast<size_t>(from)], b = rooms[static_cast<size_t>(to)];
+            if (from == to || graph.LinksOf(from).empty()) continue;
+            SCOPED_TRACE(testing::Message() << "region " << from << " to " << to);
+            const uint64_t before = finder.expansions();
+            PathResult result = finder.FindPath(a.x, a.y, b.x, b.y, nullptr, false);
+            if (graph.LinksOf(to).empty()) {
+                EXPECT_EQ(result.code, kNoPath);
+                EXPECT_EQ(finder.expansions(), before);
+                continue;
+            }
+            ASSERT_EQ(result.code, kPathFound);
+            EXPECT_EQ(result.path->step(0), b);
+            EXPECT_TRUE(path_checks::Walkable(map, a.x, a.y, *result.path));
+        }
+    }
 }
 
 TEST_F(DemoMapsTest, TheCaveHasItsOwnLightAndKeepsItsHeaderWords) {

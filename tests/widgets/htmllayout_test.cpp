@@ -38,7 +38,7 @@ protected:
 // "text@x,y" for every text box, in order.
 std::string Words(const HtmlPage& page) {
     std::string words;
-    for (const HtmlBox& box : page.boxes) {
+    for (const HtmlPageBox& box : page.boxes) {
         if (box.kind != HtmlBoxKind::kText) continue;
         if (!words.empty()) words += " ";
         words += std::string(page.TextOf(box)) + "@" + std::to_string(box.x) + "," + std::to_string(box.y);
@@ -141,7 +141,7 @@ TEST_F(HtmlLayoutTest, Rules) {
         SCOPED_TRACE(c.name);
         const auto page = Layout(std::string("a") + c.tag + "b", 200);
         ASSERT_EQ(page->boxes.size(), 3u);
-        const HtmlBox& rule = page->boxes[1];
+        const HtmlPageBox& rule = page->boxes[1];
         EXPECT_EQ(rule.kind, c.kind);
         EXPECT_EQ(rule.x, c.x);
         EXPECT_EQ(rule.w, c.w);
@@ -157,7 +157,7 @@ TEST_F(HtmlLayoutTest, PageHeightStopsAtItsLimit) {
     for (int32_t i = 0; i < kMaxHtmlPageHeight / rule_height + 10; ++i) rules += "<HR SIZE=999>";
     const auto page = Layout(rules + "after", 100);
     EXPECT_EQ(page->height, kMaxHtmlPageHeight);
-    for (const HtmlBox& box : page->boxes) EXPECT_LT(box.y, kMaxHtmlPageHeight);
+    for (const HtmlPageBox& box : page->boxes) EXPECT_LT(box.y, kMaxHtmlPageHeight);
     EXPECT_EQ(Words(*page), "");
 }
 
@@ -229,7 +229,7 @@ TEST_F(HtmlLayoutTest, PicturesTakeTheirPlaceAmongWords) {
     const auto page = Layout("a <IMG SRC=\"" + path + "\"> b <A HREF=x><IMG SRC=\"" + path + "\"></A>", 200);
     ASSERT_EQ(page->images.size(), 2u);
     EXPECT_EQ(Words(*page), "a@0,0 b@34,0");
-    const HtmlBox& image = page->boxes[1];
+    const HtmlPageBox& image = page->boxes[1];
     EXPECT_EQ(image.kind, HtmlBoxKind::kImage);
     EXPECT_EQ(Rect({image.x, image.y, image.x + image.w, image.y + image.h}), "16,0-26,20");
     ASSERT_EQ(page->lines.size(), 1u);

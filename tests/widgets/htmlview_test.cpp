@@ -15,6 +15,7 @@
 #include "widgets/htmllayout.h"
 #include "widgets/mousecur.h"
 #include "widgets/recording_widget.h"
+#include "widgets/scrollbar.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
     }
     std::string FirstWord() const {
         const HtmlPage* page = view_.GetPage();
-        for (const HtmlBox& box : page->boxes)
+        for (const HtmlPageBox& box : page->boxes)
             if (box.kind == HtmlBoxKind::kText) return page->TextOf(box);
         return "";
     }
@@ -125,6 +126,61 @@ TEST_F(HtmlViewTest, KeysAndTheWheelScrollWithinThePage) {
         Play();
         EXPECT_EQ(view_.GetScrollY(), step.offset) << "key " << step.key << ", wheel " << step.wheel;
     }
+}
+
+TEST_F(HtmlViewTest, TheScrollBarShowsForATallPageAndMovesWithTheOffset) {
+    Show(Lines(30));  // 240 pixels: offsets 0 to 160
+    ScrollBar* bar = view_.GetScrollBar();
+    ASSERT_TRUE(view_.IsScrollBarShown());
+    EXPECT_EQ(bar->GetParent(), &view_);
+    EXPECT_GT(dialog_.FindWidget(bar), dialog_.FindWidget(&view_));
+    EXPECT_EQ(bar->GetX(), kX + kW - kHtmlScrollBarWidth);
+    EXPECT_EQ(bar->GetY(), kY);
+    EXPECT_EQ(bar->GetWidth(), kHtmlScrollBarWidth);
+    EXPECT_EQ(bar->GetHeight(), kH);
+    EXPECT_EQ(bar->GetMinimum(), 0);
+    EXPECT_EQ(bar->GetMaximum(), 239);
+    EXPECT_EQ(bar->GetPage(), kH);
+    EXPECT_EQ(bar->LastPosition(), 160);
+
+    // Keys and the wheel move the bar with the page.
+    gui_.MoveMouse(kX + 10, kY + 10);
+    gui_.Key(KEY_PGDN);
+    Play();
+    EXPECT_EQ(view_.GetScrollY(), 80);
+    EXPECT_EQ(bar->GetPosition(), 80);
+    gui_.Wheel(-1);
+    Play();
+    EXPECT_EQ(bar->GetPosition(), 88);
+
+    // A press on the bar's track near its foot jumps to the last page.
+    gui_.Click(kX + kW - 4, kY + kH - 10);
+    Play();
+    EXPECT_EQ(bar->GetPosition(), 160);
+    EXPECT_EQ(view_.GetScrollY(), 160);
+    bar->SetPosition(40);
+    EXPECT_EQ(view_.GetScrollY(), 40);
+
+    view_.SetPos(kX + 3, kY + 4);
+    EXPECT_EQ(bar->GetX(), kX + 3 + kW - kHtmlScrollBarWidth);
+    EXPECT_EQ(bar->GetY(), kY + 4);
+
+    // A new page starts at the top; a short one has no bar.
+    ASSERT_EQ(view_.SetURL("string://<HTML>short</HTML>"), kHtmlLoaded);
+    dialog_.Update();
+    EXPECT_EQ(view_.GetScrollY(), 0);
+    EXPECT_EQ(bar->GetPosition(), 0);
+    EXPECT_FALSE(view_.IsScrollBarShown());
+    view_.Show();  // showing the view shows its children, but not a bar it does not need
+    dialog_.Update();
+    EXPECT_FALSE(view_.IsScrollBarShown());
+}
+
+TEST_F(HtmlViewTest, APageAsTallAsTheViewHasNoScrollBar) {
+    Show(Lines(10));  // exactly 80 pixels
+    EXPECT_FALSE(view_.IsScrollBarShown());
+    view_.Down();
+    EXPECT_EQ(view_.GetScrollY(), 0);
 }
 
 TEST_F(HtmlViewTest, DrawsTheSliceAtItsOffset) {

@@ -10,6 +10,9 @@
 //   artgen sheet GAME_DIR OUT.png [--zoom=N] [ARCHIVE...]
 //       every item of the archives side by side in one picture, each pixel
 //       N times enlarged
+//   artgen pictures GAME_DIR
+//       the pictures of the help pages, drawn from the archives in GAME_DIR,
+//       into GAME_DIR/help/
 #include <allegro.h>
 #include <loadpng.h>
 
@@ -25,6 +28,7 @@
 #include "check.h"
 #include "drawings.h"
 #include "maf/sprite.h"
+#include "picture.h"
 #include "sheet.h"
 
 namespace {
@@ -64,7 +68,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: artgen draw SOURCE_DIR GAME_DIR\n"
                  "       artgen check MANIFEST GAME_DIR\n"
-                 "       artgen sheet GAME_DIR OUT.png [--zoom=N] [ARCHIVE...]\n");
+                 "       artgen sheet GAME_DIR OUT.png [--zoom=N] [ARCHIVE...]\n"
+                 "       artgen pictures GAME_DIR\n");
     return 2;
 }
 
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     InitSprites(32);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "draw") return Draw(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "pictures") return art::WriteHelpPictures(args[1]) ? 0 : 1;
     if (args.size() == 3 && args[0] == "check") return art::CheckRequiredItems(args[1], args[2]) ? 0 : 1;
     if (args.size() >= 3 && args[0] == "sheet") {
         std::vector<std::string> archives(args.begin() + 3, args.end());

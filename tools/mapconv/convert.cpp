@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mapconv/source.h"
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 #include "writers/mapwriter.h"
 
 namespace mapconv {
@@ -22,20 +22,20 @@ constexpr int32_t kGridPixels = 24;  // Tiled measures both isometric axes in ti
 constexpr uint32_t kFlipBits = 0xF0000000u;
 
 const std::pair<const char*, uint32_t> kFlagNames[] = {
-    {"trigger", kCellTrigger},
-    {"sunken", kCellSunken},
-    {"blocked", kCellBlocked},
-    {"opaque", kCellOpaque},
-    {"missileBarrier", kCellMissileBarrier},
-    {"moveWallX", kCellMoveWallX},
-    {"moveWallY", kCellMoveWallY},
-    {"movePost", kCellMovePost},
-    {"sightWallX", kCellSightWallX},
-    {"sightWallY", kCellSightWallY},
-    {"sightPost", kCellSightPost},
-    {"wallX", kCellMoveWallX | kCellSightWallX},
-    {"wallY", kCellMoveWallY | kCellSightWallY},
-    {"post", kCellMovePost | kCellSightPost},
+    {"trigger", kTileTrigger},
+    {"sunken", kTileSunken},
+    {"blocked", kTileBlocked},
+    {"opaque", kTileOpaque},
+    {"missileBarrier", kTileMissileBarrier},
+    {"moveWallX", kTileMoveWallX},
+    {"moveWallY", kTileMoveWallY},
+    {"movePost", kTileMovePost},
+    {"sightWallX", kTileSightWallX},
+    {"sightWallY", kTileSightWallY},
+    {"sightPost", kTileSightPost},
+    {"wallX", kTileMoveWallX | kTileSightWallX},
+    {"wallY", kTileMoveWallY | kTileSightWallY},
+    {"post", kTileMovePost | kTileSightPost},
 };
 
 // What a tile or an area gives the cells it covers. Later givers override
@@ -304,7 +304,7 @@ void Converter::ReadTileLayer(const Node& layer, int32_t slot) {
             } else {
                 if (!tile.fringe) at.Fail("a floor tile in a fringe layer" + cell);
                 record.fringe[static_cast<size_t>(slot)] = *tile.fringe;
-                if (front || tile.front) record.flags |= CellFrontFringe(slot);
+                if (front || tile.front) record.flags |= FrontFringeFlag(slot);
             }
             tile.attributes.ApplyTo(record);
             StoreCell(x, y, record);
@@ -445,9 +445,9 @@ void Converter::AddEntries() {
         for (const auto& [x, y] : cells) {
             map_.placements.push_back({x, y, index, 0});
             CellRecord cell = Cell(x, y);
-            if (made.kind == kPlaceExitCell) cell.flags |= kCellTrigger | kCellExit;
-            if (made.kind == kPlaceWalkTrigger) cell.flags |= kCellTrigger;
-            if (made.kind == kPlaceFixture) cell.flags |= kCellFixtures;
+            if (made.kind == kPlaceExitCell) cell.flags |= kTileTrigger | kTileExit;
+            if (made.kind == kPlaceWalkTrigger) cell.flags |= kTileTrigger;
+            if (made.kind == kPlaceFixture) cell.flags |= kTileFixtures;
             StoreCell(x, y, cell);
         }
     }

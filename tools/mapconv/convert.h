@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 namespace mapconv {
 

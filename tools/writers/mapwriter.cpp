@@ -1,6 +1,7 @@
 #include "writers/mapwriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "support/byteorder.h"
 #include "support/lzss.h"
@@ -96,7 +97,26 @@ void MarkUsage(std::vector<uint8_t>* usage, uint16_t index) {
     (*usage)[index] = 1;
 }
 
+void PutLE16(uint8_t* p, uint16_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+}
+
 }  // namespace
+
+void EncodeCellRecord(const CellRecord& cell, uint8_t* record) {
+    std::memset(record, 0, kCellRecordSize);
+    PutLE16(record + kCellFloorOffset, cell.floor);
+    for (int i = 0; i < kFringeSlots; ++i)
+        PutLE16(record + kCellFringeOffset + 2 * i, cell.fringe[static_cast<size_t>(i)]);
+    PutLE16(record + kCellHeightOffset, static_cast<uint16_t>(cell.height));
+    record[kCellCostOffset] = cell.cost;
+    record[kCellRegionOffset] = cell.region;
+    record[kCellReservedOffset] = cell.reserved[0];
+    record[kCellReservedOffset + 1] = cell.reserved[1];
+    WriteLE32(record + kCellFlagsOffset, cell.flags);
+    std::memcpy(record + kCellAmbientOffset, cell.ambient_volume.data(), kCellAmbientSlots);
+}
 
 std::vector<uint8_t> EncodeMapFile(const MapFile& map) {
     const std::vector<uint8_t> floor_block = PackBlock(map.floor_usage.data(), map.floor_usage.size());

@@ -1,5 +1,5 @@
 // Writes map entries, the map index and "maps.tpk": the exact inverse of the
-// map loader's parser (t2wdgts/loader.h). The header's counts and sizes come
+// map loader's parser (mapread.h). The header's counts and sizes come
 // from the map's lists; everything else is written as given, so tests can
 // write malformed maps too.
 #pragma once
@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 // One map entry. The cells are written as `width` columns of equal length,
 // each LZSS-packed with the blank ring fill, as are the usage blocks.
 std::vector<uint8_t> EncodeMapFile(const MapFile& map);
+
+// A cell's fields as a 48-byte record (the inverse of DecodeCellRecord), its
+// last twelve bytes zero.
+void EncodeCellRecord(const CellRecord& cell, uint8_t* record);
 
 std::vector<uint8_t> EncodeMapIndex(const std::vector<MapIndexRecord>& index);
 

@@ -1,7 +1,10 @@
 // Sets the real graphics mode the way start-up does and runs a modal dialog.
 // With the argument "widgets": the page of every kind of widget, skinned
-// from "widgets.tpk" in the working directory (widget_page.h). Without it,
-// two widgets in plain colours:
+// from "widgets.tpk" in the working directory (widget_page.h). With "help":
+// the program's whole start-up, then a screen whose F1 help is the help
+// page (help_page.h). With "boxes": the same start-up, then the standard
+// boxes, a menu and a tooltip (boxes_page.h). Without any, two widgets in
+// plain colours:
 //   a panel (100, 100, 200 x 120), raised; a left click sinks it and prints
 //   "panel sunk";
 //   a button (400, 300, 120 x 60), raised; a left click closes the dialog.
@@ -13,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "boxes_page.h"
+#include "help_page.h"
 #include "init.h"
 #include "support/filemngr.h"
 #include "support/options.h"
@@ -70,6 +75,13 @@ void RunTwoWidgets() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "boxes") == 0)) {
+        SetQuietMode(true);
+        InitProgram();
+        if (std::strcmp(argv[1], "help") == 0) RunHelpScreen();
+        else RunBoxesScreen();
+        ShutdownGame();
+    }
     set_uformat(U_UTF8);
     if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) return 2;
     set_config_file("tamrel2.cfg");

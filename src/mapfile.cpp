@@ -1,4 +1,4 @@
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,46 +9,9 @@
 
 namespace {
 
-void PutLE16(uint8_t* p, uint16_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 int32_t SignedByte(uint32_t word, int byte) { return static_cast<int8_t>(static_cast<uint8_t>(word >> (8 * byte))); }
 
 }  // namespace
-
-bool CellRecord::operator==(const CellRecord& other) const {
-    return floor == other.floor && fringe == other.fringe && height == other.height && cost == other.cost &&
-           region == other.region && reserved == other.reserved && flags == other.flags &&
-           ambient_volume == other.ambient_volume;
-}
-
-void EncodeCellRecord(const CellRecord& cell, uint8_t* record) {
-    std::memset(record, 0, kCellRecordSize);
-    PutLE16(record + kCellFloorOffset, cell.floor);
-    for (int i = 0; i < kFringeSlots; ++i) PutLE16(record + kCellFringeOffset + 2 * i, cell.fringe[static_cast<size_t>(i)]);
-    PutLE16(record + kCellHeightOffset, static_cast<uint16_t>(cell.height));
-    record[kCellCostOffset] = cell.cost;
-    record[kCellRegionOffset] = cell.region;
-    record[kCellReservedOffset] = cell.reserved[0];
-    record[kCellReservedOffset + 1] = cell.reserved[1];
-    WriteLE32(record + kCellFlagsOffset, cell.flags);
-    std::memcpy(record + kCellAmbientOffset, cell.ambient_volume.data(), kAmbientSoundSlots);
-}
-
-CellRecord DecodeCellRecord(const uint8_t* record) {
-    CellRecord cell;
-    cell.floor = ReadLE16(record + kCellFloorOffset);
-    for (int i = 0; i < kFringeSlots; ++i) cell.fringe[static_cast<size_t>(i)] = ReadLE16(record + kCellFringeOffset + 2 * i);
-    cell.height = static_cast<int16_t>(ReadLE16(record + kCellHeightOffset));
-    cell.cost = record[kCellCostOffset];
-    cell.region = record[kCellRegionOffset];
-    cell.reserved = {record[kCellReservedOffset], record[kCellReservedOffset + 1]};
-    cell.flags = ReadLE32(record + kCellFlagsOffset);
-    std::memcpy(cell.ambient_volume.data(), record + kCellAmbientOffset, kAmbientSoundSlots);
-    return cell;
-}
 
 LightTemplate DecodeLightTemplate(const MapTemplate& light) {
     return LightTemplate{static_cast<int32_t>((light.parameter >> 16) & 0xFF),

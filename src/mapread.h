@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "t2wdgts/mapfile.h"
+#include "mapfile.h"
 
 constexpr char kMapsArchive[] = "maps.tpk";
 
@@ -30,6 +30,11 @@ std::vector<MapIndexRecord> ParseMapIndex(const uint8_t* bytes, size_t size);
 // The entry number of the first record with that map id; -1 when there is
 // none or the map is marked absent.
 int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map);
+
+// The entry number of a map in the archive found through the file manager;
+// -1 when the archive, its index or the map is missing. Nothing is fatal:
+// for checking a map id that comes from outside (a saved game).
+int32_t FindMapInArchive(uint32_t map);
 
 // The fatal forms, over the archive found through the file manager: the
 // entry number of a map, and a map entry parsed.

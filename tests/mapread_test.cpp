@@ -1,4 +1,4 @@
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include "support/byteorder.h"
 #include "support/filemngr.h"
 #include "support/lzss.h"
-#include "t2wdgts/mapfile_equality.h"
+#include "mapfile_equality.h"
 #include "writers/mapwriter.h"
 #include "writers/recordwriter.h"
 

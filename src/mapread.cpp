@@ -1,4 +1,4 @@
-#include "t2wdgts/loader.h"
+#include "mapread.h"
 
 #include <allegro.h>
 
@@ -344,6 +344,19 @@ int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map) {
     const auto found =
         std::find_if(index.begin(), index.end(), [map](const MapIndexRecord& record) { return record.map == map; });
     return found == index.end() ? -1 : found->entry;
+}
+
+int32_t FindMapInArchive(uint32_t map) {
+    const char* path = FileManager::FindPackFile(kMapsArchive, 0, 0);
+    DATAFILE* index_object = path ? LoadDatafileObject(path, 0) : nullptr;
+    if (!index_object) return -1;
+    int32_t entry = -1;
+    if (index_object[0].type != DAT_END)
+        entry = FindMapEntry(ParseMapIndex(static_cast<const uint8_t*>(index_object[0].dat),
+                                           static_cast<size_t>(index_object[0].size)),
+                             map);
+    UnloadDatafileObject(index_object);
+    return entry;
 }
 
 int32_t LookUpMapEntry(uint32_t map) {

@@ -1,6 +1,7 @@
-// The map file: one entry of "maps.tpk", as the loader reads it and the data
-// tools write it. docs/map-format.md gives the bytes; every word is a 32-bit
-// little-endian word read through explicit fixed-width helpers.
+// The map file: one entry of "maps.tpk", as the map loader reads it and the
+// data tools write it. docs/map-format.md gives the bytes; every word is a
+// 32-bit little-endian word read through explicit fixed-width helpers. Its
+// cells are 48-byte cell records (isotile.h).
 #pragma once
 
 #include <array>
@@ -27,52 +28,8 @@ constexpr uint32_t kMaxUsageSize = 65536;
 // The script reference's text and its NUL.
 constexpr size_t kMaxScriptReference = 256;
 constexpr int32_t kEnvironmentCount = 5;
-constexpr int32_t kAmbientSoundSlots = 8;
+constexpr int32_t kAmbientSoundSlots = kCellAmbientSlots;
 constexpr int32_t kMapEdgeCount = 4;
-
-// The 48-byte cell record (kCellRecordSize, isotile.h), little-endian. Bytes
-// 36 to 47 hold the cell's run-time lists in memory and are zero in the file.
-constexpr uint8_t kNoRegion = 0xFF;
-constexpr int kCellFloorOffset = 0;
-constexpr int kCellFringeOffset = 2;
-constexpr int kCellHeightOffset = 18;
-constexpr int kCellCostOffset = 20;
-constexpr int kCellRegionOffset = 21;
-constexpr int kCellReservedOffset = 22;
-constexpr int kCellFlagsOffset = 24;
-constexpr int kCellAmbientOffset = 28;
-
-// Cell flags.
-constexpr uint32_t kCellTrigger = 0x1;
-constexpr uint32_t kCellSunken = 0x2;
-constexpr uint32_t kCellBlocked = 0x4;
-constexpr uint32_t kCellExit = 0x20;
-constexpr uint32_t kCellOpaque = 0x40;
-constexpr uint32_t kCellMissileBarrier = 0x100;
-constexpr uint32_t kCellMoveWallY = 0x200;
-constexpr uint32_t kCellMovePost = 0x400;
-constexpr uint32_t kCellMoveWallX = 0x800;
-constexpr uint32_t kCellSightWallY = 0x1000;
-constexpr uint32_t kCellSightPost = 0x2000;
-constexpr uint32_t kCellSightWallX = 0x4000;
-constexpr uint32_t kCellFixtures = 0x8000;
-constexpr uint32_t CellFrontFringe(int32_t slot) { return 1u << (24 + slot); }
-
-struct CellRecord {
-    uint16_t floor = kNoFloor;
-    std::array<uint16_t, kFringeSlots> fringe{};  // 0 = empty slot
-    int16_t height = 0;
-    uint8_t cost = 1;
-    uint8_t region = kNoRegion;
-    std::array<uint8_t, 2> reserved{};
-    uint32_t flags = 0;
-    std::array<uint8_t, kAmbientSoundSlots> ambient_volume{};
-
-    bool operator==(const CellRecord& other) const;
-};
-
-void EncodeCellRecord(const CellRecord& cell, uint8_t* record);
-CellRecord DecodeCellRecord(const uint8_t* record);
 
 // Edge exits in file order: over x = width - 1, y = 0, x = 0, y = height - 1.
 enum MapEdge : int32_t { kEdgeEast = 0, kEdgeNorth = 1, kEdgeWest = 2, kEdgeSouth = 3 };

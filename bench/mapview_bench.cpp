@@ -1,0 +1,293 @@
+// One frame of the map view (MapView::Draw) on a 640 x 480 view, against the
+// game tick of 50 ms, at 16 and 32 bits, with the demonstration art.
+//
+// Maps: the demonstration town, seen from its middle, and a dense 64 x 64
+// map made of the demonstration's floors and fringes (every cell a floor,
+// most a wall, a tree, a bush or rocks, some two), 40 lights on, at the
+// calendar's start (midnight). Lighting is on; the transparency pass (the
+// second pass over the cells, on by default) on, or off where the argument
+// says; a lookout in the middle sees the whole view. Then the dense map with
+// 1,000 figures standing in view (a lit character sprite and its ellipse
+// each) or 1,000 see-through effects in view.
+//
+// Counters: cells (of the view's diamond, drawn each frame), sprites (floors,
+// fringes, figures and their ellipses, effects, on those cells, and the
+// outside pictures), ms_per_frame and tick_percent (one frame's part of the
+// 50 ms tick).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "celldraw.h"
+#include "cellworld.h"
+#include "char.h"
+#include "entity.h"
+#include "game.h"
+#include "harness/gui.h"
+#include "harness/mapworld.h"
+#include "harness/worldfakes.h"
+#include "isotile.h"
+#include "lightsrc.h"
+#include "maf/pixels.h"
+#include "maf/sprite.h"
+#include "mapread.h"
+#include "sprmngr.h"
+#include "support/dfload.h"
+#include "support/filemngr.h"
+#include "support/options.h"
+#include "t2wdgts/mapview.h"
+#include "widgets/dialog.h"
+#include "worldmap.h"
+
+namespace {
+
+constexpr double kTickMs = 50.0;
+constexpr int32_t kManyThings = 1000;
+
+enum class Crowd { kNone, kFigures, kEffects };
+
+// The demonstration's sprite archives and maps (the town and the dense map)
+// in a scratch directory, made once.
+class Data {
+public:
+    Data() {
+        char pattern[] = "/tmp/mapview_bench_XXXXXX";
+        dir_ = std::string(mkdtemp(pattern)) + "/";
+        const std::string art = std::string(TAMREL_ARTGEN_BINARY) + " draw " + TAMREL_SOURCE_DIR + "/data/art " + dir_;
+        const std::string town = std::string(TAMREL_MAPCONV_BINARY) + " " + dir_ + "town.tpk " + TAMREL_SOURCE_DIR +
+                                 "/data/maps/town.tmj";
+        if (std::system((art + " >/dev/null").c_str()) != 0 || std::system(town.c_str()) != 0) std::abort();
+    }
+    ~Data() { std::filesystem::remove_all(dir_); }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+const Data& TheData() {
+    static Data data;
+    return data;
+}
+
+MapFile DenseMap() {
+    std::mt19937 random(64);
+    CellRecord grass;
+    grass.floor = 0;
+    MapFile map = MakeBlankMap(64, 64, grass);
+    map.name = "Dense";
+    const uint16_t fringes[] = {1, 2, 3, 8, 9, 27, 28, 29, 19, 23, 25};
+    for (int32_t x = 0; x < map.width; ++x)
+        for (int32_t y = 0; y < map.height; ++y) {
+            CellRecord cell;
+            cell.floor = static_cast<uint16_t>(random() % 5);
+            if (random() % 4 != 0) cell.fringe[0] = fringes[random() % 11];
+            if (random() % 5 == 0) cell.fringe[1] = fringes[random() % 11];
+            if (random() % 9 == 0) cell.flags |= FrontFringeFlag(1);
+            SetMapCell(&map, x, y, cell);
+        }
+    for (int i = 0; i < 40; ++i)
+        harness::AddPlacement(&map, 12 + (i * 7) % 40, 12 + (i * 11) % 40, kPlaceLight, 0x00FFD890 - i * 0x000101,
+                              EncodeLightId(i % 3 ? 0 : 8, i % 5, 1));
+    harness::AddPlacement(&map, 32, 32, kPlaceEntryPoint);
+    return map;
+}
+
+// The town map taken from the converter's archive.
+MapFile TownMap() {
+    MapFile map;
+    PACKFILE* chunk = OpenDatafileChunk((TheData().dir() + "town.tpk").c_str(), 1);
+    std::vector<uint8_t> bytes;
+    uint8_t piece[1 << 14];
+    long got = 0;
+    while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    CloseDatafileChunk(chunk);
+    ParseMapFileOrDie(bytes.data(), bytes.size(), &map);
+    // Alone in its archive, without its sounds: the maps it links and
+    // "sfx.tpk" are not there.
+    map.linked_maps.clear();
+    map.ambient_sounds.fill(-1);
+    return map;
+}
+
+class Figure : public Entity {
+public:
+    explicit Figure(lua_State* L) : Entity(L) {}
+    void CacheLuaTriggers() override {}
+    uint32_t GetTag() const override { return MakeTag("FIGR"); }
+    std::string GetName() const override { return "figure"; }
+};
+
+// Figures with a character sprite each, and effects kept by cell.
+class CrowdWorld : public GameCellWorld {
+public:
+    FigureLook LookOf(const Entity*) override {
+        FigureLook look;
+        look.body = CharSprites().Get(1);
+        return look;
+    }
+    void EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) override {
+        out->clear();
+        const auto found = effects.find({x, y});
+        if (found != effects.end()) out->push_back(found->second);
+    }
+    std::map<std::pair<int32_t, int32_t>, CellPicture> effects;
+};
+
+// A game on the map, its view in a dialog at the depth, a lookout.
+class Frame {
+public:
+    Frame(int depth, const MapFile& map, int32_t centre_x, int32_t centre_y, Crowd crowd)
+        : gui_(depth, 640, 480) {
+        InitSprites(depth);
+        SetPaletteCacheSize(Options::palette_cache_size);
+        ResetSharedPalettes();
+        InitAlphaBlenders();
+        InitTileColours();
+        InitLightTables();
+        FileManager::InitWithBase(nullptr, TheData().dir().c_str());
+        if (!WriteBytesToFile(TheData().dir() + "maps.tpk", harness::MapsArchive({{"BNCH", map}}))) std::abort();
+        world_fakes::InstallFakeMakers();
+        world_fakes::InstallTextChunks();
+        game_ = world_fakes::StartGame();
+        SetCurrentGame(game_.get());
+        MapView::InitGraphics();
+        SetCellWorld(&world_);
+        game_->Map()->LoadMap(FourCharacterId("BNCH"), false);
+        // A blank player character, which the game owns.
+        auto* lookout = new Character(game_->ScriptState(), *game_->Items());
+        lookout->SetWord(kCharSightRadius, 30);
+        lookout->SetMap(game_->Map()->map_id());
+        lookout->SetSquare(centre_x, centre_y);
+        lookout->set_party_flag(true);
+        game_->Items()->AddPC(lookout);
+        game_->Items()->AddToParty(lookout);
+        view_ = std::make_unique<MapView>(*game_);
+        view_->SetGeometry(0, 0, 640, 480);
+        dialog_.AddWidget(view_.get());
+        view_->CenterOn(centre_x, centre_y, true, true);
+        view_->Draw(0);
+        if (crowd != Crowd::kNone) Populate(crowd);
+        view_->Draw(0);
+        sprites_ = CountSprites();
+    }
+    ~Frame() {
+        dialog_.RemoveWidget(view_.get());
+        view_.reset();
+        for (const auto& figure : figures_) {
+            IsoTile& cell = game_->Map()->Cell(figure.second.first, figure.second.second);
+            cell.RemoveOccupant(figure.first.get());
+        }
+        figures_.clear();
+        SetCellWorld(nullptr);
+        MapView::ShutdownGraphics();
+        SetCurrentGame(nullptr);
+        game_.reset();
+        ClearAllSpriteManagers();
+        UnloadAllDatafileObjects();
+        FileManager::Shutdown();
+        world_fakes::RemoveFakeMakers();
+    }
+
+    void Draw() { view_->Draw(0); }
+    int32_t cells() const { return view_->cells_drawn(); }
+    int32_t sprites() const { return sprites_; }
+
+private:
+    // kManyThings on the seen cells of the view, spread over them.
+    void Populate(Crowd crowd) {
+        std::vector<std::pair<int32_t, int32_t>> seen;
+        WorldMap& map = *game_->Map();
+        for (const MapView::ViewCell& c : view_->view_cells())
+            if (map.Contains(c.x, c.y) && (map.Sight().Word(c.x, c.y) & kLosSeen) && c.px >= 0 && c.px < 640 &&
+                c.py >= 0 && c.py < 480)
+                seen.push_back({c.x, c.y});
+        if (seen.empty()) std::abort();
+        if (crowd == Crowd::kEffects) MiscSprites().AddRef(10);
+        if (crowd == Crowd::kFigures) CharSprites().AddRef(1);
+        for (int32_t i = 0; i < kManyThings; ++i) {
+            const auto cell = seen[static_cast<size_t>(i) * seen.size() / kManyThings];
+            if (crowd == Crowd::kFigures) {
+                figures_.emplace_back(std::make_unique<Figure>(game_->ScriptState()), cell);
+                map.Cell(cell.first, cell.second).AddOccupant(figures_.back().first.get());
+            } else {
+                world_.effects[cell] = CellPicture{MiscSprites().Get(10), 0, 0, 8, 128 << 16};
+            }
+        }
+    }
+    int32_t CountSprites() const {
+        const WorldMap& map = *game_->Map();
+        int32_t count = 0;
+        for (const MapView::ViewCell& c : view_->view_cells()) {
+            if (!map.Contains(c.x, c.y)) {
+                ++count;
+                continue;
+            }
+            const IsoTile& cell = map.Cell(c.x, c.y);
+            count += cell.floor != kNoFloor;
+            for (uint16_t fringe : cell.fringe) count += fringe != kNoFringe;
+            count += cell.OccupantCount() * 2;  // the ellipse and the body
+            count += world_.effects.count({c.x, c.y}) ? 1 : 0;
+        }
+        return count;
+    }
+
+    harness::GuiHarness gui_;
+    std::unique_ptr<Game> game_;
+    Dialog dialog_;
+    std::unique_ptr<MapView> view_;
+    CrowdWorld world_;
+    std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
+    int32_t sprites_ = 0;
+};
+
+void DrawFrames(benchmark::State& state, const MapFile& map, int32_t x, int32_t y, Crowd crowd) {
+    TheData();
+    Frame frame(static_cast<int>(state.range(0)), map, x, y, crowd);
+    Options::transparency = static_cast<int32_t>(state.range(1));
+    std::chrono::duration<double, std::milli> drawing{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame.Draw();
+        drawing += std::chrono::steady_clock::now() - start;
+    }
+    Options::ResetToDefaults();
+    const double ms = drawing.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["cells"] = frame.cells();
+    state.counters["sprites"] = frame.sprites();
+    state.counters["ms_per_frame"] = ms;
+    state.counters["tick_percent"] = 100.0 * ms / kTickMs;
+}
+
+void Town(benchmark::State& state) {
+    static const MapFile map = (TheData(), TownMap());
+    DrawFrames(state, map, 24, 20, Crowd::kNone);
+}
+void Dense(benchmark::State& state) {
+    static const MapFile map = DenseMap();
+    DrawFrames(state, map, 32, 32, Crowd::kNone);
+}
+void DenseWithFigures(benchmark::State& state) {
+    static const MapFile map = DenseMap();
+    DrawFrames(state, map, 32, 32, Crowd::kFigures);
+}
+void DenseWithEffects(benchmark::State& state) {
+    static const MapFile map = DenseMap();
+    DrawFrames(state, map, 32, 32, Crowd::kEffects);
+}
+
+}  // namespace
+
+// Arguments: the colour depth, and the transparency pass (the option) off or on.
+BENCHMARK(Town)->ArgsProduct({{16, 32}, {1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Dense)->ArgsProduct({{16, 32}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(DenseWithFigures)->ArgsProduct({{16, 32}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(DenseWithEffects)->ArgsProduct({{16, 32}, {1}})->Unit(benchmark::kMillisecond);

@@ -1,0 +1,36 @@
+// What the world asks of the in-game screen. The screen's widgets (the map
+// view first of all) sit above the game core, so the core reaches them only
+// through this interface, which the screen implements and installs while it
+// runs; tests install recording fakes. Without one installed the world runs
+// without a picture.
+#pragma once
+
+#include <cstdint>
+
+class SaveStream;
+class LoadStream;
+
+class GameScreen {
+public:
+    virtual ~GameScreen() = default;
+
+    // The map view is drawn again at the next update (every frame).
+    virtual void MarkMapViewDirty() = 0;
+    // The map view centred on a cell of the current map; `refresh_sight`
+    // also recomputes the view's reach and every cell's sight word,
+    // `recompute_origin` moves the picture's origin onto the cell.
+    virtual void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) = 0;
+    // The cell at the map view's centre; false without a view.
+    virtual bool MapViewCentre(int32_t* x, int32_t* y) = 0;
+    // The screen's dialog takes its input and redraws what changed, then
+    // its widgets get the idle message.
+    virtual void UpdateScreen() = 0;
+    // The map view's part of a saved game ("MAPL"), at its place in the
+    // game's record.
+    virtual void SaveMapView(SaveStream& stream) = 0;
+    virtual void LoadMapView(LoadStream& stream) = 0;
+};
+
+// The screen now running; null when none.
+GameScreen* CurrentGameScreen();
+void SetGameScreen(GameScreen* screen);

@@ -1,0 +1,24 @@
+#include "t2dlgs/gamedlgs.h"
+
+#include "dialogs/basedlgs.h"
+
+// The question is text, never a format.
+int32_t ScreenDialogs::YesNo(const std::string& question) {
+    switch (::YesNo("%s", question.c_str())) {
+        case kResultYes: return kModalYes;
+        case kResultNo: return kModalNo;
+        default: return kModalCancel;
+    }
+}
+
+std::optional<int32_t> ScreenDialogs::AskQuantity(const std::string& before, const std::string& after,
+                                                  int32_t value, int32_t minimum, int32_t maximum) {
+    QuantityDialog dialog(before.c_str(), after.c_str(), value, minimum, maximum);
+    if (dialog.Run() != kResultOk) return std::nullopt;
+    return dialog.GetValue();
+}
+
+ScreenDialogs& TheScreenDialogs() {
+    static ScreenDialogs dialogs;
+    return dialogs;
+}

@@ -1,0 +1,10 @@
+// What the program runs until the main menu exists: a game whose current map
+// is the town, shown full screen in a map view centred on the town's first
+// entry point, until Escape.
+#pragma once
+
+#include "tamrel2/mainloop.h"
+
+// The shell of the demonstration: its main menu starts the town's game the
+// first time and ends the program the next.
+GameShell& DemonstrationShell();
