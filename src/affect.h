@@ -23,7 +23,7 @@ enum AffectType : int32_t {
     kAffectPoisoned = 0,      // wounds of kind 3 (poison) by P1 each update
     kAffectSick = 1,          // wounds of kind 4 (disease) by P1 each update
     kAffectBlind = 2,
-    kAffectNightVision = 3,   // read by the map view
+    kAffectNightVision = 3,   // read by the map view, as drunkenness is
     kAffectAddicted = 4,
     kAffectDrunk = 5,         // P1 is how drunk
     kAffectBleeding = 6,      // bleeds P1 each update
@@ -35,6 +35,7 @@ enum AffectType : int32_t {
     kAffectScarOver = 12,     // bleeds less
     kAffectFastReflexes = 13,
     kAffectSlowReflexes = 14,
+    kAffectRedLight = 15,     // read by the map view
 };
 
 // What affects add to the values derived from a character. Larger speed is
