@@ -81,8 +81,8 @@ public:
     // A blank player character (database index -1, no sprites) for loading
     // a saved game; `items` adopts it.
     Character(lua_State* L, ItemManager& items);
-    // Its carried objects go with it, and no other character keeps it as a
-    // known enemy.
+    // Its carried objects go with it, it leaves its cell of the current map,
+    // and no other character keeps it as a known enemy.
     ~Character() override;
 
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
@@ -189,7 +189,8 @@ public:
     // gives its hands back.
     void ForgetCarried(const Object* object);
     // Every carried object, first to last, unequipped and taken out of the
-    // inventory, is left lying on the character's square.
+    // inventory, is left lying on the character's square (on its cell, when
+    // that lies on the current map).
     void DropEverything();
     // A party member is told what an inventory result other than done
     // means: not enough hands, a weapon already equipped, too many of the
@@ -334,8 +335,8 @@ private:
     int64_t RunAffects();
     // Leaves the world after a death with these flags, as far as the
     // character itself can: drops what it carries (kDeathDropsObjects),
-    // leaves the party, is forgotten by every character, and "ondeactivate"
-    // fires. The item manager deletes it.
+    // leaves its cell and the party, is forgotten by every character, and
+    // "ondeactivate" fires. The item manager deletes it.
     void LeaveWorld(int32_t flags);
 
     void SaveNames(SaveStream& stream) const;

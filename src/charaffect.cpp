@@ -8,6 +8,7 @@
 #include "object.h"
 #include "playrmsg.h"
 #include "support/random.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -145,8 +146,10 @@ int32_t Character::Tick() {
 
 void Character::LeaveWorld(int32_t flags) {
     if (flags & kDeathDropsObjects) DropEverything();
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
     if (items_->IsInParty(this)) items_->RemoveFromParty(this);
     set_party_flag(false);
+    // Fight groups, once there are any, let go of it here too.
     items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
     CallOnDeactivate();
 }

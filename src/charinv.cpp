@@ -11,6 +11,7 @@
 #include "playrmsg.h"
 #include "support/options.h"
 #include "support/slicer.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ void Character::DropEverything() {
         Object* object = carried_.front();
         RemoveFromInventory(object, -1);
         object->position() = position_;
+        if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(object);
     }
 }
 

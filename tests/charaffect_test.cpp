@@ -16,6 +16,7 @@
 #include "scope.h"
 #include "swatch.h"
 #include "world_records.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -440,6 +441,20 @@ TEST_F(AffectsTest, DeathsInTheItemManagersTick) {
     EXPECT_EQ(Global("deaths"), 2);
 }
 
+// Deleted without dying, a character still leaves its cell and no one's
+// list of enemies keeps it.
+TEST_F(AffectsTest, ADeletedCharacterLeavesItsCell) {
+    LoadBlankMap("TOWN", 4, 4);
+    Character* mortal = NewCharacter(kBran);
+    mortal->SetMap(game_->Map()->map_id());
+    mortal->SetSquare(1, 2);
+    game_->Map()->Cell(1, 2).AddOccupant(mortal);
+    bran_->known_enemies().push_back(mortal);
+    Items().Delete(mortal);
+    EXPECT_TRUE(game_->Map()->Cell(1, 2).occupants().empty());
+    EXPECT_TRUE(bran_->known_enemies().empty());
+}
+
 // A character carrying a lit torch and a chest of objects, watching a scope,
 // owning a stop watch, in the party and known to another as its enemy, dies
 // and is deleted: nothing keeps a pointer to it or to what it carried, what
@@ -470,16 +485,20 @@ TEST_P(DeathCleanupTest, NothingDangles) {
     const int32_t flags = GetParam();
     const bool drops = (flags & kDeathDropsObjects) != 0;
     Run("flags = " + std::to_string(flags));
+    LoadBlankMap("TOWN", 6, 6);
+    const uint32_t town = game_->Map()->map_id();
     constexpr uint32_t kWell = MakeTag("WELL");
-    locations_.Insert(std::make_unique<RectLocation>(kWell, 1, 0, 0, 4, 4));
+    locations_.Insert(std::make_unique<RectLocation>(kWell, town, 0, 0, 4, 4));
     scopes_ = std::make_unique<ScopeManager>(&locations_);
 
     Character* hero = NewCharacter(kMortal);
     Character* watcher = NewCharacter(kMortal);
     hero->set_party_flag(true);
     Items().AddToParty(hero);
-    hero->SetMap(1);
+    hero->SetMap(town);
     hero->SetSquare(2, 3);
+    IsoTile& cell = game_->Map()->Cell(2, 3);
+    cell.AddOccupant(hero);
     Object* torch = NewObject(kTorch);
     hero->AddToInventory(torch, -1, true);
     ASSERT_EQ(hero->Equip(torch), kInventoryDone);
@@ -507,6 +526,9 @@ TEST_P(DeathCleanupTest, NothingDangles) {
     for (int i = 0; i < 6; ++i) game_->Tick();
 
     EXPECT_TRUE(hero_life.expired());
+    EXPECT_TRUE(cell.occupants().empty());
+    const std::vector<Entity*> dropped{torch, chest};
+    EXPECT_EQ(cell.objects(), drops ? dropped : std::vector<Entity*>{});
     EXPECT_EQ(Items().Characters().Count(), 2);
     EXPECT_EQ(Items().Party().Count(), 0);
     EXPECT_TRUE(watcher->known_enemies().empty());
@@ -518,7 +540,7 @@ TEST_P(DeathCleanupTest, NothingDangles) {
     if (drops) {
         for (const Object* object : {torch, chest}) {
             EXPECT_EQ(object->owner(), nullptr);
-            EXPECT_EQ(object->position().map, 1u);
+            EXPECT_EQ(object->position().map, town);
             EXPECT_EQ(object->position().x, 2);
             EXPECT_EQ(object->position().y, 3);
         }

@@ -11,6 +11,7 @@
 #include "message_fakes.h"
 #include "object.h"
 #include "support/options.h"
+#include "worldmap.h"
 #include "world_records.h"
 
 namespace {
@@ -549,25 +550,43 @@ TEST_F(InventoryTest, ExhaustionPenalty) {
 }
 
 // Dropping everything: each object unequipped, out of the inventory, left
-// where the character stands.
+// where the character stands, on its cell when that is on the current map.
 TEST_F(InventoryTest, DroppingEverything) {
-    Object* torch = Wear(kTorch);
-    Object* chest = Carry(kChest);
-    Object* arrows = Carry(kArrows, 3);
-    bran_->SetMap(0x544F574E);
-    bran_->SetSquare(5, 6);
-    bran_->DropEverything();
-    EXPECT_TRUE(bran_->carried().empty());
-    EXPECT_EQ(bran_->hands_in_use(), 0);
-    for (const Object* object : {torch, chest, arrows}) {
-        EXPECT_EQ(object->owner(), nullptr);
-        EXPECT_EQ(object->position().map, 0x544F574Eu);
-        EXPECT_EQ(object->position().x, 5);
-        EXPECT_EQ(object->position().y, 6);
-        EXPECT_TRUE(object->registered());
+    LoadBlankMap("TOWN", 8, 8);
+    const uint32_t town = FourCharacterId("TOWN");
+    struct Case {
+        uint32_t map;
+        int32_t x, y;
+        bool on_cell;
+    };
+    for (const Case& c : {Case{town, 5, 6, true}, Case{town, 8, 2, false}, Case{town, -1, -1, false},
+                          Case{FourCharacterId("CAVE"), 5, 6, false}}) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        Object* torch = Wear(kTorch);
+        Object* chest = Carry(kChest);
+        Object* arrows = Carry(kArrows, 3);
+        bran_->SetMap(c.map);
+        bran_->SetSquare(c.x, c.y);
+        bran_->DropEverything();
+        EXPECT_TRUE(bran_->carried().empty());
+        EXPECT_EQ(bran_->hands_in_use(), 0);
+        for (const Object* object : {torch, chest, arrows}) {
+            EXPECT_EQ(object->owner(), nullptr);
+            EXPECT_EQ(object->position().map, c.map);
+            EXPECT_EQ(object->position().x, c.x);
+            EXPECT_EQ(object->position().y, c.y);
+            EXPECT_TRUE(object->registered());
+        }
+        EXPECT_FALSE(torch->active());
+        EXPECT_EQ(arrows->quantity(), 3);
+        const std::vector<Entity*> lying{torch, chest, arrows};
+        EXPECT_EQ(game_->Map()->Cell(5, 6).objects(), c.on_cell ? lying : std::vector<Entity*>{});
+        // Deleted, or split, an object on a cell leaves the cell or shares it.
+        Object* rest = arrows->Split(1);
+        EXPECT_EQ(game_->Map()->Cell(5, 6).ObjectCount(), c.on_cell ? 4 : 0);
+        for (Object* object : {torch, chest, arrows, rest}) Items().Delete(object);
+        EXPECT_EQ(game_->Map()->Cell(5, 6).ObjectCount(), 0);
     }
-    EXPECT_FALSE(torch->active());
-    EXPECT_EQ(arrows->quantity(), 3);
 }
 
 }  // namespace
