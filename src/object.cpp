@@ -12,6 +12,7 @@
 #include "sndsched.h"
 #include "sprmngr.h"
 #include "support/slicer.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 Object::~Object() {
     DetachSound();
     LeaveCarrierAndContainer();
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveObject(this);
     // Contents cannot be reached without their container: they go with it.
     for (Object* item : contents_) {
         item->container_ = nullptr;
@@ -179,9 +181,9 @@ Object* Object::Split(int32_t count) {
     } else if (container_) {
         rest->container_ = container_;
         container_->contents_.push_back(rest);
+    } else if (IsoTile* cell = CurrentCellAt(position_)) {
+        cell->AddObject(rest);
     }
-    // Lying on the map, the rest stays on this object's square: putting it
-    // on the cell there is the map's.
     return rest;
 }
 
