@@ -18,6 +18,7 @@
 #include "support/random.h"
 #include "support/slicer.h"
 #include "swatch.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ Character::Character(lua_State* L, ItemManager& items, int32_t index) : Entity(L
 Character::Character(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
 Character::~Character() {
+    if (CurrentGame() && CurrentGame()->Map()) CurrentGame()->Map()->RemoveFromCell(*this);
     SetSpriteKind(-1);
     if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
     // What it carried cannot be reached without it: it goes too.

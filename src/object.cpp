@@ -12,6 +12,7 @@
 #include "sndsched.h"
 #include "sprmngr.h"
 #include "support/slicer.h"
+#include "worldmap.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L
 Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
 Object::~Object() {
+    if (CurrentGame() && CurrentGame()->Map()) CurrentGame()->Map()->RemoveFromCell(*this);
     DetachSound();
     LeaveCarrierAndContainer();
     // Contents cannot be reached without their container: they go with it.
