@@ -160,7 +160,8 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
 // A character outside the party leaves the current map as it is: the target
 // map gets its first visit if this is one (what a load of it would do), and
 // the character goes to the entry point the map's file gives. An exit to
-// another place on this map only beams it there. The view stays.
+// another place on this map only beams it there. The view stays. (Its
+// scheduled actions are cancelled here too once characters have them.)
 bool WorldMap::MoveAlone(Character& character, uint32_t map, int32_t entry) {
     if (map == map_.id) {
         const MarkedCell* point = FindEntryPoint(entry);

@@ -20,7 +20,7 @@ public:
     ~MapFrame() override;
 
     // The view lies at (x, y) inside the frame; it draws the frame again in
-    // full, once.
+    // full, once. The frame must go before its view, or be given none.
     void SetMapView(MapView* view, int32_t x, int32_t y);
     MapView* map_view() const { return view_; }
 
