@@ -61,18 +61,15 @@ Character::Character(lua_State* L, ItemManager& items, int32_t index) : Entity(L
 Character::Character(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
 Character::~Character() {
-    if (CurrentGame() && CurrentGame()->Map()) CurrentGame()->Map()->RemoveFromCell(*this);
     SetSpriteKind(-1);
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
     if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
     // What it carried cannot be reached without it: it goes too.
     for (Object* object : std::vector<Object*>(carried_)) {
         object->set_owner(nullptr);
         items_->Delete(object);
     }
-    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) {
-        std::vector<Character*>& enemies = other->known_enemies_;
-        enemies.erase(std::remove(enemies.begin(), enemies.end(), this), enemies.end());
-    });
+    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
 }
 
 void Character::LoadFromDatabase(int32_t index, bool reload) {
@@ -114,13 +111,13 @@ void Character::TakeRecord(const CharacterRecord& record) {
     RecomputeNameLength();
     TakeStartingInventory(record);
     TakeStartingSpells(record);
-    // The affects' rules put these in force.
-    starting_affects_ = record.affects;
+    for (const Affect& affect : record.affects) AddAffect(affect);
     text_red_ = record.red;
     text_green_ = record.green;
     text_blue_ = record.blue;
     natural_attack_ = Damage(record.attack);
     recovery_ = -1;
+    RecomputeSpeed();
     SetSpriteKind(fixed_[kCharSpriteKind]);
 }
 

@@ -16,6 +16,7 @@
 #include "charrec.h"
 #include "damage.h"
 #include "entity.h"
+#include "objrec.h"
 #include "ownimage.h"
 #include "position.h"
 #include "swatch.h"
@@ -47,6 +48,25 @@ enum CharacterHook : uint32_t {
     kCharOnUnequip = 0x80000,             // "l" object: 0 refuses
 };
 
+// What the inventory's operations answer (and the actions pass on).
+enum InventoryResult : int32_t {
+    kInventoryDone = 0,
+    kNotEnoughHands = 1,
+    kWeaponAlreadyEquipped = 2,
+    kClassLimitReached = 3,  // as many of its item class as may be equipped
+    kCannotBeEquipped = 5,
+    kNotCarried = 6,
+};
+
+// The bits of the death flags that "ondeath" answers.
+constexpr int32_t kDeathLeavesWorld = 1;
+constexpr int32_t kDeathDropsObjects = 4;  // on its square, before it leaves
+constexpr int32_t kDefaultDeathFlags = kDeathLeavesWorld | kDeathDropsObjects;
+
+// The kind of a wound that no resistance lessens: bleeding. The other kinds
+// are the damage kinds, 0 (physical) to 4, each with its resistance.
+constexpr int32_t kUnresistedWound = -1;
+
 // The bonus of a statistic's value: the first row of the table whose
 // threshold is at most the value (raised to at least 1 first).
 int32_t StatBonusOf(int32_t value);
@@ -61,8 +81,8 @@ public:
     // A blank player character (database index -1, no sprites) for loading
     // a saved game; `items` adopts it.
     Character(lua_State* L, ItemManager& items);
-    // Its carried objects go with it, and no other character keeps it as a
-    // known enemy.
+    // Its carried objects go with it, it leaves its cell of the current map,
+    // and no other character keeps it as a known enemy.
     ~Character() override;
 
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
@@ -119,20 +139,127 @@ public:
     // The "onevent" hook with a stop watch's identifier.
     void CallOnEvent(const std::string& identifier) override;
 
-    // Adds an object to the inventory: `count` items of it (-1 the whole
-    // quantity; the rest is split off and stays where it was), merged into
-    // the last carried stack of the same template when `stack` is set and
-    // the object is stackable (the object takes that stack's place, its
-    // equipped flag and the whole quantity; the old stack is deleted),
-    // otherwise appended, equipped when its flag word says so. Answers 0.
+    // Once per tick: the affects' update, and when that finds the character
+    // dead (reported once until its hit points rise above 0 again), its
+    // death. Answers 0 when it leaves the world: the item manager deletes it.
+    int32_t Tick() override;
+
+    // The inventory: one ordered list of carried objects, any of which may
+    // be equipped. A carried object is found from the end of the list.
+
+    // Adds an object to the inventory: `count` items of it (-1, or any count
+    // outside 1 to the quantity, the whole quantity; the rest is split off
+    // and stays where it was), merged into the last carried stack of the
+    // same template when `stack` is set and the object is stackable (the
+    // object takes that stack's place, its equipped flag and the whole
+    // quantity; the old stack is deleted), otherwise appended, equipped when
+    // its flag word says so. An active stack (a lit torch) is never merged
+    // into: it is one item burning on its own. Answers 0.
     int32_t AddToInventory(Object* object, int32_t count, bool stack);
-    // Adds `amount` coins of a denomination (0 copper, 1 silver, 2 gold) as
-    // one object of its template, with stacking.
-    void AddMoney(int32_t denomination, int32_t amount);
+    // Takes `count` items of a carried object out of the inventory
+    // (unequipping it first): the object passed is the one that leaves,
+    // holding `count` items, and the rest stays carried in its place. A
+    // count outside 1 to the quantity takes the whole object. kNotCarried
+    // when it is not carried.
+    int32_t RemoveFromInventory(Object* object, int32_t count);
+    // kInventoryDone (also when already equipped), kNotEnoughHands,
+    // kWeaponAlreadyEquipped, kClassLimitReached, kCannotBeEquipped or
+    // kNotCarried. The object is told, and may split a stack to equip one.
+    int32_t Equip(Object* object);
+    // kInventoryDone, also when it was not equipped; kNotCarried.
+    int32_t Unequip(Object* object);
+    // 1 or 0, or kNotCarried.
+    int32_t IsEquipped(const Object* object) const;
+    bool IsCarrying(const Object* object) const;
+    // The last equipped weapon, or null (unarmed).
+    Object* GetUsedWeapon() const;
+    // Ammunition for `weapon`: the last equipped object of the ammunition
+    // class whose ammunition mask shares a bit with the weapon's; or, for
+    // FindAmmoFor, the last carried one, equipped or not. Null when none.
+    Object* GetEquippedAmmoFor(const Object* weapon) const;
+    Object* FindAmmoFor(const Object* weapon) const;
+    // The first carried object from `start` on, in list order, whose item
+    // class's bit is set in `class_mask`, equipped only (filter 1),
+    // unequipped only (filter 0) or either (any other filter); null for none.
+    Object* FindCarriedObject(int32_t start, int32_t equipped_filter, int32_t class_mask) const;
+    // The first unequipped melee weapon; the first unequipped thrown or
+    // missile weapon for which ammunition is equipped.
+    Object* GetSpareMeleeWeapon() const;
+    Object* GetSpareRangedWeapon() const;
+    // With the option "clever_party" on, makes the weapon in use usable
+    // again: equips ammunition for it, or changes to a spare ranged or melee
+    // weapon, or else puts it away. 1 when the change succeeded. An unarmed
+    // character has nothing to change: 0.
+    int32_t AutoSwitchWeapon();
     // An object that ceases to exist leaves the inventory; an equipped one
     // gives its hands back.
     void ForgetCarried(const Object* object);
-    bool IsCarrying(const Object* object) const;
+    // Every carried object, first to last, unequipped and taken out of the
+    // inventory, is left lying on the character's square (on its cell, when
+    // that lies on the current map).
+    void DropEverything();
+    // A party member is told what an inventory result other than done
+    // means: not enough hands, a weapon already equipped, too many of the
+    // item class, or that `object` cannot be equipped.
+    void ReportInventoryResult(int32_t result, const Object* object) const;
+
+    // Money: objects of the money templates, one per denomination (0
+    // copper, 1 silver, 2 gold). GetMoney is the worth of that
+    // denomination's coins in the smallest coin, of all three for -1, and 0
+    // for any other denomination.
+    int32_t GetMoney(int32_t denomination) const;
+    // Adds `amount` coins of a denomination as one object of its template,
+    // with stacking.
+    void AddMoney(int32_t denomination, int32_t amount);
+    // Takes `amount` coins of a denomination, the last carried first. False,
+    // taking nothing, when there are not that many (or the amount is below 0).
+    bool SubMoney(int32_t denomination, int32_t amount);
+
+    // What the carried load does: weight times quantity of every carried
+    // object and its contents; the weight the character carries without
+    // penalty (at least 10); and the penalty of the excess, 0 or below.
+    int32_t GetCarriedWeight() const;
+    int32_t GetWeightAllowance() const;
+    int32_t GetEncumbranceMod() const;
+    // The penalty of being tired, 0 down to -100.
+    int32_t GetExhaustionMod() const;
+    // Speed from dexterity, equipment, affects and the penalties; at least
+    // 1, and larger is slower.
+    void RecomputeSpeed();
+
+    // Affects, in the order added.
+    // Appends one; answers the new count.
+    int32_t AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2);
+    int32_t AddAffect(const Affect& affect);
+    // The last affect moves into the index; answers the new count. An index
+    // outside the list changes nothing.
+    int32_t RemoveAffect(int32_t index);
+    // The index of the first affect of that type at or after `start`; -1.
+    int32_t FindAffect(int32_t type, int32_t start = 0) const;
+    // What the affects add to the derived values, all together.
+    AffectModifiers AffectTotals() const;
+    // One update: affects act and count down (a party member is told of the
+    // ones that run out), bleeding wounds, the recovery timer counts up and
+    // the speed is recomputed. Answers whether the character lives: its hit
+    // points with the equipped objects' bonus above 0.
+    bool UpdateAffects();
+    // Takes hit points: `amount` lessened by the resistance of the damage
+    // kind (none for kUnresistedWound), at least 1, down to where GetHP is 0
+    // but no further. A physical wound of a hemophiliac may start it
+    // bleeding. Answers the hit points the wound was worth; 0 for an amount
+    // of 0.
+    int32_t Wound(int32_t kind, int32_t amount);
+    // Gives hit points: `amount` with the healing affects, at least 0, up to
+    // the record's maximum (without equipment).
+    void Heal(int32_t amount);
+    // "ondeath" (kDefaultDeathFlags without the hook) answers the death
+    // flags; a party member is told. The hook may delete the character, so
+    // this runs only in the item manager's walk, where a deletion waits for
+    // the walk's end.
+    int32_t Die();
+    // A character that has gone is no longer known as an enemy (and, once
+    // characters schedule actions, no longer their target).
+    void ForgetCharacter(const Character* gone);
 
     // The fixed block, copied from the record.
     int32_t Word(CharacterField word) const { return fixed_[word]; }
@@ -151,13 +278,11 @@ public:
 
     const std::vector<Object*>& carried() const { return carried_; }
     bool equipped(size_t i) const { return equipped_[i] != 0; }
+    int32_t hit_points() const { return fixed_[kCharHitPoints]; }
     int32_t hands_in_use() const { return hands_in_use_; }
     int32_t change_counter() const { return change_counter_; }
     const std::vector<int32_t>& known_spells() const { return known_spells_; }
-    // The affects in force, and the record's starting affects, which the
-    // affects' rules put in force.
     const std::vector<Affect>& affects() const { return affects_; }
-    const std::vector<Affect>& starting_affects() const { return starting_affects_; }
 
     const std::string& name() const { return name_; }
     const std::string& gender() const { return gender_; }
@@ -166,7 +291,9 @@ public:
     Position& position() { return position_; }
     const Position& position() const { return position_; }
 
+    // Negative while busy: the updates count it up to 0.
     int32_t recovery() const { return recovery_; }
+    void set_recovery(int32_t recovery) { recovery_ = recovery; }
     int32_t speed() const { return speed_; }
     bool party_flag() const { return party_flag_ != 0; }
     bool player_flag() const { return player_flag_ != 0; }
@@ -198,6 +325,26 @@ private:
     void SetSpriteKind(int32_t kind);
     void RecomputeNameLength();
 
+    // Every change of the list or of an equipped flag counts.
+    void NoteChange();
+    void AddHandsInUse(int64_t hands);
+    // The position in the inventory, searched from the end; -1.
+    int32_t IndexOfCarried(const Object* object) const;
+    void EquipAt(size_t index);
+    void UnequipAt(size_t index);
+    // The number of coins of a denomination carried.
+    int64_t CoinCount(int32_t denomination) const;
+    // The sum of an object word over the equipped objects.
+    int64_t EquippedSum(ObjectField word) const;
+    void SyncAffectCount();
+    // Affects act and count down; the bleeding of the walk.
+    int64_t RunAffects();
+    // Leaves the world after a death with these flags, as far as the
+    // character itself can: drops what it carries (kDeathDropsObjects),
+    // leaves its cell and the party, is forgotten by every character, and
+    // "ondeactivate" fires. The item manager deletes it.
+    void LeaveWorld(int32_t flags);
+
     void SaveNames(SaveStream& stream) const;
     void LoadNames(LoadStream& stream);
     void LoadCarried(LoadStream& stream);
@@ -216,9 +363,12 @@ private:
     std::vector<Object*> carried_;
     std::vector<int32_t> equipped_;  // parallel to carried_
     std::vector<Affect> affects_;
-    std::vector<Affect> starting_affects_;
     std::vector<int32_t> known_spells_;
     int32_t hands_in_use_ = 0;
+    // Its death has been reported, and is not again until it lives again. A
+    // loaded character's is not: one killed after its update and saved
+    // before the next still has its death to report.
+    bool death_reported_ = false;
 
     std::string name_;
     std::optional<std::string> suffix_;

@@ -157,7 +157,10 @@ void Character::Load(LoadStream& stream) {
     LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
     known_spells_ = LoadList(stream);
     hands_in_use_ = stream.Load32Signed();
-    for (int32_t& flag : equipped_) flag = stream.Load32Signed();
+    for (int32_t& flag : equipped_) {
+        flag = stream.Load32Signed();
+        if (flag != 0 && flag != 1) stream.Fail();
+    }
 
     Expect(stream, kCheckNames);
     LoadNames(stream);

@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-class Character;
+#include "affect.h"
 
-// The affect types the view reads, each by its first parameter as its level.
-constexpr int32_t kAffectNightVision = 3;  // brightens the ambient light
-constexpr int32_t kAffectDrunk = 5;        // so does this
-constexpr int32_t kAffectRedLight = 15;    // reddens the character light
+class Character;
 
 struct CharacterViewTraits {
     uint32_t map = 0;  // the map it stands on; 0 for none
@@ -22,8 +19,10 @@ struct CharacterViewTraits {
     bool own_light = false;
     // Non-zero: the view bends while this character explores it.
     int32_t distortion = 0;
-    // The strongest level among its affects of type 15, and among those of
-    // types 3 and 5, 0 without any.
+    // The strongest level (an affect's first parameter) among its affects
+    // of red light, which redden the character light, and among those of
+    // night vision and drunkenness, which brighten the ambient light; 0
+    // without any.
     int32_t red_light_level = 0;
     int32_t brightening_level = 0;
 };
@@ -32,7 +31,7 @@ struct CharacterViewTraits {
 // and its affects; those of no one (on no map) for null.
 CharacterViewTraits ViewTraitsOf(const Character* character);
 
-// Tests replace where the traits come from (affects have no setter yet); an
-// empty function goes back to the characters' own.
+// Tests replace where the traits come from; an empty function goes back to
+// the characters' own.
 using ViewTraitsSource = std::function<CharacterViewTraits(const Character* character)>;
 void SetViewTraitsSource(ViewTraitsSource source);

@@ -143,7 +143,10 @@ public:
 
     // Characters first to last, then objects, missiles, ground effects,
     // effects and map fixtures, each from the last to the first. Characters,
-    // missiles and effects that finish are deleted after their list's walk.
+    // missiles and effects that finish are deleted after their list's walk:
+    // a character finishes when its death takes it out of the world
+    // (Character::Tick), and every character after it in the list is still
+    // updated in the same walk.
     void Tick();
 
     // The tag, eight counts, then every member list by list. Saving during a

@@ -49,9 +49,9 @@ Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L
 Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
 Object::~Object() {
-    if (CurrentGame() && CurrentGame()->Map()) CurrentGame()->Map()->RemoveFromCell(*this);
     DetachSound();
     LeaveCarrierAndContainer();
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveObject(this);
     // Contents cannot be reached without their container: they go with it.
     for (Object* item : contents_) {
         item->container_ = nullptr;
@@ -181,9 +181,9 @@ Object* Object::Split(int32_t count) {
     } else if (container_) {
         rest->container_ = container_;
         container_->contents_.push_back(rest);
+    } else if (IsoTile* cell = CurrentCellAt(position_)) {
+        cell->AddObject(rest);
     }
-    // Lying on the map, the rest stays on this object's square: putting it
-    // on the cell there is the map's.
     return rest;
 }
 

@@ -52,7 +52,8 @@ public:
     Object(lua_State* L, ItemManager& items, int32_t template_id);
     // A blank object (template -1) for loading a saved game; `items` adopts it.
     Object(lua_State* L, ItemManager& items);
-    // Leaves its carrier, its container and its light; its contents go too.
+    // Leaves its carrier, its container, its cell of the current map and
+    // its light; its contents go too.
     ~Object() override;
 
     uint32_t GetTag() const override { return MakeTag("OBJ "); }
@@ -78,7 +79,8 @@ public:
 
     // Leaves this object with `count` items and answers a new object of the
     // same template holding the rest, which joins the carrier's inventory
-    // (without stacking), the same container, or this object's square. A
+    // (without stacking), the same container, or this object's square (its
+    // cell, when that lies on the current map). A
     // count that is not below the quantity, or below 1, splits nothing and
     // answers this object.
     Object* Split(int32_t count);

@@ -11,6 +11,7 @@
 #include "lsmngr.h"
 #include "mapread.h"
 #include "object.h"
+#include "position.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
 #include "support/random.h"
@@ -66,6 +67,14 @@ bool BoxInside(const ExploredBox& box, int32_t width, int32_t height) {
 }  // namespace
 
 void SetMapSpawner(MapSpawner* map_spawner) { spawner = map_spawner; }
+
+IsoTile* CurrentCellAt(const Position& position) {
+    Game* game = CurrentGame();
+    WorldMap* map = game ? game->Map() : nullptr;
+    if (!map || !map->HasMap() || map->map_id() != position.map || !map->Contains(position.x, position.y))
+        return nullptr;
+    return &map->Cell(position.x, position.y);
+}
 
 bool SpawnRollSucceeds(int32_t chance, int32_t draw) { return int64_t{chance} + (draw % 100 + 1) > 99; }
 

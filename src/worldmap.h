@@ -36,6 +36,7 @@ class Character;
 class Entity;
 class Game;
 class Object;
+class Position;
 
 // What a map's first visit makes besides its script object: creatures,
 // objects and map fixtures. Without a spawner installed the map makes the
@@ -339,3 +340,8 @@ private:
     int32_t load_depth_ = 0;
     bool full_load_running_ = false;
 };
+
+// The cell of the current game's map where a world object at `position`
+// lies or stands; null when no game runs, or the position is on another map
+// or outside this one.
+IsoTile* CurrentCellAt(const Position& position);

@@ -436,6 +436,10 @@ TEST_F(CharacterTest, DemonstrationCharactersLoad) {
     EXPECT_EQ(cast[5]->FormatCountedName(3), "3 wolves");
     EXPECT_EQ(cast[5]->carried()[0]->GetName(), "a wolf pelt");
     EXPECT_EQ(cast[5]->resistance(2), 50);
+    // Starting affects are in force; everyone starts rested.
+    EXPECT_EQ(cast[0]->FindAffect(kAffectFastReflexes), 0);
+    EXPECT_EQ(cast[5]->FindAffect(kAffectHemophilia), 0);
+    for (const Character* character : cast) EXPECT_EQ(character->GetExhaustionMod(), 0) << character->GetName();
     EXPECT_TRUE(cast[5]->HasTrigger(kCharThink));
     EXPECT_TRUE(cast[5]->HasTrigger(kCharOnDeath));
     EXPECT_FALSE(cast[5]->HasTrigger(kCharSay));

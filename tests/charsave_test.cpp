@@ -45,7 +45,10 @@ protected:
         chest.fixed[kObjMaxContentWeight] = 500;
         ObjectRecord pouch = chest;
         pouch.names.name = "pouch";
-        WriteObjects({Template(0, "sword"), ring, arrows, torch, chest, pouch}, {{"Sharp.", "Old."}});
+        ObjectRecord sword = Template(0, "sword");
+        sword.fixed[kObjFlags] = kObjEquippable;
+        sword.fixed[kObjHands] = 1;
+        WriteObjects({sword, ring, arrows, torch, chest, pouch}, {{"Sharp.", "Old."}});
         CharacterRecord hero = Person("Bran");
         hero.script = {20, "Hero"};
         hero.names = {"Bran", " the bold", "", "", "he"};
@@ -239,6 +242,60 @@ TEST_F(WorldSaveTest, EveryObjectHasOneCarrier) {
         WriteBE32(&damaged[sword_owner], owner);
         EXPECT_FALSE(LoadIntoOtherGame(damaged)) << owner;
     }
+}
+
+// What the inventory and the affects rules change comes back: equipped flags,
+// hands in use, money, and every affect with its parameters and time left.
+TEST_F(WorldSaveTest, InventoryAndAffectsComeBack) {
+    BuildWorld();
+    ASSERT_EQ(hero_->Equip(hero_->carried()[0]), kInventoryDone);
+    hero_->AddMoney(2, 3);
+    hero_->AddMoney(0, 40);
+    hero_->AddAffect(kAffectDrunk, 600, 20, 0);
+    hero_->AddAffect(kAffectFastReflexes, 0, 0, 0);
+    hero_->AddAffect(77, -5, 255, 128);
+    wolf_->AddAffect(kAffectHemophilia, 0, 0, 0);
+    hero_->Wound(kUnresistedWound, 7);
+    Items().Tick();
+    const Bytes saved = Save(Items());
+    ASSERT_TRUE(LoadIntoOtherGame(saved));
+    CurrentGameScope current(other_.get());
+    EXPECT_EQ(Save(*other_->Items()), saved);
+
+    const Character* hero = other_->Items()->Characters().At(0);
+    const Character* wolf = other_->Items()->Characters().At(1);
+    ASSERT_EQ(hero->affects().size(), 3u);
+    EXPECT_EQ(hero->Word(kCharAffectCount), 3);
+    EXPECT_EQ(hero->affects()[0].type, kAffectDrunk);
+    EXPECT_EQ(hero->affects()[0].duration, 599);
+    EXPECT_EQ(hero->affects()[0].p1, 20);
+    EXPECT_EQ(hero->affects()[2].type, 77);
+    EXPECT_EQ(hero->affects()[2].duration, -5);
+    EXPECT_EQ(hero->affects()[2].p1, 255);
+    EXPECT_EQ(hero->affects()[2].p2, 128);
+    EXPECT_EQ(wolf->FindAffect(kAffectHemophilia), 0);
+    EXPECT_EQ(hero->hit_points(), 13);
+    EXPECT_EQ(hero->IsEquipped(hero->carried()[0]), 1);
+    EXPECT_EQ(hero->hands_in_use(), 1);
+    EXPECT_EQ(hero->GetMoney(-1), 3 * 144 + 40);
+    EXPECT_EQ(hero->speed(), hero_->speed());
+}
+
+// An equipped flag is 0 or 1.
+TEST_F(WorldSaveTest, AnEquippedFlagOtherThanZeroOrOneFailsTheLoad) {
+    BuildWorld();
+    const Bytes saved = Save(Items());
+    // The hero's four flags end just before the names' check word.
+    const size_t flags = Find(saved, 0x5CC2F003u) - 16;
+    ASSERT_EQ(ReadBE32(&saved[flags + 4]), 1u);
+    for (uint32_t flag : {2u, 0xFFFFFFFFu}) {
+        Bytes damaged = saved;
+        WriteBE32(&damaged[flags + 4], flag);
+        EXPECT_FALSE(LoadIntoOtherGame(damaged)) << flag;
+    }
+    Bytes unequipped = saved;
+    WriteBE32(&unequipped[flags + 4], 0);
+    EXPECT_TRUE(LoadIntoOtherGame(unequipped));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "charrec.h"
 #include "game.h"
 #include "harness/savebytes.h"
+#include "harness/mapworld.h"
 #include "harness/savefile.h"
 #include "harness/worldfakes.h"
 #include "itemmngr.h"
@@ -23,6 +24,7 @@
 #include "object.h"
 #include "objrec.h"
 #include "sprite_archives.h"
+#include "worldmap.h"
 #include "writers/gamerecords.h"
 #include "writers/recordwriter.h"
 
@@ -141,6 +143,15 @@ protected:
     void NoteScratch() {
         if (std::find(written_.begin(), written_.end(), "scratch.sav") == written_.end())
             written_.push_back("scratch.sav");
+    }
+
+    // Makes a blank map of that size, with no floors, the current map.
+    void LoadBlankMap(const char* id, int32_t width, int32_t height) {
+        ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",
+                                     harness::MapsArchive({{id, MakeBlankMap(width, height)}})));
+        written_.push_back("maps.tpk");
+        game_->Map()->LoadMap(FourCharacterId(id), false);
+        ASSERT_EQ(game_->Map()->map_id(), FourCharacterId(id));
     }
 
     Object* NewObject(int32_t template_id) { return new Object(L(), Items(), template_id); }
