@@ -14,7 +14,9 @@
 #include "mapfile.h"
 #include "screenseam.h"
 #include "support/gametimer.h"
+#include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "worldmap.h"
@@ -26,8 +28,11 @@ constexpr char kTown[] = "TOWN";
 constexpr int32_t kNoon = 12 * 3600;
 // How far around the entry point the town is known at the start, and how
 // far the lookout sees each frame.
-constexpr int32_t kKnownRadius = 12;
+constexpr int32_t kKnownRadius = 9;
 constexpr int32_t kLookoutSight = 7;
+// Where the in-game screen has the map: the view inside its frame.
+constexpr int32_t kViewX = 81, kViewY = 19, kViewWidth = 540, kViewHeight = 324;
+constexpr int32_t kFrameX = 74, kFrameY = 12, kFrameWidth = 556, kFrameHeight = 343;
 
 // The game's scripts are still to come: a chunk the archive lacks (or the
 // archive itself) runs as an empty one.
@@ -76,6 +81,9 @@ public:
         if (!dialog_->Update()) closed_ = true;
         if (!closed_) dialog_->Broadcast(MSG_IDLE, 0);
     }
+    void ScrollMapViewAtEdges() override {
+        if (!dialog_->IsFrozen()) ScrollAtEdges(*view_, frame_.get(), gui_mouse_x(), gui_mouse_y(), SCREEN_W, SCREEN_H);
+    }
     void SaveMapView(SaveStream& stream) override { view_->Save(stream); }
     void LoadMapView(LoadStream& stream) override { view_->Load(stream); }
 
@@ -87,10 +95,21 @@ private:
         game_->Init();
         game_->GetCalendar()->SetRound(kNoon);
         view_ = std::make_unique<MapView>(*game_);
-        view_->SetGeometry(0, 0, SCREEN_W, SCREEN_H);
+        view_->SetGeometry(kViewX, kViewY, kViewWidth, kViewHeight);
+        frame_ = std::make_unique<MapFrame>();
+        frame_->SetGeometry(kFrameX, kFrameY, kFrameWidth, kFrameHeight);
+        frame_->SetMapView(view_.get(), kViewX - kFrameX, kViewY - kFrameY);
+        // Clicks on the map become commands: the queue learns what they
+        // are over from the view.
+        if (auto* commands = dynamic_cast<Commands*>(game_->Commands())) {
+            CommandSeams seams;
+            seams.map = view_.get();
+            commands->Connect(seams);
+        }
         dialog_ = std::make_unique<Dialog>();
         dialog_->SetSaveUnder(false);
         dialog_->AddWidget(view_.get());
+        dialog_->AddWidget(frame_.get());
         SetGameScreen(this);
         game_->SetMap(FourCharacterId(kTown));
         PlaceLookout();
@@ -118,8 +137,10 @@ private:
         GameTimer::Suspend();
         dialog_->Close();
         SetGameScreen(nullptr);
+        dialog_->RemoveWidget(frame_.get());
         dialog_->RemoveWidget(view_.get());
         dialog_.reset();
+        frame_.reset();
         view_.reset();
         game_.reset();
         SetCurrentGame(nullptr);
@@ -130,6 +151,7 @@ private:
     std::unique_ptr<Game> game_;
     std::unique_ptr<Dialog> dialog_;
     std::unique_ptr<MapView> view_;
+    std::unique_ptr<MapFrame> frame_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the program runs until the main menu exists: a game whose current map
-// is the town, shown full screen in a map view centred on the town's first
-// entry point, until Escape.
+// is the town, shown in a map view inside its frame where the in-game screen
+// has them, centred on the town's first entry point, until Escape.
 #pragma once
 
 #include "tamrel2/mainloop.h"
