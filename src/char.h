@@ -116,6 +116,12 @@ public:
     // Move the character and everything it carries.
     void SetMap(uint32_t map);
     void SetSquare(int32_t x, int32_t y);
+    // Puts the character on (x, y) of `map` (0: the current map), taking it
+    // off its cell and onto the new one where those lie on the current map.
+    // On the current map a cell that does not admit it gives way to the
+    // first neighbour that does (row by row from y - 1, the exit cells
+    // passed over); with none, the cell stays.
+    void BeamToMap(uint32_t map, int32_t x, int32_t y);
 
     void LearnSpell(int32_t id);   // appended when not known
     void ForgetSpell(int32_t id);  // the others keep their order
@@ -397,3 +403,7 @@ private:
     // sprite cache.
     int32_t referenced_kind_ = -1;
 };
+
+// A new character of record `index` in the current game, beamed to (x, y)
+// of `map` (0: the current map).
+Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y);

@@ -92,9 +92,11 @@ void Game::Tick() {
     stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
     item_manager_->Tick();
     calendar_->Tick();
+    world_map_->OnFrame();
     const SoundListener listener = ListeningPoint();
     sound_list_->Update(listener.map, listener.x, listener.y);
     AnimateWorldSprites();
+    if (GameScreen* screen = CurrentGameScreen()) screen->ScrollMapViewAtEdges();
 }
 
 // The current map, heard from the first party member standing on it, else
@@ -122,9 +124,10 @@ void Game::Draw() {
 
 void Game::SetMap(uint32_t map) {
     if (map != world_map_->map_id()) world_map_->LoadMap(map, false);
-    const MarkedCell* entry = world_map_->FindEntryPoint(-1);
+    world_map_->PlaceAtEntryPoint(nullptr, -1, 0);
     GameScreen* screen = CurrentGameScreen();
-    if (entry && screen) screen->CenterMapView(entry->x, entry->y, true, true);
+    int32_t x = 0, y = 0;
+    if (screen && screen->MapViewCentre(&x, &y)) screen->CenterMapView(x, y, true, true);
 }
 
 void Game::Save(SaveStream& stream) {

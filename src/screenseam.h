@@ -25,6 +25,10 @@ public:
     // The screen's dialog takes its input and redraws what changed, then
     // its widgets get the idle message.
     virtual void UpdateScreen() = 0;
+    // Once a game tick, unless the screen is frozen: the map view scrolls
+    // one step towards each screen edge the mouse touches and each side of
+    // the map frame pressed.
+    virtual void ScrollMapViewAtEdges() = 0;
     // The map view's part of a saved game ("MAPL"), at its place in the
     // game's record.
     virtual void SaveMapView(SaveStream& stream) = 0;

@@ -2,6 +2,13 @@
 
 #include "sprmngr.h"
 
+namespace {
+
+// Sprite indices are 16-bit words in map cells.
+constexpr int32_t kMaxSpriteIndex = 0xFFFF;
+
+}  // namespace
+
 SpriteUsage::~SpriteUsage() { Clear(); }
 
 void SpriteUsage::Replace(const std::vector<uint8_t>& next) {
@@ -10,4 +17,14 @@ void SpriteUsage::Replace(const std::vector<uint8_t>& next) {
     for (size_t i = 0; i < bytes_.size(); ++i)
         if (bytes_[i]) sprites_->Release(static_cast<int32_t>(i));
     bytes_ = next;
+}
+
+bool SpriteUsage::Use(int32_t index) {
+    if (index < 0 || index > kMaxSpriteIndex) return false;
+    if (Uses(index)) return true;
+    sprites_->AddRef(index);
+    const size_t slot = static_cast<size_t>(index);
+    if (bytes_.size() <= slot) bytes_.resize(slot + 1, 0);
+    bytes_[slot] = 1;
+    return true;
 }

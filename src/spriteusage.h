@@ -24,6 +24,10 @@ public:
     void Replace(const std::vector<uint8_t>& next);
     // Releases every held sprite (no map is current).
     void Clear() { Replace({}); }
+    // Marks one more sprite used, referencing it unless it already was;
+    // like the rest it is released when the usage changes. False, changing
+    // nothing, for an index outside 0-65535.
+    bool Use(int32_t index);
 
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     bool Uses(int32_t index) const {

@@ -134,17 +134,40 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
     if (!preload) CallOnEnter();
 }
 
+// The characters standing on the cells are told, cell by cell, that the
+// map goes; a hook may delete any of them, so each is looked at only while
+// it lives. The cells' lists go with the map. (Map fixtures are deactivated
+// here once they are part of the program.)
 void WorldMap::CallOnLeave() {
-    if (script_ && script_->HasTrigger(kMapOnLeaveTrigger)) script_->CallHook("onleave");
-    // The characters standing on the cells are told they leave, and map
-    // fixtures are deactivated, once they are part of the program.
+    if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
+    struct Leaving {
+        Character* character;
+        std::weak_ptr<const void> token;
+    };
+    std::vector<Leaving> leaving;
+    for (const IsoTile& cell : map_.cells)
+        for (Entity* occupant : cell.occupants())
+            if (auto* character = dynamic_cast<Character*>(occupant))
+                leaving.push_back({character, character->LifeToken()});
+    for (const Leaving& one : leaving)
+        if (IsAlive(one.character, one.token)) one.character->CallOnDeactivate();
 }
 
+// The world's characters and objects that are on this map take their cells,
+// and the characters are activated. (So are map fixtures once they are part
+// of the program.)
 void WorldMap::CallOnEnter() {
-    if (script_ && script_->HasTrigger(kMapOnEnterTrigger)) script_->CallHook("onenter");
-    // Characters and objects of the world that are on this map take their
-    // cells, and characters and map fixtures are activated, once they are
-    // part of the program.
+    if (HasHook(kMapOnEnterTrigger)) script_->CallHook("onenter");
+    ItemManager& items = *game_.Items();
+    const uint32_t map = map_.id;
+    items.Walk(items.Characters(), WalkOrder::kLastToFirst, [this, map](Character* character) {
+        if (map_.id != map || character->position().map != map) return;
+        AddToCell(*character);
+        character->CallOnActivate();
+    });
+    items.Walk(items.Objects(), WalkOrder::kFirstToLast, [this, map](Object* object) {
+        if (map_.id == map && !object->owner() && !object->container()) AddToCell(*object);
+    });
 }
 
 void WorldMap::StoreCurrentIntoRecord() {
@@ -155,7 +178,7 @@ void WorldMap::StoreCurrentIntoRecord() {
 }
 
 void WorldMap::TearDown() {
-    // The map's path finding goes here once it is part of the program.
+    paths_.FreePathFinding();
     ambience_.Stop();
     map_.scopes.reset();
     map_ = MapState{};
@@ -289,8 +312,7 @@ void WorldMap::FinishFullLoad(const MapFile& file) {
         map_.scopes->Restore(*record->scopes);
         record->scopes.reset();
     }
-    // The path finder is built from the region count and the region links
-    // here once it is part of the program.
+    paths_.InitPathFinding(map_.region_count, map_.region_links);
 }
 
 void WorldMap::Explore(int32_t x, int32_t y, int32_t radius) {

@@ -7,6 +7,10 @@
 // map's first visit (a preload: its script object and what it spawns) so
 // that its world exists before the party arrives. The map view draws the
 // current map; the rest of the world changes it through here.
+//
+// It is also where characters arrive on cells (exploring, walk triggers,
+// exits, moving the party to another map), the path finder's map, and what
+// the map does every game tick (its "onframe" hook and random encounters).
 #pragma once
 
 #include <array>
@@ -23,10 +27,15 @@
 #include "los.h"
 #include "mapfile.h"
 #include "mapscript.h"
+#include "pathfind.h"
+#include "regions.h"
 #include "scope.h"
 #include "spriteusage.h"
 
+class Character;
+class Entity;
 class Game;
+class Object;
 class Position;
 
 // What a map's first visit makes besides its script object: creatures,
@@ -90,12 +99,23 @@ struct PlacedLight {
 };
 
 // A door of the region graph: the cell and the two regions it joins.
-struct MapRegionLink {
-    int32_t x, y;
-    int32_t region_a, region_b;
-};
+using MapRegionLink = RegionLink;
 
-class WorldMap : public TileFlagSource {
+// The message of a party move refused because the selected members are not
+// together.
+constexpr char kRegroupFirstMessage[] = "Vous devez reunir votre groupe avant d'aller plus loin";
+// The most steps a selected member may be from the member at an exit.
+constexpr int32_t kMaxStepsToFollow = 4;
+
+// Whether a random encounter happens this tick with divisor d and a draw of
+// the random source: one tick in d, every tick for d = 0 (which draws
+// nothing).
+bool EncounterRollHits(int32_t divisor, int32_t draw);
+// The table a roll of 1 to 100 picks: the first whose running sum of
+// weights reaches the roll; null when the roll is above the sum.
+const EncounterTable* ChooseEncounterTable(const std::vector<EncounterTable>& tables, int32_t roll);
+
+class WorldMap : public TileFlagSource, public PathMap {
 public:
     explicit WorldMap(Game& game);
     // Leaves the current map (LoadMap of 0) and drops every record.
@@ -174,6 +194,68 @@ public:
     const SpriteUsage& floor_usage() const { return floor_usage_; }
     const SpriteUsage& fringe_usage() const { return fringe_usage_; }
 
+    // The path finder over the current map; its grid and region graph are
+    // made at every full load.
+    PathFinder& Paths() { return paths_; }
+
+    // The path finder's questions (pathfind.h), answered from the cells and
+    // the sight grid's movement bits; every cell must be on the map.
+    int32_t Width() const override { return map_.width; }
+    int32_t Height() const override { return map_.height; }
+    uint8_t MoveCost(int32_t x, int32_t y) const override { return Cell(x, y).cost; }
+    int32_t Region(int32_t x, int32_t y) const override;
+    int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const override;
+    int32_t IsBlockedFor(const Character* mover, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override;
+    bool IsExit(int32_t x, int32_t y) const override { return (Cell(x, y).flags & kTileExit) != 0; }
+    bool FindExitKey(int32_t x, int32_t y, ExitKey* key) const override;
+    int32_t PathWeight() const override { return 1; }
+    uint32_t MoveFlags(int32_t x, int32_t y) const override { return Cell(x, y).flags & kTileMoveFlags; }
+    void SetMoveFlags(int32_t x, int32_t y, uint32_t flags) override;
+
+    // The cell setters of the scripts. Each refuses (false, changing
+    // nothing) a cell off the map; the fringe setter also a slot outside 0-7
+    // and a sprite the fringe archive lacks, and references the sprite
+    // through the map's fringe usage until the map is left. Every setter but
+    // the exit's recomputes the sight grid around the cell.
+    bool SetFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite);
+    bool SetTileBlockedFlags(int32_t x, int32_t y, uint32_t flags);
+    bool SetTileOpaqueFlags(int32_t x, int32_t y, uint32_t flags);
+    bool SetTileMissileBarrier(int32_t x, int32_t y, bool on);
+    bool SetTileExit(int32_t x, int32_t y, bool on);
+
+    // Characters and objects on the cells of the current map: each goes on
+    // (or off) the cell of its position when that lies on the current map;
+    // nothing otherwise.
+    void AddToCell(Character& character);
+    void RemoveFromCell(const Character& character);
+    void AddToCell(Object& object);
+    void RemoveFromCell(const Object& object);
+
+    // A character arrives on (x, y), its new square: it joins the cell's
+    // occupants; a party member explores around it; then the cell's walk
+    // trigger, exit or map edge may take it, and the party, elsewhere.
+    // Answers whether it still stands on that cell of the current map (a
+    // mover an exit took away must do nothing more here).
+    bool OnCharacterEntersTile(Character& character, int32_t x, int32_t y);
+    // Moves the party of `character` to an entry point of another map: every
+    // selected member must be on this map within kMaxStepsToFollow steps of
+    // `character` (who then counts 0), or nothing changes and the player is
+    // told to regroup first. A character outside the party goes alone, and
+    // the current map stays as it is. False when refused.
+    bool MovePartyToMap(Character& character, uint32_t map, int32_t entry);
+    // Beams the character (when given) to the current map's entry point of
+    // that id (-1 the first; an id the map lacks the first too) on `map` (0
+    // the current map); the view is centred there when that is the current
+    // map.
+    void PlaceAtEntryPoint(Character* character, int32_t entry, uint32_t map);
+    // Once per game tick: the map's "onframe" hook, then perhaps a random
+    // encounter.
+    void OnFrame();
+    // Creatures of an encounter table attack at the view's centre cell.
+    void RandomEncounter();
+    // The light placed on that cell (the first in the list), or null.
+    LightSource* FindLightsource(int32_t x, int32_t y);
+
     const VisitedMaps& visited() const { return visited_; }
     VisitedMap* VisitedRecord(int32_t entry) const;
 
@@ -232,10 +314,22 @@ private:
     void FinishFullLoad(const MapFile& file);
     void CallOnEnter();
     void CallOnLeave();
+    bool HasHook(uint32_t trigger) const { return script_ && script_->HasTrigger(trigger); }
+    bool SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags, bool recompute_sight);
+    // The first of the exits that may take a character arriving on (x, y):
+    // the edge exits, or with the trigger flag the cell's walk trigger and
+    // exit record.
+    bool TakeEdgeExit(Character& character, int32_t x, int32_t y);
+    bool TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y);
+    bool StandsOn(const Character& character, int32_t x, int32_t y) const;
+    bool SelectedMembersTogether(const Character& character, const std::vector<Character*>& members);
+    std::vector<Character*> SelectedMembers() const;
+    bool MoveAlone(Character& character, uint32_t map, int32_t entry);
 
     Game& game_;
     MapState map_;
     LosGrid sight_{*this};
+    PathFinder paths_{*this};
     LightGrid lights_;
     ExploredBox explored_box_;
     MapScriptHandler* script_ = nullptr;

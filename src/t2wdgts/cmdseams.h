@@ -9,18 +9,10 @@
 
 #include <cstdint>
 
+#include "partyseam.h"  // PartySelection, which the world reads too
+
 class Entity;
 class ScriptedObject;
-
-// The party: its members in order and the selection mask (bit i: member i).
-class PartySelection {
-public:
-    virtual ~PartySelection() = default;
-    virtual int32_t Size() = 0;
-    // The member's position in the party; -1 for anyone else.
-    virtual int32_t IndexOf(const Entity* character) = 0;
-    virtual uint32_t GetSelection() = 0;
-};
 
 // What the map view's last drawing found under the mouse.
 class MapHover {

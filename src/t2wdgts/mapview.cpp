@@ -7,6 +7,8 @@
 #include "calendar.h"
 #include "celldraw.h"
 #include "charview.h"
+#include "cmdqueue.h"
+#include "entity.h"
 #include "game.h"
 #include "isosprit.h"
 #include "isotile.h"
@@ -57,6 +59,9 @@ const Sprite* FrameOf(const IsoSprite* sprite, int32_t* dx, int32_t* dy) {
     *dy = player->GetOffsetY();
     return sprite->GetFrame(frame).sprite;
 }
+
+// Scrolling by -1 pixels is the option's step.
+int32_t ScrollStep(int32_t pixels) { return pixels == -1 ? Options::scrolling_speed : pixels; }
 
 // Cells and picture points the view can be given: within a few map sides of
 // a map of the largest size, so that no picture coordinate overflows.
@@ -421,6 +426,7 @@ int MapView::Draw(int c) {
         rect(surface, press_x_, press_y_, mouse_x, mouse_y, makecol_depth(bitmap_color_depth(surface), 255, 255, 255));
     if (state.hover_column != 0) game_.SetHoverAction(state.hover_column);
     UpdateAmbientSounds();
+    if (frame_) frame_->Redraw();
     return result;
 }
 
@@ -439,10 +445,53 @@ int MapView::OnLPress(int c) {
     return Widget::OnLPress(c);
 }
 
-// The commands a click or a drag posts come with the command queue.
+// Whether the press was a drag, and whom it caught, the last frame drew.
 int MapView::OnLRelease(int c) {
+    if (press_x_ == -1) return D_O_K;
     press_x_ = press_y_ = -1;
+    const CellDrawingState& state = GetCellDrawingState();
+    if (!state.dragging) PostCommand(CommandCode::kDefaultAction, 0);
+    else if (state.selected_mask != 0) PostCommand(CommandCode::kSelectByMask, static_cast<intptr_t>(state.selected_mask));
     return Widget::OnLRelease(c);
+}
+
+int MapView::OnIdle(int c) {
+    if (press_x_ != -1 && !(gui_mouse_b() & 1)) return OnLRelease(c);
+    return Widget::OnIdle(c);
+}
+
+void MapView::PostCommand(CommandCode code, intptr_t b) {
+    if (CommandQueue* queue = game_.Commands()) queue->Post(code, 0, b, 0);
+}
+
+// The view has no tooltip of its own: nobody hovered, nothing shows.
+void MapView::ShowTooltip() {
+    const Entity* hovered = HoveredCharacter();
+    SetTooltip(hovered ? hovered->GetName().c_str() : nullptr);
+    Widget::ShowTooltip();
+}
+
+const Entity* MapView::HoveredCharacter() { return GetCellDrawingState().hovered_character; }
+const ScriptedObject* MapView::HoveredFixture() { return GetCellDrawingState().hovered_fixture; }
+
+void MapView::Scroll(int32_t dx, int32_t dy) {
+    origin_x_ += dx;
+    origin_y_ += dy;
+    if (press_x_ != -1) {
+        press_x_ -= dx;
+        press_y_ -= dy;
+    }
+    Redraw();
+}
+
+void MapView::ScrollUp(int32_t pixels) { Scroll(0, -ScrollStep(pixels)); }
+void MapView::ScrollDown(int32_t pixels) { Scroll(0, ScrollStep(pixels)); }
+void MapView::ScrollLeft(int32_t pixels) { Scroll(-ScrollStep(pixels), 0); }
+void MapView::ScrollRight(int32_t pixels) { Scroll(ScrollStep(pixels), 0); }
+
+void MapView::SetFrame(Widget* frame) {
+    frame_ = frame;
+    full_redraw_requested_ = frame != nullptr;
 }
 
 void MapView::Save(SaveStream& stream) {

@@ -5,14 +5,21 @@
 // the cell under the mouse, and saves the map's state with the game
 // ("MAPL"). The map itself is the world's (WorldMap); the view keeps only
 // where it looks and what it drew.
+//
+// A left click on the view posts the default action (what it means depends
+// on what the click is over) to the game's command queue, a drag that
+// catches party members selects them; the view scrolls by pixels, and tells
+// the command queue what the mouse is over.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "command.h"
 #include "itemmngr.h"
 #include "support/persistent.h"
+#include "t2wdgts/cmdseams.h"
 #include "widgets/widget.h"
 
 class Game;
@@ -41,7 +48,7 @@ std::array<int32_t, 3> BrightenAmbient(std::array<int32_t, 3> rgb, int32_t brigh
 // round(3 sin(2 pi (4r + 2t) / 256)).
 int32_t DistortionShift(int32_t row, int32_t tick);
 
-class MapView : public Persistent, public Widget {
+class MapView : public Persistent, public Widget, public MapHover {
 public:
     explicit MapView(Game& game);
     ~MapView() override = default;
@@ -58,9 +65,35 @@ public:
     void SetHeight(int32_t height) override;
     // One frame.
     int Draw(int c) override;
-    // The press point is kept for the drag rectangle until the release.
+    // The press point is kept for the drag rectangle until the release,
+    // which posts the default action for a click, or selects the party
+    // members a drag caught (a drag that caught nobody posts nothing).
     int OnLPress(int c) override;
     int OnLRelease(int c) override;
+    // A press whose button was let go elsewhere is released here.
+    int OnIdle(int c) override;
+    // The hovered character's name, when one is hovered.
+    void ShowTooltip() override;
+
+    // The origin moves by that many pixels (-1: the option
+    // "scrolling_speed"); a pending press point keeps to its spot of the map.
+    void ScrollUp(int32_t pixels);
+    void ScrollDown(int32_t pixels);
+    void ScrollLeft(int32_t pixels);
+    void ScrollRight(int32_t pixels);
+
+    // The widget laid over the view's edges (the map frame): it is drawn
+    // again after every frame of the view, so it stays over the picture. A
+    // new frame redraws in full once.
+    void SetFrame(Widget* frame);
+    bool full_redraw_requested() const { return full_redraw_requested_; }
+    void ClearFullRedrawRequest() { full_redraw_requested_ = false; }
+
+    // What the last frame found under the mouse, for the command queue.
+    const Entity* HoveredCharacter() override;
+    int32_t HoveredTileX() override { return hovered_x_; }
+    int32_t HoveredTileY() override { return hovered_y_; }
+    const ScriptedObject* HoveredFixture() override;
 
     // Centres the view on a cell: the visible window follows; with
     // `recompute_origin` the picture's origin moves onto the cell, with
@@ -95,6 +128,9 @@ public:
     // The cell the mouse pointed at in the last frame; -1, -1 for none.
     int32_t hovered_x() const { return hovered_x_; }
     int32_t hovered_y() const { return hovered_y_; }
+    // The view pixel of the pending left press; -1, -1 for none.
+    int32_t press_x() const { return press_x_; }
+    int32_t press_y() const { return press_y_; }
     // The cell at the centre, null off the map.
     IsoTile* CentreCell() const;
     // A cell of the view's diamond and its anchor on the surface.
@@ -130,6 +166,8 @@ private:
     void UpdateAmbientSounds();
     void SetWindow();
     void CellToView(int32_t x, int32_t y, int32_t* px, int32_t* py) const;
+    void Scroll(int32_t dx, int32_t dy);
+    void PostCommand(CommandCode code, intptr_t b);
 
     Game& game_;
     WorldMap& world_;
@@ -142,6 +180,8 @@ private:
     int32_t press_x_ = -1, press_y_ = -1;
     const CharacterItem* followed_ = nullptr;
     bool distortion_ = false;
+    Widget* frame_ = nullptr;
+    bool full_redraw_requested_ = false;
     std::vector<ViewCell> view_cells_;
     int32_t cells_drawn_ = 0;
 };

@@ -111,7 +111,13 @@ int ExecuteCommand(const Command& command) {
         case CommandCode::kShowFps:
             show_fps = show_fps ? 0 : 1;
             break;
+        case CommandCode::kNone:
+            break;
         default:
+            // A command whose action is not part of the program yet is only
+            // written to the log.
+            Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
+                static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
             break;
     }
     return 1;

@@ -16,6 +16,7 @@
 #include "screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmds.h"
+#include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "worldmap.h"
@@ -27,8 +28,11 @@ constexpr char kTown[] = "TOWN";
 constexpr int32_t kNoon = 12 * 3600;
 // How far around the entry point the town is known at the start, and how
 // far the lookout sees each frame.
-constexpr int32_t kKnownRadius = 12;
+constexpr int32_t kKnownRadius = 9;
 constexpr int32_t kLookoutSight = 7;
+// Where the in-game screen has the map: the view inside its frame.
+constexpr int32_t kViewX = 81, kViewY = 19, kViewWidth = 540, kViewHeight = 324;
+constexpr int32_t kFrameX = 74, kFrameY = 12, kFrameWidth = 556, kFrameHeight = 343;
 
 bool ChunkOrEmpty(int32_t n, std::string* text) {
     if (FetchArchiveScriptChunk(n, text)) return true;
@@ -54,14 +58,25 @@ private:
 
 class TownView : public InGameScreen, public GameScreen {
 public:
-    explicit TownView(Game& game) : game_(game), menu_key_(game), view_(std::make_unique<MapView>(game)) {
+    explicit TownView(Game& game)
+        : game_(game), menu_key_(game), view_(std::make_unique<MapView>(game)), frame_(std::make_unique<MapFrame>()) {
         game.GetCalendar()->SetRound(kNoon);
-        view_->SetGeometry(0, 0, SCREEN_W, SCREEN_H);
+        view_->SetGeometry(kViewX, kViewY, kViewWidth, kViewHeight);
+        frame_->SetGeometry(kFrameX, kFrameY, kFrameWidth, kFrameHeight);
+        frame_->SetMapView(view_.get(), kViewX - kFrameX, kViewY - kFrameY);
         dialog_.SetSaveUnder(false);
         dialog_.AddWidget(&menu_key_);
+        // The queue takes the keys, and learns from the view what a click
+        // on the map is over.
         commands_ = dynamic_cast<Commands*>(game.Commands());
-        if (commands_) dialog_.AddWidget(commands_);
+        if (commands_) {
+            CommandSeams seams;
+            seams.map = view_.get();
+            commands_->Connect(seams);
+            dialog_.AddWidget(commands_);
+        }
         dialog_.AddWidget(view_.get());
+        dialog_.AddWidget(frame_.get());
         SetGameScreen(this);
         game.SetMap(FourCharacterId(kTown));
         PlaceLookout();
@@ -73,9 +88,14 @@ public:
         if (!view_) return;
         dialog_.Close();
         if (CurrentGameScreen() == this) SetGameScreen(nullptr);
-        if (commands_) dialog_.RemoveWidget(commands_);
+        if (commands_) {
+            commands_->Connect(CommandSeams{});
+            dialog_.RemoveWidget(commands_);
+        }
+        dialog_.RemoveWidget(frame_.get());
         dialog_.RemoveWidget(view_.get());
         commands_ = nullptr;
+        frame_.reset();
         view_.reset();
     }
 
@@ -90,6 +110,9 @@ public:
     }
     void UpdateScreen() override {
         if (dialog_.Update()) dialog_.Broadcast(MSG_IDLE, 0);
+    }
+    void ScrollMapViewAtEdges() override {
+        if (!dialog_.IsFrozen()) ScrollAtEdges(*view_, frame_.get(), gui_mouse_x(), gui_mouse_y(), SCREEN_W, SCREEN_H);
     }
     void SaveMapView(SaveStream& stream) override { view_->Save(stream); }
     void LoadMapView(LoadStream& stream) override { view_->Load(stream); }
@@ -116,6 +139,7 @@ private:
     MenuKey menu_key_;
     Commands* commands_ = nullptr;
     std::unique_ptr<MapView> view_;
+    std::unique_ptr<MapFrame> frame_;
 };
 
 std::unique_ptr<InGameScreen> MakeTownView(Game& game) { return std::make_unique<TownView>(game); }

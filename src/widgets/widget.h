@@ -203,6 +203,10 @@ public:
     int32_t TextColour() const;
 
 protected:
+    // For a widget whose tooltip another widget shows on its behalf: it
+    // takes that widget's state as its own, so its idle handling hides the
+    // tooltip at the next input.
+    void MirrorTooltipShown(bool shown) { tooltip_shown_ = shown; }
     // Sends one of the program's messages to the parent through the owner
     // dialog (to the whole dialog without a parent); D_O_K outside a dialog.
     int NotifyParent(int msg, int c);

@@ -1,5 +1,9 @@
 // What ./play shows after New game until the in-game screen exists: the town
-// under the noon sky, seen around the town's first entry point.
+// under the noon sky, seen around the town's first entry point in the map
+// view inside its frame, where the in-game screen has them; a click on the
+// map becomes the command to walk there (which nothing carries out yet), and
+// a press held on the frame's border scrolls the view. End game in the game
+// menu, then Exit, ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,20 +19,26 @@ namespace {
 
 // What the driving thread needs: it runs as a plain function.
 const e2e::Sandbox* running_in = nullptr;
-bool screenshot_taken = false;
+bool town_taken = false, click_logged = false, scrolled_taken = false;
 int origin_x = -1, origin_y = -1;
 
-// Picture points: the view is centred on the first entry point, cell
-// (2, 19) on the west road; a cell (x + 1, y) is 24 pixels right and 12
-// down, a cell (x, y - 1) 24 right and 12 up.
+// Picture points: the view (540 x 324 at (81, 19), its frame 556 x 343 at
+// (74, 12)) is centred on the first entry point, cell (2, 19) on the west
+// road, whose anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right
+// and 12 down, a cell (x, y - 1) 24 right and 12 up.
 struct Point {
     int x, y;
 };
-constexpr Point kSeenGrass{392, 204};     // (2, 16): grass the lookout sees
-constexpr Point kSeenRoad{344, 252};      // (3, 19): the road under the lookout
-constexpr Point kExploredRoad{560, 360};  // (12, 19): the road known but not in sight
-constexpr Point kUnexplored{296, 468};    // (11, 29): never explored
-constexpr Point kOutside{60, 60};         // beyond the map's west edge
+constexpr Point kSeenGrass{423, 145};     // (2, 16): grass the lookout sees
+constexpr Point kSeenRoad{375, 193};      // (3, 19): the road under the lookout
+constexpr Point kExploredRoad{543, 277};  // (10, 19): the road known but not in sight
+constexpr Point kUnexplored{543, 325};    // (12, 21): never explored
+constexpr Point kOutside{100, 60};        // beyond the map's west edge
+constexpr Point kFrameBorder{77, 150};    // the frame's left side
+constexpr Point kFrameCorner{82, 29};     // its corner piece over the view
+constexpr Point kNeutral{320, 420};       // below the frame, on no edge
+constexpr Point kLeftBand{77, 181};       // where a held press scrolls left
+const char kWalkToRoad[] = "Command 3004 (3, 19, 0) is not carried out";
 
 int Sum(const e2e::Rgb& c) { return c.r + c.g + c.b; }
 
@@ -36,72 +46,150 @@ bool TownDrawn(const e2e::XwdImage& shot) {
     return Sum(shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y)) > 0;
 }
 
+bool Logged(const std::string& line) {
+    return running_in->ReadFile("log.txt").find(line + "\n") != std::string::npos;
+}
+
+void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, origin_x + p.x, origin_y + p.y); }
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Starts a new game from the main menu, waits for the town, moves the
-// pointer off it and photographs the screen; then ends the game from the game
-// menu and leaves the program.
-void PhotographTheTownThenLeave(const std::string& display) {
+// Starts a new game from the main menu, waits for the town, photographs it,
+// clicks the road under the lookout until the log shows the command, holds a
+// press on the frame's left band, photographs the town again, then ends the
+// game from the game menu and leaves the program.
+void PlayInTheTownThenLeave(const std::string& display) {
     int x = 0, y = 0;
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, x + 630, y + 470);  // the window takes the keys
+    // The window takes the keys once clicked; New game has the focus.
+    e2e::PressAndRelease(display, origin_x + 630, origin_y + 470);
     Pause(1500);
-    e2e::SendKeys(display, "Return");  // New game
+    e2e::SendKeys(display, "Return");
     // The first move into the window only enters it.
-    e2e::MovePointer(display, x + 630, y + 470);
-    e2e::MovePointer(display, x + 639, y + 479);
-    const std::string path = running_in->Path("town.xwd");
-    for (int attempt = 0; attempt < 60 && !screenshot_taken; ++attempt) {
+    MoveTo(display, {kNeutral.x + 10, kNeutral.y});
+    MoveTo(display, kNeutral);
+    const std::string town = running_in->Path("town.xwd");
+    for (int attempt = 0; attempt < 60 && !town_taken; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         e2e::XwdImage shot;
-        screenshot_taken = e2e::Screenshot(display, path) && shot.Load(path) && TownDrawn(shot);
+        town_taken = e2e::Screenshot(display, town) && shot.Load(town) && TownDrawn(shot);
     }
     // A few more frames, then the picture that is checked.
-    Pause(500);
-    screenshot_taken = screenshot_taken && e2e::Screenshot(display, path);
-    for (const char* key : {"Escape", "e", "y", "Escape", "y"}) {  // End game, Exit
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    town_taken = town_taken && e2e::Screenshot(display, town);
+
+    for (int attempt = 0; attempt < 5 && !click_logged; ++attempt) {
+        e2e::PressAndRelease(display, origin_x + kSeenRoad.x, origin_y + kSeenRoad.y);
+        for (int wait = 0; wait < 20 && !click_logged; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            click_logged = Logged(kWalkToRoad);
+        }
+    }
+    MoveTo(display, kNeutral);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string before = running_in->Path("before.xwd");
+    const std::string after = running_in->Path("after.xwd");
+    if (e2e::Screenshot(display, before)) {
+        e2e::PressAndRelease(display, origin_x + kLeftBand.x, origin_y + kLeftBand.y, 1000);
+        MoveTo(display, kNeutral);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        scrolled_taken = e2e::Screenshot(display, after);
+    }
+    for (const char* key : {"Escape", "e", "y", "Escape", "y"}) {  // End game, then Exit
         e2e::SendKeys(display, key);
         Pause(1000);
     }
 }
 
+std::string Show(const e2e::Rgb& c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+// The shift to the right (1 to 300 pixels) that makes most of a band of
+// rows of `before` reappear in `after`, and the share of its pixels that
+// then match.
+int BestShift(const e2e::XwdImage& before, const e2e::XwdImage& after, double* matching) {
+    int best = 0, best_count = -1, total = 0;
+    for (int shift = 1; shift <= 300; ++shift) {
+        int count = 0;
+        total = 0;
+        for (int y = 140; y <= 300; y += 8)
+            for (int x = 90; x + shift < 615; x += 3) {
+                ++total;
+                if (Near(before.At(origin_x + x, origin_y + y), after.At(origin_x + x + shift, origin_y + y))) ++count;
+            }
+        if (count > best_count) {
+            best_count = count;
+            best = shift;
+            *matching = total ? static_cast<double>(count) / total : 0;
+        }
+    }
+    return best;
+}
+
 using PlayTest = e2e::XServerTest;
 
-TEST_F(PlayTest, ANewGameShowsTheTownAroundItsFirstEntryPoint) {
+TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFromTheFrame) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
     running_in = &sandbox_;
-    screenshot_taken = false;
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PhotographTheTownThenLeave);
+    town_taken = click_logged = scrolled_taken = false;
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PlayInTheTownThenLeave);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    ASSERT_TRUE(screenshot_taken);
+    ASSERT_TRUE(town_taken);
 
     e2e::XwdImage shot;
     ASSERT_TRUE(shot.Load(sandbox_.Path("town.xwd")));
     const auto at = [&shot](Point p) { return shot.At(origin_x + p.x, origin_y + p.y); };
     const e2e::Rgb grass = at(kSeenGrass), road = at(kSeenRoad), known = at(kExploredRoad);
     const e2e::Rgb dark = at(kUnexplored), outside = at(kOutside);
-    const auto show = [](const e2e::Rgb& c) {
-        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-    };
     // Grass in daylight: green above red and blue, and bright.
-    EXPECT_GT(grass.g, grass.r) << show(grass);
-    EXPECT_GT(grass.g, grass.b) << show(grass);
-    EXPECT_GT(grass.g, 70) << show(grass);
+    EXPECT_GT(grass.g, grass.r) << Show(grass);
+    EXPECT_GT(grass.g, grass.b) << Show(grass);
+    EXPECT_GT(grass.g, 70) << Show(grass);
     // The road's stones are grey, and out of sight at half their light.
-    EXPECT_LT(std::abs(road.r - road.b), 40) << show(road);
-    EXPECT_GT(Sum(road), 300) << show(road);
-    EXPECT_GT(Sum(known), 0) << show(known);
-    EXPECT_LT(Sum(known) * 3, Sum(road) * 2) << show(known) << " against " << show(road);
-    EXPECT_EQ(dark, (e2e::Rgb{0, 0, 0})) << show(dark);
-    EXPECT_GT(Sum(outside), 0) << show(outside);
-    EXPECT_GT(outside.b, outside.r) << show(outside);
+    EXPECT_LT(std::abs(road.r - road.b), 40) << Show(road);
+    EXPECT_GT(Sum(road), 300) << Show(road);
+    EXPECT_GT(Sum(known), 0) << Show(known);
+    EXPECT_LT(Sum(known) * 3, Sum(road) * 2) << Show(known) << " against " << Show(road);
+    EXPECT_EQ(dark, (e2e::Rgb{0, 0, 0})) << Show(dark);
+    EXPECT_GT(Sum(outside), 0) << Show(outside);
+    EXPECT_GT(outside.b, outside.r) << Show(outside);
+    // The frame: grey iron beside the view, a bronze corner piece over it.
+    const e2e::Rgb border = at(kFrameBorder), corner = at(kFrameCorner);
+    EXPECT_GT(Sum(border), 60) << Show(border);
+    EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
+    EXPECT_GT(corner.r, corner.b + 20) << Show(corner);
+    // Nothing but the map and its frame yet, on the screen's grey background.
+    const e2e::Rgb background = at({20, 240});
+    EXPECT_GT(Sum(background), 0) << Show(background);
+    EXPECT_LT(std::abs(background.r - background.b), 30) << Show(background);
+
+    // The click on the road became the command to walk there.
+    EXPECT_TRUE(click_logged) << sandbox_.ReadFile("log.txt");
+
+    // The press held on the left band moved the picture right, the frame
+    // staying where it was.
+    ASSERT_TRUE(scrolled_taken);
+    e2e::XwdImage before, after;
+    ASSERT_TRUE(before.Load(sandbox_.Path("before.xwd")));
+    ASSERT_TRUE(after.Load(sandbox_.Path("after.xwd")));
+    double matching = 0;
+    const int shift = BestShift(before, after, &matching);
+    EXPECT_GE(shift, 20);
+    EXPECT_GT(matching, 0.9) << "shift " << shift;
+    EXPECT_EQ(before.At(origin_x + kFrameBorder.x, origin_y + kFrameBorder.y),
+              after.At(origin_x + kFrameBorder.x, origin_y + kFrameBorder.y));
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ public:
         Log(CurrentGame() == game_ ? "update" : "wrong: updated for another game");
         dialog_.Update();
     }
+    void ScrollMapViewAtEdges() override { Check("scroll"); }
     void SaveMapView(SaveStream&) override {}
     void LoadMapView(LoadStream&) override {}
 

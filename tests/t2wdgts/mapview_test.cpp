@@ -533,6 +533,7 @@ public:
         return true;
     }
     void UpdateScreen() override {}
+    void ScrollMapViewAtEdges() override {}
     void SaveMapView(SaveStream& stream) override { view_->Save(stream); }
     void LoadMapView(LoadStream& stream) override { view_->Load(stream); }
 
