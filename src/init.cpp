@@ -36,9 +36,12 @@
 #include "dialog.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
+#include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
 #include "t2wdgts/mapview.h"
+#include "tamrel2/townview.h"
+#include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
 #include "widgets/skin.h"
@@ -298,6 +301,12 @@ void SetupGraphicsMode() {
     }
     CreateScreenBuffer();
     PrepareBackBuffer();
+    DrawWidgetBackground(0, 0, GetBackBuffer()->w, GetBackBuffer()->h);
+    // The X11 drivers refuse the pausing mode and keep running in the
+    // background; the callbacks still stop the game clock meanwhile.
+    set_display_switch_mode(SWITCH_PAUSE);
+    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
+    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
 }
 
 void OnDisplaySwitchOut() {
@@ -323,8 +332,6 @@ void InitProgram() {
     InstallInputAndTimer();
     freeze_mouse_flag = TRUE;
     SetupGraphicsMode();
-    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
-    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
     InstallSound();
     StartSoundAndMusic();
     LoadFonts();
@@ -333,6 +340,7 @@ void InitProgram() {
     SetCommandQueueMaker(MakeCommands);
     SetConsoleMaker(MakeConsole);
     SetScriptErrorShower(ShowScriptError);
+    InstallTownView();
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     InitTileColours();
@@ -350,6 +358,9 @@ void InitProgram() {
 
 void ShutdownGame() {
     GameTimer::Suspend();
+    // The game's screen gives the pointer back as it closes: the game goes
+    // before the pointer is cleared.
+    EndCurrentGame();
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
     SetDefaultMouseCursor(nullptr);

@@ -118,18 +118,6 @@ std::string directory_storage;
 // A rejected value is shown with at most this many bytes.
 constexpr size_t kEchoLimit = 40;
 
-// Decimal only: "016" is sixteen, and "0x10" is no number.
-bool ParseWholeNumber(const char* text, int32_t* out) {
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
-    *out = static_cast<int32_t>(value);
-    return true;
-}
-
 // A value as a message shows it: cut between characters after kEchoLimit
 // bytes, control characters escaped.
 std::string Echo(const char* text) {
@@ -195,6 +183,24 @@ void Store(int32_t& variable, int32_t value) {
 }
 
 }  // namespace
+
+// Decimal only: "016" is sixteen, and "0x10" is no number.
+bool ParseWholeNumber(const char* text, int32_t* out) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+const IntOption* FindIntOption(const int32_t* value) {
+    for (const IntOption& option : kIntOptions)
+        if (option.value == value) return &option;
+    return nullptr;
+}
 
 bool Accepts(const IntOption& option, int32_t value) {
     if (value < option.min || value > option.max) return false;

@@ -134,6 +134,13 @@ struct IntOption {
 // Whether the option takes the value.
 bool Accepts(const IntOption& option, int32_t value);
 
+// The option whose variable this is, or null.
+const IntOption* FindIntOption(const int32_t* value);
+
+// A decimal whole number that fits 32 bits, with blanks allowed after it:
+// "016" is sixteen, while "0x10", "12abc" and "" are no number.
+bool ParseWholeNumber(const char* text, int32_t* out);
+
 // Every integer option, in reading order.
 const IntOption* IntOptions(int* count);
 

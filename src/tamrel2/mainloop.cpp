@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cmdqueue.h"
+#include "dialogs/basedlgs.h"
 #include "game.h"
 #include "init.h"
 #include "support/dirtyrct.h"
@@ -12,7 +13,9 @@
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
-#include "tamrel2/demo.h"
+#include "t2dlgs/gamestart.h"
+#include "t2dlgs/mainmenu.h"
+#include "t2wdgts/console.h"
 
 int32_t show_fps = 0;
 
@@ -76,6 +79,23 @@ void RunGame(GameShell& shell) {
 
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
+        case CommandCode::kExit:
+            if (YesNo("Are you sure you want to exit ?") == kResultYes) {
+                EndCurrentGame();
+                ShutdownGame();
+            }
+            break;
+        case CommandCode::kGameMenu: {
+            // Its buttons act through their callbacks; a new game it starts
+            // is the current one from then on.
+            MainMenuDialog menu(CurrentGame());
+            menu.Run();
+            break;
+        }
+        case CommandCode::kEndGame:
+            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kResultYes) break;
+            EndCurrentGame();
+            return 0;
         case CommandCode::kPause:
             GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
             break;
@@ -128,6 +148,24 @@ public:
     }
 };
 
+// The real program's outer loop: the main menu without a game, the exit
+// question in a message box.
+class MenuShell : public GameShell {
+public:
+    void ShowTipOfTheDay() override {}
+    int RunMainMenu() override {
+        MainMenuDialog menu(nullptr);
+        return menu.Run();
+    }
+    bool AskYesNo(const char* question) override { return YesNo("%s", question) == kResultYes; }
+    FrameHost& Frame() override { return CurrentGameFrame(); }
+    void ScrollConsoleToEnd() override {
+        const Game* game = CurrentGame();
+        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
+    }
+    void Shutdown() override { ShutdownGame(); }
+};
+
 }  // namespace
 
 FrameHost& CurrentGameFrame() {
@@ -135,5 +173,7 @@ FrameHost& CurrentGameFrame() {
     return frame;
 }
 
-// Until the main menu exists the program shows the town.
-GameShell& ProductionShell() { return DemonstrationShell(); }
+GameShell& ProductionShell() {
+    static MenuShell shell;
+    return shell;
+}

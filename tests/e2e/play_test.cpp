@@ -1,8 +1,9 @@
-// What ./play shows until the main menu exists: the town under the noon sky,
-// seen around the town's first entry point in the map view inside its
-// frame, where the in-game screen has them; a click on the map becomes the
-// command to walk there (which nothing carries out yet), and a press held
-// on the frame's border scrolls the view; Escape ends it.
+// What ./play shows after New game until the in-game screen exists: the town
+// under the noon sky, seen around the town's first entry point in the map
+// view inside its frame, where the in-game screen has them; a click on the
+// map becomes the command to walk there (which nothing carries out yet), and
+// a press held on the frame's border scrolls the view. End game in the game
+// menu, then Exit, ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,14 +52,21 @@ bool Logged(const std::string& line) {
 
 void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, origin_x + p.x, origin_y + p.y); }
 
-// Waits for the town, photographs it, clicks the road under the lookout
-// until the log shows the command, holds a press on the frame's left band,
-// photographs the town again and leaves with Escape.
-void PlayInTheTownThenEscape(const std::string& display) {
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Starts a new game from the main menu, waits for the town, photographs it,
+// clicks the road under the lookout until the log shows the command, holds a
+// press on the frame's left band, photographs the town again, then ends the
+// game from the game menu and leaves the program.
+void PlayInTheTownThenLeave(const std::string& display) {
     int x = 0, y = 0;
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
     origin_x = x;
     origin_y = y;
+    // The window takes the keys once clicked; New game has the focus.
+    e2e::PressAndRelease(display, origin_x + 630, origin_y + 470);
+    Pause(1500);
+    e2e::SendKeys(display, "Return");
     // The first move into the window only enters it.
     MoveTo(display, {kNeutral.x + 10, kNeutral.y});
     MoveTo(display, kNeutral);
@@ -89,7 +97,10 @@ void PlayInTheTownThenEscape(const std::string& display) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         scrolled_taken = e2e::Screenshot(display, after);
     }
-    e2e::SendKeys(display, "Escape");
+    for (const char* key : {"Escape", "e", "y", "Escape", "y"}) {  // End game, then Exit
+        e2e::SendKeys(display, key);
+        Pause(1000);
+    }
 }
 
 std::string Show(const e2e::Rgb& c) {
@@ -124,14 +135,14 @@ int BestShift(const e2e::XwdImage& before, const e2e::XwdImage& after, double* m
 
 using PlayTest = e2e::XServerTest;
 
-TEST_F(PlayTest, TheTownShowsInItsFrameTakesAClickAsACommandAndScrollsFromTheFrameUntilEscape) {
+TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFromTheFrame) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
     running_in = &sandbox_;
     town_taken = click_logged = scrolled_taken = false;
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PlayInTheTownThenEscape);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PlayInTheTownThenLeave);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -159,7 +170,10 @@ TEST_F(PlayTest, TheTownShowsInItsFrameTakesAClickAsACommandAndScrollsFromTheFra
     EXPECT_GT(Sum(border), 60) << Show(border);
     EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
     EXPECT_GT(corner.r, corner.b + 20) << Show(corner);
-    EXPECT_EQ(Sum(at({20, 240})), 0) << "nothing but the map and its frame yet";
+    // Nothing but the map and its frame yet, on the screen's grey background.
+    const e2e::Rgb background = at({20, 240});
+    EXPECT_GT(Sum(background), 0) << Show(background);
+    EXPECT_LT(std::abs(background.r - background.b), 30) << Show(background);
 
     // The click on the road became the command to walk there.
     EXPECT_TRUE(click_logged) << sandbox_.ReadFile("log.txt");

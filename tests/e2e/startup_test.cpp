@@ -88,21 +88,23 @@ TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
 }
 
 // With the demonstration data in place start-up loads the fonts and goes on
-// to what stands in for the main menu, the town (tests/e2e/play_test.cpp),
-// which Escape leaves.
-void EscapeOnceTheWindowShows(const std::string& display) {
+// to the main menu (tests/e2e/menu_test.cpp), which Escape and Yes to the
+// question leave.
+void LeaveOnceTheWindowShows(const std::string& display) {
     int x = 0, y = 0;
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     e2e::SendKeys(display, "Escape");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    e2e::SendKeys(display, "y");
 }
 
-TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheTown) {
+TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     ASSERT_TRUE(sandbox_.Exists("font.tpk"));
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, EscapeOnceTheWindowShows);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(r.signal, 0);
@@ -116,8 +118,8 @@ TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
-    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, EscapeOnceTheWindowShows);
-    const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, EscapeOnceTheWindowShows);
+    const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
+    const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_EQ(quiet.exit_status, 0) << quiet.err;
     EXPECT_EQ(sound.exit_status, quiet.exit_status);
     EXPECT_EQ(sound.signal, 0);

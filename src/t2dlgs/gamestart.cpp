@@ -1,0 +1,59 @@
+#include "t2dlgs/gamestart.h"
+
+#include "cmdqueue.h"
+#include "dialogs/basedlgs.h"
+#include "game.h"
+#include "itemmngr.h"
+#include "scenaric.h"
+#include "support/gametimer.h"
+#include "widgets/background.h"
+#include "widgets/dialog.h"
+
+namespace {
+
+InGameScreenMaker screen_maker = nullptr;
+std::unique_ptr<Game> running_game;
+std::unique_ptr<InGameScreen> running_screen;
+
+// Every bit: the whole party.
+constexpr intptr_t kWholePartyMask = -1;
+
+void FormParty(Game& game) {
+    ItemManager& items = *game.Items();
+    const auto& player_characters = items.PlayerCharacters();
+    for (int32_t i = 0; i < player_characters.Count(); ++i) items.AddToParty(player_characters.At(i));
+}
+
+}  // namespace
+
+void SetInGameScreenMaker(InGameScreenMaker maker) { screen_maker = maker; }
+
+InGameScreen* CurrentInGameScreen() { return running_screen.get(); }
+
+void CreateGame() {
+    EndCurrentGame();
+    WaitNotice* notice = WaitWindow("Loading");
+    running_game = std::make_unique<Game>();
+    // Scripts that run while the game is built find it as the current one.
+    SetCurrentGame(running_game.get());
+    running_game->Init();
+    if (screen_maker) running_screen = screen_maker(*running_game);
+    running_game->RunStartScript();
+    FormParty(*running_game);
+    if (CommandQueue* commands = running_game->Commands())
+        commands->Post(CommandCode::kSelect, 0, kWholePartyMask, 0);
+    CloseWaitWindow(notice);
+    GameTimer::Resume();
+}
+
+void EndCurrentGame() {
+    if (!running_game) return;
+    GameTimer::Suspend();
+    if (running_screen) running_screen->CloseScreen();
+    running_game.reset();
+    SetCurrentGame(nullptr);
+    running_screen.reset();
+    // A scene the game's scripts were playing ends with it.
+    SetPlayerControl();
+    DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
+}
