@@ -63,9 +63,11 @@ bool Question(const e2e::XwdImage& shot) {
     return Count(shot, 104, 230, 176, 250, IsInk) > 10 && !TechDialog(shot) && !SoundDialog(shot);
 }
 // The town under the noon sky, and no menu over it.
+bool IsGrass(const e2e::Rgb& c) { return c.g > c.r && c.g > c.b && c.g > 70; }
 bool Town(const e2e::XwdImage& shot) {
-    const e2e::Rgb grass = shot.At(origin_x + 392, origin_y + 204);
-    return grass.g > grass.r && grass.g > grass.b && grass.g > 70 && ButtonInk(shot, 142) == 0 &&
+    // Where the view is scrolled to depends on where the party stands, so
+    // the test is for plenty of lit grass anywhere in the map's frame.
+    return Count(shot, 90, 30, 600, 320, IsGrass) > 20000 && ButtonInk(shot, 142) == 0 &&
            ButtonInk(shot, 126) == 0 && !Question(shot);
 }
 bool OptionsMenu(const e2e::XwdImage& shot) { return OptionsMenuButtons(shot) && !Question(shot); }
