@@ -1,6 +1,8 @@
 // What the program runs until the main menu exists: a game whose current map
 // is the town, shown in a map view inside its frame where the in-game screen
-// has them, centred on the town's first entry point, until Escape.
+// has them, with the demonstration party on the town's first entry point
+// (tamrel2/demoparty.h), the view centred on it, until Escape. A click on the
+// map walks the party there.
 #pragma once
 
 #include "tamrel2/mainloop.h"

@@ -13,6 +13,7 @@
 #include "support/options.h"
 #include "support/slicer.h"
 #include "tamrel2/demo.h"
+#include "tamrel2/worldcmds.h"
 
 int32_t show_fps = 0;
 
@@ -96,8 +97,9 @@ int ExecuteCommand(const Command& command) {
         default:
             // A command whose action is not part of the program yet is only
             // written to the log.
-            Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
-                static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
+            if (!ExecuteWorldCommand(command))
+                Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
+                    static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
             break;
     }
     return 1;
