@@ -32,10 +32,11 @@ int32_t ContentsY(const IsoTile& cell, int32_t py) {
     return py - cell.height + ((cell.flags & kTileSunken) ? kSunkenDrop : 0);
 }
 
-// The sprite's current frame and where it goes relative to a point.
-const Sprite* CurrentFrame(const IsoSprite* sprite, int32_t* dx, int32_t* dy) {
+// The sprite's current frame and where it goes relative to a point: as
+// `player` plays it, or without one as the sprite's own player does.
+const Sprite* CurrentFrame(const IsoSprite* sprite, int32_t* dx, int32_t* dy, const AnimPlayer* player = nullptr) {
     if (!sprite) return nullptr;
-    const AnimPlayer* player = sprite->GetPlayer();
+    if (!player) player = sprite->GetPlayer();
     if (!player) return nullptr;
     const int32_t frame = player->GetFrame();
     if (frame < 0 || frame >= sprite->GetFrameCount()) return nullptr;
@@ -45,9 +46,10 @@ const Sprite* CurrentFrame(const IsoSprite* sprite, int32_t* dx, int32_t* dy) {
 }
 
 // Lit, opaque or see-through at `opacity`.
-void DrawSprite(const IsoSprite* sprite, BITMAP* bitmap, int32_t x, int32_t y, uint32_t light, int32_t opacity) {
+void DrawSprite(const IsoSprite* sprite, BITMAP* bitmap, int32_t x, int32_t y, uint32_t light, int32_t opacity,
+                const AnimPlayer* player = nullptr) {
     int32_t dx = 0, dy = 0;
-    const Sprite* frame = CurrentFrame(sprite, &dx, &dy);
+    const Sprite* frame = CurrentFrame(sprite, &dx, &dy, player);
     if (!frame) return;
     if (opacity == kOpaque)
         frame->DrawLit(bitmap, x + dx, y + dy, light);
@@ -127,7 +129,7 @@ void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
         const int32_t fx = c.px + look.x, fy = contents_y + look.y;
         for (const FigureEffect& effect : look.back_effects)
             DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity);
-        DrawSprite(look.body, c.bitmap, fx, fy, look.own_light ? c.light : c.character_light, opacity);
+        DrawSprite(look.body, c.bitmap, fx, fy, look.own_light ? c.light : c.character_light, opacity, look.player);
         for (const FigureEffect& effect : look.front_effects)
             DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity);
     }
@@ -260,7 +262,7 @@ void DrawCellGhost(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool a
             const FigureLook look = world->LookOf(character);
             DrawEllipse(cell, bitmap, px, py, kEllipseRadius, character, look, kGhostOpacity);
             DrawSprite(look.body, bitmap, px + look.x, contents_y + look.y,
-                       look.own_light ? light : character_light, kGhostOpacity);
+                       look.own_light ? light : character_light, kGhostOpacity, look.player);
         }
         std::vector<CellPicture> missiles;
         world->MissilesOn(x, y, &missiles);

@@ -11,6 +11,7 @@
 
 #include "tileflags.h"
 
+class AnimPlayer;
 class Entity;
 class IsoSprite;
 class LightSource;
@@ -43,6 +44,9 @@ struct FigureEffect {
 // What drawing needs of a character standing on a cell.
 struct FigureLook {
     IsoSprite* body = nullptr;
+    // Where the character's own animation of the body stands; null: the
+    // body's shared player.
+    const AnimPlayer* player = nullptr;
     int32_t x = 0, y = 0;     // its pixel offset, between cells while walking
     bool own_light = false;   // lit by the cell's light instead of the character light
     Standing standing = Standing::kNeutral;

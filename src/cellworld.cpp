@@ -4,17 +4,24 @@
 #include "charview.h"
 #include "entity.h"
 #include "game.h"
+#include "isosprit.h"
 #include "itemmngr.h"
+#include "party.h"
 
 FigureLook GameCellWorld::LookOf(const Entity* character) {
     FigureLook look;
-    const auto* person = dynamic_cast<const Character*>(character);
+    // The cells hold their occupants as entities; drawing changes none.
+    auto* person = dynamic_cast<Character*>(const_cast<Entity*>(character));
     look.own_light = ViewTraitsOf(person).own_light;
+    if (!person) return look;
+    look.body = dynamic_cast<IsoSprite*>(person->GetSprite());
+    look.player = person->figure().player();
     const Game* game = CurrentGame();
-    const int32_t party_index = game && person ? game->Items()->IndexInParty(person) : -1;
+    const int32_t party_index = game ? game->Items()->IndexInParty(person) : -1;
     if (party_index >= 0) {
         look.standing = Standing::kPartyMember;
         look.party_index = party_index;
+        look.selected = party_index < 32 && ((Party::GetSelection() >> party_index) & 1u) != 0;
     }
     return look;
 }

@@ -1,9 +1,10 @@
 // The running game's world as the map cells draw it.
 //
-// Characters standing on a cell show their ellipse (party members as such)
-// and are lit as their view traits say; their figures and visual effects,
-// objects, map fixtures, missiles and effects show nothing and carry no light
-// yet: each fills in its answers here as its drawing arrives.
+// Characters standing on a cell show their ellipse (party members as such,
+// the selected ones doubled) and their figure, each playing at its own pace,
+// lit as their view traits say; their visual effects, objects, map fixtures,
+// missiles and effects show nothing and carry no light yet: each fills in
+// its answers here as its drawing arrives.
 #pragma once
 
 #include "celldraw.h"

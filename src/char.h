@@ -8,20 +8,27 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "affect.h"
+#include "charact.h"
 #include "charrec.h"
 #include "damage.h"
 #include "entity.h"
+#include "figure.h"
 #include "objrec.h"
 #include "ownimage.h"
+#include "path.h"
 #include "position.h"
 #include "swatch.h"
 
+class IsoTile;
 class ItemManager;
+class Location;
 class Object;
 
 // The characters' hooks, by trigger bit.
@@ -101,9 +108,9 @@ public:
 
     void Save(SaveStream& stream) override;
     // Fails on a wrong check word, a record the database lacks, a count the
-    // stream cannot hold, a reference to nothing, and any list that is not
-    // empty of the kinds that have no saved form yet (scheduled actions,
-    // visual effects, a path).
+    // stream cannot hold, a reference to nothing, a scheduled record of an
+    // unknown kind, a path that does not load, and any list that is not
+    // empty of the kinds that have no saved form yet (visual effects).
     void Load(LoadStream& stream) override;
 
     // Statistic i plus the bonuses of the equipped objects, at least 1; its
@@ -122,6 +129,14 @@ public:
     // first neighbour that does (row by row from y - 1, the exit cells
     // passed over); with none, the cell stays.
     void BeamToMap(uint32_t map, int32_t x, int32_t y);
+    // BeamToMap on the current map.
+    void BeamTo(int32_t x, int32_t y);
+    // Puts the character on the area's reference point of `map` (0: the
+    // current map), or on the current map, when that is taken, on the first
+    // free square of the rings around it that is no exit; the rings go on
+    // while they meet the area (the first two always) and the map.
+    void BeamToMapNear(uint32_t map, const Location& area);
+    void BeamToNear(const Location& area);
 
     void LearnSpell(int32_t id);   // appended when not known
     void ForgetSpell(int32_t id);  // the others keep their order
@@ -257,9 +272,93 @@ public:
     // this runs only in the item manager's walk, where a deletion waits for
     // the walk's end.
     int32_t Die();
-    // A character that has gone is no longer known as an enemy (and, once
-    // characters schedule actions, no longer their target).
+    // A character that has gone is no longer known as an enemy.
     void ForgetCharacter(const Character* gone);
+
+    // Actions: every change a character makes to the world. Each checks
+    // that it may happen, asks the hooks, changes the world, tells the
+    // player and sets the recovery timer; refusals are results (ActionResult
+    // and the inventory's codes), never errors. Hooks may delete the
+    // character or the objects: an action ends as soon as its character has
+    // gone.
+
+    // A step to (x, y) on the current map; without `perform` only whether it
+    // could be taken (0) or is blocked (kMoveBlocked). A step taken tells the
+    // scopes, lets the map take the character in (exploring, triggers,
+    // exits), costs recovery by the cell's cost and the step's length, and
+    // picks up what the options name.
+    int32_t PerformMove(int32_t x, int32_t y, bool perform);
+    // Takes `count` items (-1: all) of an object lying on the ground, when
+    // the character's "onget" and the object's "ontaken" allow it. An object
+    // that someone carries or a container holds is not taken.
+    int32_t PerformGet(Object* object, int32_t count);
+    // Puts `count` items (-1: all) of a carried object on the character's
+    // square, when the object's "ondropped" allows it.
+    int32_t PerformDrop(Object* object, int32_t count);
+    // The object's hook and then the character's must allow it; then the
+    // inventory's answer, told to a party member.
+    int32_t PerformEquip(Object* object);
+    int32_t PerformUnequip(Object* object);
+    // Casting and attacking arrive with spells and combat; until then each is
+    // refused with a message (kNotReady).
+    int32_t PerformCast(WorldObject* spell, const ActionTarget& target);
+    int32_t PerformAttack(Character* target, bool forced);
+    // The whole object goes to the receiver when the giver's "ongive" and
+    // the receiver's "ongiven" allow it; refused by the receiver, it comes
+    // back (kGiftRefused).
+    int32_t PerformGive(Object* object, Character* receiver);
+    // The object's "onuse"; an answer of 0 uses one item up, when the
+    // object is still carried.
+    int32_t PerformUse(Object* object);
+    // A talk with the other character, in the talk dialog.
+    int32_t PerformTalk(Character* other);
+    // Map fixtures arrive with their own kind; until then refused with a
+    // message (kOutOfReach).
+    int32_t PerformUseFixture(WorldObject* fixture);
+    // What stepping onto the cell costs: its movement-cost byte, or
+    // kStepImpossible for an exit cell unless `exit_allowed`, a blocked cell,
+    // and an occupied one unless `occupied_allowed`.
+    int32_t GetStepCost(const IsoTile& cell, bool occupied_allowed, bool exit_allowed) const;
+    static constexpr int32_t kStepImpossible = 0x7FFFFFFF;
+
+    // Scheduled actions: a queue of orders run once per think. The head
+    // walks the character along a found path until its target is within
+    // reach, then acts.
+
+    // Appends a record; a walk gets a delay budget of 6 to 25 thinks.
+    void ScheduleAction(ScheduledKind kind, const ActionTarget& target);
+    // Empties the queue and stops the walk under way.
+    void CancelScheduledActions();
+    // Drops the head record (none: nothing).
+    void PopScheduledAction();
+    // A walk at the head of the queue goes to (x, y) instead.
+    void RetargetScheduledWalk(int32_t x, int32_t y);
+    // One think's worth of the queue: a step of the walk under way, or
+    // finished records dropped and the head searched a way for or carried
+    // out. Nothing while the recovery timer runs.
+    void PerformScheduledActions();
+    // The "think" hook, and when it allows it (or there is none) the
+    // scheduled actions; for characters away from the current map the
+    // "farthink" hook alone.
+    void CallThink();
+    void CallFarThink();
+    const std::deque<ScheduledAction>& scheduled_actions() const { return scheduled_; }
+    // The walk under way, or null.
+    const Path* path() const { return path_.get(); }
+    // How its figure shows: facing its last step, walking while it walks.
+    const FigurePose& figure() const { return figure_; }
+    // Walks the path from now on, its first step at once; a first step that
+    // fails ends the walk and cancels the queue.
+    void StartWalking(std::unique_ptr<Path> path);
+
+    // The party (its list is the item manager's; the party flag follows
+    // it). Joining is refused to a seventh member.
+    void JoinParty();
+    void LeaveParty();
+    // Joins or leaves, and the portraits follow.
+    void ToggleParty();
+    // Moves the character between the player and non-player characters.
+    void SetPC(bool player);
 
     // The fixed block, copied from the record.
     int32_t Word(CharacterField word) const { return fixed_[word]; }
@@ -281,6 +380,9 @@ public:
     int32_t hit_points() const { return fixed_[kCharHitPoints]; }
     int32_t hands_in_use() const { return hands_in_use_; }
     int32_t change_counter() const { return change_counter_; }
+    // Every change of the list or of an equipped flag counts, and so does a
+    // drop the player asked for, taken or not: the item cells look again.
+    void NoteChange();
     const std::vector<int32_t>& known_spells() const { return known_spells_; }
     const std::vector<Affect>& affects() const { return affects_; }
 
@@ -325,8 +427,6 @@ private:
     void SetSpriteKind(int32_t kind);
     void RecomputeNameLength();
 
-    // Every change of the list or of an equipped flag counts.
-    void NoteChange();
     void AddHandsInUse(int64_t hands);
     // The position in the inventory, searched from the end; -1.
     int32_t IndexOfCarried(const Object* object) const;
@@ -350,7 +450,19 @@ private:
     void LoadCarried(LoadStream& stream);
     void LoadAffects(LoadStream& stream, uint32_t count);
     void LoadEnemies(LoadStream& stream);
-    void LoadEmptyLists(LoadStream& stream);
+    void SaveScheduled(SaveStream& stream) const;
+    void LoadScheduled(LoadStream& stream);
+    void LoadEffectsAndPath(LoadStream& stream);
+
+    // Actions and the queue.
+    bool StandsOnCurrentMap() const;
+    void UpdateFigure();
+    void AutoTake();
+    int32_t RefuseUntilArrived(const char* format);
+    bool IsScheduledFinished(const ScheduledAction& action) const;
+    void DropFinishedScheduled();
+    int32_t WalkPath();
+    void ActOnHead();
 
     ItemManager* items_;
     int32_t record_length_ = 0;
@@ -387,6 +499,11 @@ private:
 
     int32_t recovery_ = -1;
     int32_t speed_ = 0;
+    std::deque<ScheduledAction> scheduled_;
+    std::unique_ptr<Path> path_;
+    FigurePose figure_;
+    // A step was taken and its recovery still runs.
+    bool stepping_ = false;
     std::vector<int32_t> member_of_;
     std::vector<int32_t> protected_;
     std::vector<Character*> known_enemies_;

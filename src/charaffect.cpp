@@ -6,6 +6,7 @@
 #include "char.h"
 #include "itemmngr.h"
 #include "object.h"
+#include "party.h"
 #include "playrmsg.h"
 #include "support/random.h"
 #include "worldmap.h"
@@ -133,6 +134,7 @@ int32_t Character::Die() {
 }
 
 int32_t Character::Tick() {
+    UpdateFigure();
     // Alive again, by whatever means, since the last update.
     if (GetHP() > 0) death_reported_ = false;
     if (UpdateAffects() || death_reported_) return 1;
@@ -147,11 +149,13 @@ int32_t Character::Tick() {
 void Character::LeaveWorld(int32_t flags) {
     if (flags & kDeathDropsObjects) DropEverything();
     if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
-    if (items_->IsInParty(this)) items_->RemoveFromParty(this);
+    const bool was_member = items_->IsInParty(this);
+    if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
     // Fight groups, once there are any, let go of it here too.
     items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
     CallOnDeactivate();
+    if (was_member) Party::RefreshPortraits();
 }
 
 void Character::ForgetCharacter(const Character* gone) {

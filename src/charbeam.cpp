@@ -1,10 +1,12 @@
 // Putting characters on a map square at once, without walking: beaming, and
 // making a character where it is to stand.
 #include <cstdint>
+#include <limits>
 
 #include "char.h"
 #include "game.h"
 #include "itemmngr.h"
+#include "location.h"
 #include "worldmap.h"
 
 namespace {
@@ -27,7 +29,78 @@ void FindRoomAround(const WorldMap& world, const Character& character, int32_t* 
         }
 }
 
+// Whether some square of the ring of radius r around (cx, cy) lies on the
+// map: one of its four sides crosses it.
+bool RingTouchesMap(const WorldMap& world, int64_t cx, int64_t cy, int64_t r) {
+    const int64_t w = world.width(), h = world.height();
+    const bool columns_cross = cx - r < w && cx + r >= 0;
+    const bool rows_cross = cy - r < h && cy + r >= 0;
+    const bool top_or_bottom = (cy - r >= 0 && cy - r < h) || (cy + r >= 0 && cy + r < h);
+    const bool left_or_right = (cx - r >= 0 && cx - r < w) || (cx + r >= 0 && cx + r < w);
+    return (top_or_bottom && columns_cross) || (left_or_right && rows_cross);
+}
+
+bool FitsSquare(int64_t x, int64_t y) {
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+    return x >= kLow && x <= kHigh && y >= kLow && y <= kHigh;
+}
+
+bool IsRoom(const WorldMap& world, const Character& character, int64_t x, int64_t y) {
+    if (x < 0 || y < 0 || x >= world.width() || y >= world.height()) return false;
+    const auto cx = static_cast<int32_t>(x), cy = static_cast<int32_t>(y);
+    return !(world.Cell(cx, cy).flags & kTileExit) && world.BlocksMove(&character, cx, cy) == IsoTile::kFree;
+}
+
+// The area's reference point, or the first free square of the rings around
+// it, each ring tried in its fixed order: for k from -r to r - 1 the
+// squares (x + k, y - r), (x + k, y + r), (x - r, y + k), (x + r, y + k).
+// Every square of a ring is tried, in the area or not; the search ends
+// after a ring from the second on that does not meet the area at all, and
+// at the first ring wholly off the map, and then the reference point stays.
+void FindRoomNear(const WorldMap& world, const Character& character, const Location& area, int32_t* x,
+                  int32_t* y) {
+    const int64_t cx = *x, cy = *y;
+    if (Admits(world, character, *x, *y)) return;
+    for (int64_t r = 1; RingTouchesMap(world, cx, cy, r); ++r) {
+        bool meets_area = false;
+        for (int64_t k = -r; k < r; ++k) {
+            const int64_t squares[4][2] = {{cx + k, cy - r}, {cx + k, cy + r}, {cx - r, cy + k}, {cx + r, cy + k}};
+            for (const auto& square : squares) {
+                if (FitsSquare(square[0], square[1]) &&
+                    area.Contains(static_cast<int32_t>(square[0]), static_cast<int32_t>(square[1])))
+                    meets_area = true;
+                if (!IsRoom(world, character, square[0], square[1])) continue;
+                *x = static_cast<int32_t>(square[0]);
+                *y = static_cast<int32_t>(square[1]);
+                return;
+            }
+        }
+        if (r >= 2 && !meets_area) return;
+    }
+}
+
 }  // namespace
+
+void Character::BeamTo(int32_t x, int32_t y) { BeamToMap(0, x, y); }
+
+void Character::BeamToNear(const Location& area) { BeamToMapNear(0, area); }
+
+void Character::BeamToMapNear(uint32_t map, const Location& area) {
+    int32_t x = area.position().x, y = area.position().y;
+    Game* game = CurrentGame();
+    WorldMap* world = game ? game->Map() : nullptr;
+    if (!world) {
+        SetMap(map);
+        SetSquare(x, y);
+        return;
+    }
+    world->RemoveFromCell(*this);
+    if (map == 0) map = world->map_id();
+    if (world->HasMap() && map == world->map_id()) FindRoomNear(*world, *this, area, &x, &y);
+    SetMap(map);
+    SetSquare(x, y);
+    world->AddToCell(*this);
+}
 
 void Character::BeamToMap(uint32_t map, int32_t x, int32_t y) {
     Game* game = CurrentGame();

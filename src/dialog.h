@@ -43,6 +43,10 @@ public:
     virtual void Converse(Entity* speaker, Entity* listener, const std::string& words,
                           const std::vector<std::string>& keywords, int32_t context) = 0;
 
+    // The message box: the text and an OK button.
+    virtual void Message(const std::string& text) = 0;
+    // The OK/Cancel box: kModalOk, or kModalCancel for Cancel and Escape.
+    virtual int32_t OkCancel(const std::string& question) = 0;
     // The Yes/No box: kModalYes, kModalNo, or kModalCancel for Escape.
     virtual int32_t YesNo(const std::string& question) = 0;
     // The quantity box: the text before and after the number, the number

@@ -8,6 +8,7 @@
 #include "cmdqueue.h"
 #include "itemmngr.h"
 #include "lsmngr.h"
+#include "party.h"
 #include "playrmsg.h"
 #include "lua/luachunks.h"
 #include "lua/luastate.h"
@@ -95,8 +96,24 @@ void Game::Tick() {
     world_map_->OnFrame();
     const SoundListener listener = ListeningPoint();
     sound_list_->Update(listener.map, listener.x, listener.y);
+    Think();
     AnimateWorldSprites();
     if (GameScreen* screen = CurrentGameScreen()) screen->ScrollMapViewAtEdges();
+}
+
+// From the last character to the first: those standing on the current map
+// think (and run their scheduled actions), the others think from afar. A
+// character made meanwhile waits for the next tick; one deleted meanwhile
+// is passed over.
+void Game::Think() {
+    ItemManager& items = *item_manager_;
+    items.Walk(items.Characters(), WalkOrder::kLastToFirst, [this](Character* character) {
+        const Position& at = character->position();
+        if (world_map_->HasMap() && at.map == world_map_->map_id() && world_map_->Contains(at.x, at.y))
+            character->CallThink();
+        else
+            character->CallFarThink();
+    });
 }
 
 // The current map, heard from the first party member standing on it, else
@@ -120,6 +137,13 @@ void Game::Draw() {
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     ++GameTimer::frames_this_second;
     if (commands_) commands_->SetSubMode(hover_action_);
+}
+
+void Game::SelectWholeParty() {
+    if (!Party::Regroup()) return;
+    party_mode_ = 1;
+    const int32_t size = item_manager_->Party().Count();
+    Party::SetSelection(size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1u);
 }
 
 void Game::SetMap(uint32_t map) {

@@ -68,12 +68,17 @@ public:
     // The message log; null when no console maker is installed.
     GameConsole* Console() const { return console_.get(); }
     int32_t party_mode() const { return party_mode_; }
+    void set_party_mode(int32_t mode) { party_mode_ = mode; }
+    // The party regroups at its leader; when it does, it moves as one from
+    // then on, every member selected.
+    void SelectWholeParty();
     int32_t hover_action() const { return hover_action_; }
     // The map view sets it while it draws.
     void SetHoverAction(int32_t column) { hover_action_ = column; }
 
 private:
     SoundListener ListeningPoint() const;
+    void Think();
 
     // First made and last deleted: whatever runs while the game is built or
     // torn down (script hooks too) can still write to it.

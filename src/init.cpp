@@ -21,6 +21,7 @@
 #include "lua/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "party.h"
 #include "playrmsg.h"
 #include "sndmngr.h"
 #include "sndvoice.h"
@@ -347,6 +348,7 @@ void InitProgram() {
     InitLightTables();
     MapView::InitGraphics();
     SetCellWorld(&TheGameCellWorld());
+    SetPartySelection(&Party::ThePartySelection());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -374,6 +376,7 @@ void ShutdownGame() {
     SoundManager::Shutdown();
     InstallSoundVoices(nullptr);
     SetCellWorld(nullptr);
+    SetPartySelection(nullptr);
     MapView::ShutdownGraphics();
     FreeLightTables();
     ReleasePermanentSprites();

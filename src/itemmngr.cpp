@@ -69,6 +69,18 @@ std::unique_ptr<CharacterItem> ItemManager::RemoveCharacter(CharacterItem* chara
     return taken;
 }
 
+void ItemManager::MoveBetweenPlayerLists(CharacterItem* character, bool player) {
+    ReferringList<CharacterItem>& from = player ? non_player_characters_ : player_characters_;
+    ReferringList<CharacterItem>& to = player ? player_characters_ : non_player_characters_;
+    if (!characters_.Contains(character)) UnexpectedError(__LINE__);
+    if (walking())
+        from.Vacate(character);
+    else
+        from.Take(character);
+    untidy_ = untidy_ || walking();
+    if (!to.Contains(character)) to.Append(character);
+}
+
 void ItemManager::AddToParty(CharacterItem* character) {
     if (!characters_.Contains(character)) UnexpectedError(__LINE__);
     if (!IsInParty(character)) party_.Append(character);

@@ -81,6 +81,8 @@ public:
     // Takes a character out of every character list, the party included (a
     // deleted member must not stay behind in the party).
     [[nodiscard]] std::unique_ptr<CharacterItem> RemoveCharacter(CharacterItem* character);
+    // From the non-player to the player characters (`player`), or back.
+    void MoveBetweenPlayerLists(CharacterItem* character, bool player);
     void AddToParty(CharacterItem* character);  // ignored when already there
     void RemoveFromParty(CharacterItem* character);
     bool IsInParty(const CharacterItem* character) const;

@@ -147,9 +147,11 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
     const std::weak_ptr<const void> token = character.LifeToken();
     LoadMap(map, false);
     if (map_.id != map) return false;
-    // Each member's scheduled actions are cancelled here once characters
-    // have them.
-    movers.ForEach([this, entry](Character& member) { PlaceAtEntryPoint(&member, entry, 0); });
+    // What each member was doing was meant for the map left behind.
+    movers.ForEach([this, entry](Character& member) {
+        PlaceAtEntryPoint(&member, entry, 0);
+        member.CancelScheduledActions();
+    });
     GameScreen* screen = CurrentGameScreen();
     if (screen && IsAlive(&character, token) && character.position().map == map_.id)
         screen->CenterMapView(character.position().x, character.position().y, true, true);
@@ -160,14 +162,15 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
 // A character outside the party leaves the current map as it is: the target
 // map gets its first visit if this is one (what a load of it would do), and
 // the character goes to the entry point the map's file gives. An exit to
-// another place on this map only beams it there. The view stays. (Its
-// scheduled actions are cancelled here too once characters have them.)
+// another place on this map only beams it there. The view stays, and what
+// the character was doing is cancelled.
 bool WorldMap::MoveAlone(Character& character, uint32_t map, int32_t entry) {
     if (map == map_.id) {
         const MarkedCell* point = FindEntryPoint(entry);
         if (!point) point = FindEntryPoint(-1);
         if (!point) return false;
         character.BeamToMap(map, point->x, point->y);
+        character.CancelScheduledActions();
         return true;
     }
     LoadMap(map, true);
@@ -176,6 +179,7 @@ bool WorldMap::MoveAlone(Character& character, uint32_t map, int32_t entry) {
     int32_t x = 0, y = 0;
     if (!FindEntryPointInFile(file, entry, &x, &y)) return false;
     character.BeamToMap(map, x, y);
+    character.CancelScheduledActions();
     return true;
 }
 

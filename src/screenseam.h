@@ -29,6 +29,12 @@ public:
     // one step towards each screen edge the mouse touches and each side of
     // the map frame pressed.
     virtual void ScrollMapViewAtEdges() = 0;
+    // The party's portraits and quick slots show party member i in slot i,
+    // nobody in the others. Nothing on a screen without slots.
+    virtual void RefreshPortraits() {}
+    // The selection changed to `mask`: the portraits show who is selected,
+    // the quick slots the first selected member's objects.
+    virtual void ShowSelection(uint32_t /*mask*/) {}
     // The map view's part of a saved game ("MAPL"), at its place in the
     // game's record.
     virtual void SaveMapView(SaveStream& stream) = 0;

@@ -85,6 +85,7 @@ void SpriteManager::Release(int32_t index) {
     RemoveAnimated(sprites_[slot]);
     delete sprites_[slot];
     sprites_[slot] = nullptr;
+    ++generation_;
 }
 
 IsoSprite* SpriteManager::Get(int32_t index) const {
@@ -109,6 +110,7 @@ void SpriteManager::AnimateAll() {
 }
 
 void SpriteManager::ReloadAll() {
+    ++generation_;
     // Reloading a generated wall references its pieces here again, so the
     // slots are walked by number and the animated list is made afresh.
     for (int32_t index = 0; index < GetCapacity(); ++index) {
@@ -122,6 +124,7 @@ void SpriteManager::ReloadAll() {
 }
 
 void SpriteManager::Clear() {
+    ++generation_;
     for (size_t slot = 0; slot < sprites_.size(); ++slot) {
         if (counts_[slot] > 0) delete sprites_[slot];
     }

@@ -45,6 +45,10 @@ public:
     int32_t GetRefCount(int32_t index) const;
     int32_t GetAnimatedCount() const { return static_cast<int32_t>(animated_.size()); }
     int32_t GetFirstDynamicIndex() const { return first_dynamic_; }
+    // Changes whenever a sprite of this cache is deleted or loaded again:
+    // whoever plays one with a player of its own (which points into the
+    // sprite) starts it afresh then.
+    uint32_t generation() const { return generation_; }
 
 private:
     void GrowTo(int32_t index);
@@ -58,6 +62,7 @@ private:
     std::vector<IsoSprite*> animated_;
     const int32_t first_dynamic_;
     int32_t next_dynamic_;
+    uint32_t generation_ = 0;
 };
 
 // The six caches of the program, one per sprite archive. They live for the

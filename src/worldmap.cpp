@@ -11,6 +11,7 @@
 #include "lsmngr.h"
 #include "mapread.h"
 #include "object.h"
+#include "party.h"
 #include "position.h"
 #include "sprmngr.h"
 #include "support/gametimer.h"
@@ -356,16 +357,12 @@ void WorldMap::RestoreExplored() {
 }
 
 bool WorldMap::FindListeningMember(int32_t* x, int32_t* y) const {
-    if (!HasMap() || !game_.Items()) return false;
-    const ReferringList<Character>& party = game_.Items()->Party();
-    for (int32_t i = 0; i < party.Count(); ++i) {
-        const Character* member = party.At(i);
-        if (!member || member->dead() || member->position().map != map_.id) continue;
-        *x = member->position().x;
-        *y = member->position().y;
-        return true;
-    }
-    return false;
+    if (!HasMap()) return false;
+    const Character* member = Party::GetFirstSelected();
+    if (!member || member->position().map != map_.id) return false;
+    *x = member->position().x;
+    *y = member->position().y;
+    return true;
 }
 
 const MarkedCell* WorldMap::FindEntryPoint(int32_t entry_id) const {

@@ -186,9 +186,8 @@ public:
 
     // The map's ambient sounds, looping while it is current.
     MapAmbience& ambience() { return ambience_; }
-    // Where the party listens: the first party member standing on this map.
-    // (The first selected one once the party keeps a selection.) False when
-    // no member stands here.
+    // Where the party listens: the first selected party member, when it
+    // stands on this map. False otherwise.
     bool FindListeningMember(int32_t* x, int32_t* y) const;
 
     const SpriteUsage& floor_usage() const { return floor_usage_; }

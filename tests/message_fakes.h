@@ -62,6 +62,11 @@ public:
         calls.push_back("Converse " + Name(speaker) + " " + Name(listener) + " [" + words + "]" + Keywords(keywords) +
                         " " + std::to_string(context));
     }
+    void Message(const std::string& text) override { calls.push_back("Message [" + text + "]"); }
+    int32_t OkCancel(const std::string& question) override {
+        calls.push_back("OkCancel [" + question + "]");
+        return ok_cancel_answer;
+    }
     int32_t YesNo(const std::string& question) override {
         calls.push_back("YesNo [" + question + "]");
         return yes_no_answer;
@@ -81,6 +86,7 @@ public:
     std::vector<std::string> calls;
     bool talk_open = false;
     int32_t yes_no_answer = kModalCancel;
+    int32_t ok_cancel_answer = kModalCancel;
     std::optional<int32_t> quantity_answer;
     std::optional<std::vector<Entity*>> choice_answer;
 

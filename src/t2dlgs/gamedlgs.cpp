@@ -2,7 +2,13 @@
 
 #include "dialogs/basedlgs.h"
 
-// The question is text, never a format.
+// The texts are text, never a format.
+void ScreenDialogs::Message(const std::string& text) { MessageBox("%s", text.c_str()); }
+
+int32_t ScreenDialogs::OkCancel(const std::string& question) {
+    return ::OkCancel("%s", question.c_str()) == kResultOk ? kModalOk : kModalCancel;
+}
+
 int32_t ScreenDialogs::YesNo(const std::string& question) {
     switch (::YesNo("%s", question.c_str())) {
         case kResultYes: return kModalYes;

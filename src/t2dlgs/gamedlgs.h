@@ -1,5 +1,6 @@
 // The dialogs the world asks the player through, as the game's screens
-// show them: the yes/no and quantity questions in the standard boxes.
+// show them: messages, the OK/Cancel, yes/no and quantity questions in the
+// standard boxes.
 // The talk dialog and the object chooser are still to come: until then no
 // talk is open, speech goes nowhere and a choice of objects is cancelled.
 #pragma once
@@ -19,6 +20,8 @@ public:
                         int32_t) override {}
     void Converse(Entity*, Entity*, const std::string&, const std::vector<std::string>&, int32_t) override {}
 
+    void Message(const std::string& text) override;
+    int32_t OkCancel(const std::string& question) override;
     // The question in a Yes/No box.
     int32_t YesNo(const std::string& question) override;
     // The quantity box; the number when it is closed with OK.

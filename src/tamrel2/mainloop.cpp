@@ -16,6 +16,7 @@
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/mainmenu.h"
 #include "t2wdgts/console.h"
+#include "tamrel2/worldcmds.h"
 
 int32_t show_fps = 0;
 
@@ -116,8 +117,9 @@ int ExecuteCommand(const Command& command) {
         default:
             // A command whose action is not part of the program yet is only
             // written to the log.
-            Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
-                static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
+            if (!ExecuteWorldCommand(command))
+                Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
+                    static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
             break;
     }
     return 1;

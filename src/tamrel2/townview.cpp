@@ -12,12 +12,14 @@
 #include "itemmngr.h"
 #include "lua/luachunks.h"
 #include "mapfile.h"
+#include "party.h"
 #include "scenaric.h"
 #include "screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
+#include "tamrel2/demoparty.h"
 #include "widgets/dialog.h"
 #include "worldmap.h"
 
@@ -26,10 +28,8 @@ namespace {
 constexpr char kTown[] = "TOWN";
 // Noon: the town in daylight.
 constexpr int32_t kNoon = 12 * 3600;
-// How far around the entry point the town is known at the start, and how
-// far the lookout sees each frame.
+// How far around the entry point the town is known at the start.
 constexpr int32_t kKnownRadius = 9;
-constexpr int32_t kLookoutSight = 7;
 // Where the in-game screen has the map: the view inside its frame.
 constexpr int32_t kViewX = 81, kViewY = 19, kViewWidth = 540, kViewHeight = 324;
 constexpr int32_t kFrameX = 74, kFrameY = 12, kFrameWidth = 556, kFrameHeight = 343;
@@ -59,7 +59,7 @@ private:
 class TownView : public InGameScreen, public GameScreen {
 public:
     explicit TownView(Game& game)
-        : game_(game), menu_key_(game), view_(std::make_unique<MapView>(game)), frame_(std::make_unique<MapFrame>()) {
+        : menu_key_(game), view_(std::make_unique<MapView>(game)), frame_(std::make_unique<MapFrame>()) {
         game.GetCalendar()->SetRound(kNoon);
         view_->SetGeometry(kViewX, kViewY, kViewWidth, kViewHeight);
         frame_->SetGeometry(kFrameX, kFrameY, kFrameWidth, kFrameHeight);
@@ -72,6 +72,7 @@ public:
         if (commands_) {
             CommandSeams seams;
             seams.map = view_.get();
+            seams.party = &Party::ThePartySelection();
             commands_->Connect(seams);
             dialog_.AddWidget(commands_);
         }
@@ -79,7 +80,9 @@ public:
         dialog_.AddWidget(frame_.get());
         SetGameScreen(this);
         game.SetMap(FourCharacterId(kTown));
-        PlaceLookout();
+        // What the fog of war hides lies beyond what the town's folk know.
+        game.Map()->Explore(view_->centre_x(), view_->centre_y(), kKnownRadius);
+        PlaceDemonstrationParty(game);
         dialog_.Open(view_.get());
     }
     ~TownView() override { CloseScreen(); }
@@ -118,23 +121,6 @@ public:
     void LoadMapView(LoadStream& stream) override { view_->Load(stream); }
 
 private:
-    // Stands in for the party: a blank player character on the entry point
-    // who explores what it sees, so the view shows the fog of war around it.
-    void PlaceLookout() {
-        WorldMap& map = *game_.Map();
-        const MarkedCell* entry = map.FindEntryPoint(-1);
-        if (!entry) return;
-        map.Explore(entry->x, entry->y, kKnownRadius);
-        auto* lookout = new Character(game_.ScriptState(), *game_.Items());
-        lookout->SetWord(kCharSightRadius, kLookoutSight);
-        lookout->SetMap(map.map_id());
-        lookout->SetSquare(entry->x, entry->y);
-        lookout->set_player_flag(true);
-        lookout->set_party_flag(true);
-        game_.Items()->AddPC(lookout);
-    }
-
-    Game& game_;
     Dialog dialog_;
     MenuKey menu_key_;
     Commands* commands_ = nullptr;

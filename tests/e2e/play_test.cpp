@@ -1,9 +1,9 @@
 // What ./play shows after New game until the in-game screen exists: the town
 // under the noon sky, seen around the town's first entry point in the map
-// view inside its frame, where the in-game screen has them; a click on the
-// map becomes the command to walk there (which nothing carries out yet), and
-// a press held on the frame's border scrolls the view. End game in the game
-// menu, then Exit, ends the program.
+// view inside its frame, where the in-game screen has them, with the
+// demonstration party on the entry point; a click on the road walks the
+// party there, and a press held on the frame's border scrolls the view. End
+// game in the game menu, then Exit, ends the program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +19,7 @@ namespace {
 
 // What the driving thread needs: it runs as a plain function.
 const e2e::Sandbox* running_in = nullptr;
-bool town_taken = false, click_logged = false, scrolled_taken = false;
+bool town_taken = false, walked_taken = false, scrolled_taken = false;
 int origin_x = -1, origin_y = -1;
 
 // Picture points: the view (540 x 324 at (81, 19), its frame 556 x 343 at
@@ -29,25 +29,37 @@ int origin_x = -1, origin_y = -1;
 struct Point {
     int x, y;
 };
-constexpr Point kSeenGrass{423, 145};     // (2, 16): grass the lookout sees
-constexpr Point kSeenRoad{375, 193};      // (3, 19): the road under the lookout
-constexpr Point kExploredRoad{543, 277};  // (10, 19): the road known but not in sight
+constexpr Point kSeenGrass{423, 145};     // (2, 16): grass the party sees
+constexpr Point kSeenRoad{375, 193};      // (3, 19): the road beside the party
 constexpr Point kUnexplored{543, 325};    // (12, 21): never explored
 constexpr Point kOutside{100, 60};        // beyond the map's west edge
 constexpr Point kFrameBorder{77, 150};    // the frame's left side
 constexpr Point kFrameCorner{82, 29};     // its corner piece over the view
 constexpr Point kNeutral{320, 420};       // below the frame, on no edge
 constexpr Point kLeftBand{77, 181};       // where a held press scrolls left
-const char kWalkToRoad[] = "Command 3004 (3, 19, 0) is not carried out";
 
 int Sum(const e2e::Rgb& c) { return c.r + c.g + c.b; }
 
-bool TownDrawn(const e2e::XwdImage& shot) {
-    return Sum(shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y)) > 0;
+std::string Show(const e2e::Rgb& c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-bool Logged(const std::string& line) {
-    return running_in->ReadFile("log.txt").find(line + "\n") != std::string::npos;
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+// Whether a figure has come to stand on the road cell beside the party:
+// most of the pixels above its anchor changed.
+bool FigureOnTheRoad(const e2e::XwdImage& town, const e2e::XwdImage& walked) {
+    int changed = 0;
+    for (int y = kSeenRoad.y - 30; y <= kSeenRoad.y; ++y)
+        for (int x = kSeenRoad.x - 8; x <= kSeenRoad.x + 8; ++x)
+            if (!Near(town.At(origin_x + x, origin_y + y), walked.At(origin_x + x, origin_y + y))) ++changed;
+    return changed > 150;
+}
+
+bool TownDrawn(const e2e::XwdImage& shot) {
+    return Sum(shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y)) > 0;
 }
 
 void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, origin_x + p.x, origin_y + p.y); }
@@ -55,9 +67,9 @@ void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, ori
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Starts a new game from the main menu, waits for the town, photographs it,
-// clicks the road under the lookout until the log shows the command, holds a
-// press on the frame's left band, photographs the town again, then ends the
-// game from the game menu and leaves the program.
+// clicks the road beside the party, photographs it when the walk is over,
+// holds a press on the frame's left band, photographs the town again, then
+// ends the game from the game menu and leaves the program.
 void PlayInTheTownThenLeave(const std::string& display) {
     int x = 0, y = 0;
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
@@ -80,18 +92,20 @@ void PlayInTheTownThenLeave(const std::string& display) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     town_taken = town_taken && e2e::Screenshot(display, town);
 
-    for (int attempt = 0; attempt < 5 && !click_logged; ++attempt) {
-        e2e::PressAndRelease(display, origin_x + kSeenRoad.x, origin_y + kSeenRoad.y);
-        for (int wait = 0; wait < 20 && !click_logged; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            click_logged = Logged(kWalkToRoad);
-        }
-    }
-    MoveTo(display, kNeutral);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A click can be lost while the window settles: again until someone
+    // stands on the road.
     const std::string before = running_in->Path("before.xwd");
+    e2e::XwdImage town_shot, walked_shot;
+    town_shot.Load(town);
+    for (int attempt = 0; attempt < 5 && !walked_taken; ++attempt) {
+        e2e::PressAndRelease(display, origin_x + kSeenRoad.x, origin_y + kSeenRoad.y);
+        MoveTo(display, kNeutral);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        walked_taken = e2e::Screenshot(display, before) && walked_shot.Load(before) &&
+                       FigureOnTheRoad(town_shot, walked_shot);
+    }
     const std::string after = running_in->Path("after.xwd");
-    if (e2e::Screenshot(display, before)) {
+    if (walked_taken) {
         e2e::PressAndRelease(display, origin_x + kLeftBand.x, origin_y + kLeftBand.y, 1000);
         MoveTo(display, kNeutral);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -101,14 +115,6 @@ void PlayInTheTownThenLeave(const std::string& display) {
         e2e::SendKeys(display, key);
         Pause(1000);
     }
-}
-
-std::string Show(const e2e::Rgb& c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
 }
 
 // The shift to the right (1 to 300 pixels) that makes most of a band of
@@ -141,7 +147,7 @@ TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFr
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
     running_in = &sandbox_;
-    town_taken = click_logged = scrolled_taken = false;
+    town_taken = walked_taken = scrolled_taken = false;
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, PlayInTheTownThenLeave);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
@@ -151,17 +157,15 @@ TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFr
     e2e::XwdImage shot;
     ASSERT_TRUE(shot.Load(sandbox_.Path("town.xwd")));
     const auto at = [&shot](Point p) { return shot.At(origin_x + p.x, origin_y + p.y); };
-    const e2e::Rgb grass = at(kSeenGrass), road = at(kSeenRoad), known = at(kExploredRoad);
+    const e2e::Rgb grass = at(kSeenGrass), road = at(kSeenRoad);
     const e2e::Rgb dark = at(kUnexplored), outside = at(kOutside);
     // Grass in daylight: green above red and blue, and bright.
     EXPECT_GT(grass.g, grass.r) << Show(grass);
     EXPECT_GT(grass.g, grass.b) << Show(grass);
     EXPECT_GT(grass.g, 70) << Show(grass);
-    // The road's stones are grey, and out of sight at half their light.
+    // The road's stones are grey.
     EXPECT_LT(std::abs(road.r - road.b), 40) << Show(road);
     EXPECT_GT(Sum(road), 300) << Show(road);
-    EXPECT_GT(Sum(known), 0) << Show(known);
-    EXPECT_LT(Sum(known) * 3, Sum(road) * 2) << Show(known) << " against " << Show(road);
     EXPECT_EQ(dark, (e2e::Rgb{0, 0, 0})) << Show(dark);
     EXPECT_GT(Sum(outside), 0) << Show(outside);
     EXPECT_GT(outside.b, outside.r) << Show(outside);
@@ -175,14 +179,17 @@ TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFr
     EXPECT_GT(Sum(background), 0) << Show(background);
     EXPECT_LT(std::abs(background.r - background.b), 30) << Show(background);
 
-    // The click on the road became the command to walk there.
-    EXPECT_TRUE(click_logged) << sandbox_.ReadFile("log.txt");
+    // The click on the road walked the party there: a figure stands
+    // where the stones were.
+    ASSERT_TRUE(walked_taken);
+    e2e::XwdImage before, after;
+    ASSERT_TRUE(before.Load(sandbox_.Path("before.xwd")));
+    EXPECT_TRUE(FigureOnTheRoad(shot, before));
+    EXPECT_EQ(sandbox_.ReadFile("log.txt").find("is not carried out"), std::string::npos) << sandbox_.ReadFile("log.txt");
 
     // The press held on the left band moved the picture right, the frame
     // staying where it was.
     ASSERT_TRUE(scrolled_taken);
-    e2e::XwdImage before, after;
-    ASSERT_TRUE(before.Load(sandbox_.Path("before.xwd")));
     ASSERT_TRUE(after.Load(sandbox_.Path("after.xwd")));
     double matching = 0;
     const int shift = BestShift(before, after, &matching);

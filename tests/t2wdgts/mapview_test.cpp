@@ -19,6 +19,7 @@
 #include "harness/savefile.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "party.h"
 #include "screenseam.h"
 #include "support/byteorder.h"
 #include "support/dfload.h"
@@ -220,11 +221,14 @@ TEST_P(MapViewTest, AmbientSoundsTakeTheListeningCellsVolume) {
     view_->CenterOn(8, 8, true, true);
     Character* member = PartyMember(9, 9, 3);
     JoinParty(member);
+    // The party listens where its first selected member stands.
+    Party::StoreSelection(1);
     Draw();
     ASSERT_NE(Map().ambience().sound(0), nullptr);
     EXPECT_EQ(Map().ambience().sound(0)->volume(), 200);
     Items().RemoveFromParty(member);
     Draw();
+    Party::StoreSelection(0);
     EXPECT_EQ(Map().ambience().sound(0)->volume(), 40);
     Options::ambience_sounds = 0;
     Draw();

@@ -1,0 +1,9 @@
+// The commands that order the party and its members about: selecting,
+// walking, stopping, attacking, talking, giving, casting, using map
+// fixtures, taking from the ground and dropping, and centring the view.
+#pragma once
+
+#include "command.h"
+
+// Carries out the command when it is one of these; false for any other.
+bool ExecuteWorldCommand(const Command& command);

@@ -1,0 +1,226 @@
+// The party: joining and leaving with their messages and the limit of six,
+// the selection and how it keeps to one map, enemies and allies of the
+// party, the end of the game when nobody is left, and regrouping at the
+// leader.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "char.h"
+#include "cmdqueue.h"
+#include "itemmngr.h"
+#include "message_fakes.h"
+#include "party.h"
+#include "screenseam.h"
+#include "world_records.h"
+#include "worldmap.h"
+
+namespace {
+
+using world_records::Person;
+
+struct Posted {
+    CommandCode code;
+    intptr_t a, b, c;
+};
+std::vector<Posted>& PostedCommands() {
+    static std::vector<Posted> posted;
+    return posted;
+}
+
+class PostingQueue : public CommandQueue {
+public:
+    int32_t Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) override {
+        PostedCommands().push_back({code, a, b, c});
+        return 0;
+    }
+    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
+    void SetSubMode(int32_t) override {}
+};
+std::unique_ptr<CommandQueue> MakePostingQueue() { return std::make_unique<PostingQueue>(); }
+
+// A screen that only notes what the party asks of its slots.
+class SlotScreen : public GameScreen {
+public:
+    void MarkMapViewDirty() override {}
+    void CenterMapView(int32_t, int32_t, bool, bool) override {}
+    bool MapViewCentre(int32_t*, int32_t*) override { return false; }
+    void UpdateScreen() override {}
+    void ScrollMapViewAtEdges() override {}
+    void SaveMapView(SaveStream&) override {}
+    void LoadMapView(LoadStream&) override {}
+    void RefreshPortraits() override { calls.push_back("portraits"); }
+    void ShowSelection(uint32_t mask) override { calls.push_back("selection " + std::to_string(mask)); }
+    std::vector<std::string> calls;
+};
+
+class PartyTest : public world_records::WorldTest {
+protected:
+    void SetUp() override {
+        message_fakes::ConsoleLog().clear();
+        PostedCommands().clear();
+        SetConsoleMaker(message_fakes::MakeRecordingConsole);
+        SetCommandQueueMaker(MakePostingQueue);
+        WorldTest::SetUp();
+        std::vector<CharacterRecord> records;
+        for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) records.push_back(Person(name));
+        WriteCharacters(records);
+        LoadBlankMap("TOWN", 12, 12);
+        for (int32_t i = 0; i < 7; ++i) {
+            people_.push_back(NewCharacter(i));
+            Place(people_.back(), game_->Map()->map_id(), i, 1);
+        }
+        Party::StoreSelection(0);
+        SetGameScreen(&screen_);
+        SetGameDialogs(&dialogs_);
+    }
+    void TearDown() override {
+        SetGameDialogs(nullptr);
+        SetGameScreen(nullptr);
+        WorldTest::TearDown();
+        SetCommandQueueMaker(nullptr);
+        SetConsoleMaker(nullptr);
+        Party::StoreSelection(0);
+    }
+
+    void Place(Character* character, uint32_t map, int32_t x, int32_t y) {
+        if (IsoTile* cell = CurrentCellAt(character->position())) cell->RemoveOccupant(character);
+        character->SetMap(map);
+        character->SetSquare(x, y);
+        if (IsoTile* cell = CurrentCellAt(character->position())) cell->AddOccupant(character);
+    }
+    void JoinFirst(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) people_[static_cast<size_t>(i)]->JoinParty();
+        Messages();
+    }
+    static std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
+            if (call.kind == "text") texts.push_back(call.text);
+        message_fakes::ConsoleLog().clear();
+        return texts;
+    }
+
+    std::vector<Character*> people_;
+    SlotScreen screen_;
+    message_fakes::RecordingDialogs dialogs_;
+};
+
+TEST_F(PartyTest, JoiningAndLeavingAreTold) {
+    people_[0]->JoinParty();
+    people_[1]->JoinParty();
+    people_[0]->JoinParty();
+    EXPECT_EQ(Items().Party().Count(), 2);
+    EXPECT_TRUE(people_[0]->party_flag());
+    people_[0]->LeaveParty();
+    people_[0]->LeaveParty();
+    EXPECT_FALSE(people_[0]->party_flag());
+    EXPECT_EQ(Items().Party().At(0), people_[1]);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Ann joined the party", "Bo joined the party",
+                                                     "Ann leaved the party"}));
+}
+
+TEST_F(PartyTest, ASeventhMemberIsRefused) {
+    JoinFirst(6);
+    people_[6]->JoinParty();
+    EXPECT_EQ(Items().Party().Count(), Party::kMaxMembers);
+    EXPECT_FALSE(Items().IsInParty(people_[6]));
+    EXPECT_FALSE(people_[6]->party_flag());
+    EXPECT_TRUE(Messages().empty());
+    // Once a place is free it may join.
+    people_[2]->ToggleParty();
+    people_[6]->ToggleParty();
+    EXPECT_EQ(Items().Party().At(5), people_[6]);
+    EXPECT_EQ(screen_.calls, (std::vector<std::string>{"portraits", "portraits"}));
+}
+
+TEST_F(PartyTest, BecomingAPlayerCharacterMovesBetweenTheLists) {
+    Character* ann = people_[0];
+    EXPECT_TRUE(Items().NonPlayerCharacters().Contains(ann));
+    ann->SetPC(true);
+    EXPECT_TRUE(ann->player_flag());
+    EXPECT_TRUE(Items().PlayerCharacters().Contains(ann));
+    EXPECT_FALSE(Items().NonPlayerCharacters().Contains(ann));
+    ann->SetPC(true);
+    EXPECT_EQ(Items().PlayerCharacters().Count(), 1);
+    ann->SetPC(false);
+    EXPECT_TRUE(Items().NonPlayerCharacters().Contains(ann));
+    EXPECT_FALSE(Items().PlayerCharacters().Contains(ann));
+}
+
+TEST_F(PartyTest, TheFirstSelectedIsTheLowestBitThatNamesAMember) {
+    JoinFirst(3);
+    Party::StoreSelection(0b110);
+    EXPECT_EQ(Party::GetFirstSelectedIndex(), 1);
+    EXPECT_EQ(Party::GetFirstSelected(), people_[1]);
+    Party::StoreSelection(0b1000);
+    EXPECT_EQ(Party::GetFirstSelectedIndex(), -1);
+    EXPECT_EQ(Party::GetFirstSelected(), nullptr);
+}
+
+TEST_F(PartyTest, RestrictingKeepsTheMembersOnTheFirstOnesMap) {
+    JoinFirst(4);
+    const uint32_t wood = FourCharacterId("WOOD");
+    Place(people_[0], wood, 3, 3);
+    Place(people_[2], wood, 30, 30);
+    EXPECT_EQ(Party::RestrictSelectionToMap(0b1111), 0b0101u);
+    EXPECT_EQ(Party::RestrictSelectionToMap(0b1110), 0b1010u);
+    EXPECT_EQ(Party::RestrictSelectionToMap(0b110000), 0u);
+    EXPECT_EQ(Party::RestrictSelectionToMap(0), 0u);
+}
+
+TEST_F(PartyTest, SettingTheSelectionDropsMembersElsewhereOrOffTheMap) {
+    JoinFirst(4);
+    const uint32_t town = game_->Map()->map_id();
+    Place(people_[1], FourCharacterId("WOOD"), 2, 2);  // on another map
+    Place(people_[2], town, 40, 2);                     // off this map's bounds
+    Party::SetSelection(0b1111);
+    EXPECT_EQ(Party::GetSelection(), 0b1001u);
+    EXPECT_EQ(screen_.calls.back(), "selection 9");
+    // The first named member keeps its bit wherever it stands.
+    Party::SetSelection(0b0100);
+    EXPECT_EQ(Party::GetSelection(), 0b0100u);
+}
+
+TEST_F(PartyTest, EnemiesAndAlliesOfAnyMember) {
+    JoinFirst(2);
+    Character* wolf = people_[5];
+    Character* guard = people_[6];
+    EXPECT_FALSE(Party::IsAnyMemberHostileTo(wolf));
+    wolf->known_enemies().push_back(people_[1]);
+    EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
+    wolf->known_enemies().clear();
+    people_[0]->known_enemies().push_back(wolf);
+    EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
+
+    EXPECT_FALSE(Party::IsAnyMemberAlliedTo(guard));
+    guard->protected_groups().push_back(3);
+    people_[1]->member_of().push_back(3);
+    EXPECT_TRUE(Party::IsAnyMemberAlliedTo(guard));
+    guard->protected_groups().clear();
+    people_[0]->protected_groups().push_back(7);
+    guard->member_of().push_back(7);
+    EXPECT_TRUE(Party::IsAnyMemberAlliedTo(guard));
+}
+
+TEST_F(PartyTest, WhenTheLastMemberDiesTheGameEnds) {
+    JoinFirst(2);
+    people_[0]->SetWord(kCharHitPoints, 0);
+    Items().Tick();
+    EXPECT_EQ(Items().Party().Count(), 1);
+    EXPECT_TRUE(dialogs_.calls.empty());
+    EXPECT_TRUE(PostedCommands().empty());
+    people_[1]->SetWord(kCharHitPoints, 0);
+    Items().Tick();
+    EXPECT_EQ(Items().Party().Count(), 0);
+    EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"Message [All thy party is dead, adventurer]"});
+    ASSERT_EQ(PostedCommands().size(), 1u);
+    EXPECT_EQ(PostedCommands()[0].code, CommandCode::kEndGame);
+    // Ended without asking whether to.
+    EXPECT_EQ(PostedCommands()[0].a, 1);
+    EXPECT_EQ(screen_.calls, (std::vector<std::string>{"portraits", "portraits"}));
+}
+
+}  // namespace
