@@ -123,6 +123,9 @@ protected:
     }
 
     Character* bran_ = nullptr;
+    // The scope manager refers to its locations until the game is gone,
+    // which the base fixture's TearDown sees to, before members go.
+    const PointLocation well_{FourCharacterId("WELL"), kWalk, 2, 3};
     std::vector<int32_t> saved_options_;
 };
 
@@ -206,8 +209,7 @@ TEST_F(MoveTest, RecoveryIsTheCellsCostTimesTheStepsLengthAndTheSpeed) {
 TEST_F(MoveTest, WatchersAreToldOfStepsIntoAndOutOfTheirArea) {
     Character* owl = NewCharacter(kOwl);
     owl->BeamToMap(kWalk, 8, 6);
-    const PointLocation well(FourCharacterId("WELL"), kWalk, 2, 3);
-    Map().scopes()->AddListener(&well, owl);
+    Map().scopes()->AddListener(&well_, owl);
     bran_->PerformMove(2, 3, true);
     bran_->set_recovery(0);
     bran_->PerformMove(2, 4, true);
