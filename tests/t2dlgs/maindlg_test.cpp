@@ -452,3 +452,22 @@ TEST_F(MainDialogTest, ClosingHandsTheGamesWidgetsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen frozen with no scene to skip uses no Escape; the key must not
+// end the screen, which goes on taking input once thawed.
+TEST_F(MainDialogTest, EscapeOnAFrozenScreenWithoutASceneLeavesItRunning) {
+    Frames(2);
+    screen_->Freeze();
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(20);
+    while (!gui_->ScriptDone()) game_->Draw();
+    screen_->Thaw();
+    PostedLog().clear();
+    ClickAndRun(12 + 25, 330 + 10);
+    ASSERT_FALSE(PostedLog().empty());
+    EXPECT_EQ(PostedCodes()[0], 2300);
+}
+
+}  // namespace
