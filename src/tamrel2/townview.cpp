@@ -19,7 +19,6 @@
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
-#include "tamrel2/demoparty.h"
 #include "widgets/dialog.h"
 #include "worldmap.h"
 
@@ -82,7 +81,6 @@ public:
         game.SetMap(FourCharacterId(kTown));
         // What the fog of war hides lies beyond what the town's folk know.
         game.Map()->Explore(view_->centre_x(), view_->centre_y(), kKnownRadius);
-        PlaceDemonstrationParty(game);
         dialog_.Open(view_.get());
     }
     ~TownView() override { CloseScreen(); }
