@@ -524,3 +524,8 @@ private:
 // A new character of record `index` in the current game, beamed to (x, y)
 // of `map` (0: the current map).
 Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y);
+
+// Whether the character database holds record `index` and it parses: what
+// must hold before a record that comes from outside (a script, a saved game)
+// is made into a character, since making one from a bad record is fatal.
+bool IsCharacterRecord(int32_t index);

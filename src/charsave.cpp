@@ -59,15 +59,14 @@ std::vector<int32_t> LoadList(LoadStream& stream) {
     return list;
 }
 
-// Whether the database holds a character record that parses.
+}  // namespace
+
 bool IsCharacterRecord(int32_t index) {
     std::vector<uint8_t> bytes;
     CharacterRecord record;
     return index >= 0 && ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, static_cast<uint32_t>(index), &bytes) &&
            ParseCharacterRecord(bytes.data(), bytes.size(), &record);
 }
-
-}  // namespace
 
 void Character::SaveNames(SaveStream& stream) const {
     stream.SaveString(name_);

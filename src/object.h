@@ -200,3 +200,16 @@ private:
     // The sprite references this object holds in the objects' cache.
     int32_t referenced_sprite_ = -1;
 };
+
+// Whether the object database holds record `id` and it parses (an empty
+// record does not): what must hold before a template that comes from outside
+// is made into an object, since making one from a bad record is fatal.
+bool IsObjectRecord(int32_t id);
+
+// Factories of the current game. A new object of template `record` at (x, y)
+// of `map`, on that cell when the map is the current one and the square
+// lies on it.
+Object* CreateObjectAt(int32_t record, uint32_t map, int32_t x, int32_t y);
+// A new object of template `record` in the carrier's inventory, stacked with
+// what it carries of the same template when it stacks.
+Object* CreateObjectCarried(int32_t record, Character& carrier);

@@ -40,13 +40,16 @@ std::optional<std::string> LoadOptional(LoadStream& stream, uint32_t present) {
     return std::nullopt;
 }
 
-// Whether the database holds an object record that parses.
+}  // namespace
+
 bool IsObjectRecord(int32_t id) {
     std::vector<uint8_t> bytes;
     ObjectRecord record;
     return id >= 0 && ReadIndexedRecordIfPresent("objs.dat", "objs.idx", 0, static_cast<uint32_t>(id), &bytes) &&
            ParseObjectRecord(bytes.data(), bytes.size(), &record);
 }
+
+namespace {
 
 // Whether "sfx.tpk" holds entry `id`, or `id` is -1 (no sound).
 bool IsSoundOrNone(int32_t id) {

@@ -2,7 +2,13 @@
 -- character's table with its hooks; every hook that allows or refuses
 -- answers explicitly (nil counts as a refusal).
 
+-- A hero is the player's from the moment it comes into the world; the start
+-- script, when it defines FitOutHero, fits it out.
 function Hero(self)
+    self.oncreate = function(self)
+        CharSetPC(self, 1)
+        if FitOutHero then FitOutHero(self) end
+    end
     self.onget = function(self, object) return 1 end
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end

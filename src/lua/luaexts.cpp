@@ -10,7 +10,11 @@ namespace {
 
 // Families in registration order; later families take their place here.
 const luaL_Reg* const kLuaFamilies[] = {
+    kMessageFunctions,
     kDistanceRandomFunctions,
+    kPartyCharacterFunctions,
+    kMapFunctions,
+    kCreationFunctions,
     kIntegerBitFunctions,
 };
 

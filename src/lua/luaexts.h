@@ -16,6 +16,12 @@
 // Registers every family's functions as globals of `L`.
 void RegisterLuaExtensions(lua_State* L);
 
-// The frame's own families.
+// The families, in registration order.
+extern const luaL_Reg kMessageFunctions[];         // PlayerMessage
 extern const luaL_Reg kDistanceRandomFunctions[];  // GetDistance, Random
+// GetNumInParty, GetPartyMember, IsCharInParty, CharJoinParty,
+// CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap
+extern const luaL_Reg kPartyCharacterFunctions[];
+extern const luaL_Reg kMapFunctions[];             // SetMap
+extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

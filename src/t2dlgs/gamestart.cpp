@@ -18,10 +18,11 @@ std::unique_ptr<InGameScreen> running_screen;
 // Every bit: the whole party.
 constexpr intptr_t kWholePartyMask = -1;
 
+// Every player character the start script made joins, in list order (those
+// it already joined stay where they are).
 void FormParty(Game& game) {
-    ItemManager& items = *game.Items();
-    const auto& player_characters = items.PlayerCharacters();
-    for (int32_t i = 0; i < player_characters.Count(); ++i) items.AddToParty(player_characters.At(i));
+    const auto& player_characters = game.Items()->PlayerCharacters();
+    for (int32_t i = 0; i < player_characters.Count(); ++i) player_characters.At(i)->JoinParty();
 }
 
 }  // namespace

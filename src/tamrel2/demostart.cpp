@@ -11,7 +11,6 @@
 #include "screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/maindlg.h"
-#include "tamrel2/demoparty.h"
 #include "worldmap.h"
 
 namespace {
@@ -36,7 +35,6 @@ std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
     int32_t x = 0, y = 0;
     if (GameScreen* view = CurrentGameScreen(); view && view->MapViewCentre(&x, &y))
         game.Map()->Explore(x, y, kKnownRadius);
-    PlaceDemonstrationParty(game);
     return screen;
 }
 

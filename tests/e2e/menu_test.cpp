@@ -1,8 +1,8 @@
 // The main menu and the options dialogs of the real program, driven with
 // keys and the mouse as a player would and checked on screenshots: starting,
 // keeping, replacing and ending games, and the options that reach the
-// configuration file. The start script of the test's own data prints a line,
-// so that every new game shows on standard output.
+// configuration file. The start script of the test's data first prints a
+// line, so that every new game shows on standard output.
 //
 // The screenshots stay in the sandbox (TAMREL_KEEP_SANDBOX=1 keeps it): the
 // title menu, the game menu, the options menu and each options page.
@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -191,7 +193,7 @@ void PlayThroughTheMenus(const std::string& display) {
     Leave();
 }
 
-// The demonstration data, with a start script that says when it runs.
+// The demonstration data, with its start script saying when it runs.
 void MakeData(const e2e::Sandbox& sandbox) {
     const std::string make_data =
         std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox.dir() + "' >/dev/null";
@@ -201,7 +203,11 @@ void MakeData(const e2e::Sandbox& sandbox) {
                            scripts + "/objs.lua' '" + sandbox.Path("scripts") + "'")
                               .c_str()),
               0);
-    sandbox.WriteFile("scripts/start.lua", std::string("print(\"") + kStartLine + "\")\n");
+    std::ifstream start(scripts + "/start.lua");
+    std::stringstream start_text;
+    start_text << start.rdbuf();
+    ASSERT_FALSE(start_text.str().empty());
+    sandbox.WriteFile("scripts/start.lua", std::string("print(\"") + kStartLine + "\")\n" + start_text.str());
     std::string manifest = "entry\nobject LUA scripts/start.lua\n";
     for (int chunk = 1; chunk < 20; ++chunk) manifest += "entry\n";
     manifest += "entry\nobject LUA scripts/chars.lua\nentry\nobject LUA scripts/objs.lua\n";

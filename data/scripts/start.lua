@@ -1,0 +1,26 @@
+-- The start of a new game: Bran, Wren and Odo meet where the west road comes
+-- into the town. New game then selects the whole party.
+
+local town = "TOWN"
+-- The town's first entry point, on the west road.
+local gate_x, gate_y = 2, 19
+
+-- Object records.
+local ring_of_might = 8
+local torch = 9
+
+-- Each hero comes here from its oncreate hook, as it is made: it joins the
+-- party and gets a torch for the nights on the road.
+function FitOutHero(hero)
+    CharJoinParty(hero)
+    CreateObject(torch, hero)
+end
+
+SetMap(town)
+for record = 0, 2 do
+    CreateCharacter(record, town, gate_x, gate_y)
+end
+-- Somebody lost a ring on the road, a step from the gate.
+CreateObject(ring_of_might, town, gate_x, gate_y + 1)
+
+PlayerMessage("Welcome to the town, ", "adventurers!")

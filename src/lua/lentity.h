@@ -1,0 +1,40 @@
+// Engine objects as script arguments: the table a script holds for a
+// character or an object, checked to be bound to a live engine object of
+// that kind. Anything else (nil, a number, a table of another kind, one whose
+// object has gone, or the light userdata that GetPartyMember and the
+// creation functions hand out) is a script error, never a stray pointer.
+#pragma once
+
+#include <lua5.4/lua.hpp>
+
+#include <cstdint>
+
+class Character;
+class Object;
+class ScriptedObject;
+
+// The scripted object bound to the table at `index`, or null.
+ScriptedObject* BoundObject(lua_State* L, int index);
+
+Character* ArgCharacter(lua_State* L, int index);
+Object* ArgObject(lua_State* L, int index);
+
+class Game;
+class Location;
+
+// The running game; a script error when none runs (a state opened outside
+// a game).
+Game& RunningGame(lua_State* L);
+
+// A map code, or nil for the current map, naming a map that exists: the
+// current one or one of "maps.tpk". Nil with no current map, and a code the
+// archive lacks, are script errors.
+uint32_t ArgMapOrCurrent(lua_State* L, int index);
+// A map code naming a map that exists, as ArgMapOrCurrent without nil.
+uint32_t ArgMap(lua_State* L, int index);
+// The square (x, y), read from `x_index` and the next argument, must lie on
+// `map`: inside the current map's bounds when it is the current one, and
+// not below 0 on any other.
+void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y);
+// A location code of the current map's location table.
+Location* ArgLocation(lua_State* L, int index);

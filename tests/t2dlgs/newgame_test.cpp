@@ -1,0 +1,142 @@
+// New game with the demonstration game's own start script and character
+// classes over a small world: the three heroes stand at the town's first
+// entry point as the party, all selected, each with its kit, something lies
+// on the ground beside them, and the player is greeted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "char.h"
+#include "cmdqueue.h"
+#include "harness/gui.h"
+#include "itemmngr.h"
+#include "lua/script_world.h"
+#include "object.h"
+#include "t2dlgs/gamestart.h"
+#include "worldmap.h"
+
+namespace {
+
+using script_world::kEntryX;
+using script_world::kEntryY;
+
+constexpr int32_t kHeroes = 3;
+// The start script's kit and its find on the road.
+constexpr int32_t kTorch = 9;
+constexpr int32_t kRing = 8;
+
+std::string SourceFile(const std::string& path) {
+    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Posted {
+    CommandCode code;
+    intptr_t b;
+};
+std::vector<Posted>& PostedCommands() {
+    static std::vector<Posted> posted;
+    return posted;
+}
+
+class PostingQueue : public CommandQueue {
+public:
+    int32_t Post(CommandCode code, intptr_t, intptr_t b, intptr_t) override {
+        PostedCommands().push_back({code, b});
+        return 0;
+    }
+    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
+    void SetSubMode(int32_t) override {}
+};
+std::unique_ptr<CommandQueue> MakePostingQueue() { return std::make_unique<PostingQueue>(); }
+
+class NewGameTest : public script_world::ScriptWorldTest {
+protected:
+    void SetUp() override {
+        PostedCommands().clear();
+        SetCommandQueueMaker(MakePostingQueue);
+        SetInGameScreenMaker(nullptr);
+        ScriptWorldTest::SetUp();
+        // The heroes are the demonstration game's: its character classes.
+        std::vector<CharacterRecord> people;
+        for (int32_t i = 0; i < script_world::kPeople; ++i) {
+            people.push_back(script_world::Person("P" + std::to_string(i)));
+            if (i < kHeroes) people.back().script = {20, "Hero"};
+        }
+        WriteCharacters(people);
+        world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
+        world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
+        ASSERT_FALSE(world_fakes::Chunks()[0].empty());
+        gui_.emplace(16);
+    }
+    void TearDown() override {
+        EndCurrentGame();
+        gui_.reset();
+        ScriptWorldTest::TearDown();
+        SetCommandQueueMaker(nullptr);
+    }
+
+    std::optional<harness::GuiHarness> gui_;
+};
+
+TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game, game_.get());
+    EXPECT_EQ(game->Map()->map_id(), Town()) << "the start script shows the town";
+
+    const auto& party = game->Items()->Party();
+    ASSERT_EQ(party.Count(), kHeroes);
+    EXPECT_EQ(Where(party.At(0)), Spot(Town(), kEntryX, kEntryY)) << "the leader stands on the entry point";
+    for (int32_t i = 0; i < kHeroes; ++i) {
+        const Character* hero = party.At(i);
+        SCOPED_TRACE(hero->name());
+        EXPECT_EQ(hero->database_index(), i);
+        EXPECT_TRUE(hero->party_flag());
+        EXPECT_TRUE(hero->player_flag());
+        EXPECT_EQ(hero->position().map, Town());
+        EXPECT_LE(std::abs(hero->position().x - kEntryX), 1);
+        EXPECT_LE(std::abs(hero->position().y - kEntryY), 1);
+        ASSERT_EQ(hero->carried().size(), 1u);
+        EXPECT_EQ(hero->carried()[0]->template_id(), kTorch);
+    }
+    EXPECT_NE(Where(party.At(1)), Where(party.At(0)));
+    EXPECT_NE(Where(party.At(2)), Where(party.At(1)));
+
+    // Something to pick up a step from the gate.
+    const auto& ground = game->Map()->Cell(kEntryX, kEntryY + 1).objects();
+    ASSERT_EQ(ground.size(), 1u);
+    EXPECT_EQ(static_cast<const Object*>(ground[0])->template_id(), kRing);
+
+    // The whole party is selected.
+    ASSERT_EQ(PostedCommands().size(), 1u);
+    EXPECT_EQ(PostedCommands()[0].code, CommandCode::kSelect);
+    EXPECT_EQ(PostedCommands()[0].b, -1);
+
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party",
+                                                    "P2 joined the party", "Welcome to the town, adventurers!"}));
+}
+
+TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {
+    // Heroes made without the start script's fitting out are player
+    // characters outside the party.
+    world_fakes::Chunks()[0] = "for r = 0, 1 do CreateCharacter(r, 'TOWN', 5, 5) end";
+    CreateGame();
+    ASSERT_NE(CurrentGame(), nullptr);
+    const auto& party = CurrentGame()->Items()->Party();
+    ASSERT_EQ(party.Count(), 2);
+    EXPECT_TRUE(party.At(0)->party_flag());
+    EXPECT_TRUE(party.At(1)->party_flag());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party"}));
+}
+
+}  // namespace
