@@ -38,8 +38,10 @@
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/gamestart.h"
+#include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapview.h"
 #include "tamrel2/demostart.h"
 #include "widgets/background.h"
@@ -347,6 +349,8 @@ void InitProgram() {
     InitTileColours();
     InitLightTables();
     MapView::InitGraphics();
+    CharSlot::LoadImages();
+    ItemSlot::SetCountFont(GetSmallFont());
     SetCellWorld(&TheGameCellWorld());
     SetPartySelection(&Party::ThePartySelection());
     GameTimer::Install();
@@ -378,6 +382,8 @@ void ShutdownGame() {
     SetCellWorld(nullptr);
     SetPartySelection(nullptr);
     MapView::ShutdownGraphics();
+    CharSlot::FreeImages();
+    ItemSlot::SetCountFont(nullptr);
     FreeLightTables();
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();

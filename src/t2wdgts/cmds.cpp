@@ -303,7 +303,8 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
         case kDropInHand:
             return context_ ? Post(CommandCode::kDrop, 0, 0, ObjectWord(context_)) : -1;
         case kPutInHandIntoCell:
-            if (cell >= 0) seams_.quick_slots->SetItem(cell, context_);
+            if (cell < 0) return KeepEverything(keeps_mode);
+            seams_.quick_slots->SetItem(cell, context_);
             return -1;
         case kTakeIntoHand:
             return TakeIntoHand(cell, nullptr, keeps_mode);
@@ -331,11 +332,18 @@ int32_t Commands::CastContextSpell() {
     }
 }
 
+// A cell action without a cell (nobody selected, so no quick slots shown)
+// leaves the hand, the readied spell and the mode as they were.
+int32_t Commands::KeepEverything(bool* keeps_mode) {
+    *keeps_mode = true;
+    return -1;
+}
+
 // The cell gets `into_cell` and the hand what the cell held. Without a cell
 // (no member selected) the hand stays as it is.
 int32_t Commands::TakeIntoHand(int32_t cell, Entity* into_cell, bool* keeps_mode) {
+    if (cell < 0) return KeepEverything(keeps_mode);
     *keeps_mode = true;
-    if (cell < 0) return -1;
     Entity* previous = seams_.quick_slots->SetItem(cell, into_cell);
     SetMode(kModeItemInHand, previous);
     return -1;
@@ -343,7 +351,7 @@ int32_t Commands::TakeIntoHand(int32_t cell, Entity* into_cell, bool* keeps_mode
 
 // A spell without a target is cast at once; one with a target is readied.
 int32_t Commands::UseSpellIn(int32_t cell, bool* keeps_mode) {
-    if (cell < 0) return -1;
+    if (cell < 0) return KeepEverything(keeps_mode);
     Entity* spell = seams_.quick_slots->ObjectIn(cell);
     int32_t readied_mode = -1;
     switch (SpellKindOf(spell)) {

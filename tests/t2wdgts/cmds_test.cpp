@@ -416,6 +416,35 @@ TEST_F(CommandsTest, AReadiedSpellIsCastAtTheCharacterClickedNext) {
     EXPECT_EQ(commands_.GetMode(), kModeSelect);
 }
 
+// With nobody selected no quick slots are shown: a cell action changes
+// neither the cells, the hand, a readied spell nor the mode.
+TEST_F(CommandsTest, CellActionsWithNobodySelectedDoNothing) {
+    struct Case {
+        int32_t mode;
+        Who context;
+        int32_t column;
+        int32_t action;
+    };
+    const Case cases[] = {
+        {kModeItemInHand, kSword, kHoverEmptyCell, 12},
+        {kModeSelect, kNobody, kHoverItemCell, 13},
+        {kModeItemInHand, kSword, kHoverItemCell, 14},
+        {kModeCharacterSpell, kBolt, kHoverCharacterSpellCell, 15},
+        {kModeSelect, kNobody, kHoverInstantSpellCell, 15},
+    };
+    world_.cell_under_mouse = -1;
+    for (const Case& c : cases) {
+        ASSERT_EQ(DefaultActionOf(c.mode, c.column), c.action);
+        commands_.SetMode(c.mode, Get(c.context));
+        commands_.SetSubMode(c.column);
+        commands_.Post(CommandCode::kDefaultAction, 0, 0, 0);
+        EXPECT_EQ(Drain(), V{}) << c.action;
+        EXPECT_EQ(world_.cell_log, V{}) << c.action;
+        EXPECT_EQ(commands_.GetMode(), c.mode) << c.action;
+        EXPECT_EQ(commands_.GetContext(), Get(c.context)) << c.action;
+    }
+}
+
 TEST_F(CommandsTest, ALeftPressOnAnItemCellIsAClick) {
     commands_.SetSubMode(kHoverGround);
     commands_.OnMessage(kMsgItemLeftPress, 0);

@@ -1,0 +1,366 @@
+#include "t2wdgts/itemgrid.h"
+
+#include <algorithm>
+#include <new>
+
+#include "char.h"
+#include "entity.h"
+#include "game.h"
+#include "itemmngr.h"
+#include "maf/pixels.h"
+#include "maf/sprite.h"
+#include "object.h"
+#include "isosprit.h"
+#include "sprmngr.h"
+#include "support/slicer.h"
+#include "t2wdgts/cmds.h"
+#include "t2wdgts/cmdseams.h"
+#include "widgets/dialog.h"
+#include "widgets/softlight.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/t2wdgts/itemgrid";
+
+constexpr int32_t kCellBorderWidth = 4;
+constexpr int32_t kGridBorderWidth = 5;
+// The icon is kept off the frame: 2 pixels at the left and top, 3 at the
+// right and bottom.
+constexpr int32_t kClipNear = 2;
+constexpr int32_t kClipFar = 3;
+constexpr int32_t kCountRightMargin = 4;
+constexpr int32_t kCountY = 4;
+// Wider spacing is no grid anyone draws; a saved one beyond it is damage.
+constexpr int32_t kMaxSpacing = 256;
+
+constexpr int32_t kSpellNoTarget = 0;
+constexpr int32_t kSpellCharacter = 1;
+constexpr int32_t kSpellSquare = 2;
+constexpr int32_t kSpellObject = 3;
+
+FONT* count_font = nullptr;
+SpellTargets* spell_targets = nullptr;
+
+ItemManager* CurrentItems() {
+    Game* game = CurrentGame();
+    return game ? game->Items() : nullptr;
+}
+
+// The object's position in the list of its kind; -1 when that list lacks it.
+int32_t ListIndexOf(const ItemManager& items, Entity* object, int32_t kind) {
+    switch (kind) {
+        case kSlotItem: return items.IndexOfObject(dynamic_cast<Object*>(object));
+        case kSlotSpell: return items.IndexOfSpell(object);
+        case kSlotPotion: return items.IndexOfPotion(object);
+        default: return -1;
+    }
+}
+
+Entity* ListEntry(const ItemManager& items, int32_t index, int32_t kind) {
+    switch (kind) {
+        case kSlotItem: return items.Objects().At(index);
+        case kSlotSpell: return dynamic_cast<Entity*>(items.Spells().At(index));
+        case kSlotPotion: return dynamic_cast<Entity*>(items.Potions().At(index));
+        default: return nullptr;
+    }
+}
+
+int32_t SpellColumn(int32_t target_kind) {
+    switch (target_kind) {
+        case kSpellCharacter: return kHoverCharacterSpellCell;
+        case kSpellObject: return kHoverObjectSpellCell;
+        case kSpellSquare: return kHoverSquareSpellCell;
+        case kSpellNoTarget: return kHoverInstantSpellCell;
+        default: return -1;
+    }
+}
+
+bool MouseInside(const Widget& widget) {
+    const int32_t x = gui_mouse_x(), y = gui_mouse_y();
+    return x >= widget.GetX() && x < widget.GetX() + widget.GetWidth() && y >= widget.GetY() &&
+           y < widget.GetY() + widget.GetHeight();
+}
+
+}  // namespace
+
+// ---- ItemSlot ----------------------------------------------------------------
+
+void ItemSlot::SetCountFont(FONT* font) { count_font = font; }
+void ItemSlot::SetSpellTargets(SpellTargets* targets) { spell_targets = targets; }
+
+ItemSlot::ItemSlot(int32_t place_mask) : place_mask_(place_mask) {
+    SetBorderWidth(kCellBorderWidth);
+    SetStyle(kFrameFlatDark);
+    SetFill(true);
+    SetTooltip("");
+    SetSize(kItemSlotSide, kItemSlotSide);
+}
+
+ItemSlot::~ItemSlot() = default;
+
+Entity* ItemSlot::SetItem(Entity* object, int32_t kind) {
+    Entity* previous = GetItem();
+    object_ = WorldRef<Entity>(object);
+    kind_ = object ? kind : kSlotEmpty;
+    icon_ = object ? object->GetIcon() : nullptr;
+    if (object && !icon_) icon_ = ObjectSprites().Get(object->icon_index());
+    icon_player_ = icon_ ? AnimPlayer(icon_) : AnimPlayer();
+    Redraw();
+    return previous;
+}
+
+void ItemSlot::SetPlaceholder(BITMAP* bitmap) {
+    placeholder_ = bitmap;
+    Redraw();
+}
+
+int32_t ItemSlot::HoverColumn() const {
+    switch (GetKind()) {
+        case kSlotEmpty: return kHoverEmptyCell;
+        case kSlotItem: return kHoverItemCell;
+        case kSlotSpell: return spell_targets ? SpellColumn(spell_targets->TargetKind(GetItem())) : -1;
+        default: return -1;
+    }
+}
+
+int ItemSlot::Draw(int c) {
+    Widget::Draw(c);
+    BITMAP* s = GetSurface();
+    if (!s) return D_O_K;
+    set_clip_rect(s, kClipNear, kClipNear, s->w - 1 - kClipFar, s->h - 1 - kClipFar);
+    if (Entity* object = GetItem()) {
+        DrawIcon(s, object);
+        DrawCount(s, object);
+    } else if (placeholder_) {
+        DrawPlaceholder(s);
+    }
+    set_clip_rect(s, 0, 0, s->w - 1, s->h - 1);
+    return D_O_K;
+}
+
+// The icon's hot spot goes on the cell's centre.
+void ItemSlot::DrawIcon(BITMAP* surface, Entity*) const {
+    const int32_t frame = icon_player_.GetFrame();
+    if (!icon_ || frame < 0 || frame >= icon_->GetFrameCount()) return;
+    const Sprite* picture = icon_->GetFrame(frame).sprite;
+    if (!picture) return;
+    picture->Draw(surface, surface->w / 2 + icon_player_.GetOffsetX(), surface->h / 2 + icon_player_.GetOffsetY());
+}
+
+void ItemSlot::DrawCount(BITMAP* surface, Entity* object) const {
+    const auto* item = kind_ == kSlotItem ? dynamic_cast<const Object*>(object) : nullptr;
+    if (!item || item->quantity() <= 1) return;
+    textprintf_right_ex(surface, count_font ? count_font : font, surface->w - kCountRightMargin, kCountY,
+                        GetColour(kColourText), -1, "%d", item->quantity());
+}
+
+// Lightened or darkened into the cell's background, as the frames are.
+void ItemSlot::DrawPlaceholder(BITMAP* surface) const {
+    const int32_t x = (surface->w - placeholder_->w) / 2;
+    const int32_t y = (surface->h - placeholder_->h) / 2;
+    if (bitmap_color_depth(placeholder_) == 32) {
+        set_alpha_blender();
+        draw_trans_sprite(surface, placeholder_, x, y);
+    } else if (BeginSoftLight(surface)) {
+        draw_trans_sprite(surface, placeholder_, x, y);
+        solid_mode();
+    } else {
+        draw_sprite(surface, placeholder_, x, y);
+    }
+    SetMultiplyBlender();
+}
+
+void ItemSlot::ShowTooltip() {
+    Entity* object = GetItem();
+    SetTooltip(object ? object->GetName().c_str() : "Empty");
+    Widget::ShowTooltip();
+}
+
+void ItemSlot::Broadcast(int msg, int c) {
+    if (Dialog* owner = GetOwner()) owner->Broadcast(msg, c);
+}
+
+int ItemSlot::OnLPress(int) {
+    Broadcast(kMsgItemLeftPress, EntryIndex());
+    return D_O_K;
+}
+
+int ItemSlot::OnRPress(int) {
+    Broadcast(kMsgItemRightPress, EntryIndex());
+    return D_O_K;
+}
+
+int ItemSlot::OnIdle(int c) {
+    if (MouseInside(*this)) {
+        const int32_t column = HoverColumn();
+        if (column >= 0) Broadcast(kMsgItemHover, column);
+    }
+    return Widget::OnIdle(c);
+}
+
+void ItemSlot::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    const ItemManager* items = CurrentItems();
+    Entity* object = GetItem();
+    int32_t index = -1;
+    // An object that has gone since it was shown is a reference to nothing.
+    if (kind_ != kSlotEmpty) {
+        index = object && items ? ListIndexOf(*items, object, kind_) : -1;
+        if (index < 0) stream.Fail();
+    }
+    stream.Save32Signed(index);
+    stream.Save32Signed(kind_);
+}
+
+void ItemSlot::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const int32_t index = stream.Load32Signed();
+    const int32_t kind = stream.Load32Signed();
+    if (!stream.ok()) return;
+    Entity* object = nullptr;
+    if (kind != kSlotEmpty) {
+        const ItemManager* items = CurrentItems();
+        object = items ? ListEntry(*items, index, kind) : nullptr;
+        if (!object) {
+            stream.Fail();
+            return;
+        }
+    }
+    SetItem(object, kind);
+}
+
+// ---- ItemGrid ----------------------------------------------------------------
+
+ItemGrid::ItemGrid(int32_t columns, int32_t rows, int32_t spacing) : columns_(columns), rows_(rows) {
+    SetBorderWidth(kGridBorderWidth);
+    try {
+        cells_.resize(static_cast<size_t>(columns));
+        for (auto& column : cells_) {
+            column.reserve(static_cast<size_t>(rows));
+            for (int32_t r = 0; r < rows; ++r) {
+                column.push_back(new ItemSlot(kAnyPlace));
+                AddChild(column.back());
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
+    }
+    SetSpacing(spacing);
+}
+
+ItemGrid::~ItemGrid() {
+    for (auto& column : cells_)
+        for (ItemSlot* cell : column) delete cell;
+}
+
+void ItemGrid::SetSpacing(int32_t spacing) {
+    spacing_ = spacing;
+    SetSize(columns_ * (kItemSlotSide + spacing), rows_ * (kItemSlotSide + spacing));
+}
+
+ItemSlot* ItemGrid::Cell(int32_t column, int32_t row) const {
+    if (column < 0 || column >= columns_ || row < 0 || row >= rows_) return nullptr;
+    return cells_[static_cast<size_t>(column)][static_cast<size_t>(row)];
+}
+
+void ItemGrid::UpdateLayout() {
+    const int32_t pitch = kItemSlotSide + spacing_;
+    for (int32_t c = 0; c < static_cast<int32_t>(cells_.size()); ++c)
+        for (int32_t r = 0; r < static_cast<int32_t>(cells_[static_cast<size_t>(c)].size()); ++r)
+            cells_[static_cast<size_t>(c)][static_cast<size_t>(r)]->SetGeometry(GetX() + c * pitch, GetY() + r * pitch,
+                                                                               kItemSlotSide, kItemSlotSide);
+}
+
+// Counted from where the cells lie (UpdateLayout), so that every pixel of a
+// cell names that cell.
+ItemSlot* ItemGrid::CellAt(int32_t x, int32_t y, int32_t* column, int32_t* row) const {
+    const int32_t pitch = kItemSlotSide + spacing_;
+    const auto index = [pitch](int32_t offset, int32_t count) {
+        const int32_t n = offset < 0 ? 0 : offset / pitch;
+        return std::clamp(n, 0, std::max(0, count - 1));
+    };
+    *column = index(x - GetX(), columns_);
+    *row = index(y - GetY(), rows_);
+    return Cell(*column, *row);
+}
+
+void ItemGrid::Clear() {
+    for (auto& column : cells_)
+        for (ItemSlot* cell : column) cell->SetItem(nullptr, kSlotEmpty);
+}
+
+void ItemGrid::SetCharacter(Character* character) { character_ = WorldRef<Character>(character); }
+
+int ItemGrid::Draw(int c) {
+    Widget::Draw(c);
+    for (auto& column : cells_)
+        for (ItemSlot* cell : column) cell->Redraw();
+    return D_O_K;
+}
+
+int ItemGrid::OnLPress(int) {
+    if (Dialog* owner = GetOwner()) owner->Broadcast(kMsgItemLeftPress, EntryIndex());
+    return D_O_K;
+}
+
+void ItemGrid::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32Signed(rows_);
+    stream.Save32Signed(columns_);
+    stream.Save32Signed(spacing_);
+    for (int32_t r = 0; r < rows_; ++r)
+        for (int32_t c = 0; c < columns_; ++c) Cell(c, r)->Save(stream);
+    const ItemManager* items = CurrentItems();
+    Character* character = GetCharacter();
+    const int32_t index = items && character ? items->IndexOfCharacter(character) : -1;
+    if (character && index < 0) stream.Fail();
+    stream.Save32Signed(index);
+}
+
+// The cells' records follow the saved shape: a grid of another shape would
+// read them out of step, so it refuses them.
+void ItemGrid::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const int32_t rows = stream.Load32Signed();
+    const int32_t columns = stream.Load32Signed();
+    const int32_t spacing = stream.Load32Signed();
+    if (rows != rows_ || columns != columns_ || spacing < 0 || spacing > kMaxSpacing) stream.Fail();
+    if (!stream.ok()) return;
+    for (int32_t r = 0; r < rows_ && stream.ok(); ++r)
+        for (int32_t c = 0; c < columns_ && stream.ok(); ++c) Cell(c, r)->Load(stream);
+    const int32_t index = stream.Load32Signed();
+    const ItemManager* items = CurrentItems();
+    Character* character = index >= 0 && items ? items->Characters().At(index) : nullptr;
+    if (index < -1 || (index >= 0 && !character)) stream.Fail();
+    if (!stream.ok()) return;
+    SetSpacing(spacing);
+    SetCharacter(character);
+}
+
+// ---- QuickSlots --------------------------------------------------------------
+
+QuickSlots::QuickSlots() : ItemGrid(kColumns, kRows, 2) {}
+
+void QuickSlots::SetCharacter(Character* character) {
+    ItemGrid::SetCharacter(character);
+    shown_stamp_ = -1;
+}
+
+void QuickSlots::Update() {
+    const DIALOG* entry = GetEntry();
+    Character* character = GetCharacter();
+    if ((entry && (entry->flags & D_HIDDEN)) || !character || character->change_counter() == shown_stamp_) return;
+    shown_stamp_ = character->change_counter();
+    const ItemManager* items = CurrentItems();
+    int32_t next = 0;
+    if (items)
+        for (int32_t id : character->known_spells()) {
+            if (next == kCellCount) break;
+            if (Entity* spell = dynamic_cast<Entity*>(items->Spells().At(id))) CellNumber(next++)->SetItem(spell, kSlotSpell);
+        }
+    for (Object* object : character->carried()) {
+        if (next == kCellCount) break;
+        CellNumber(next++)->SetItem(object, kSlotItem);
+    }
+    while (next < kCellCount) CellNumber(next++)->SetItem(nullptr, kSlotItem);
+}
