@@ -2,18 +2,24 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+
 #include "cmdqueue.h"
 #include "game.h"
+#include "itemmngr.h"
 #include "party.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/persistent.h"
 #include "scenaric.h"
+#include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
 #include "t2wdgts/modeicon.h"
+#include "t2wdgts/quickcells.h"
 #include "widgets/background.h"
 #include "widgets/button.h"
 #include "widgets/label.h"
@@ -53,6 +59,8 @@ constexpr CommandButtonRow kCommandButtonTable[] = {
 // The layout of the 640 x 480 screen.
 constexpr int32_t kViewX = 81, kViewY = 19, kViewWidth = 540, kViewHeight = 324;
 constexpr int32_t kFrameX = 74, kFrameY = 12, kFrameWidth = 556, kFrameHeight = 343;
+constexpr int32_t kSlotsX = 12, kSlotsY = 12, kSlotPitch = 53, kSlotSide = 50;
+constexpr int32_t kQuickSlotsX = 117, kQuickSlotsY = 362;
 constexpr int32_t kPartyX = 12, kPartyY = 330, kPartyWidth = 50, kPartyHeight = 20;
 constexpr int32_t kIconsX = 12, kIconsY = 362, kIconPitch = 35, kIconSide = 32, kIconsPerRow = 3;
 constexpr int32_t kConsoleX = 196, kConsoleY = 362, kConsoleWidth = 248, kConsoleHeight = 102;
@@ -93,11 +101,13 @@ MainDialog::MainDialog(Game& game)
     // the screen's background, not what was there before.
     SetSaveUnder(false);
     AddGameWidgets();
+    AddCharacterSlots();
     AddPartyButton();
     AddModeIcons();
     AddConsole();
     AddPicture();
     AddCommandButtons();
+    AddQuickSlots();
     ConnectCommands();
     SetGameScreen(this);
     current_main_dialog = this;
@@ -120,6 +130,26 @@ void MainDialog::AddGameWidgets() {
     frame_->SetMapView(view_.get(), kViewX - kFrameX, kViewY - kFrameY);
     AddWidget(view_.get());
     AddWidget(frame_.get());
+}
+
+void MainDialog::AddCharacterSlots() {
+    for (int32_t i = 0; i < kPortraitCount; ++i) {
+        character_slots_[i] = std::make_unique<CharSlot>(nullptr);
+        character_slots_[i]->SetGeometry(kSlotsX, kSlotsY + kSlotPitch * i, kSlotSide, kSlotSide);
+        AddWidget(character_slots_[i].get());
+    }
+}
+
+// All six grids lie in one place; the first selected member's is shown.
+void MainDialog::AddQuickSlots() {
+    quick_cells_ = std::make_unique<SelectedQuickSlots>(Party::ThePartySelection());
+    for (int32_t i = 0; i < kPortraitCount; ++i) {
+        quick_slots_[i] = std::make_unique<QuickSlots>();
+        quick_slots_[i]->SetPos(kQuickSlotsX, kQuickSlotsY);
+        quick_slots_[i]->Hide();
+        AddWidget(quick_slots_[i].get());
+        quick_cells_->SetGrid(i, quick_slots_[i].get());
+    }
 }
 
 void MainDialog::AddPartyButton() {
@@ -185,6 +215,7 @@ void MainDialog::ConnectCommands() {
     seams.map = view_.get();
     seams.party = &Party::ThePartySelection();
     seams.mode_icons = this;
+    seams.quick_slots = quick_cells_.get();
     commands_->Connect(seams);
     SelectModeIcon(commands_->GetMode());
 }
@@ -233,6 +264,14 @@ int32_t MainDialog::CheckedModeIcon() const {
     return -1;
 }
 
+CharSlot* MainDialog::GetCharacterSlot(int32_t index) const {
+    return index >= 0 && index < kPortraitCount ? character_slots_[index].get() : nullptr;
+}
+
+QuickSlots* MainDialog::GetQuickSlots(int32_t index) const {
+    return index >= 0 && index < kPortraitCount ? quick_slots_[index].get() : nullptr;
+}
+
 ModeIcon* MainDialog::GetModeIcon(int32_t index) const {
     return index >= 0 && index < kModeIconCount ? mode_icons_[index].get() : nullptr;
 }
@@ -255,7 +294,35 @@ bool MainDialog::MapViewCentre(int32_t* x, int32_t* y) {
 }
 
 void MainDialog::UpdateScreen() {
+    const int32_t members = std::min(game_.Items()->Party().Count(), kPortraitCount);
+    for (int32_t i = members - 1; i >= 0; --i) quick_slots_[i]->Update();
     if (Update()) Broadcast(MSG_IDLE, 0);
+}
+
+void MainDialog::RefreshPortraits() {
+    const auto& party = game_.Items()->Party();
+    for (int32_t i = 0; i < kPortraitCount; ++i) {
+        Character* member = i < party.Count() ? party.At(i) : nullptr;
+        character_slots_[i]->SetCharacter(member);
+        quick_slots_[i]->SetCharacter(member);
+    }
+    ShowSelection(Party::GetSelection());
+}
+
+void MainDialog::ShowSelection(uint32_t mask) {
+    int32_t shown = -1;
+    for (int32_t i = 0; i < kPortraitCount; ++i) {
+        const bool selected = ((mask >> i) & 1u) && character_slots_[i]->GetCharacter();
+        character_slots_[i]->SetChecked(selected);
+        if (selected && shown < 0) shown = i;
+    }
+    for (int32_t i = 0; i < kPortraitCount; ++i) {
+        if (i == shown) quick_slots_[i]->Show();
+        else quick_slots_[i]->Hide();
+    }
+    // A hidden grid leaves its place to be drawn again from below.
+    if (shown < 0) DrawWidgetBackground(kQuickSlotsX, kQuickSlotsY, quick_slots_[0]->GetWidth(),
+                                        quick_slots_[0]->GetHeight());
 }
 
 // A frozen screen takes no input, and the mouse at an edge is input.
@@ -268,10 +335,14 @@ void MainDialog::LoadMapView(LoadStream& stream) { view_->Load(stream); }
 
 void MainDialog::SaveConsoleAndSlots(SaveStream& stream) {
     if (console_) console_->Save(stream);
+    for (const auto& grid : quick_slots_) grid->Save(stream);
+    for (const auto& slot : character_slots_) slot->Save(stream);
 }
 
 void MainDialog::LoadConsoleAndSlots(LoadStream& stream) {
     if (console_) console_->Load(stream);
+    for (const auto& grid : quick_slots_) grid->Load(stream);
+    for (const auto& slot : character_slots_) slot->Load(stream);
 }
 
 // The buttons and icons go with the window; the game's widgets stay with

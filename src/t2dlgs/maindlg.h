@@ -5,7 +5,8 @@
 // queue first of all, which takes the keys.
 //
 // The game owns the command queue and the console; the screen owns the map
-// view and its frame, and the buttons and icons it makes. The screen is not
+// view and its frame, the portraits and quick slots, and the buttons and
+// icons it makes. The screen is not
 // modal: the main loop lets it take input and redraw once a frame. While a
 // script plays a scene, the scene's script functions freeze the screen
 // (Dialog::Freeze): its widgets then drop all input, drawing and the idle
@@ -22,6 +23,7 @@
 #include "t2wdgts/cmdseams.h"
 #include "widgets/dialog.h"
 
+class CharSlot;
 class Commands;
 class Console;
 class Game;
@@ -30,6 +32,8 @@ class MapFrame;
 class MapView;
 class ModeIcon;
 class PushButton;
+class QuickSlots;
+class SelectedQuickSlots;
 class ToggleButton;
 class Widget;
 
@@ -44,6 +48,8 @@ struct ModeIconRow {
 // mode; it never stays checked.
 constexpr int32_t kStopActionMode = 10;
 constexpr int32_t kModeIconCount = 9;
+// One portrait and one quick-slot grid per party position.
+constexpr int32_t kPortraitCount = 6;
 const ModeIconRow& GetModeIconRow(int32_t index);
 
 class MainDialog : public Dialog, public ModeIcons, public GameScreen, public InGameScreen {
@@ -68,8 +74,17 @@ public:
     void MarkMapViewDirty() override;
     void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) override;
     bool MapViewCentre(int32_t* x, int32_t* y) override;
+    // The quick slots of the party's positions, the last first, catch up
+    // with their members' things; then the window takes its input, redraws
+    // and gives its widgets the idle message.
     void UpdateScreen() override;
     void ScrollMapViewAtEdges() override;
+    // Party member i in portrait i and quick-slot grid i, nobody in the
+    // rest; then the selection shown again.
+    void RefreshPortraits() override;
+    // The portraits of the selected members sunken, the others up; only the
+    // quick slots of the first selected member shown.
+    void ShowSelection(uint32_t mask) override;
     void SaveMapView(SaveStream& stream) override;
     void LoadMapView(LoadStream& stream) override;
     void SaveConsoleAndSlots(SaveStream& stream) override;
@@ -85,14 +100,18 @@ public:
     PushButton* GetPartyButton() const { return party_button_.get(); }
     PushButton* GetCommandButton(int32_t index) const;
     Label* GetPicture() const { return picture_.get(); }
+    CharSlot* GetCharacterSlot(int32_t index) const;
+    QuickSlots* GetQuickSlots(int32_t index) const;
 
 private:
     void AddGameWidgets();
+    void AddCharacterSlots();
     void AddPartyButton();
     void AddModeIcons();
     void AddConsole();
     void AddPicture();
     void AddCommandButtons();
+    void AddQuickSlots();
     void ConnectCommands();
     void OnModeIcon(int32_t mode);
     void OnStopIcon(int32_t index);
@@ -108,10 +127,13 @@ private:
     Console* console_ = nullptr;
     std::unique_ptr<MapView> view_;
     std::unique_ptr<MapFrame> frame_;
+    std::array<std::unique_ptr<CharSlot>, kPortraitCount> character_slots_;
     std::unique_ptr<PushButton> party_button_;
     std::array<std::unique_ptr<ModeIcon>, kModeIconCount> mode_icons_;
     std::unique_ptr<Label> picture_;
     std::array<std::unique_ptr<PushButton>, 3> command_buttons_;
+    std::array<std::unique_ptr<QuickSlots>, kPortraitCount> quick_slots_;
+    std::unique_ptr<SelectedQuickSlots> quick_cells_;
     std::vector<DATAFILE*> pictures_;
 };
 

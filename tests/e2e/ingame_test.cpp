@@ -82,12 +82,17 @@ TEST_F(InGameTest, TheScreenIsLaidOutItsIconsFollowTheModeAndItsButtonsPost) {
 
     // The widgets in the order they were added, where the screen has them
     // (the invisible Escape key of the game menu first).
+    // Every quick-slot grid hidden until the selection shows one.
     const std::vector<std::string> expected_widgets = {
         "other 0 0 1 1",        "commands 0 0 1 1",     "mapview 81 19 540 324", "mapframe 74 12 556 343",
+        "charslot 12 12 50 50", "charslot 12 65 50 50", "charslot 12 118 50 50", "charslot 12 171 50 50",
+        "charslot 12 224 50 50", "charslot 12 277 50 50",
         "party 12 330 50 20",   "modeicon 12 362 32 32", "modeicon 47 362 32 32", "modeicon 82 362 32 32",
         "modeicon 12 397 32 32", "modeicon 47 397 32 32", "modeicon 82 397 32 32", "modeicon 12 432 32 32",
         "modeicon 47 432 32 32", "modeicon 82 432 32 32", "console 196 362 248 102", "picture 456 362 137 102",
-        "button 596 362 32 32", "button 596 397 32 32", "button 596 432 32 32"};
+        "button 596 362 32 32", "button 596 397 32 32", "button 596 432 32 32",
+        "quickslots 117 362 68 102", "quickslots 117 362 68 102", "quickslots 117 362 68 102",
+        "quickslots 117 362 68 102", "quickslots 117 362 68 102", "quickslots 117 362 68 102"};
     std::vector<std::string> widgets;
     for (const std::string& line : LinesStartingWith(r.out, "widget ")) {
         std::istringstream words(line.substr(7));

@@ -21,6 +21,7 @@
 #include "harness/savefile.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "party.h"
 #include "playrmsg.h"
 #include "scenaric.h"
 #include "screenseam.h"
@@ -29,8 +30,10 @@
 #include "support/dfload.h"
 #include "support/options.h"
 #include "t2dlgs/maindlg.h"
+#include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
 #include "t2wdgts/modeicon.h"
@@ -197,13 +200,17 @@ TEST_F(MainDialogTest, LaysOutTheScreenInItsOrder) {
         {"commands", commands_, {0, 0, 1, 1}},
         {"map view", screen_->GetMapView(), {81, 19, 540, 324}},
         {"map frame", screen_->GetMapFrame(), {74, 12, 556, 343}},
-        {"Party", screen_->GetPartyButton(), {12, 330, 50, 20}},
     };
+    for (int i = 0; i < kPortraitCount; ++i)
+        expected.push_back({"portrait", screen_->GetCharacterSlot(i), {12, 12 + 53 * i, 50, 50}});
+    expected.push_back({"Party", screen_->GetPartyButton(), {12, 330, 50, 20}});
     for (int i = 0; i < kModeIconCount; ++i)
         expected.push_back({"mode icon", screen_->GetModeIcon(i), {12 + 35 * (i % 3), 362 + 35 * (i / 3), 32, 32}});
     expected.push_back({"console", console, {196, 362, 248, 102}});
     expected.push_back({"picture", screen_->GetPicture(), {456, 362, 137, 102}});
     for (int i = 0; i < 3; ++i) expected.push_back({"command button", screen_->GetCommandButton(i), {596, 362 + 35 * i, 32, 32}});
+    for (int i = 0; i < kPortraitCount; ++i)
+        expected.push_back({"quick slots", screen_->GetQuickSlots(i), {117, 362, 68, 102}});
 
     int32_t previous = -1;
     for (const Expected& e : expected) {
@@ -215,6 +222,7 @@ TEST_F(MainDialogTest, LaysOutTheScreenInItsOrder) {
         previous = index;
     }
     EXPECT_EQ(console->GetMaxLines(), 256);
+    for (int i = 0; i < kPortraitCount; ++i) EXPECT_TRUE(screen_->GetQuickSlots(i)->GetEntry()->flags & D_HIDDEN) << i;
     EXPECT_EQ(screen_->GetMapFrame()->map_view(), screen_->GetMapView());
     EXPECT_EQ(CurrentGameScreen(), screen_.get());
     EXPECT_EQ(CurrentMainDialog(), screen_.get());
@@ -347,6 +355,41 @@ TEST_F(MainDialogTest, AnItemCellsHoverReportIsTheColumnOfThatFrameOnly) {
     EXPECT_EQ(game_->hover_action(), kHoverEmptyCell);
     screen_->RemoveWidget(&other);
     screen_->RemoveWidget(&cell);
+}
+
+// The portraits follow the party; the selected ones are sunken, and only
+// the first selected member's quick slots show.
+TEST_F(MainDialogTest, PortraitsFollowThePartyAndTheSelectionShowsItsQuickSlots) {
+    world_fakes::FakeCharacter* first = MakeFakeCharacter(1);
+    world_fakes::FakeCharacter* second = MakeFakeCharacter(2);
+    Items().AddToParty(first);
+    Items().AddToParty(second);
+    screen_->RefreshPortraits();
+    EXPECT_EQ(screen_->GetCharacterSlot(0)->GetCharacter(), first);
+    EXPECT_EQ(screen_->GetCharacterSlot(1)->GetCharacter(), second);
+    EXPECT_EQ(screen_->GetQuickSlots(1)->GetCharacter(), second);
+    for (int i = 2; i < kPortraitCount; ++i) EXPECT_EQ(screen_->GetCharacterSlot(i)->GetCharacter(), nullptr);
+
+    const auto shown = [this] {
+        std::vector<int> grids;
+        for (int i = 0; i < kPortraitCount; ++i)
+            if (!(screen_->GetQuickSlots(i)->GetEntry()->flags & D_HIDDEN)) grids.push_back(i);
+        return grids;
+    };
+    const struct {
+        uint32_t mask;
+        bool first_in, second_in;
+        std::vector<int> grids;
+    } cases[] = {{0b11, true, true, {0}}, {0b10, false, true, {1}}, {0, false, false, {}},
+                 {0b100, false, false, {}}};
+    for (const auto& c : cases) {
+        screen_->ShowSelection(c.mask);
+        EXPECT_EQ(screen_->GetCharacterSlot(0)->IsChecked(), c.first_in) << c.mask;
+        EXPECT_EQ(screen_->GetCharacterSlot(1)->IsChecked(), c.second_in) << c.mask;
+        EXPECT_EQ(shown(), c.grids) << c.mask;
+    }
+    // Drawn with members in the portraits.
+    Frames(2);
 }
 
 TEST_F(MainDialogTest, AFrozenScreenDropsInputButDrawsIdlesAndLetsEscapeSkipTheScene) {

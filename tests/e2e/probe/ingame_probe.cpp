@@ -2,6 +2,7 @@
 // a command queue that also prints what is posted to it. Prints, one per
 // line:
 //   widget <i> <name> <x> <y> <w> <h>   the screen's widgets in their order
+//                                        (a quick-slot grid shown: "quickslots-shown")
 //   mode <m> icon <i>                    the icon each pointer mode checks
 //                                        (-1: none)
 //   ready                                once the screen has been drawn
@@ -22,8 +23,10 @@
 #include "support/options.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/maindlg.h"
+#include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapframe.h"
 #include "t2wdgts/mapview.h"
 #include "t2wdgts/modeicon.h"
@@ -52,6 +55,8 @@ std::string NameOf(const MainDialog& screen, const Widget* w) {
     if (dynamic_cast<const MapFrame*>(w)) return "mapframe";
     if (dynamic_cast<const Console*>(w)) return "console";
     if (dynamic_cast<const ModeIcon*>(w)) return "modeicon";
+    if (dynamic_cast<const CharSlot*>(w)) return "charslot";
+    if (dynamic_cast<const QuickSlots*>(w)) return w->GetEntry() && (w->GetEntry()->flags & D_HIDDEN) ? "quickslots" : "quickslots-shown";
     if (w == screen.GetPartyButton()) return "party";
     if (w == screen.GetPicture()) return "picture";
     for (int i = 0; i < 3; ++i)
