@@ -159,7 +159,10 @@ void Game::Save(SaveStream& stream) {
     stream.Save32Signed(party_mode_);
     item_manager_->Save(stream);
     calendar_->Save(stream);
-    if (GameScreen* screen = CurrentGameScreen()) screen->SaveMapView(stream);
+    if (GameScreen* screen = CurrentGameScreen()) {
+        screen->SaveMapView(stream);
+        screen->SaveConsoleAndSlots(stream);
+    }
     script_manager_->Save(stream);
     stream.Save32Signed(GameTimer::pause_flag.load());
     stop_watches_->Save(stream);
@@ -175,6 +178,7 @@ void Game::Load(LoadStream& stream) {
     if (GameScreen* screen = CurrentGameScreen()) {
         stream.PeekTag();
         screen->LoadMapView(stream);
+        screen->LoadConsoleAndSlots(stream);
     }
     script_manager_->Load(stream);
     const int32_t paused = stream.Load32Signed();

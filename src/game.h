@@ -50,8 +50,8 @@ public:
     // view on its first entry point.
     void SetMap(uint32_t map);
 
-    // The map view's part goes in through the in-game screen; a game
-    // without a screen has none.
+    // The parts of the map view, the console and the slots go in through the
+    // in-game screen, in the game's order; a game without a screen has none.
     void Save(SaveStream& stream) override;
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("GAME"); }

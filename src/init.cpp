@@ -43,7 +43,7 @@
 #include "t2wdgts/console.h"
 #include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapview.h"
-#include "tamrel2/townview.h"
+#include "tamrel2/demostart.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -343,7 +343,7 @@ void InitProgram() {
     SetCommandQueueMaker(MakeCommands);
     SetConsoleMaker(MakeConsole);
     SetScriptErrorShower(ShowScriptError);
-    InstallTownView();
+    InstallDemonstrationStart();
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
     InitTileColours();

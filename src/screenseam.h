@@ -39,6 +39,11 @@ public:
     // game's record.
     virtual void SaveMapView(SaveStream& stream) = 0;
     virtual void LoadMapView(LoadStream& stream) = 0;
+    // What follows the map view in a saved game: the console ("CON "), then
+    // the quick slots and the character slots. Nothing on a screen without
+    // them.
+    virtual void SaveConsoleAndSlots(SaveStream& /*stream*/) {}
+    virtual void LoadConsoleAndSlots(LoadStream& /*stream*/) {}
 };
 
 // The screen now running; null when none.

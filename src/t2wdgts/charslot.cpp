@@ -46,6 +46,18 @@ void LoadImage(int32_t entry, int conversion) {
         Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
 }
 
+// The 32-bit glass unpacked into a bitmap once, its alpha kept.
+BITMAP* overlay_bitmap = nullptr;
+
+BITMAP* OverlayAsBitmap(RLE_SPRITE* rle) {
+    if (overlay_bitmap) return overlay_bitmap;
+    overlay_bitmap = create_bitmap_ex(32, rle->w, rle->h);
+    if (!overlay_bitmap) return nullptr;
+    clear_to_color(overlay_bitmap, bitmap_mask_color(overlay_bitmap));
+    draw_rle_sprite(overlay_bitmap, rle, 0, 0);
+    return overlay_bitmap;
+}
+
 // The glass keeps its alpha channel only as a 32-bit picture; anything else
 // is laid over half see-through.
 void DrawOverlay(BITMAP* surface) {
@@ -53,6 +65,15 @@ void DrawOverlay(BITMAP* surface) {
     if (!overlay || (bitmap_color_depth(surface) == 8 && !color_map)) return;
     if (overlay[0].type == DAT_RLE_SPRITE) {
         auto* rle = static_cast<RLE_SPRITE*>(overlay[0].dat);
+        if (rle->color_depth == 32 && bitmap_color_depth(surface) != 32) {
+            // The library's RGBA run-length drawing onto a 15- or 16-bit
+            // bitmap crashes; the same glass as a 32-bit bitmap draws.
+            if (BITMAP* glass = OverlayAsBitmap(rle)) {
+                set_alpha_blender();
+                draw_trans_sprite(surface, glass, 0, 0);
+            }
+            return;
+        }
         if (rle->color_depth == 32) set_alpha_blender();
         else set_trans_blender(0, 0, 0, kFullStrength / 2);
         draw_trans_rle_sprite(surface, rle, 0, 0);
@@ -94,6 +115,8 @@ void CharSlot::LoadImages() {
 }
 
 void CharSlot::FreeImages() {
+    if (overlay_bitmap) destroy_bitmap(overlay_bitmap);
+    overlay_bitmap = nullptr;
     for (DATAFILE*& image : images) {
         if (image) UnloadDatafileObject(image);
         image = nullptr;

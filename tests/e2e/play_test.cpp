@@ -1,9 +1,9 @@
-// What ./play shows after New game until the in-game screen exists: the town
-// under the noon sky, seen around the town's first entry point in the map
-// view inside its frame, where the in-game screen has them, with the
-// demonstration party on the entry point; a click on the road walks the
-// party there, and a press held on the frame's border scrolls the view. End
-// game in the game menu, then Exit, ends the program.
+// What ./play shows after New game: the town under the noon sky, seen
+// around the town's first entry point in the map view inside its frame on
+// the in-game screen, with the demonstration party on the entry point; a
+// click on the road walks the party there, and a press held on the frame's
+// border scrolls the view. End game in the game menu, then Exit, ends the
+// program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -174,7 +174,7 @@ TEST_F(PlayTest, ANewGameShowsTheTownInItsFrameTakesAClickAsACommandAndScrollsFr
     EXPECT_GT(Sum(border), 60) << Show(border);
     EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
     EXPECT_GT(corner.r, corner.b + 20) << Show(corner);
-    // Nothing but the map and its frame yet, on the screen's grey background.
+    // Beside the frame, where the portraits go, the screen's grey background.
     const e2e::Rgb background = at({20, 240});
     EXPECT_GT(Sum(background), 0) << Show(background);
     EXPECT_LT(std::abs(background.r - background.b), 30) << Show(background);

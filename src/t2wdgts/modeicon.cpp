@@ -1,0 +1,31 @@
+#include "t2wdgts/modeicon.h"
+
+#include "support/dfload.h"
+#include "support/filemngr.h"
+#include "support/slicer.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/t2wdgts/modeicon";
+constexpr char kWidgetArchive[] = "widgets.tpk";
+
+}  // namespace
+
+ModeIcon::ModeIcon(int32_t entry, int32_t group)
+    : RadioButton(static_cast<BITMAP*>(nullptr), group, false, false, kLookButton), entry_(entry) {
+    const char* path = FileManager::FindFile(kWidgetArchive, 0, 0);
+    set_color_conversion(COLORCONV_TOTAL);
+    picture_ = path ? LoadDatafileObject(path, entry) : nullptr;
+    if (!picture_ || picture_[0].type != DAT_BITMAP || !picture_[0].dat) {
+        if (picture_) UnloadDatafileObject(picture_);
+        Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
+    }
+    auto* image = static_cast<BITMAP*>(picture_[0].dat);
+    SetImages(image, image, false);
+    Redraw();
+}
+
+ModeIcon::~ModeIcon() {
+    SetImages(nullptr, nullptr, false);
+    UnloadDatafileObject(picture_);
+}

@@ -1,0 +1,46 @@
+#include "tamrel2/demostart.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "calendar.h"
+#include "game.h"
+#include "lua/luachunks.h"
+#include "mapfile.h"
+#include "screenseam.h"
+#include "t2dlgs/gamestart.h"
+#include "t2dlgs/maindlg.h"
+#include "worldmap.h"
+
+namespace {
+
+constexpr char kTown[] = "TOWN";
+// Noon: the town in daylight.
+constexpr int32_t kNoon = 12 * 3600;
+// How far around the entry point the town is known at the start.
+constexpr int32_t kKnownRadius = 9;
+
+bool ChunkOrEmpty(int32_t n, std::string* text) {
+    if (FetchArchiveScriptChunk(n, text)) return true;
+    text->clear();
+    return true;
+}
+
+std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
+    game.GetCalendar()->SetRound(kNoon);
+    std::unique_ptr<InGameScreen> screen = MakeMainDialog(game);
+    game.SetMap(FourCharacterId(kTown));
+    // What the fog of war hides lies beyond what the town's folk know.
+    int32_t x = 0, y = 0;
+    if (GameScreen* view = CurrentGameScreen(); view && view->MapViewCentre(&x, &y))
+        game.Map()->Explore(x, y, kKnownRadius);
+    return screen;
+}
+
+}  // namespace
+
+void InstallDemonstrationStart() {
+    SetScriptChunkSource(ChunkOrEmpty);
+    SetInGameScreenMaker(MakeScreenInTown);
+}
