@@ -25,7 +25,7 @@ constexpr int32_t kSize = 12;
 
 struct Square {
     int32_t x, y;
-    bool operator==(const Square&) const = default;
+    bool operator==(const Square& o) const { return x == o.x && y == o.y; }
 };
 
 std::string Show(const Square& s) { return "(" + std::to_string(s.x) + "," + std::to_string(s.y) + ")"; }
@@ -44,9 +44,11 @@ protected:
     // Someone standing on each square: none of them admits the hero.
     void Occupy(const std::vector<Square>& squares) {
         for (const Square& s : squares) {
+            // Put down as it is, without beaming's own look around.
             Character* stander = NewCharacter(1);
-            stander->BeamToMap(0, s.x, s.y);
-            ASSERT_EQ(At(stander), s);
+            stander->SetMap(Map().map_id());
+            stander->SetSquare(s.x, s.y);
+            Map().AddToCell(*stander);
         }
     }
     static Square At(const Character* c) { return {c->position().x, c->position().y}; }

@@ -225,6 +225,10 @@ TEST_F(PartyTest, WhenTheLastMemberDiesTheGameEnds) {
 
 TEST_F(PartyTest, RegroupingWithEveryoneNearAsksNothingAndWalksThemToTheLeader) {
     JoinFirst(3);
+    // Within 6 squares, and not in each other's way.
+    Place(people_[1], game_->Map()->map_id(), 4, 4);
+    Place(people_[2], game_->Map()->map_id(), 0, 6);
+    for (Character* member : people_) member->set_recovery(0);
     EXPECT_EQ(Party::Regroup(), 1);
     EXPECT_TRUE(dialogs_.calls.empty());
     EXPECT_EQ(people_[0]->path(), nullptr);  // already there
@@ -242,6 +246,7 @@ TEST_F(PartyTest, RegroupingNamesWhoCannotComeAndAsksWhetherToLeaveThemBehind) {
         "Bo is on another map\x01 Di is too far from the meeting area\x01 "
         "They will be removed from the party before joining back";
 
+    for (Character* member : people_) member->set_recovery(0);
     dialogs_.ok_cancel_answer = kModalCancel;
     EXPECT_EQ(Party::Regroup(), 0);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"OkCancel [" + question + "]"});

@@ -64,12 +64,15 @@ protected:
         return !queue.empty() && queue.back().kind == ScheduledKind::kGoTo && queue.back().x == x &&
                queue.back().y == y;
     }
-    // Game ticks until the character stands on the square (at most `limit`).
+    // Game ticks until the character stands on the square with nothing left
+    // to do (at most `limit`).
     bool TickUntilAt(const Character* c, int32_t x, int32_t y, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
-            if (c->position().x == x && c->position().y == y && !c->path()) return true;
+            if (c->position().x == x && c->position().y == y && c->scheduled_actions().empty()) return true;
             game_->Tick();
         }
+        ADD_FAILURE() << "at " << c->position().x << "," << c->position().y << " recovery " << c->recovery()
+                      << " queue " << c->scheduled_actions().size() << " path " << (c->path() != nullptr);
         return false;
     }
 
@@ -99,7 +102,7 @@ TEST_F(WorldCommandsTest, TheTicksWalkTheMemberThereAndWhatLiesThereIsPickedUpWh
     Options::autotake_misc_items = 1;
     ASSERT_TRUE(ExecuteWorldCommand(WalkTo(8, 5, 1)));
     ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
-    EXPECT_TRUE(members_[0]->scheduled_actions().empty());
+    EXPECT_EQ(members_[0]->path(), nullptr);
     EXPECT_TRUE(members_[0]->IsCarrying(lantern));
     EXPECT_TRUE(game_->Map()->Cell(8, 5).objects().empty());
 
