@@ -36,7 +36,8 @@ Point AnchorOf(Point cell, int scrolled_right = 0) {
 constexpr Point kFarRoad{10, 19};
 constexpr Point kHouseDoor{24, 7};
 constexpr Point kSeenGrass{423, 145};
-constexpr Point kNeutral{320, 420};  // below the view, on no edge
+constexpr Point kNeutral{320, 420};    // below the view, on no edge
+constexpr Point kRightBand{626, 181};  // where a held press scrolls east
 constexpr Point kViewTopLeft{81, 19};
 constexpr int kViewWidth = 540, kViewHeight = 324;
 
@@ -75,11 +76,11 @@ double ViewChanged(const e2e::XwdImage& a, const e2e::XwdImage& b) {
     return static_cast<double>(changed) / total;
 }
 
-// The leftward move (1 to 400 pixels) that best makes `before` reappear in
+// The leftward move (0 to 400 pixels) that best makes `before` reappear in
 // `after`, and the share of the compared pixels that then match.
 int LeftShift(const e2e::XwdImage& before, const e2e::XwdImage& after, double* matching) {
     int best = 0, best_count = -1;
-    for (int shift = 1; shift <= 400; ++shift) {
+    for (int shift = 0; shift <= 400; ++shift) {
         int count = 0, total = 0;
         for (int y = 60; y <= 320; y += 8)
             for (int x = 90 + shift; x < 615; x += 3) {
@@ -133,15 +134,13 @@ bool WalkAlongTheRoad(const std::string& display, const e2e::XwdImage& town) {
     return false;
 }
 
-// Holds the pointer on the screen's right edge in bursts, measuring each
-// burst's scroll from the pictures, until the view has moved `wanted`
-// pixels east.
+// Holds a press on the frame's right band in bursts, measuring each burst's
+// scroll from the pictures, until the view has moved `wanted` pixels east.
 void ScrollEast(const std::string& display, int wanted) {
     e2e::XwdImage before, after;
     if (!Shoot(display, "scroll0.xwd", &before)) return;
     for (int burst = 1; burst <= 30 && outcome.scrolled < wanted; ++burst) {
-        e2e::MovePointer(display, origin_x + 639, origin_y + 200);
-        Pause(700);
+        e2e::PressAndRelease(display, origin_x + kRightBand.x, origin_y + kRightBand.y, 700);
         MoveTo(display, kNeutral);
         Pause(400);
         if (!Shoot(display, "scroll" + std::to_string(burst % 2) + ".xwd", &after)) return;
