@@ -118,7 +118,7 @@ TEST_F(BeamTest, ASquareOffTheMapIsKeptWithoutACell) {
         hero_->BeamTo(off.x, off.y);
         EXPECT_EQ(At(hero_), off) << Show(At(hero_));
         EXPECT_FALSE(OnCell(hero_, 2, 2));
-        EXPECT_FALSE(OnCell(hero_, std::min(off.x, kSize - 1), std::min(std::max(off.y, 0), kSize - 1)));
+        EXPECT_FALSE(OnCell(hero_, std::clamp(off.x, 0, kSize - 1), std::clamp(off.y, 0, kSize - 1)));
     }
 }
 
