@@ -16,9 +16,10 @@ bool Admits(const WorldMap& world, const Character& character, int32_t x, int32_
 }
 
 // The target, or the first neighbour row by row that admits the character
-// and is no exit.
+// and is no exit. A target off the map has no cell to refuse anyone: it is
+// kept, and the character stands on no cell.
 void FindRoomAround(const WorldMap& world, const Character& character, int32_t* x, int32_t* y) {
-    if (Admits(world, character, *x, *y)) return;
+    if (!world.Contains(*x, *y) || Admits(world, character, *x, *y)) return;
     for (int32_t ny = *y - 1; ny <= *y + 1; ++ny)
         for (int32_t nx = *x - 1; nx <= *x + 1; ++nx) {
             if ((nx == *x && ny == *y) || !Admits(world, character, nx, ny)) continue;

@@ -214,6 +214,8 @@ TEST_F(MoveTest, WatchersAreToldOfStepsIntoAndOutOfTheirArea) {
     bran_->set_recovery(0);
     bran_->PerformMove(2, 4, true);
     EXPECT_EQ(Global("seen"), "enter WELL;leave WELL;");
+    // The scope must not outlive the area it watches.
+    Map().scopes()->Clear();
 }
 
 TEST_F(MoveTest, StepsThroughAnExitTakeThePartyAwayAndEndTheWalk) {
