@@ -12,6 +12,7 @@
 #include "cmdqueue.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "party.h"
 #include "screenseam.h"
 #include "world_records.h"
@@ -56,14 +57,12 @@ public:
     std::vector<std::string> calls;
 };
 
-class PartyTest : public world_records::WorldTest {
+class PartyTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
         PostedCommands().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
         SetCommandQueueMaker(MakePostingQueue);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         std::vector<CharacterRecord> records;
         for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) records.push_back(Person(name));
         WriteCharacters(records);
@@ -79,9 +78,8 @@ protected:
     void TearDown() override {
         SetGameDialogs(nullptr);
         SetGameScreen(nullptr);
-        WorldTest::TearDown();
+        MessagesWorldTest::TearDown();
         SetCommandQueueMaker(nullptr);
-        SetConsoleMaker(nullptr);
         Party::StoreSelection(0);
     }
 
@@ -94,13 +92,6 @@ protected:
     void JoinFirst(int32_t count) {
         for (int32_t i = 0; i < count; ++i) people_[static_cast<size_t>(i)]->JoinParty();
         Messages();
-    }
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
     }
 
     std::vector<Character*> people_;
