@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/postedcmds.h"
 #include "char.h"
 #include "cmdqueue.h"
 #include "itemmngr.h"
@@ -22,25 +23,6 @@ namespace {
 
 using world_records::Person;
 
-struct Posted {
-    CommandCode code;
-    intptr_t a, b, c;
-};
-std::vector<Posted>& PostedCommands() {
-    static std::vector<Posted> posted;
-    return posted;
-}
-
-class PostingQueue : public CommandQueue {
-public:
-    int32_t Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) override {
-        PostedCommands().push_back({code, a, b, c});
-        return 0;
-    }
-    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
-    void SetSubMode(int32_t) override {}
-};
-std::unique_ptr<CommandQueue> MakePostingQueue() { return std::make_unique<PostingQueue>(); }
 
 // A screen that only notes what the party asks of its slots.
 class SlotScreen : public GameScreen {
@@ -60,8 +42,8 @@ public:
 class PartyTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        PostedCommands().clear();
-        SetCommandQueueMaker(MakePostingQueue);
+        harness::PostedLog().clear();
+        SetCommandQueueMaker(harness::MakeRecordingQueue);
         MessagesWorldTest::SetUp();
         std::vector<CharacterRecord> records;
         for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) records.push_back(Person(name));
@@ -202,15 +184,15 @@ TEST_F(PartyTest, WhenTheLastMemberDiesTheGameEnds) {
     Items().Tick();
     EXPECT_EQ(Items().Party().Count(), 1);
     EXPECT_TRUE(dialogs_.calls.empty());
-    EXPECT_TRUE(PostedCommands().empty());
+    EXPECT_TRUE(harness::PostedLog().empty());
     people_[1]->SetWord(kCharHitPoints, 0);
     Items().Tick();
     EXPECT_EQ(Items().Party().Count(), 0);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"Message [All thy party is dead, adventurer]"});
-    ASSERT_EQ(PostedCommands().size(), 1u);
-    EXPECT_EQ(PostedCommands()[0].code, CommandCode::kEndGame);
+    ASSERT_EQ(harness::PostedLog().size(), 1u);
+    EXPECT_EQ(harness::PostedLog()[0].code, CommandCode::kEndGame);
     // Ended without asking whether to.
-    EXPECT_EQ(PostedCommands()[0].a, 1);
+    EXPECT_EQ(harness::PostedLog()[0].a, 1);
     EXPECT_EQ(screen_.calls, (std::vector<std::string>{"portraits", "portraits"}));
 }
 
