@@ -1,9 +1,9 @@
 // A saved item manager holding real characters and objects, from untrusted
 // bytes, over fixed databases and sprite archives (world_files.h). Whatever
 // loads must answer its questions without end, live a few ticks (affects,
-// wounds, deaths and what leaving the world takes, burning), keep every
-// carried object with its one carrier, and save and load back to the same
-// bytes.
+// wounds, deaths and what leaving the world takes, burning, and the queues of
+// scheduled actions with their walks), keep every carried object with its
+// one carrier, and save and load back to the same bytes.
 #include <lua5.4/lua.hpp>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "harness/savefile.h"
 #include "itemmngr.h"
 #include "object.h"
+#include "path.h"
 #include "world_files.h"
 
 namespace {
@@ -46,6 +47,11 @@ void AskEverything(const ItemManager& items) {
         (void)character->GetMoney(-1);
         (void)character->AffectTotals();
         if (const Object* weapon = character->GetUsedWeapon()) (void)character->FindAmmoFor(weapon);
+        for (const ScheduledAction& action : character->scheduled_actions()) {
+            if (const Character* target = action.target.Get()) (void)target->GetName();
+            if (const Object* object = action.object.Get()) (void)object->GetName();
+        }
+        if (const Path* path = character->path()) (void)path->NextStep();
         for (const Object* object : character->carried())
             if (object->owner() != character || character->IsEquipped(object) > 1) std::abort();
     });
@@ -56,6 +62,16 @@ void AskEverything(const ItemManager& items) {
         if (object->container() && !object->container()->Holds(object)) std::abort();
         if (object->owner() && !object->owner()->IsCarrying(object)) std::abort();
     });
+}
+
+// Each character's scheduled actions get one think, whatever the ticks left
+// of them; the thinks may take characters away.
+void RunQueues(const ItemManager& items) {
+    std::vector<WorldRef<Character>> characters;
+    items.Characters().Walk(WalkOrder::kFirstToLast,
+                            [&](Character* character) { characters.emplace_back(character); });
+    for (const WorldRef<Character>& ref : characters)
+        if (Character* character = ref.Get()) character->PerformScheduledActions();
 }
 
 std::vector<uint8_t> Save(ItemManager& items) {
@@ -72,7 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ItemManager& items = *game->Items();
     if (harness::LoadThroughFile(items, save_path, data, size)) {
         AskEverything(items);
-        for (int i = 0; i < kTicks; ++i) items.Tick();
+        for (int i = 0; i < kTicks; ++i) {
+            items.Tick();
+            RunQueues(items);
+        }
         AskEverything(items);
         const std::vector<uint8_t> saved = Save(items);
         if (!harness::LoadThroughFile(items, save_path, saved) || Save(items) != saved) std::abort();

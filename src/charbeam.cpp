@@ -16,9 +16,10 @@ bool Admits(const WorldMap& world, const Character& character, int32_t x, int32_
 }
 
 // The target, or the first neighbour row by row that admits the character
-// and is no exit.
+// and is no exit. A target off the map has no cell to refuse anyone: it is
+// kept, and the character stands on no cell.
 void FindRoomAround(const WorldMap& world, const Character& character, int32_t* x, int32_t* y) {
-    if (Admits(world, character, *x, *y)) return;
+    if (!world.Contains(*x, *y) || Admits(world, character, *x, *y)) return;
     for (int32_t ny = *y - 1; ny <= *y + 1; ++ny)
         for (int32_t nx = *x - 1; nx <= *x + 1; ++nx) {
             if ((nx == *x && ny == *y) || !Admits(world, character, nx, ny)) continue;
@@ -79,6 +80,23 @@ void FindRoomNear(const WorldMap& world, const Character& character, const Locat
     }
 }
 
+// Takes the character off its cell and puts it on the square that
+// `find_room` settles, when the target is the current map, or on the one
+// asked for. Without a world there are no cells to keep.
+template <class FindRoom>
+void Beam(Character& character, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
+    Game* game = CurrentGame();
+    WorldMap* world = game ? game->Map() : nullptr;
+    if (world) {
+        world->RemoveFromCell(character);
+        if (map == 0) map = world->map_id();
+        if (world->HasMap() && map == world->map_id()) find_room(*world, &x, &y);
+    }
+    character.SetMap(map);
+    character.SetSquare(x, y);
+    if (world) world->AddToCell(character);
+}
+
 }  // namespace
 
 void Character::BeamTo(int32_t x, int32_t y) { BeamToMap(0, x, y); }
@@ -86,36 +104,14 @@ void Character::BeamTo(int32_t x, int32_t y) { BeamToMap(0, x, y); }
 void Character::BeamToNear(const Location& area) { BeamToMapNear(0, area); }
 
 void Character::BeamToMapNear(uint32_t map, const Location& area) {
-    int32_t x = area.position().x, y = area.position().y;
-    Game* game = CurrentGame();
-    WorldMap* world = game ? game->Map() : nullptr;
-    if (!world) {
-        SetMap(map);
-        SetSquare(x, y);
-        return;
-    }
-    world->RemoveFromCell(*this);
-    if (map == 0) map = world->map_id();
-    if (world->HasMap() && map == world->map_id()) FindRoomNear(*world, *this, area, &x, &y);
-    SetMap(map);
-    SetSquare(x, y);
-    world->AddToCell(*this);
+    Beam(*this, map, area.position().x, area.position().y,
+         [this, &area](const WorldMap& world, int32_t* x, int32_t* y) { FindRoomNear(world, *this, area, x, y); });
 }
 
 void Character::BeamToMap(uint32_t map, int32_t x, int32_t y) {
-    Game* game = CurrentGame();
-    WorldMap* world = game ? game->Map() : nullptr;
-    if (!world) {
-        SetMap(map);
-        SetSquare(x, y);
-        return;
-    }
-    world->RemoveFromCell(*this);
-    if (map == 0) map = world->map_id();
-    if (world->HasMap() && map == world->map_id()) FindRoomAround(*world, *this, &x, &y);
-    SetMap(map);
-    SetSquare(x, y);
-    world->AddToCell(*this);
+    Beam(*this, map, x, y, [this](const WorldMap& world, int32_t* at_x, int32_t* at_y) {
+        FindRoomAround(world, *this, at_x, at_y);
+    });
 }
 
 Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y) {

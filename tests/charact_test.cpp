@@ -12,6 +12,7 @@
 #include "isotile.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "object.h"
 #include "world_records.h"
 #include "worldmap.h"
@@ -24,12 +25,10 @@ using world_records::Template;
 enum TemplateId : int32_t { kArrows, kSword, kAxe, kPotion, kChest, kCharm };
 enum CharacterId : int32_t { kBran, kMira };
 
-class ActionsTest : public world_records::WorldTest {
+class ActionsTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         // Every hook allows while its global says so, and counts its calls.
         world_fakes::Chunks()[20] = R"(
             allow = {}
@@ -84,11 +83,6 @@ protected:
         Place(mira_, 3, 2);
         bran_->set_recovery(-5);
     }
-    void TearDown() override {
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
-    }
-
     void Place(Character* character, int32_t x, int32_t y) {
         character->SetMap(game_->Map()->map_id());
         character->SetSquare(x, y);
@@ -115,13 +109,6 @@ protected:
         const auto count = static_cast<int32_t>(lua_tointeger(L(), -1));
         lua_pop(L(), 2);
         return count;
-    }
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
     }
     static bool Lies(const IsoTile& cell, const Object* object) {
         for (const Entity* lying : cell.objects())

@@ -12,6 +12,7 @@
 #include "harness/scripteddraws.h"
 #include "location.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "object.h"
 #include "scope.h"
 #include "swatch.h"
@@ -29,12 +30,10 @@ enum CharacterId : int32_t { kBran, kMortal };
 constexpr int32_t kPoisonKind = 3;
 constexpr int32_t kDiseaseKind = 4;
 
-class AffectsTest : public world_records::WorldTest {
+class AffectsTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         // "ondeath" answers the global `flags`; deaths and deactivations are
         // counted.
         world_fakes::Chunks()[20] = R"(
@@ -61,24 +60,6 @@ protected:
         WriteCharacters({Person("Bran"), mortal});
         bran_ = NewCharacter(kBran);
         bran_->set_party_flag(true);
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
-    }
-
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
-    }
-    int32_t Global(const char* name) {
-        lua_getglobal(L(), name);
-        const int32_t value = static_cast<int32_t>(lua_tointeger(L(), -1));
-        lua_pop(L(), 1);
-        return value;
     }
     // Hit points lost in one update.
     int32_t LostInOneUpdate(Character* character) {

@@ -9,6 +9,7 @@
 #include "char.h"
 #include "itemclass.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "object.h"
 #include "support/options.h"
 #include "worldmap.h"
@@ -51,12 +52,10 @@ ObjectRecord Ammo(const std::string& name, int32_t mask) {
     return record;
 }
 
-class InventoryTest : public world_records::WorldTest {
+class InventoryTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         ObjectRecord torch = Equippable(15, "torch");
         torch.names.plural = "es";
         torch.fixed[kObjFlags] |= kObjBurns | kObjStackable;
@@ -80,11 +79,6 @@ protected:
         bran_ = NewCharacter(0);
         bran_->set_party_flag(true);
     }
-    void TearDown() override {
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
-    }
-
     Object* Carry(int32_t template_id, int32_t quantity = 1, bool stack = true) {
         Object* object = NewObject(template_id);
         object->set_quantity(quantity);
@@ -98,13 +92,6 @@ protected:
     }
 
     // The texts the console got since the last call.
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
-    }
 
     // Every object of the world holds at least one item.
     void ExpectNoEmptyObjects() const {

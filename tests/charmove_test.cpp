@@ -14,6 +14,7 @@
 #include "itemmngr.h"
 #include "location.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "object.h"
 #include "support/filemngr.h"
 #include "support/options.h"
@@ -52,12 +53,10 @@ MapFile Away() {
     return map;
 }
 
-class MoveTest : public world_records::WorldTest {
+class MoveTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         world_fakes::Chunks()[20] = R"(
             function Watcher(self)
                 self.onenterscope = function(self, id, mover) seen = (seen or "") .. "enter " .. id .. ";" end
@@ -87,8 +86,7 @@ protected:
     }
     void TearDown() override {
         SetAutoTake(saved_options_[0], saved_options_[1], saved_options_[2], saved_options_[3]);
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        MessagesWorldTest::TearDown();
     }
 
     static void SetAutoTake(int32_t weapons, int32_t armour, int32_t money, int32_t misc) {
@@ -103,16 +101,6 @@ protected:
         object->position() = Position(Map().map_id(), x, y);
         Map().AddToCell(*object);
         return object;
-    }
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
-    }
-    bool At(const Character* character, int32_t x, int32_t y) const {
-        return character->position().x == x && character->position().y == y;
     }
     std::string Global(const char* name) {
         lua_getglobal(L(), name);
@@ -214,6 +202,8 @@ TEST_F(MoveTest, WatchersAreToldOfStepsIntoAndOutOfTheirArea) {
     bran_->set_recovery(0);
     bran_->PerformMove(2, 4, true);
     EXPECT_EQ(Global("seen"), "enter WELL;leave WELL;");
+    // The scope must not outlive the area it watches.
+    Map().scopes()->Clear();
 }
 
 TEST_F(MoveTest, StepsThroughAnExitTakeThePartyAwayAndEndTheWalk) {

@@ -16,6 +16,7 @@
 #include "isotile.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "object.h"
 #include "support/filemngr.h"
 #include "support/random.h"
@@ -44,12 +45,10 @@ MapFile Field() {
     return map;
 }
 
-class ScheduledTest : public world_records::WorldTest {
+class ScheduledTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         world_fakes::Chunks()[20] = R"(
             function Owl(self)
                 self.think = function(self) thinks = (thinks or 0) + 1; return allow_think end
@@ -77,8 +76,7 @@ protected:
     }
     void TearDown() override {
         RandomSource::Replace(nullptr);
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        MessagesWorldTest::TearDown();
     }
 
     WorldMap& Map() { return *game_->Map(); }
@@ -98,22 +96,6 @@ protected:
     void Think(Character* character) {
         character->set_recovery(0);
         character->PerformScheduledActions();
-    }
-    bool At(const Character* character, int32_t x, int32_t y) const {
-        return character->position().x == x && character->position().y == y;
-    }
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
-    }
-    int32_t Global(const char* name) {
-        lua_getglobal(L(), name);
-        const auto value = static_cast<int32_t>(lua_tointeger(L(), -1));
-        lua_pop(L(), 1);
-        return value;
     }
 
     Character* bran_ = nullptr;

@@ -12,6 +12,7 @@
 #include "harness/scripteddraws.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "playrmsg.h"
 #include "screenseam.h"
 #include "support/filemngr.h"
@@ -82,32 +83,24 @@ const char kWildScript[] = R"(
     end
 )";
 
-class EncounterTest : public world_records::WorldTest {
+class EncounterTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         world_fakes::Chunks()[50] = kWildScript;
         WriteCharacters({world_records::Person("Wolf"), world_records::Person("Bat")});
         SetGameScreen(&screen_);
     }
     void TearDown() override {
         SetGameScreen(nullptr);
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        MessagesWorldTest::TearDown();
     }
     void LoadWild(int32_t divisor) {
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"WILD", Wild(divisor)}})));
         written_.push_back("maps.tpk");
         game_->Map()->LoadMap(kWild, false);
     }
-    std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return message_fakes::ShownTexts(); }
     int64_t Frames() {
         lua_getglobal(L(), "frames");
         const int64_t frames = lua_tointeger(L(), -1);

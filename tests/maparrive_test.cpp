@@ -13,6 +13,7 @@
 #include "harness/mapworld.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "partyseam.h"
 #include "playrmsg.h"
 #include "screenseam.h"
@@ -118,12 +119,10 @@ private:
     uint32_t mask_;
 };
 
-class MapArrivalTest : public world_records::WorldTest {
+class MapArrivalTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        WorldTest::SetUp();
+        MessagesWorldTest::SetUp();
         world_fakes::Chunks()[40] = kEdgeScript;
         world_fakes::Chunks()[41] = kDestScript;
         WriteMaps(Edge());
@@ -133,8 +132,7 @@ protected:
     void TearDown() override {
         SetGameScreen(nullptr);
         SetPartySelection(nullptr);
-        WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        MessagesWorldTest::TearDown();
     }
     void WriteMaps(const MapFile& edge) {
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"EDGE", edge}, {"DEST", Dest()}})));
@@ -182,12 +180,7 @@ protected:
         const Position& p = character->position();
         return p.map == map && p.x == x && p.y == y;
     }
-    std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return message_fakes::ShownTexts(); }
     void Run(const std::string& text) {
         std::string error;
         ASSERT_TRUE(RunScriptText(L(), text, "=test", &error)) << error;

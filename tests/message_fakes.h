@@ -45,6 +45,21 @@ public:
 
 inline std::unique_ptr<GameConsole> MakeRecordingConsole() { return std::make_unique<RecordingConsole>(); }
 
+// The texts the consoles were given so far, in order.
+inline std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    for (const ConsoleCall& call : ConsoleLog())
+        if (call.kind == "text") texts.push_back(call.text);
+    return texts;
+}
+
+// The same, forgotten once read: the next call sees only what came after.
+inline std::vector<std::string> TakeShownTexts() {
+    std::vector<std::string> texts = ShownTexts();
+    ConsoleLog().clear();
+    return texts;
+}
+
 // Records every call as one line of text and answers as it is told.
 class RecordingDialogs : public GameDialogs {
 public:

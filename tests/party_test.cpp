@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "harness/postedcmds.h"
 #include "char.h"
 #include "cmdqueue.h"
 #include "itemmngr.h"
 #include "message_fakes.h"
+#include "messages_world.h"
 #include "party.h"
 #include "screenseam.h"
 #include "world_records.h"
@@ -21,25 +23,6 @@ namespace {
 
 using world_records::Person;
 
-struct Posted {
-    CommandCode code;
-    intptr_t a, b, c;
-};
-std::vector<Posted>& PostedCommands() {
-    static std::vector<Posted> posted;
-    return posted;
-}
-
-class PostingQueue : public CommandQueue {
-public:
-    int32_t Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) override {
-        PostedCommands().push_back({code, a, b, c});
-        return 0;
-    }
-    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
-    void SetSubMode(int32_t) override {}
-};
-std::unique_ptr<CommandQueue> MakePostingQueue() { return std::make_unique<PostingQueue>(); }
 
 // A screen that only notes what the party asks of its slots.
 class SlotScreen : public GameScreen {
@@ -56,14 +39,12 @@ public:
     std::vector<std::string> calls;
 };
 
-class PartyTest : public world_records::WorldTest {
+class PartyTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
-        message_fakes::ConsoleLog().clear();
-        PostedCommands().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        SetCommandQueueMaker(MakePostingQueue);
-        WorldTest::SetUp();
+        harness::PostedLog().clear();
+        SetCommandQueueMaker(harness::MakeRecordingQueue);
+        MessagesWorldTest::SetUp();
         std::vector<CharacterRecord> records;
         for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) records.push_back(Person(name));
         WriteCharacters(records);
@@ -79,9 +60,8 @@ protected:
     void TearDown() override {
         SetGameDialogs(nullptr);
         SetGameScreen(nullptr);
-        WorldTest::TearDown();
+        MessagesWorldTest::TearDown();
         SetCommandQueueMaker(nullptr);
-        SetConsoleMaker(nullptr);
         Party::StoreSelection(0);
     }
 
@@ -94,13 +74,6 @@ protected:
     void JoinFirst(int32_t count) {
         for (int32_t i = 0; i < count; ++i) people_[static_cast<size_t>(i)]->JoinParty();
         Messages();
-    }
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const message_fakes::ConsoleCall& call : message_fakes::ConsoleLog())
-            if (call.kind == "text") texts.push_back(call.text);
-        message_fakes::ConsoleLog().clear();
-        return texts;
     }
 
     std::vector<Character*> people_;
@@ -211,16 +184,69 @@ TEST_F(PartyTest, WhenTheLastMemberDiesTheGameEnds) {
     Items().Tick();
     EXPECT_EQ(Items().Party().Count(), 1);
     EXPECT_TRUE(dialogs_.calls.empty());
-    EXPECT_TRUE(PostedCommands().empty());
+    EXPECT_TRUE(harness::PostedLog().empty());
     people_[1]->SetWord(kCharHitPoints, 0);
     Items().Tick();
     EXPECT_EQ(Items().Party().Count(), 0);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"Message [All thy party is dead, adventurer]"});
-    ASSERT_EQ(PostedCommands().size(), 1u);
-    EXPECT_EQ(PostedCommands()[0].code, CommandCode::kEndGame);
+    ASSERT_EQ(harness::PostedLog().size(), 1u);
+    EXPECT_EQ(harness::PostedLog()[0].code, CommandCode::kEndGame);
     // Ended without asking whether to.
-    EXPECT_EQ(PostedCommands()[0].a, 1);
+    EXPECT_EQ(harness::PostedLog()[0].a, 1);
     EXPECT_EQ(screen_.calls, (std::vector<std::string>{"portraits", "portraits"}));
+}
+
+TEST_F(PartyTest, RegroupingWithEveryoneNearAsksNothingAndWalksThemToTheLeader) {
+    JoinFirst(3);
+    // Within 6 squares, and not in each other's way.
+    Place(people_[1], game_->Map()->map_id(), 4, 4);
+    Place(people_[2], game_->Map()->map_id(), 0, 6);
+    for (Character* member : people_) member->set_recovery(0);
+    EXPECT_EQ(Party::Regroup(), 1);
+    EXPECT_TRUE(dialogs_.calls.empty());
+    EXPECT_EQ(people_[0]->path(), nullptr);  // already there
+    EXPECT_NE(people_[1]->path(), nullptr);
+    EXPECT_NE(people_[2]->path(), nullptr);
+    EXPECT_EQ(Items().Party().Count(), 3);
+}
+
+TEST_F(PartyTest, RegroupingNamesWhoCannotComeAndAsksWhetherToLeaveThemBehind) {
+    JoinFirst(4);
+    Place(people_[1], FourCharacterId("CAVE"), 1, 1);
+    Place(people_[3], game_->Map()->map_id(), 10, 10);
+    const std::string question =
+        "The following party members are not close enough to join back the party:\x01 "
+        "Bo is on another map\x01 Di is too far from the meeting area\x01 "
+        "They will be removed from the party before joining back";
+
+    for (Character* member : people_) member->set_recovery(0);
+    dialogs_.ok_cancel_answer = kModalCancel;
+    EXPECT_EQ(Party::Regroup(), 0);
+    EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"OkCancel [" + question + "]"});
+    EXPECT_EQ(Items().Party().Count(), 4);
+    EXPECT_EQ(people_[2]->path(), nullptr);
+    EXPECT_TRUE(Messages().empty());
+
+    dialogs_.calls.clear();
+    dialogs_.ok_cancel_answer = kModalOk;
+    EXPECT_EQ(Party::Regroup(), 1);
+    EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"OkCancel [" + question + "]"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bo leaved the party", "Di leaved the party"}));
+    ASSERT_EQ(Items().Party().Count(), 2);
+    EXPECT_EQ(Items().Party().At(1), people_[2]);
+    EXPECT_NE(people_[2]->path(), nullptr);
+    EXPECT_EQ(people_[3]->path(), nullptr);
+}
+
+TEST_F(PartyTest, OneMemberLeftBehindIsNamedInTheQuestion) {
+    JoinFirst(2);
+    Place(people_[1], game_->Map()->map_id(), 0, 9);
+    dialogs_.ok_cancel_answer = kModalCancel;
+    EXPECT_EQ(Party::Regroup(), 0);
+    EXPECT_EQ(dialogs_.calls, std::vector<std::string>{
+                                  "OkCancel [The following party members are not close enough to join back the "
+                                  "party:\x01 Bo is too far from the meeting area\x01 Bo will be removed from the "
+                                  "party before joining back]"});
 }
 
 }  // namespace

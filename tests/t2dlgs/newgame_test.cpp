@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/postedcmds.h"
 #include "char.h"
 #include "cmdqueue.h"
 #include "harness/gui.h"
@@ -38,31 +39,12 @@ std::string SourceFile(const std::string& path) {
     return text.str();
 }
 
-struct Posted {
-    CommandCode code;
-    intptr_t b;
-};
-std::vector<Posted>& PostedCommands() {
-    static std::vector<Posted> posted;
-    return posted;
-}
-
-class PostingQueue : public CommandQueue {
-public:
-    int32_t Post(CommandCode code, intptr_t, intptr_t b, intptr_t) override {
-        PostedCommands().push_back({code, b});
-        return 0;
-    }
-    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
-    void SetSubMode(int32_t) override {}
-};
-std::unique_ptr<CommandQueue> MakePostingQueue() { return std::make_unique<PostingQueue>(); }
 
 class NewGameTest : public script_world::ScriptWorldTest {
 protected:
     void SetUp() override {
-        PostedCommands().clear();
-        SetCommandQueueMaker(MakePostingQueue);
+        harness::PostedLog().clear();
+        SetCommandQueueMaker(harness::MakeRecordingQueue);
         SetInGameScreenMaker(nullptr);
         ScriptWorldTest::SetUp();
         // The heroes are the demonstration game's: its character classes.
@@ -118,9 +100,9 @@ TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {
     EXPECT_EQ(static_cast<const Object*>(ground[0])->template_id(), kRing);
 
     // The whole party is selected.
-    ASSERT_EQ(PostedCommands().size(), 1u);
-    EXPECT_EQ(PostedCommands()[0].code, CommandCode::kSelect);
-    EXPECT_EQ(PostedCommands()[0].b, -1);
+    ASSERT_EQ(harness::PostedLog().size(), 1u);
+    EXPECT_EQ(harness::PostedLog()[0].code, CommandCode::kSelect);
+    EXPECT_EQ(harness::PostedLog()[0].b, -1);
 
     EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party",
                                                     "P2 joined the party", "Welcome to the town, adventurers!"}));

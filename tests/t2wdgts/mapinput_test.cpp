@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/postedcmds.h"
 #include "celldraw.h"
 #include "cellworld.h"
 #include "char.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+using harness::MakeRecordingQueue;
+using harness::Posted;
+using harness::PostedLog;
+
 const uint32_t kView = FourCharacterId("VIEW");
 
 // The mouse as the widgets read it.
@@ -40,32 +45,6 @@ int MouseX() { return mouse_x; }
 int MouseY() { return mouse_y; }
 int MouseB() { return mouse_b; }
 
-struct Posted {
-    CommandCode code;
-    intptr_t a, b, c;
-    bool operator==(const Posted& other) const {
-        return code == other.code && a == other.a && b == other.b && c == other.c;
-    }
-};
-void PrintTo(const Posted& p, std::ostream* os) {
-    *os << static_cast<int>(p.code) << "(" << p.a << ", " << p.b << ", " << p.c << ")";
-}
-std::vector<Posted>& PostedLog() {
-    static std::vector<Posted> log;
-    return log;
-}
-
-// A queue that records what is posted to it.
-class RecordingQueue : public CommandQueue {
-public:
-    int32_t Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) override {
-        PostedLog().push_back({code, a, b, c});
-        return 0;
-    }
-    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
-    void SetSubMode(int32_t) override {}
-};
-std::unique_ptr<CommandQueue> MakeRecordingQueue() { return std::make_unique<RecordingQueue>(); }
 
 // A view that records the keys and the wheel it is handed.
 class RecordingView : public MapView {

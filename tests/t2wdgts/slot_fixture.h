@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/postedcmds.h"
 #include "cmdqueue.h"
 #include "entity.h"
 #include "harness/headless.h"
@@ -16,31 +17,10 @@
 
 namespace slot_fixture {
 
-struct Posted {
-    CommandCode code;
-    intptr_t a, b, c;
-    bool operator==(const Posted& other) const {
-        return code == other.code && a == other.a && b == other.b && c == other.c;
-    }
-};
-inline void PrintTo(const Posted& p, std::ostream* os) {
-    *os << static_cast<int>(p.code) << "(" << p.a << ", " << p.b << ", " << p.c << ")";
-}
-inline std::vector<Posted>& PostedLog() {
-    static std::vector<Posted> log;
-    return log;
-}
+using harness::MakeRecordingQueue;
+using harness::Posted;
+using harness::PostedLog;
 
-class RecordingQueue : public CommandQueue {
-public:
-    int32_t Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) override {
-        PostedLog().push_back({code, a, b, c});
-        return 0;
-    }
-    std::unique_ptr<Command> Pop() override { return std::make_unique<Command>(); }
-    void SetSubMode(int32_t) override {}
-};
-inline std::unique_ptr<CommandQueue> MakeRecordingQueue() { return std::make_unique<RecordingQueue>(); }
 
 // A spell or potion: an entity with a name and nothing else.
 class NamedThing : public Entity {

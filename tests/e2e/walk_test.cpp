@@ -1,0 +1,237 @@
+// Walking the demonstration party through the town as a player does: a
+// click on the road far from the party has the party walk there, and a few
+// seconds later a figure stands on that spot and none on the entry point
+// it left; then, with the view scrolled east, a click on the house's door
+// takes the first member through it, and the view shows the house.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "e2e/xserver_test.h"
+#include "e2e/xwd.h"
+
+namespace {
+
+const e2e::Sandbox* running_in = nullptr;
+int origin_x = -1, origin_y = -1;
+
+struct Point {
+    int x, y;
+};
+
+// The view (540 x 324 at (81, 19)) is centred on the town's first entry
+// point, cell (2, 19), whose anchor is at (351, 181); a cell (x + 1, y) is 24
+// pixels right and 12 down, a cell (x, y + 1) 24 left and 12 down.
+constexpr Point kEntryCell{2, 19};
+constexpr Point kEntryAnchor{351, 181};
+Point AnchorOf(Point cell, int scrolled_right = 0) {
+    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
+    return {kEntryAnchor.x + (dx - dy) * 24 - scrolled_right, kEntryAnchor.y + (dx + dy) * 12};
+}
+// Eight squares east along the road, and the door of the merchant's house.
+constexpr Point kFarRoad{10, 19};
+constexpr Point kHouseDoor{24, 7};
+constexpr Point kSeenGrass{423, 145};
+constexpr Point kNeutral{320, 420};    // below the view, on no edge
+constexpr Point kRightBand{626, 181};  // where a held press scrolls east
+constexpr Point kViewTopLeft{81, 19};
+constexpr int kViewWidth = 540, kViewHeight = 324;
+
+struct Outcome {
+    bool town = false;      // the town was drawn
+    bool walked = false;    // a figure came to stand on the far road
+    int scrolled = 0;       // how far the view was scrolled east, in pixels
+    bool scroll_measured = true;
+    bool left_town = false; // the view changed to another map
+};
+Outcome outcome;
+
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+// How many of the pixels where a figure standing on the cell is drawn
+// (the 17 x 31 box above its anchor) differ between the two pictures.
+int ChangedAbove(const e2e::XwdImage& a, const e2e::XwdImage& b, Point anchor) {
+    int changed = 0;
+    for (int y = anchor.y - 30; y <= anchor.y; ++y)
+        for (int x = anchor.x - 8; x <= anchor.x + 8; ++x)
+            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
+    return changed;
+}
+constexpr int kFigurePixels = 150;  // of 527
+
+// The share of the view's pixels (sampled) that differ between the two.
+double ViewChanged(const e2e::XwdImage& a, const e2e::XwdImage& b) {
+    int changed = 0, total = 0;
+    for (int y = kViewTopLeft.y; y < kViewTopLeft.y + kViewHeight; y += 6)
+        for (int x = kViewTopLeft.x; x < kViewTopLeft.x + kViewWidth; x += 6) {
+            ++total;
+            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
+        }
+    return static_cast<double>(changed) / total;
+}
+
+// The leftward move (0 to 400 pixels) that best makes `before` reappear in
+// `after`, and the share of the compared pixels that then match.
+int LeftShift(const e2e::XwdImage& before, const e2e::XwdImage& after, double* matching) {
+    int best = 0, best_count = -1;
+    for (int shift = 0; shift <= 400; ++shift) {
+        int count = 0, total = 0;
+        for (int y = 60; y <= 320; y += 8)
+            for (int x = 90 + shift; x < 615; x += 3) {
+                ++total;
+                if (Near(before.At(origin_x + x, origin_y + y), after.At(origin_x + x - shift, origin_y + y))) ++count;
+            }
+        if (count > best_count) {
+            best_count = count;
+            best = shift;
+            *matching = total ? static_cast<double>(count) / total : 0;
+        }
+    }
+    return best;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, origin_x + p.x, origin_y + p.y); }
+bool Shoot(const std::string& display, const std::string& name, e2e::XwdImage* image) {
+    const std::string path = running_in->Path(name);
+    return e2e::Screenshot(display, path) && image->Load(path);
+}
+
+bool WaitForTown(const std::string& display, e2e::XwdImage* town) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        Pause(500);
+        if (Shoot(display, "town.xwd", town)) {
+            const e2e::Rgb grass = town->At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
+            if (grass.r + grass.g + grass.b > 0) break;
+        }
+    }
+    Pause(800);  // a few more frames, then the picture that is compared
+    return Shoot(display, "town.xwd", town);
+}
+
+// Clicks the far road (again, when the click was lost while the window
+// settled) until a figure stands there.
+bool WalkAlongTheRoad(const std::string& display, const e2e::XwdImage& town) {
+    const Point target = AnchorOf(kFarRoad);
+    e2e::XwdImage shot;
+    for (int click = 0; click < 3; ++click) {
+        e2e::PressAndRelease(display, origin_x + target.x, origin_y + target.y);
+        MoveTo(display, kNeutral);
+        for (int wait = 0; wait < 20; ++wait) {
+            Pause(1000);
+            if (Shoot(display, "walked.xwd", &shot) && ChangedAbove(town, shot, target) > kFigurePixels) {
+                Pause(2000);  // the others come to rest beside it
+                return Shoot(display, "walked.xwd", &shot);
+            }
+        }
+    }
+    return false;
+}
+
+// Holds a press on the frame's right band in bursts, measuring each burst's
+// scroll from the pictures, until the view has moved `wanted` pixels east.
+void ScrollEast(const std::string& display, int wanted) {
+    e2e::XwdImage before, after;
+    if (!Shoot(display, "scroll0.xwd", &before)) return;
+    for (int burst = 1; burst <= 30 && outcome.scrolled < wanted; ++burst) {
+        e2e::PressAndRelease(display, origin_x + kRightBand.x, origin_y + kRightBand.y, 700);
+        MoveTo(display, kNeutral);
+        Pause(400);
+        if (!Shoot(display, "scroll" + std::to_string(burst % 2) + ".xwd", &after)) return;
+        double matching = 0;
+        const int shift = LeftShift(before, after, &matching);
+        if (matching < 0.85) {
+            outcome.scroll_measured = false;
+            return;
+        }
+        outcome.scrolled += shift;
+        before = after;
+    }
+}
+
+void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    origin_x = x;
+    origin_y = y;
+    e2e::PressAndRelease(display, origin_x + 630, origin_y + 470);
+    Pause(1500);
+    e2e::SendKeys(display, "Return");  // New game
+    MoveTo(display, {kNeutral.x + 10, kNeutral.y});
+    MoveTo(display, kNeutral);
+    e2e::XwdImage town;
+    outcome.town = WaitForTown(display, &town);
+    if (outcome.town) outcome.walked = WalkAlongTheRoad(display, town);
+    if (outcome.walked) {
+        // Only the first member goes on: the door takes whoever is selected.
+        e2e::SendKeys(display, "1");
+        Pause(500);
+        ScrollEast(display, 700);
+    }
+    if (outcome.walked && outcome.scroll_measured && outcome.scrolled >= 600) {
+        e2e::XwdImage scrolled, shot;
+        Shoot(display, "door.xwd", &scrolled);
+        const Point door = AnchorOf(kHouseDoor, outcome.scrolled);
+        for (int click = 0; click < 3 && !outcome.left_town; ++click) {
+            e2e::PressAndRelease(display, origin_x + door.x, origin_y + door.y);
+            MoveTo(display, kNeutral);
+            for (int wait = 0; wait < 30 && !outcome.left_town; ++wait) {
+                Pause(1000);
+                outcome.left_town = Shoot(display, "house.xwd", &shot) && ViewChanged(scrolled, shot) > 0.6;
+            }
+        }
+        Pause(1500);
+        Shoot(display, "house.xwd", &shot);
+    }
+    for (const char* key : {"Escape", "e", "y", "Escape", "y"}) {  // End game, then Exit
+        e2e::SendKeys(display, key);
+        Pause(1000);
+    }
+}
+
+using WalkTest = e2e::XServerTest;
+
+TEST_F(WalkTest, AClickFarAlongTheRoadWalksThePartyThereAndADoorTakesItIntoTheHouse) {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
+    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 180.0, WalkThroughTheTownAndIntoTheHouse);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(outcome.town);
+
+    // The party left the entry point, and a figure stands on the far road.
+    ASSERT_TRUE(outcome.walked);
+    e2e::XwdImage town, walked;
+    ASSERT_TRUE(town.Load(sandbox_.Path("town.xwd")));
+    ASSERT_TRUE(walked.Load(sandbox_.Path("walked.xwd")));
+    EXPECT_GT(ChangedAbove(town, walked, AnchorOf(kFarRoad)), kFigurePixels);
+    EXPECT_GT(ChangedAbove(town, walked, AnchorOf(kEntryCell)), kFigurePixels);
+
+    // Scrolled east far enough to see the door, then through it: the view
+    // shows another map, centred on where the member came in.
+    ASSERT_TRUE(outcome.scroll_measured);
+    ASSERT_GE(outcome.scrolled, 600);
+    EXPECT_TRUE(outcome.left_town);
+    e2e::XwdImage door, house;
+    ASSERT_TRUE(door.Load(sandbox_.Path("door.xwd")));
+    ASSERT_TRUE(house.Load(sandbox_.Path("house.xwd")));
+    EXPECT_GT(ViewChanged(door, house), 0.6);
+    // No grass in the house.
+    const e2e::Rgb seen = house.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
+    EXPECT_FALSE(seen.g > seen.r + 20 && seen.g > seen.b + 20) << seen.r << "," << seen.g << "," << seen.b;
+    EXPECT_EQ(sandbox_.ReadFile("log.txt").find("is not carried out"), std::string::npos)
+        << sandbox_.ReadFile("log.txt");
+}
+
+}  // namespace

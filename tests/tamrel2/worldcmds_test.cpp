@@ -1,0 +1,120 @@
+// The party's orders from the command queue: a walk goes to every selected
+// member (replacing or joining their queues), and the game's ticks carry it
+// out; the object lying where the walk ends is picked up when the options
+// say so.
+#include "tamrel2/worldcmds.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "char.h"
+#include "isotile.h"
+#include "itemmngr.h"
+#include "message_fakes.h"
+#include "object.h"
+#include "party.h"
+#include "support/options.h"
+#include "support/random.h"
+#include "world_records.h"
+#include "worldmap.h"
+
+namespace {
+
+using world_records::Person;
+using world_records::Template;
+
+class WorldCommandsTest : public world_records::WorldTest {
+protected:
+    void SetUp() override {
+        message_fakes::ConsoleLog().clear();
+        SetConsoleMaker(message_fakes::MakeRecordingConsole);
+        WorldTest::SetUp();
+        WriteObjects({Template(15, "lantern")});
+        WriteCharacters({Person("Ann"), Person("Bo"), Person("Cy")});
+        LoadBlankMap("TOWN", 12, 12);
+        for (int32_t i = 0; i < 3; ++i) {
+            members_.push_back(NewCharacter(i));
+            members_.back()->BeamTo(1, 1 + 2 * i);
+            members_.back()->JoinParty();
+        }
+        Party::StoreSelection(0b011);
+        saved_misc_ = Options::autotake_misc_items;
+        // Every draw 0: a walk's budget is 6 and each think acts.
+        RandomSource::Replace([] { return 0; });
+    }
+    void TearDown() override {
+        RandomSource::Replace(nullptr);
+        Options::autotake_misc_items = saved_misc_;
+        Party::StoreSelection(0);
+        WorldTest::TearDown();
+        SetConsoleMaker(nullptr);
+    }
+
+    static Command WalkTo(int32_t x, int32_t y, int32_t replace) {
+        Command command;
+        command.code = CommandCode::kWalkTo;
+        command.replace = replace;
+        command.a = x;
+        command.b = y;
+        return command;
+    }
+    static bool HeadsFor(const Character* c, int32_t x, int32_t y) {
+        const auto& queue = c->scheduled_actions();
+        return !queue.empty() && queue.back().kind == ScheduledKind::kGoTo && queue.back().x == x &&
+               queue.back().y == y;
+    }
+    // Game ticks until the character stands on the square with nothing left
+    // to do (at most `limit`).
+    bool TickUntilAt(const Character* c, int32_t x, int32_t y, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (c->position().x == x && c->position().y == y && c->scheduled_actions().empty()) return true;
+            game_->Tick();
+        }
+        ADD_FAILURE() << "at " << c->position().x << "," << c->position().y << " recovery " << c->recovery()
+                      << " queue " << c->scheduled_actions().size() << " path " << (c->path() != nullptr);
+        return false;
+    }
+
+    std::vector<Character*> members_;
+    int32_t saved_misc_ = 0;
+};
+
+TEST_F(WorldCommandsTest, AWalkGoesToEverySelectedMemberReplacingOrJoiningTheirQueues) {
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(9, 1, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(9, 9, 0)));
+    for (Character* member : {members_[0], members_[1]}) {
+        EXPECT_EQ(member->scheduled_actions().size(), 2u);
+        EXPECT_TRUE(HeadsFor(member, 9, 9));
+    }
+    EXPECT_TRUE(members_[2]->scheduled_actions().empty());
+    // Without Ctrl the new walk replaces the queue.
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(6, 6, 1)));
+    EXPECT_EQ(members_[0]->scheduled_actions().size(), 1u);
+    EXPECT_TRUE(HeadsFor(members_[0], 6, 6));
+}
+
+TEST_F(WorldCommandsTest, TheTicksWalkTheMemberThereAndWhatLiesThereIsPickedUpWhenTheOptionsSaySo) {
+    Party::StoreSelection(0b001);
+    Object* lantern = NewObject(0);
+    lantern->position() = Position{game_->Map()->map_id(), 8, 5};
+    game_->Map()->AddToCell(*lantern);
+    Options::autotake_misc_items = 1;
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(8, 5, 1)));
+    ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
+    EXPECT_EQ(members_[0]->path(), nullptr);
+    EXPECT_TRUE(members_[0]->IsCarrying(lantern));
+    EXPECT_TRUE(game_->Map()->Cell(8, 5).objects().empty());
+
+    // With the option off it stays where it was put down.
+    Options::autotake_misc_items = 0;
+    ASSERT_EQ(members_[0]->PerformDrop(lantern, -1), kActionDone);
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(3, 5, 1)));
+    ASSERT_TRUE(TickUntilAt(members_[0], 3, 5));
+    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(8, 5, 1)));
+    ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
+    EXPECT_FALSE(members_[0]->IsCarrying(lantern));
+    EXPECT_EQ(game_->Map()->Cell(8, 5).objects().size(), 1u);
+}
+
+}  // namespace
