@@ -5,8 +5,7 @@
 // the road walks that hero there while the others wait; with the view
 // scrolled east, a click on the house's door takes the hero inside; in the
 // hall the hero walks onto a letter and "Get" (Alt+G) takes it, which the
-// console and the quick slots show; then End game in the game menu, and
-// Exit. A second test holds a press on the frame's border and sees the view
+// console tells; then End game in the game menu, and Exit. A second test holds a press on the frame's border and sees the view
 // scroll.
 //
 // Every step's screenshot stays in the build tree, in
@@ -52,8 +51,9 @@ constexpr Point kLetter{6, 13};      // where the start script drops the letter
 
 constexpr Box kView{81, 19, 540, 324};
 constexpr Box kConsole{196, 362, 248, 102};
-constexpr Box kQuickSlots{117, 362, 70, 102};
 constexpr int kPortraitX = 12, kPortraitY = 12, kPortraitPitch = 53, kPortraitSide = 50;
+// The console's lines are 14 pixels apart.
+Box ConsoleLine(int i) { return {kConsole.x, kConsole.y + 2 + 14 * i, kConsole.w, 14}; }
 Box Portrait(int i) { return {kPortraitX, kPortraitY + kPortraitPitch * i, kPortraitSide, kPortraitSide}; }
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
@@ -339,9 +339,7 @@ void PlayTheStart(const std::string& display) {
     if (!WaitFor("on-the-letter", on_the_letter, &by_the_letter, 30, [letter] { ClickAt(letter); }, 50) ||
         !Settle("on-the-letter", &by_the_letter))
         return EndTheGameAndExit();
-    const auto got = [&by_the_letter](const e2e::XwdImage& s) {
-        return Changed(by_the_letter, s, kConsole) > 100;
-    };
+    const auto got = [](const e2e::XwdImage& s) { return Count(s, ConsoleLine(5), IsConsoleInk) > 40; };
     outcome.got = KeysUntil("alt+g", "got-the-letter", got) && Settle("got-the-letter", &shot, 500);
 
     EndTheGameAndExit();
@@ -392,11 +390,9 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
     EXPECT_GT(Sum(border), 60) << Show(border);
     EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
     EXPECT_GT(corner.r, corner.b + 20) << Show(corner);
-    for (int line = 0; line < 4; ++line)
-        EXPECT_GT(Count(town, {kConsole.x, kConsole.y + 4 + 14 * line, kConsole.w, 12}, IsConsoleInk), 40)
-            << "console line " << line;
-    EXPECT_LT(Count(town, {kConsole.x, kConsole.y + 4 + 14 * 5, kConsole.w, 12}, IsConsoleInk), 5)
-        << "five lines so far";
+    for (int line = 0; line < 5; ++line)
+        EXPECT_GT(Count(town, ConsoleLine(line), IsConsoleInk), 40) << "console line " << line;
+    EXPECT_LT(Count(town, ConsoleLine(5), IsConsoleInk), 5) << "five lines so far";
     EXPECT_EQ(Count(town, CoatsAround(AnchorOf(kRoadSpot, kTownEntry)), IsCoat), 0) << "nobody on the road yet";
     const int coats_at_entry = Count(town, CoatsAround(kCentreAnchor), IsCoat);
 
@@ -424,14 +420,17 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
     ASSERT_TRUE(outcome.in_house);
     const e2e::XwdImage house = Artefact(6, "in-the-house");
     EXPECT_LT(Count(house, kView, IsGrass), 500);
-    EXPECT_GT(Count(house, CoatsAround(kCentreAnchor), IsCoat), 20) << "the hero stands inside the door";
 
-    // The letter taken: a new console line, and the quick slots changed.
+    // The hero left the door for the letter, and Get wrote its line under
+    // the five there were. (The quick slots show a hero's first six things,
+    // and each hero already carries six, so they stay as they were.)
     ASSERT_TRUE(outcome.got);
     const e2e::XwdImage on_letter = Artefact(7, "on-the-letter");
     const e2e::XwdImage got = Artefact(8, "got-the-letter");
-    EXPECT_GT(Changed(on_letter, got, kConsole), 100);
-    EXPECT_GT(Changed(on_letter, got, kQuickSlots), 20);
+    EXPECT_GT(Changed(house, on_letter, FigureBox(kCentreAnchor)), kFigurePixels);
+    EXPECT_GT(Changed(house, on_letter, FigureBox(AnchorOf(kLetter, kHouseEntry))), kFigurePixels);
+    EXPECT_LT(Count(on_letter, ConsoleLine(5), IsConsoleInk), 5);
+    EXPECT_GT(Count(got, ConsoleLine(5), IsConsoleInk), 40);
 }
 
 // ---- Scrolling from the frame -------------------------------------------------------
