@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -170,6 +171,7 @@ int BestShift(const e2e::XwdImage& before, const e2e::XwdImage& after, bool righ
 // What the driving function needs and leaves: it runs as a plain function.
 std::string display_name;
 std::string artefacts;  // the directory the step pictures go to
+std::string scratch;    // and the one for pictures only measured
 int step = 0;
 std::string missed;     // the steps whose picture never came
 
@@ -181,11 +183,12 @@ void ClickAt(Point p, int hold_ms = 300) {
 }
 void Keys(const char* keys) { e2e::SendKeys(display_name, keys); }
 
-std::string StepPath(const std::string& name) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", step);
-    return artefacts + "/" + number + name + ".xwd";
+std::string StepPath(int number, const std::string& name) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%02d-", number);
+    return artefacts + "/" + prefix + name + ".xwd";
 }
+std::string StepPath(const std::string& name) { return StepPath(step, name); }
 
 // Screenshots (as the next step's picture) until one shows what is
 // awaited, for about `seconds`; each `again_every` pictures `again` is
@@ -273,7 +276,7 @@ void ScrollEast(int wanted, e2e::XwdImage* last) {
     for (int burst = 0; burst < 40 && outcome.scrolled < wanted; ++burst) {
         ClickAt(kRightBand, 600);
         Pause(400);
-        const std::string path = artefacts + "/scrolling.xwd";
+        const std::string path = scratch + "/scrolling.xwd";
         if (!e2e::Screenshot(display_name, path) || !after.Load(path)) return;
         double matching = 0;
         const int shift = BestShift(before, after, false, &matching);
@@ -352,6 +355,7 @@ void MakeData(const e2e::Sandbox& sandbox, const std::string& artefact_dir) {
     ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
     sandbox.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
     artefacts = std::string(TAMREL_BUILD_DIR) + "/tests/e2e-artefacts/" + artefact_dir;
+    scratch = sandbox.dir();
     ASSERT_EQ(std::system(("rm -rf '" + artefacts + "' && mkdir -p '" + artefacts + "'").c_str()), 0);
     step = 0;
     missed.clear();
@@ -359,8 +363,7 @@ void MakeData(const e2e::Sandbox& sandbox, const std::string& artefact_dir) {
 
 e2e::XwdImage Artefact(int number, const std::string& name) {
     e2e::XwdImage shot;
-    step = number;
-    EXPECT_TRUE(shot.Load(StepPath(name))) << StepPath(name);
+    EXPECT_TRUE(shot.Load(StepPath(number, name))) << StepPath(number, name);
     return shot;
 }
 
