@@ -58,6 +58,11 @@ Box ConsoleLine(int i) { return {kConsole.x, kConsole.y + 2 + 14 * i, kConsole.w
 Box Portrait(int i) { return {kPortraitX, kPortraitY + kPortraitPitch * i, kPortraitSide, kPortraitSide}; }
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
+constexpr Point kSeenGrass{423, 145};   // (2, 16): grass the party sees
+constexpr Point kSeenRoad{375, 193};    // (3, 19): the road beside the party
+constexpr Point kUnexplored{543, 325};  // (12, 21): never explored
+constexpr Point kOutside{100, 60};      // beyond the map's west edge
+constexpr Point kBackground{20, 240};   // below the portraits
 constexpr Point kFrameBorder{77, 150};  // the frame's left side
 constexpr Point kFrameCorner{82, 29};   // its corner piece over the view
 constexpr Point kNeutral{320, 470};     // below everything, on no edge
@@ -389,6 +394,22 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
         if (i < 3) EXPECT_GT(coats, 50) << "portrait " << i;
         else EXPECT_EQ(coats, 0) << "portrait " << i;
     }
+    // Grass in daylight: green above red and blue, and bright; the road's
+    // stones grey; black where nobody has looked; the water beyond the
+    // map's edge; the screen's grey background beside the frame.
+    const e2e::Rgb grass = At(town, kSeenGrass), road = At(town, kSeenRoad);
+    const e2e::Rgb dark = At(town, kUnexplored), outside = At(town, kOutside), background = At(town, kBackground);
+    EXPECT_GT(grass.g, grass.r) << Show(grass);
+    EXPECT_GT(grass.g, grass.b) << Show(grass);
+    EXPECT_GT(grass.g, 70) << Show(grass);
+    EXPECT_LT(std::abs(road.r - road.b), 40) << Show(road);
+    EXPECT_GT(Sum(road), 300) << Show(road);
+    EXPECT_EQ(dark, (e2e::Rgb{0, 0, 0})) << Show(dark);
+    EXPECT_GT(Sum(outside), 0) << Show(outside);
+    EXPECT_GT(outside.b, outside.r) << Show(outside);
+    EXPECT_GT(Sum(background), 0) << Show(background);
+    EXPECT_LT(std::abs(background.r - background.b), 30) << Show(background);
+    // The frame: grey iron beside the view, a bronze corner piece over it.
     const e2e::Rgb border = At(town, kFrameBorder), corner = At(town, kFrameCorner);
     EXPECT_GT(Sum(border), 60) << Show(border);
     EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
