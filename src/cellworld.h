@@ -2,9 +2,11 @@
 //
 // Characters standing on a cell show their ellipse (party members as such,
 // the selected ones doubled) and their figure, each playing at its own pace,
-// lit as their view traits say; their visual effects, objects, map fixtures,
-// missiles and effects show nothing and carry no light yet: each fills in
-// its answers here as its drawing arrives.
+// lit as their view traits say. Objects lying on a cell show their ground
+// sprite. Map fixtures on the current map are found by their square and
+// fringe layer, and are explored once a cell of the 3 x 3 square around
+// them is. Visual effects, missiles and effects show nothing and carry no
+// light yet: each fills in its answers here as its drawing arrives.
 #pragma once
 
 #include "celldraw.h"

@@ -16,6 +16,7 @@
 #include "cmdqueue.h"
 #include "game.h"
 #include "harness/gui.h"
+#include "harness/mapscreen.h"
 #include "harness/mapworld.h"
 #include "harness/savebytes.h"
 #include "harness/savefile.h"
@@ -120,16 +121,7 @@ public:
 class MainDialogTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
-        gui_ = std::make_unique<harness::GuiHarness>(16, 640, 480);
-        InitSprites(16);
-        ASSERT_TRUE(SetPaletteCacheSize(8));
-        ResetSharedPalettes();
-        InitAlphaBlenders();
-        InitTileColours();
-        Options::ResetToDefaults();
-        data_ = std::make_unique<harness::ScratchDataDir>();
-        data_->Write("floors.tpk", harness::SpriteArchive({harness::FloorObject({0, 0, 0}),
-                                                          harness::FloorObject({255, 255, 255})}));
+        ASSERT_NO_FATAL_FAILURE(harness::StartMapScreen(16, &gui_, &data_));
         data_->Write("misc.tpk", harness::SpriteArchive(std::vector<DatafileObject>(7, harness::FloorObject({0, 0, 90}))));
         std::vector<DatafileObject> widgets;
         for (int32_t entry = 0; entry < 65; ++entry) widgets.push_back(Picture(entry, 26, 26));

@@ -15,6 +15,7 @@
 #include "char.h"
 #include "cmdqueue.h"
 #include "harness/gui.h"
+#include "harness/mapscreen.h"
 #include "harness/mapworld.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
@@ -92,16 +93,7 @@ MapFile ViewMap() {
 class MapInputTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
-        gui_ = std::make_unique<harness::GuiHarness>(16, 640, 480);
-        InitSprites(16);
-        ASSERT_TRUE(SetPaletteCacheSize(8));
-        ResetSharedPalettes();
-        InitAlphaBlenders();
-        InitTileColours();
-        Options::ResetToDefaults();
-        data_ = std::make_unique<harness::ScratchDataDir>();
-        data_->Write("floors.tpk", harness::SpriteArchive({harness::FloorObject({0, 0, 0}),
-                                                          harness::FloorObject({255, 255, 255})}));
+        ASSERT_NO_FATAL_FAILURE(harness::StartMapScreen(16, &gui_, &data_));
         data_->Write("misc.tpk", harness::SpriteArchive(std::vector<DatafileObject>(7, harness::FloorObject({0, 0, 90}))));
         std::vector<DatafileObject> widgets(57, harness::FloorObject({0, 0, 0}));
         widgets[56] = FramePicture();

@@ -15,6 +15,7 @@
 #include "charview.h"
 #include "char.h"
 #include "harness/gui.h"
+#include "harness/mapscreen.h"
 #include "harness/mapworld.h"
 #include "harness/savefile.h"
 #include "maf/pixels.h"
@@ -74,16 +75,7 @@ MapFile ViewMap() {
 class MapViewTest : public world_fakes::GameTest, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        gui_ = std::make_unique<harness::GuiHarness>(depth(), 640, 480);
-        InitSprites(depth());
-        ASSERT_TRUE(SetPaletteCacheSize(8));
-        ResetSharedPalettes();
-        InitAlphaBlenders();
-        InitTileColours();
-        Options::ResetToDefaults();
-        data_ = std::make_unique<harness::ScratchDataDir>();
-        data_->Write("floors.tpk", harness::SpriteArchive({harness::FloorObject({0, 0, 0}),
-                                                          harness::FloorObject({255, 255, 255})}));
+        ASSERT_NO_FATAL_FAILURE(harness::StartMapScreen(depth(), &gui_, &data_));
         data_->Write("fringes.tpk",
                      harness::SpriteArchive({harness::FloorObject({0, 0, 0}),
                                              harness::SolidSpriteObject(8, 60, -4, -60, kFringe)}));

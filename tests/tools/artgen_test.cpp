@@ -92,6 +92,20 @@ TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {
         EXPECT_NE(check.out.find(problem), std::string::npos) << problem << "\n" << check.out;
 }
 
+// An icon drawn from its top left corner would hang out of its cell's
+// bottom right quarter, where the cell's clip hides nearly all of it.
+TEST_F(ArtgenTest, IconsAreCentredOnTheirPointAndAnOffCentrePictureFailsTheCheck) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    const std::string manifest = directory_ + "/icons.txt";
+    std::ofstream(manifest) << "objs.tpk 7 icon\n"
+                               "objs.tpk 8 icon\n";
+    const harness::ShellRun check = Artgen("check " + manifest + " " + game_);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out.find("icons.txt:1:"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("icons.txt:2: objs.tpk item 8 (icon) is an icon of "), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("not centred on its point"), std::string::npos) << check.out;
+}
+
 TEST_F(ArtgenTest, TheWidgetSkinFillsEverySlot) {
     ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
     LoadSkin((game_ + "/widgets.tpk").c_str());

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "isosprit.h"
+#include "maf/maf.h"
+#include "maf/sprite.h"
 #include "sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
@@ -54,6 +57,17 @@ int32_t FirstRunTimeIndex(const std::string& archive) {
     return -1;
 }
 
+// The item cells draw an icon's frame at their centre plus the frame's
+// offsets: only offsets of minus half its size put the picture in the cell.
+std::string IconProblem(const IsoSprite& icon) {
+    if (icon.GetFrameCount() < 1 || !icon.GetFrame(0).sprite) return "not a picture";
+    const MultiAnimFrame& frame = icon.GetFrame(0);
+    const int w = frame.sprite->GetWidth(), h = frame.sprite->GetHeight();
+    if (frame.hot_x == -(w / 2) && frame.hot_y == -(h / 2)) return "";
+    return "an icon of " + std::to_string(w) + " x " + std::to_string(h) + " not centred on its point (offsets " +
+           std::to_string(frame.hot_x) + ", " + std::to_string(frame.hot_y) + ")";
+}
+
 // What is wrong with the item, or "" when it is as required.
 std::string Problem(const Requirement& r, const char* path) {
     DATAFILE* object = LoadDatafileObject(path, r.item);
@@ -82,6 +96,8 @@ std::string Problem(const Requirement& r, const char* path) {
             if (loaded.GetSequenceCount() < wanted)
                 problem = "an animation of " + std::to_string(loaded.GetSequenceCount()) + " sequences, not " +
                           std::to_string(wanted);
+        } else if (r.kind == "icon") {
+            problem = IconProblem(loaded);
         } else if (r.kind != "sprite") {
             problem = "of unknown kind " + r.kind;
         }

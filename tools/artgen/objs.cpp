@@ -1,5 +1,6 @@
-// "objs.tpk": item icons (32 x 32, for the item cells and the hand) and the
-// sprites of items lying on the ground, anchored at the cell's anchor.
+// "objs.tpk": item icons (32 x 32, for the item cells and the hand, each
+// centred on its point) and the sprites of items lying on the ground,
+// anchored at the cell's anchor.
 // Item 0 is the small bag that stands for anything without a picture.
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,8 @@ enum Item : int32_t {
     kChestIcon = 13,
     kChestGround = 14,
     kChestOpenGround = 15,
+    kRingIcon = 16,
+    kRingGround = 17,
 };
 
 constexpr int kIconSize = 32;
@@ -116,6 +119,20 @@ void Chest(Scene& s, bool open) {
     s.Box({6.8f, -1.2f, 6}, {7.6f, 1.2f, 9.5f}, Gold());
 }
 
+// A heavy iron band lying flat, with a red stone set in it.
+void Ring(Scene& s) {
+    constexpr int kPieces = 12;
+    constexpr float kRadius = 4.5f;
+    Vec last{kRadius, 0, 1};
+    for (int i = 1; i <= kPieces; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kPieces;
+        const Vec p{kRadius * std::cos(a), kRadius * std::sin(a), 1};
+        s.Capsule(last, p, 1.0f, Steel());
+        last = p;
+    }
+    s.Sphere({kRadius, 0, 2}, 1.6f, Patterned(Rgb(200, 20, 40), Pattern::kGlass, Rgb(255, 120, 140)));
+}
+
 void Bag(Scene& s) {
     const Material cloth = Plain(Rgb(160, 130, 90), 0.15f);
     s.Sphere({0, 0, 4.5f}, 5, cloth);
@@ -137,6 +154,11 @@ Canvas Icon(const Build& build) {
     return icon;
 }
 
+// The item cells draw an icon with its point on their centre.
+void CentredIcon(ArchiveDrawing& archive, int32_t index, const Build& build) {
+    AnchoredImage(archive, index, {Icon(build), -kIconSize / 2, -kIconSize / 2});
+}
+
 Frame OnGround(const Build& build) {
     Scene scene;
     build(scene);
@@ -146,14 +168,14 @@ Frame OnGround(const Build& build) {
 }  // namespace
 
 void DrawObjects(ArchiveDrawing& archive) {
-    archive.Image(kBag, Icon(Bag));
+    CentredIcon(archive, kBag, Bag);
     using Long = void (*)(Scene&, const Lying&);
     const struct {
         int32_t icon, ground;
         Long draw;
     } long_items[] = {{kSwordIcon, kSwordGround, Sword}, {kBowIcon, kBowGround, Bow}, {kArrowsIcon, kArrowsGround, Arrows}};
     for (const auto& item : long_items) {
-        archive.Image(item.icon, Icon([&](Scene& s) { item.draw(s, kInIcon); }));
+        CentredIcon(archive, item.icon, [&](Scene& s) { item.draw(s, kInIcon); });
         AnchoredImage(archive, item.ground, OnGround([&](Scene& s) { item.draw(s, kOnGround); }));
     }
     const struct {
@@ -163,14 +185,15 @@ void DrawObjects(ArchiveDrawing& archive) {
         {kPotionIcon, kPotionGround, Potion},
         {kCoinsIcon, kCoinsGround, Coins},
         {kChestIcon, kChestGround, [](Scene& s) { Chest(s, false); }},
+        {kRingIcon, kRingGround, Ring},
     };
     for (const auto& item : items) {
-        archive.Image(item.icon, Icon(item.build));
+        CentredIcon(archive, item.icon, item.build);
         AnchoredImage(archive, item.ground, OnGround(item.build));
     }
     AnchoredImage(archive, kChestOpenGround, OnGround([](Scene& s) { Chest(s, true); }));
 
-    archive.Image(kTorchIcon, Icon([](Scene& s) { Torch(s, kInIcon, 0); }));
+    CentredIcon(archive, kTorchIcon, [](Scene& s) { Torch(s, kInIcon, 0); });
     // The torch on the ground burns: three flickering flames, drawn at one
     // common offset so the stick does not jump.
     std::vector<Frame> flames;
