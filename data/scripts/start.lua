@@ -8,6 +8,7 @@ local gate_x, gate_y = 2, 19
 -- Object records.
 local ring_of_might = 8
 local torch = 9
+local letter = 12
 
 -- Each hero comes here from its oncreate hook, as it is made: it joins the
 -- party and gets a torch for the nights on the road.
@@ -22,5 +23,7 @@ for record = 0, 2 do
 end
 -- Somebody lost a ring on the road, a step from the gate.
 CreateObject(ring_of_might, town, gate_x, gate_y + 1)
+-- The merchant dropped a letter in his hall, three steps in from the door.
+CreateObject(letter, "HOUS", 6, 13)
 
 PlayerMessage("Welcome to the town, ", "adventurers!")

@@ -1,7 +1,8 @@
 // New game with the demonstration game's own start script and character
 // classes over a small world: the three heroes stand at the town's first
 // entry point as the party, all selected, each with its kit, something lies
-// on the ground beside them, and the player is greeted.
+// on the ground beside them and something in the house, and the player is
+// greeted.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +29,11 @@ using script_world::kEntryX;
 using script_world::kEntryY;
 
 constexpr int32_t kHeroes = 3;
-// The start script's kit and its find on the road.
+// The start script's kit, its find on the road and the one in the house.
 constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
+constexpr int32_t kLetter = 12;
+constexpr int32_t kHouseSide = 20;
 
 std::string SourceFile(const std::string& path) {
     std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
@@ -54,6 +57,15 @@ protected:
             if (i < kHeroes) people.back().script = {20, "Hero"};
         }
         WriteCharacters(people);
+        std::vector<ObjectRecord> objects;
+        for (int32_t i = 0; i <= kLetter; ++i)
+            objects.push_back(world_records::Template(script_world::kMiscClassForTests, "thing" + std::to_string(i)));
+        objects[kTorch].fixed[kObjFlags] = kObjStackable;
+        WriteObjects(objects, {}, false);
+        // The house the letter lies in.
+        ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",
+                                     harness::MapsArchive({{"TOWN", script_world::TownMap()},
+                                                           {"HOUS", MakeBlankMap(kHouseSide, kHouseSide)}})));
         world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         ASSERT_FALSE(world_fakes::Chunks()[0].empty());
@@ -98,6 +110,14 @@ TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {
     const auto& ground = game->Map()->Cell(kEntryX, kEntryY + 1).objects();
     ASSERT_EQ(ground.size(), 1u);
     EXPECT_EQ(static_cast<const Object*>(ground[0])->template_id(), kRing);
+    // And something in the merchant's house, which is not loaded yet.
+    std::vector<std::string> letters;
+    const auto& objects = game->Items()->Objects();
+    for (int32_t i = 0; i < objects.Count(); ++i)
+        if (const Object* object = objects.At(i); object && object->template_id() == kLetter)
+            letters.push_back(Where(object));
+    EXPECT_EQ(letters, std::vector<std::string>{Spot(FourCharacterId("HOUS"), 6, 13)});
+    EXPECT_TRUE(game->Map()->Cell(6, 13).objects().empty()) << "not in the town";
 
     // The whole party is selected.
     ASSERT_EQ(harness::PostedLog().size(), 1u);

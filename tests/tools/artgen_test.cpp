@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,39 @@ TEST_F(ArtgenTest, TheWidgetSkinFillsEverySlot) {
         EXPECT_NE(GetSkinImage(static_cast<SkinSlot>(slot)), nullptr) << "object " << kSkinObjects[slot];
     EXPECT_EQ(GetSkinImage(kSkinPattern)->w, 64);
     UnloadSkin();
+}
+
+// A portrait is a button whose 3-pixel bevel shows whether its member is
+// selected (raised or sunken); the frame drawn over it must leave that
+// bevel to be seen, and cover what lies just inside it.
+TEST_F(ArtgenTest, ThePortraitFrameLeavesTheButtonsBevelUncovered) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    constexpr int kSlotFrameEntry = 1, kBevel = 3, kSide = 50;
+    DATAFILE* frame = LoadDatafileObject((game_ + "/widgets.tpk").c_str(), kSlotFrameEntry);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame[0].type, DAT_BITMAP);
+    BITMAP* picture = static_cast<BITMAP*>(frame[0].dat);
+    ASSERT_EQ(picture->w, kSide);
+    ASSERT_EQ(picture->h, kSide);
+    const int button = makecol16(0, 255, 0);
+    testpx::BitmapPtr target = testpx::Filled(16, kSide, kSide, button);
+    draw_sprite(target.get(), picture, 0, 0);
+    int bevel_shown = 0, bevel_pixels = 0, ring_covered = 0, ring_pixels = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int from_edge = std::min({x, y, kSide - 1 - x, kSide - 1 - y});
+            const bool shown = getpixel(target.get(), x, y) == button;
+            if (from_edge < kBevel) {
+                ++bevel_pixels;
+                bevel_shown += shown;
+            } else if (from_edge < kBevel + 4) {
+                ++ring_pixels;
+                ring_covered += !shown;
+            }
+        }
+    EXPECT_EQ(bevel_shown, bevel_pixels);
+    EXPECT_EQ(ring_covered, ring_pixels);
+    UnloadDatafileObject(frame);
 }
 
 TEST_F(ArtgenTest, APngFileReplacesTheDrawnPicture) {

@@ -302,21 +302,29 @@ Canvas Grip() {
 // ---- Character slots ------------------------------------------------------------
 
 constexpr int kSlotSide = 50;
-constexpr int kBarLeft = 40, kBarRight = 44, kBarTop = 7, kBarBottom = 42;
+// The slot is a button with a 3-pixel bevel, raised or sunken as its
+// member is selected: the frame lies inside it, so that the bevel shows.
+constexpr int kButtonBevel = 3, kRingWidth = 4;
+constexpr int kInside = kButtonBevel + kRingWidth;  // the first pixel inside the ring
+constexpr int kBarLeft = 37, kBarRight = 41, kBarTop = 10, kBarBottom = 39;
 
 Canvas SlotFrame() {
     Canvas c(kSlotSide, kSlotSide);
     const auto ring = [](float x, float y) {
-        return x < 4 || y < 4 || x >= kSlotSide - 4 || y >= kSlotSide - 4;
+        const auto on = [](float v) { return v >= kButtonBevel && v < kSlotSide - kButtonBevel; };
+        const bool inside = x >= kInside && y >= kInside && x < kSlotSide - kInside && y < kSlotSide - kInside;
+        return on(x) && on(y) && !inside;
     };
     Paint(c, ring, [](float x, float y) {
         return Scale(Mix(kIron, kBronze, 0.35f), 0.85f + 0.3f * Fractal(x / 4, y / 4, 16, 2, 601));
     });
-    Bevel(c, 0, 0, kSlotSide - 1, kSlotSide - 1, 2, Rgb(255, 230, 180), Rgb(0, 0, 0), 0.6f);
-    Bevel(c, 3, 3, kSlotSide - 4, kSlotSide - 4, 1, Rgb(0, 0, 0), Rgb(255, 230, 180), 0.5f);
-    for (const Point& p : {Point{2, 2}, Point{kSlotSide - 2.f, 2}, Point{2, kSlotSide - 2.f},
-                           Point{kSlotSide - 2.f, kSlotSide - 2.f}})
-        Rivet(c, p.x, p.y, 1.8f);
+    const int outer = kButtonBevel, outer_end = kSlotSide - 1 - kButtonBevel;
+    Bevel(c, outer, outer, outer_end, outer_end, 2, Rgb(255, 230, 180), Rgb(0, 0, 0), 0.6f);
+    Bevel(c, kInside - 1, kInside - 1, kSlotSide - kInside, kSlotSide - kInside, 1, Rgb(0, 0, 0),
+          Rgb(255, 230, 180), 0.5f);
+    const float first = outer + 1.5f, last = outer_end - 1.5f;
+    for (const Point& p : {Point{first, first}, Point{last, first}, Point{first, last}, Point{last, last}})
+        Rivet(c, p.x, p.y, 1.5f);
     return c;
 }
 
@@ -341,11 +349,12 @@ Canvas HealthBar(int step) {
 // the inner edge of the frame, kept as alpha.
 Canvas SlotGlass() {
     Canvas c(kSlotSide, kSlotSide);
-    for (int y = 4; y < kSlotSide - 4; ++y)
-        for (int x = 4; x < kSlotSide - 4; ++x) {
-            const float edge = static_cast<float>(std::min({x - 4, y - 4, kSlotSide - 5 - x, kSlotSide - 5 - y}));
+    const int last = kSlotSide - 1 - kInside;
+    for (int y = kInside; y <= last; ++y)
+        for (int x = kInside; x <= last; ++x) {
+            const float edge = static_cast<float>(std::min({x - kInside, y - kInside, last - x, last - y}));
             const float shadow = std::max(0.0f, 0.45f - 0.15f * edge);
-            const float glow = std::max(0.0f, 0.32f - std::hypot(x - 15.0f, y - 13.0f) / 40.0f);
+            const float glow = std::max(0.0f, 0.32f - std::hypot(x - 17.0f, y - 15.0f) / 40.0f);
             if (glow > shadow) c.Set(x, y, Rgb(255, 255, 255), glow);
             else if (shadow > 0) c.Set(x, y, Rgb(0, 0, 0), shadow);
         }
