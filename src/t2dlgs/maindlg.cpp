@@ -24,6 +24,7 @@
 #include "widgets/button.h"
 #include "widgets/label.h"
 #include "widgets/toggle.h"
+#include "widgets/tooltip.h"
 
 namespace {
 
@@ -294,6 +295,9 @@ bool MainDialog::MapViewCentre(int32_t* x, int32_t* y) {
 }
 
 void MainDialog::UpdateScreen() {
+    // The map view is drawn every frame; the tooltips over it are drawn
+    // again after it so that they stay on top.
+    RedrawAllTooltips();
     const int32_t members = std::min(game_.Items()->Party().Count(), kPortraitCount);
     for (int32_t i = members - 1; i >= 0; --i) quick_slots_[i]->Update();
     if (Update()) Broadcast(MSG_IDLE, 0);

@@ -29,6 +29,7 @@
 #include "sprite_archives.h"
 #include "sprmngr.h"
 #include "support/dfload.h"
+#include "support/gametimer.h"
 #include "support/options.h"
 #include "t2dlgs/maindlg.h"
 #include "t2wdgts/charslot.h"
@@ -41,6 +42,7 @@
 #include "widgets/button.h"
 #include "widgets/label.h"
 #include "widgets/toggle.h"
+#include "widgets/tooltip.h"
 #include "world_fakes.h"
 #include "worldmap.h"
 
@@ -325,6 +327,36 @@ TEST_F(MainDialogTest, ThePartyButtonAndTheCommandButtonsPostTheirCommands) {
     // 2300 reached the queue as the selection of the whole party.
     std::unique_ptr<Command> first = commands_->Pop();
     EXPECT_EQ(first->code, CommandCode::kSelect);
+}
+
+// Whatever drew over an open tooltip during a frame, the tooltip is drawn
+// again on top before the frame ends.
+TEST_F(MainDialogTest, EveryFrameDrawsTheOpenTooltipsAgain) {
+    SetTooltipMaker(MakeTooltip);
+    SetTooltipDelay(20);
+    gui_->MoveMouse(40, 338);  // on the Party button
+    while (!gui_->ScriptDone()) game_->Draw();
+    Frames(2);
+    GameTimer::idle_ticks = 40;
+    Frames(2);
+    Tooltip* tip = nullptr;
+    for (int32_t i = 0; i < screen_->GetCount() && !tip; ++i) tip = dynamic_cast<Tooltip*>(screen_->WidgetAt(i));
+    ASSERT_NE(tip, nullptr) << "the Party button's tooltip shows";
+    // Paint over the part of the tooltip left of the map's frame, so that
+    // nothing but the tooltip's own redraw can bring its text back.
+    BITMAP* back = gui_->BackBuffer();
+    const int scribble = makecol(200, 40, 160);
+    const int right = std::min(tip->GetX() + tip->GetWidth(), 74);
+    ASSERT_GT(right, tip->GetX());
+    rectfill(back, tip->GetX(), tip->GetY(), right - 1, tip->GetY() + tip->GetHeight() - 1, scribble);
+    Frames(1);
+    int drawn = 0;
+    for (int y = tip->GetY(); y < tip->GetY() + tip->GetHeight(); ++y)
+        for (int x = tip->GetX(); x < right; ++x) drawn += getpixel(back, x, y) != scribble;
+    EXPECT_GT(drawn, 20);
+    GameTimer::idle_ticks = 0;
+    Frames(1);
+    SetTooltipMaker(nullptr);
 }
 
 TEST_F(MainDialogTest, AnItemCellsHoverReportIsTheColumnOfThatFrameOnly) {
