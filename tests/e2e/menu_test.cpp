@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -86,53 +87,29 @@ constexpr int kMusicBarY = 195, kSoundBarY = 233;
 
 // Screenshots until the picture shows what is awaited (kept as `name`.xwd);
 // notes it as missed when it does not come.
-bool WaitFor(const std::string& name, const std::function<bool(const e2e::XwdImage&)>& shows,
-             e2e::XwdImage* last = nullptr) {
-    const std::string path = running_in->Path(name + ".xwd");
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        e2e::XwdImage shot;
-        if (e2e::Screenshot(display_name, path) && shot.Load(path) && shows(shot)) {
-            if (last) *last = shot;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdImage* last = nullptr) {
+    if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 50, last)) return true;
     missed += " " + name;
     return false;
 }
 
-// Screenshots for a while, each of which must not show it.
-bool NeverShows(const std::string& name, const std::function<bool(const e2e::XwdImage&)>& shows) {
-    const std::string path = running_in->Path(name + ".xwd");
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        e2e::XwdImage shot;
-        if (e2e::Screenshot(display_name, path) && shot.Load(path) && shows(shot)) {
-            missed += " " + name;
-            return false;
-        }
-    }
-    return true;
+// Screenshots for a while, none of which may show it.
+bool NeverShows(const std::string& name, const e2e::PictureTest& shows) {
+    if (!e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 8)) return true;
+    missed += " " + name;
+    return false;
 }
 
 void Keys(const char* keys) { e2e::SendKeys(display_name, keys); }
 
 // The keys, again while what they lead to does not show: a key can be lost
 // while the program changes windows.
-bool KeysUntil(const char* keys, const std::string& name, const std::function<bool(const e2e::XwdImage&)>& shows,
+bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows,
                e2e::XwdImage* last = nullptr) {
-    const std::string path = running_in->Path(name + ".xwd");
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        Keys(keys);
-        for (int look = 0; look < 15; ++look) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            e2e::XwdImage shot;
-            if (e2e::Screenshot(display_name, path) && shot.Load(path) && shows(shot)) {
-                if (last) *last = shot;
-                return true;
-            }
-        }
-    }
+    const auto press = [keys](int look) {
+        if (look % 15 == 0) Keys(keys);
+    };
+    if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 45, last, press)) return true;
     missed += " " + name;
     return false;
 }

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -199,26 +200,20 @@ std::string StepPath(const std::string& name) { return StepPath(step, name); }
 // awaited, for about `seconds`; each `again_every` pictures `again` is
 // done once more (a key or a click the program may have missed while it
 // changed windows). Notes the step as missed when the picture never comes.
-bool WaitFor(const std::string& name, const std::function<bool(const e2e::XwdImage&)>& shows,
-             e2e::XwdImage* last, double seconds = 30, const std::function<void()>& again = nullptr,
-             int again_every = 25) {
+bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdImage* last, double seconds = 30,
+             const std::function<void()>& again = nullptr, int again_every = 25) {
     ++step;
-    const std::string path = StepPath(name);
-    for (int look = 0; look < seconds * 5; ++look) {
+    const auto repeat = [&again, again_every](int look) {
         if (again && look > 0 && look % again_every == 0) again();
-        Pause(200);
-        e2e::XwdImage shot;
-        if (e2e::Screenshot(display_name, path) && shot.Load(path) && shows(shot)) {
-            if (last) *last = shot;
-            return true;
-        }
-    }
+    };
+    if (e2e::ScreenshotUntil(display_name, StepPath(name), shows, static_cast<int>(seconds * 5), last, repeat))
+        return true;
     missed += " " + name;
     return false;
 }
 
 // Sends the keys, and again while what they lead to does not show.
-bool KeysUntil(const char* keys, const std::string& name, const std::function<bool(const e2e::XwdImage&)>& shows,
+bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows,
                e2e::XwdImage* last = nullptr) {
     Keys(keys);
     return WaitFor(name, shows, last, 15, [keys] { Keys(keys); }, 15);
@@ -228,8 +223,7 @@ bool KeysUntil(const char* keys, const std::string& name, const std::function<bo
 // the checks read is a settled screen, not the first frame that showed it.
 bool Settle(const std::string& name, e2e::XwdImage* shot, int ms = 1500) {
     Pause(ms);
-    const std::string path = StepPath(name);
-    return e2e::Screenshot(display_name, path) && shot->Load(path);
+    return e2e::ScreenshotInto(display_name, StepPath(name), shot);
 }
 
 bool FindWindow() {
@@ -281,8 +275,7 @@ void ScrollEast(int wanted, e2e::XwdImage* last) {
     for (int burst = 0; burst < 40 && outcome.scrolled < wanted; ++burst) {
         ClickAt(kRightBand, 600);
         Pause(400);
-        const std::string path = scratch + "/scrolling.xwd";
-        if (!e2e::Screenshot(display_name, path) || !after.Load(path)) return;
+        if (!e2e::ScreenshotInto(display_name, scratch + "/scrolling.xwd", &after)) return;
         double matching = 0;
         const int shift = BestShift(before, after, false, &matching);
         if (matching < 0.85) return;  // not a scroll: something else changed the view

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -99,8 +100,7 @@ int LeftShift(const e2e::XwdImage& before, const e2e::XwdImage& after, double* m
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void MoveTo(const std::string& display, Point p) { e2e::MovePointer(display, origin_x + p.x, origin_y + p.y); }
 bool Shoot(const std::string& display, const std::string& name, e2e::XwdImage* image) {
-    const std::string path = running_in->Path(name);
-    return e2e::Screenshot(display, path) && image->Load(path);
+    return e2e::ScreenshotInto(display, running_in->Path(name), image);
 }
 
 bool WaitForTown(const std::string& display, e2e::XwdImage* town) {
