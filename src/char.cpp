@@ -41,10 +41,6 @@ constexpr BonusRow kStatBonuses[] = {
 // and above always, -1 and below never.
 bool EntryApplies(int32_t chance) { return int64_t{chance} + 1 + RandomSource::Draw() % 100 > 99; }
 
-std::optional<std::string> NonEmpty(const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 }  // namespace
 
 int32_t StatBonusOf(int32_t value) {
@@ -103,11 +99,7 @@ void Character::TakeRecord(const CharacterRecord& record) {
     player_flag_ = 0;
     SetIconIndex(0);
     RollStatsAndSkills(record);
-    name_ = record.names.name;
-    gender_ = record.names.gender;
-    suffix_ = NonEmpty(record.names.suffix);
-    plural_ = NonEmpty(record.names.plural);
-    prefix_ = NonEmpty(record.names.prefix);
+    names_ = EntityNames::From(record.names);
     RecomputeNameLength();
     TakeStartingInventory(record);
     TakeStartingSpells(record);
@@ -199,11 +191,11 @@ void Character::CacheLuaTriggers() {
     for (const auto& hook : kHooks) CacheLuaTrigger(hook.name, hook.bit);
 }
 
-std::string Character::GetName() const { return prefix_.value_or("") + name_ + suffix_.value_or(""); }
+std::string Character::GetName() const { return names_.Single(); }
 
 std::string Character::FormatCountedName(int32_t count) const {
     if (count == 1) return GetName();
-    return std::to_string(count) + " " + name_ + plural_.value_or("");
+    return names_.Counted(count);
 }
 
 PlayableMultiAnim* Character::GetSprite() {

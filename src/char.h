@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "entnames.h"
 #include "affect.h"
 #include "charact.h"
 #include "charrec.h"
@@ -386,8 +387,8 @@ public:
     const std::vector<int32_t>& known_spells() const { return known_spells_; }
     const std::vector<Affect>& affects() const { return affects_; }
 
-    const std::string& name() const { return name_; }
-    const std::string& gender() const { return gender_; }
+    const std::string& name() const { return names_.name; }
+    const std::string& gender() const { return names_.gender; }
     int32_t name_length() const { return name_length_; }
 
     Position& position() { return position_; }
@@ -445,8 +446,6 @@ private:
     // "ondeactivate" fires. The item manager deletes it.
     void LeaveWorld(int32_t flags);
 
-    void SaveNames(SaveStream& stream) const;
-    void LoadNames(LoadStream& stream);
     void LoadCarried(LoadStream& stream);
     void LoadAffects(LoadStream& stream, uint32_t count);
     void LoadEnemies(LoadStream& stream);
@@ -482,11 +481,7 @@ private:
     // before the next still has its death to report.
     bool death_reported_ = false;
 
-    std::string name_;
-    std::optional<std::string> suffix_;
-    std::optional<std::string> plural_;
-    std::optional<std::string> prefix_;
-    std::string gender_;
+    EntityNames names_;
     int32_t name_length_ = 0;
 
     Position position_;

@@ -25,27 +25,6 @@ constexpr uint32_t kCheckImage = 1925;
 // four further words. The resistances follow later.
 constexpr int32_t kSavedFixedWords = kCharResistance0;
 
-void Expect(LoadStream& stream, uint32_t check) {
-    if (stream.Load32() != check) stream.Fail();
-}
-
-void SaveOptional(SaveStream& stream, const std::optional<std::string>& text, uint32_t present) {
-    if (!text) {
-        stream.Save32(present ^ 1);
-        return;
-    }
-    stream.Save32(present);
-    stream.SaveString(*text);
-}
-
-// Written as `present` and the text, or the other flag for none.
-std::optional<std::string> LoadOptional(LoadStream& stream, uint32_t present) {
-    const uint32_t flag = stream.Load32();
-    if (flag == present) return stream.LoadString();
-    if (flag != (present ^ 1)) stream.Fail();
-    return std::nullopt;
-}
-
 void SaveList(SaveStream& stream, const std::vector<int32_t>& list) {
     stream.Save32Signed(static_cast<int32_t>(list.size()));
     for (int32_t value : list) stream.Save32Signed(value);
@@ -66,22 +45,6 @@ bool IsCharacterRecord(int32_t index) {
     CharacterRecord record;
     return index >= 0 && ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, static_cast<uint32_t>(index), &bytes) &&
            ParseCharacterRecord(bytes.data(), bytes.size(), &record);
-}
-
-void Character::SaveNames(SaveStream& stream) const {
-    stream.SaveString(name_);
-    SaveOptional(stream, suffix_, 1);
-    SaveOptional(stream, plural_, 0);
-    SaveOptional(stream, prefix_, 1);
-    stream.SaveString(gender_);
-}
-
-void Character::LoadNames(LoadStream& stream) {
-    name_ = stream.LoadString();
-    suffix_ = LoadOptional(stream, 1);
-    plural_ = LoadOptional(stream, 0);
-    prefix_ = LoadOptional(stream, 1);
-    gender_ = stream.LoadString();
 }
 
 void Character::Save(SaveStream& stream) {
@@ -111,7 +74,7 @@ void Character::Save(SaveStream& stream) {
     for (int32_t flag : equipped_) stream.Save32Signed(flag);
 
     stream.Save32(kCheckNames);
-    SaveNames(stream);
+    names_.Save(stream);
     position_.Save(stream);
     for (int32_t value : {pixel_x_, pixel_y_, offset_x_, offset_y_, subpixel_x_, subpixel_y_, recovery_, speed_})
         stream.Save32Signed(value);
@@ -136,7 +99,7 @@ void Character::Save(SaveStream& stream) {
 
 void Character::Load(LoadStream& stream) {
     Entity::Load(stream);
-    Expect(stream, kCheckStart);
+    stream.ExpectWord(kCheckStart);
     const int32_t index = stream.Load32Signed();
     for (int32_t i = 0; i < kSavedFixedWords; ++i) fixed_[static_cast<size_t>(i)] = stream.Load32Signed();
     if (!stream.ok()) return;
@@ -146,14 +109,14 @@ void Character::Load(LoadStream& stream) {
     database_index_ = index;
     SetSpriteKind(kind);
 
-    Expect(stream, kCheckAttack);
+    stream.ExpectWord(kCheckAttack);
     name_length_ = stream.Load32Signed();
     natural_attack_.Load(stream);
     for (int32_t i = kCharResistance0; i < kCharFixedWords; ++i) fixed_[static_cast<size_t>(i)] = stream.Load32Signed();
     for (int32_t& value : stats_) value = stream.Load32Signed();
     for (int32_t& value : skills_) value = stream.Load32Signed();
 
-    Expect(stream, kCheckInventory);
+    stream.ExpectWord(kCheckInventory);
     LoadCarried(stream);
     LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
     known_spells_ = LoadList(stream);
@@ -163,8 +126,8 @@ void Character::Load(LoadStream& stream) {
         if (flag != 0 && flag != 1) stream.Fail();
     }
 
-    Expect(stream, kCheckNames);
-    LoadNames(stream);
+    stream.ExpectWord(kCheckNames);
+    names_.Load(stream);
     position_.Load(stream);
     for (int32_t* value : {&pixel_x_, &pixel_y_, &offset_x_, &offset_y_, &subpixel_x_, &subpixel_y_, &recovery_, &speed_})
         *value = stream.Load32Signed();
@@ -172,13 +135,13 @@ void Character::Load(LoadStream& stream) {
     protected_ = LoadList(stream);
     LoadEnemies(stream);
 
-    Expect(stream, kCheckActions);
+    stream.ExpectWord(kCheckActions);
     LoadScheduled(stream);
     for (int32_t* value : {&change_counter_, &party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_,
                            &active_})
         *value = stream.Load32Signed();
     LoadEffectsAndPath(stream);
-    Expect(stream, kCheckImage);
+    stream.ExpectWord(kCheckImage);
     own_sprite_.Load(stream);
     if (!stream.ok()) return;
     // The class comes back before the script reads its data.
@@ -281,8 +244,8 @@ void Character::LoadScheduled(LoadStream& stream) {
 // Visual effects have no saved form yet: only none of them loads. Then the
 // path, 0 for none or 1 and its record.
 void Character::LoadEffectsAndPath(LoadStream& stream) {
-    Expect(stream, 0);
-    Expect(stream, 0);
+    stream.ExpectWord(0);
+    stream.ExpectWord(0);
     path_.reset();
     const uint32_t has_path = stream.Load32();
     if (has_path == 0) return;

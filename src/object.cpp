@@ -31,10 +31,6 @@ int32_t AppraisalLevel(int32_t item_class, int32_t guild) {
     return in_table ? kAppraisalLevels[item_class][guild] : 0;
 }
 
-std::optional<std::string> NonEmpty(const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 int32_t Saturated(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -95,11 +91,7 @@ void Object::TakeRecord(const ObjectRecord& record) {
     knowledge_level_ = 0;
     quantity_ = 1;
     SetIconIndex(record.icon);
-    name_ = record.names.name;
-    suffix_ = NonEmpty(record.names.suffix);
-    plural_ = NonEmpty(record.names.plural);
-    prefix_ = NonEmpty(record.names.prefix);
-    gender_ = record.names.gender;
+    names_ = EntityNames::From(record.names);
     RecomputeNameLength();
     damage_.reset();
     if (IsWeaponClass(item_class())) {
@@ -140,8 +132,7 @@ void Object::CacheLuaTriggers() {
 }
 
 std::string Object::GetName() const {
-    if (quantity_ == 1) return prefix_.value_or("") + name_ + suffix_.value_or("");
-    return std::to_string(quantity_) + " " + name_ + plural_.value_or("");
+    return quantity_ == 1 ? names_.Single() : names_.Counted(quantity_);
 }
 
 PlayableMultiAnim* Object::GetIcon() {

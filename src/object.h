@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "entnames.h"
 #include "damage.h"
 #include "entity.h"
 #include "lightsrc.h"
@@ -136,8 +137,8 @@ public:
     bool active() const { return active_; }
     // Its sound while it is active, or null.
     Sound* sound() const { return sound_; }
-    const std::string& name() const { return name_; }
-    const std::string& gender() const { return gender_; }
+    const std::string& name() const { return names_.name; }
+    const std::string& gender() const { return names_.gender; }
     int32_t name_length() const { return name_length_; }
     const Damage* damage() const { return damage_.get(); }
     LightSource* light() const { return light_.get(); }
@@ -172,8 +173,6 @@ private:
     void RecomputeNameLength();
     void LeaveCarrierAndContainer();
 
-    void SaveNames(SaveStream& stream) const;
-    void LoadNames(LoadStream& stream);
     void LoadContents(LoadStream& stream);
 
     ItemManager* items_;
@@ -181,11 +180,7 @@ private:
     std::array<int32_t, kObjFixedWords> fixed_{};
     std::unique_ptr<LightSource> light_;
     int32_t always_lit_ = 0;
-    std::string name_;
-    std::optional<std::string> suffix_;
-    std::optional<std::string> plural_;
-    std::optional<std::string> prefix_;
-    std::string gender_;
+    EntityNames names_;
     int32_t knowledge_level_ = 0;
     Position position_;
     std::vector<Object*> contents_;

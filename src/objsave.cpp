@@ -20,26 +20,6 @@ constexpr uint32_t kLightPresent = 255;
 constexpr int32_t kFirstPlainWord = kObjFlags;
 constexpr int32_t kLastPlainWord = kObjSpare1;
 
-void Expect(LoadStream& stream, uint32_t check) {
-    if (stream.Load32() != check) stream.Fail();
-}
-
-void SaveOptional(SaveStream& stream, const std::optional<std::string>& text, uint32_t present) {
-    if (!text) {
-        stream.Save32(present ^ 1);
-        return;
-    }
-    stream.Save32(present);
-    stream.SaveString(*text);
-}
-
-std::optional<std::string> LoadOptional(LoadStream& stream, uint32_t present) {
-    const uint32_t flag = stream.Load32();
-    if (flag == present) return stream.LoadString();
-    if (flag != (present ^ 1)) stream.Fail();
-    return std::nullopt;
-}
-
 }  // namespace
 
 bool IsObjectRecord(int32_t id) {
@@ -60,22 +40,6 @@ bool IsSoundOrNone(int32_t id) {
 
 }  // namespace
 
-void Object::SaveNames(SaveStream& stream) const {
-    stream.SaveString(name_);
-    SaveOptional(stream, suffix_, 1);
-    SaveOptional(stream, plural_, 0);
-    SaveOptional(stream, prefix_, 1);
-    stream.SaveString(gender_);
-}
-
-void Object::LoadNames(LoadStream& stream) {
-    name_ = stream.LoadString();
-    suffix_ = LoadOptional(stream, 1);
-    plural_ = LoadOptional(stream, 0);
-    prefix_ = LoadOptional(stream, 1);
-    gender_ = stream.LoadString();
-}
-
 void Object::Save(SaveStream& stream) {
     Entity::Save(stream);
     stream.Save32Signed(template_id_);
@@ -91,7 +55,7 @@ void Object::Save(SaveStream& stream) {
     if (light_) light_->Save(stream);
     stream.Save32Signed(always_lit_);
     stream.Save32(kCheckLight);
-    SaveNames(stream);
+    names_.Save(stream);
     stream.Save32Signed(knowledge_level_);
     position_.Save(stream);
     stream.Save32Signed(static_cast<int32_t>(contents_.size()));
@@ -120,7 +84,7 @@ void Object::Load(LoadStream& stream) {
     fixed_[kObjFumbleTable] = stream.Load32Signed();
     for (int32_t word = kFirstPlainWord; word <= kLastPlainWord; ++word)
         fixed_[static_cast<size_t>(word)] = stream.Load32Signed();
-    Expect(stream, kCheckLight);
+    stream.ExpectWord(kCheckLight);
     const uint32_t light = stream.Load32();
     if (light != 0 && light != kLightPresent) stream.Fail();
     light_.reset();
@@ -129,8 +93,8 @@ void Object::Load(LoadStream& stream) {
         light_->Load(stream);
     }
     always_lit_ = stream.Load32Signed();
-    Expect(stream, kCheckLight);
-    LoadNames(stream);
+    stream.ExpectWord(kCheckLight);
+    names_.Load(stream);
     knowledge_level_ = stream.Load32Signed();
     position_.Load(stream);
     LoadContents(stream);
@@ -139,7 +103,7 @@ void Object::Load(LoadStream& stream) {
     const int32_t owner = stream.Load32Signed();
     if (stream.ok() && (owner == -1 ? owner_ != nullptr : items_->Characters().At(owner) != owner_ || !owner_))
         stream.Fail();
-    Expect(stream, kCheckState);
+    stream.ExpectWord(kCheckState);
     const uint32_t active = stream.Load32();
     quantity_ = stream.Load32Signed();
     own_icon_.Load(stream);

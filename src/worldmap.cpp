@@ -418,7 +418,7 @@ VisitedMaps WorldMap::LoadVisited(LoadStream& stream, lua_State* L) {
         if (!stream.ok()) break;
         record->script = std::make_unique<MapScriptHandler>(L, 0, std::string());
         record->script->Load(stream);
-        if (stream.Load32() != kAfterScriptWord) stream.Fail();
+        stream.ExpectWord(kAfterScriptWord);
         record->explored.resize(static_cast<size_t>(record->width) * static_cast<size_t>(record->height));
         for (size_t at = 0; at < record->explored.size() && stream.ok(); ++at) record->explored[at] = stream.Load8();
         records.push_back(std::move(record));

@@ -166,3 +166,23 @@ void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>&
     pack_fclose_chunk(file);
     if (chunk_error != StreamError::kNone) stream.Fail(chunk_error);
 }
+
+void SaveStream::SaveOptionalString(const std::optional<std::string>& text, uint32_t present) {
+    if (!text) {
+        Save32(present ^ 1);
+        return;
+    }
+    Save32(present);
+    SaveString(*text);
+}
+
+std::optional<std::string> LoadStream::LoadOptionalString(uint32_t present) {
+    const uint32_t flag = Load32();
+    if (flag == present) return LoadString();
+    if (flag != (present ^ 1)) Fail();
+    return std::nullopt;
+}
+
+void LoadStream::ExpectWord(uint32_t word) {
+    if (Load32() != word) Fail();
+}

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Packs four characters so that, written big-endian, they read in order.
@@ -83,6 +84,8 @@ public:
     // Its length with the NUL, its bytes and their checksum.
     void SaveString(const char* text);
     void SaveString(const std::string& text) { SaveString(text.c_str()); }
+    // The word `present` and the text, or `present ^ 1` alone for none.
+    void SaveOptionalString(const std::optional<std::string>& text, uint32_t present);
 
 private:
     void Write(const void* bytes, uint32_t length);
@@ -99,6 +102,10 @@ public:
     // The text up to its first NUL. A record with a length of 0 or beyond what
     // the stream holds, no NUL at its end or a wrong checksum fails the stream.
     std::string LoadString();
+    // What SaveOptionalString wrote; any other flag word fails the stream.
+    std::optional<std::string> LoadOptionalString(uint32_t present);
+    // Reads a check word and fails the stream when it is not `word`.
+    void ExpectWord(uint32_t word);
 
     // Reads the next word and keeps it as the pending tag, which the next
     // object's Load takes instead of reading one (a container reads ahead to

@@ -523,7 +523,7 @@ void MapView::Load(LoadStream& stream) {
     // The view's size is the widget's own; the saved one is not taken.
     stream.Load32Signed();
     stream.Load32Signed();
-    if (stream.Load32() != kAfterViewSizeWord) stream.Fail();
+    stream.ExpectWord(kAfterViewSizeWord);
     if (!stream.ok()) return;
     VisitedMaps records = WorldMap::LoadVisited(stream, game_.ScriptState());
     std::array<int32_t, 4> window{};
@@ -532,7 +532,7 @@ void MapView::Load(LoadStream& stream) {
     for (int32_t& word : view) word = stream.Load32Signed();
     ExploredBox box;
     for (int32_t* word : {&box.min_x, &box.min_y, &box.max_x, &box.max_y}) *word = stream.Load32Signed();
-    if (stream.Load32() != kBeforeScopesWord) stream.Fail();
+    stream.ExpectWord(kBeforeScopesWord);
     if (!stream.ok()) return;
     // The saved map must be the archive's, at its entry, with its record,
     // and the view must look at it from where a view can be.
