@@ -149,28 +149,31 @@ TEST(PathFinderTest, OfEquallyCheapTilesOnTheRingTheFirstVisitedWins) {
     EXPECT_EQ(PathCost(map, 0, 3, *result.path), 17);
 }
 
-TEST(PathFinderTest, StartAlreadyTheClosestTileGivesAPartialResultWithoutPath) {
-    GridMap map = GridMap::FromRows({
-        "#####",
-        "#.#.#",
-        "#####",
-    });
-    Finder f(map);
-    PathResult result = f.finder.SearchPath(1, 1, 3, 1, nullptr, false, false);
-    EXPECT_EQ(result.code, kPartialPath);
-    EXPECT_FALSE(result.path);
-}
-
-TEST(PathFinderTest, NothingReachedWithinSixRingsGivesNoPath) {
-    GridMap map = GridMap::FromRows({
-        "...#..............",
-        "...#..............",
-        "...#..............",
-    });
-    Finder f(map);
-    PathResult result = f.finder.SearchPath(0, 1, 12, 1, nullptr, false, false);
-    EXPECT_EQ(result.code, kNoPath);
-    EXPECT_FALSE(result.path);
+// Searches that end without a path to walk, and how they answer.
+TEST(PathFinderTest, SearchesThatLeaveNothingToWalkSayWhy) {
+    const struct {
+        const char* why;
+        std::vector<std::string> rows;
+        int32_t x0, y0, x1, y1;
+        int32_t code;
+    } cases[] = {
+        {"the start is already the closest tile", {"#####", "#.#.#", "#####"}, 1, 1, 3, 1, kPartialPath},
+        {"nothing reached within six rings",
+         {"...#..............", "...#..............", "...#.............."},
+         0,
+         1,
+         12,
+         1,
+         kNoPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        GridMap map = GridMap::FromRows(c.rows);
+        Finder f(map);
+        PathResult result = f.finder.SearchPath(c.x0, c.y0, c.x1, c.y1, nullptr, false, false);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_FALSE(result.path);
+    }
 }
 
 TEST(PathFinderTest, SearchesWithoutAGridOrFromOffTheMapFindNothing) {
