@@ -94,12 +94,8 @@ bool IsText(const e2e::Rgb& c) { return c.r > 240 && c.g > 240 && c.b > 100 && c
 using BoxesTest = e2e::XServerTest;
 
 TEST_F(BoxesTest, TheBoxesMenusAndTooltipsAnswerKeysAndTheMouse) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    sandbox_.WriteFile("tamrel2.cfg",
-                       "[sound]\ndigi_card = 0\nmidi_card = 0\n[tech_options]\ncolor_depth = 32\n"
-                       "[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
     running_in = &sandbox_;
     tooltip_shot = false;
     missed.clear();

@@ -35,10 +35,7 @@ void ClickPanelThenButton(const std::string& display) {
 using DialogTest = e2e::XServerTest;
 
 TEST_F(DialogTest, ClicksReachTheirWidgetsAndTheScreenShowsTheirFrames) {
-    // The windowed driver: a full-screen one keeps taking the pointer back.
-    sandbox_.WriteFile("tamrel2.cfg",
-                       "[sound]\ndigi_card = 0\nmidi_card = 0\n[tech_options]\ncolor_depth = 32\n"
-                       "[graphics]\ngfx_card = XWIN\n");
+    sandbox_.WriteWindowedConfig(32);
     running_in = &sandbox_;
     screenshot_taken = false;
     const e2e::RunResult r = sandbox_.RunProgram(DIALOG_PROBE_BINARY, {}, Display(), 40.0, ClickPanelThenButton);

@@ -231,6 +231,18 @@ bool WindowOrigin(const std::string& display, int width, int height, int* x, int
     return false;
 }
 
+bool Sandbox::MakeDemonstrationData() const {
+    const std::string make_data =
+        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + dir_ + "' >/dev/null";
+    return RunCommand(make_data) == 0;
+}
+
+void Sandbox::WriteWindowedConfig(int color_depth) const {
+    std::string config = "[sound]\ndigi_card = 0\nmidi_card = 0\n";
+    if (color_depth) config += "[tech_options]\ncolor_depth = " + std::to_string(color_depth) + "\n";
+    WriteFile("tamrel2.cfg", config + "[graphics]\ngfx_card = XWIN\n");
+}
+
 bool Screenshot(const std::string& display, const std::string& path) {
     return RunCommand("xwd -root -silent -display " + display + " -out '" + path + "' >/dev/null 2>&1") == 0;
 }

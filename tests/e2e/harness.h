@@ -43,6 +43,13 @@ public:
     void WriteFile(const std::string& name, const std::string& text) const;
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    // The demonstration game's data made here with the project's own
+    // script; false when the script fails.
+    bool MakeDemonstrationData() const;
+    // A "tamrel2.cfg" for a run under the test server: no sound, the
+    // windowed driver (a full-screen one keeps taking the pointer back), and
+    // the colour depth when one is given.
+    void WriteWindowedConfig(int color_depth = 0) const;
 
     // Runs the program with `args` in this directory. `display` empty runs
     // without DISPLAY. `while_running` (if given) is called once the process

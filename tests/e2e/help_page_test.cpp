@@ -63,21 +63,14 @@ bool IsGrass(const e2e::Rgb& c) { return c.g > c.r + 20 && c.g > c.b + 20; }
 bool IsPageText(const e2e::Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 80 && c.b < 160; }
 
 int CountIn(const e2e::XwdImage& shot, int x1, int y1, int x2, int y2, bool (*wanted)(const e2e::Rgb&)) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += wanted(shot.At(origin_x + x, origin_y + y));
-    return n;
+    return shot.Count(origin_x + x1, origin_y + y1, x2 - x1 + 1, y2 - y1 + 1, wanted);
 }
 
 using HelpPageTest = e2e::XServerTest;
 
 TEST_F(HelpPageTest, F1OpensTheHelpPageAndALinkLeadsOn) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    sandbox_.WriteFile("tamrel2.cfg",
-                       "[sound]\ndigi_card = 0\nmidi_card = 0\n[tech_options]\ncolor_depth = 32\n"
-                       "[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
     running_in = &sandbox_;
     first_shot = second_shot = false;
     missed.clear();

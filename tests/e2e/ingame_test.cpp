@@ -71,10 +71,8 @@ std::string Show(const e2e::Rgb& c) {
 using InGameTest = e2e::XServerTest;
 
 TEST_F(InGameTest, TheScreenIsLaidOutItsIconsFollowTheModeAndItsButtonsPost) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
     const e2e::RunResult r = sandbox_.RunProgram(INGAME_PROBE_BINARY, {}, Display(), 90.0, PlayOnTheScreen);
     EXPECT_FALSE(r.timed_out);

@@ -41,10 +41,7 @@ bool IsTitle(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 220 && c.g <= 240 
 bool IsGrip(const e2e::Rgb& c) { return c.r == 255 && c.g >= 185 && c.b == 0; }
 
 int Count(const e2e::XwdImage& shot, int x0, int y0, int x1, int y1, bool (*is)(const e2e::Rgb&)) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += is(shot.At(origin_x + x, origin_y + y));
-    return n;
+    return shot.Count(origin_x + x0, origin_y + y0, x1 - x0, y1 - y0, is);
 }
 
 // The text on the main menu's button whose top is at y.
@@ -172,9 +169,7 @@ void PlayThroughTheMenus(const std::string& display) {
 
 // The demonstration data, with its start script saying when it runs.
 void MakeData(const e2e::Sandbox& sandbox) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox.dir() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox.MakeDemonstrationData());
     const std::string scripts = std::string(TAMREL_SOURCE_DIR) + "/data/scripts";
     ASSERT_EQ(std::system(("mkdir -p '" + sandbox.Path("scripts") + "' && cp '" + scripts + "/chars.lua' '" +
                            scripts + "/objs.lua' '" + sandbox.Path("scripts") + "'")

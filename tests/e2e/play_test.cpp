@@ -85,10 +85,7 @@ bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
 }
 
 int Count(const e2e::XwdImage& shot, const Box& b, const std::function<bool(const e2e::Rgb&)>& is) {
-    int n = 0;
-    for (int y = b.y; y < b.y + b.h; ++y)
-        for (int x = b.x; x < b.x + b.w; ++x) n += is(At(shot, {x, y}));
-    return n;
+    return shot.Count(origin_x + b.x, origin_y + b.y, b.w, b.h, is);
 }
 int Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     int n = 0;
@@ -348,10 +345,8 @@ void PlayTheStart(const std::string& display) {
 
 // The demonstration data, and a fresh directory for the step pictures.
 void MakeData(const e2e::Sandbox& sandbox, const std::string& artefact_dir) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox.dir() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    sandbox.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox.MakeDemonstrationData());
+    sandbox.WriteWindowedConfig();
     artefacts = std::string(TAMREL_BUILD_DIR) + "/tests/e2e-artefacts/" + artefact_dir;
     scratch = sandbox.dir();
     ASSERT_EQ(std::system(("rm -rf '" + artefacts + "' && mkdir -p '" + artefacts + "'").c_str()), 0);

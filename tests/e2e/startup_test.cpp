@@ -100,9 +100,7 @@ void LeaveOnceTheWindowShows(const std::string& display) {
 }
 
 TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("font.tpk"));
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_FALSE(r.timed_out);
@@ -114,9 +112,7 @@ TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
 // Xvfb has no sound card: the library falls back to its silent driver and
 // start-up goes on exactly as in quiet mode.
 TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
     const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, LeaveOnceTheWindowShows);
@@ -134,9 +130,7 @@ TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
 // Start-up keeps some sprites loaded for the whole run; without the archive
 // that holds them it stops with the sprite loader's message.
 TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     // An archive with no entries stands in for the figures.
     sandbox_.WriteFile("chars.tpk", std::string("Tamrel 2 packfile v1.00\0\0\0\0\0\0\0\0\0", 32));
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display());

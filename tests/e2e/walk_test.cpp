@@ -198,10 +198,8 @@ void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
 using WalkTest = e2e::XServerTest;
 
 TEST_F(WalkTest, AClickFarAlongTheRoadWalksThePartyThereAndADoorTakesItIntoTheHouse) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "'";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    sandbox_.WriteFile("tamrel2.cfg", "[sound]\ndigi_card = 0\nmidi_card = 0\n[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
     outcome = Outcome{};
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 180.0, WalkThroughTheTownAndIntoTheHouse);

@@ -58,22 +58,14 @@ void DrivePage(const std::string& display) {
 bool IsGold(const e2e::Rgb& c) { return c.r > 150 && c.g > 100 && c.b < 110 && c.r > c.b + 80; }
 
 int GoldIn(const e2e::XwdImage& shot, int x1, int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += IsGold(shot.At(origin_x + x, origin_y + y));
-    return n;
+    return shot.Count(origin_x + x1, origin_y + y1, x2 - x1 + 1, y2 - y1 + 1, IsGold);
 }
 
 using WidgetPageTest = e2e::XServerTest;
 
 TEST_F(WidgetPageTest, EveryKindOfWidgetAnswersTheMouseAndKeyboard) {
-    const std::string make_data =
-        std::string(TAMREL_MAKE_DATA) + " '" + TAMREL_BUILD_DIR + "' '" + sandbox_.dir() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0) << make_data;
-    // The windowed driver: a full-screen one keeps taking the pointer back.
-    sandbox_.WriteFile("tamrel2.cfg",
-                       "[sound]\ndigi_card = 0\nmidi_card = 0\n[tech_options]\ncolor_depth = 32\n"
-                       "[graphics]\ngfx_card = XWIN\n");
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
     running_in = &sandbox_;
     screenshot_taken = false;
     missed.clear();

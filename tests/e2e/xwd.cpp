@@ -67,4 +67,11 @@ Rgb XwdImage::At(int x, int y) const {
     return {Channel(pixel, masks_[0]), Channel(pixel, masks_[1]), Channel(pixel, masks_[2])};
 }
 
+int XwdImage::Count(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& is) const {
+    int n = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) n += is(At(column, row));
+    return n;
+}
+
 }  // namespace e2e

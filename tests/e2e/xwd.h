@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Rgb At(int x, int y) const;
+    // How many pixels of the w x h box at (x, y) are what `is` looks for.
+    int Count(int x, int y, int w, int h, const std::function<bool(const Rgb&)>& is) const;
 
 private:
     int width_ = 0, height_ = 0;
