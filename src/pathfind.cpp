@@ -1,6 +1,7 @@
 #include "pathfind.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -513,23 +514,22 @@ std::unique_ptr<Path> PathFinder::BuildPath(int32_t target, int32_t start) const
 
 PathResult PathFinder::FindPathViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
                                           bool ignore_occupants) {
-    LinkPair pair{};
-    if (!ChooseLinks(x0, y0, x1, y1, mover, ignore_occupants, &pair)) return {kNoPath, nullptr};
-    const RegionLink& first = regions_->link(pair.first);
-    const RegionLink& second = regions_->link(pair.second);
-    std::unique_ptr<Path> joined;
-    if (!SearchToLink(x0, y0, first, mover, ignore_occupants, &joined) ||
-        !SearchToLink(first.x, first.y, second, mover, ignore_occupants, &joined)) {
-        return {kNoPath, nullptr};
-    }
-    PathResult last = SearchPath(second.x, second.y, x1, y1, mover, ignore_occupants, false);
-    if (last.code != kPathFound) return {kNoPath, nullptr};
-    Join(&joined, std::move(last.path));
-    return {kPathFound, std::move(joined)};
+    return ViaLinks(x0, y0, x1, y1, mover, ignore_occupants, [&](int32_t x, int32_t y) {
+        return SearchPath(x, y, x1, y1, mover, ignore_occupants, false);
+    });
 }
 
 PathResult PathFinder::FindPathAroundViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min,
                                                 int32_t max, const Character* mover, bool ignore_occupants) {
+    return ViaLinks(x0, y0, x1, y1, mover, ignore_occupants, [&](int32_t x, int32_t y) {
+        return SearchPathAround(x, y, x1, y1, min, max, mover, ignore_occupants, false);
+    });
+}
+
+// Through the two doors the route table chooses: to the first, on to the
+// second, then the last leg from there as `last_leg` searches it.
+PathResult PathFinder::ViaLinks(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover,
+                                bool ignore_occupants, const std::function<PathResult(int32_t, int32_t)>& last_leg) {
     LinkPair pair{};
     if (!ChooseLinks(x0, y0, x1, y1, mover, ignore_occupants, &pair)) return {kNoPath, nullptr};
     const RegionLink& first = regions_->link(pair.first);
@@ -539,7 +539,7 @@ PathResult PathFinder::FindPathAroundViaRegions(int32_t x0, int32_t y0, int32_t 
         !SearchToLink(first.x, first.y, second, mover, ignore_occupants, &joined)) {
         return {kNoPath, nullptr};
     }
-    PathResult last = SearchPathAround(second.x, second.y, x1, y1, min, max, mover, ignore_occupants, false);
+    PathResult last = last_leg(second.x, second.y);
     if (last.code != kPathFound) return {kNoPath, nullptr};
     Join(&joined, std::move(last.path));
     return {kPathFound, std::move(joined)};

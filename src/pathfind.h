@@ -187,6 +187,8 @@ private:
         int32_t first;
         int32_t second;
     };
+    PathResult ViaLinks(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover, bool ignore_occupants,
+                        const std::function<PathResult(int32_t, int32_t)>& last_leg);
     bool ChooseLinks(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Character* mover, bool ignore_occupants,
                      LinkPair* pair) const;
     bool LinkUsable(const RegionLink& link, const Character* mover, bool ignore_occupants) const;
