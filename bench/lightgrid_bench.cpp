@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "lightgrid.h"
-#include "lightsrc.h"
-#include "los.h"
+#include "map/lightgrid.h"
+#include "map/lightsrc.h"
+#include "map/los.h"
 #include "support/random.h"
-#include "tileflags.h"
+#include "map/tileflags.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "harness/headless.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
-#include "mapread.h"
+#include "map/mapread.h"
 #include "writers/mapwriter.h"
 #include "writers/recordwriter.h"
 

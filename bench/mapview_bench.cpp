@@ -26,26 +26,26 @@
 #include <string>
 #include <vector>
 
-#include "celldraw.h"
-#include "cellworld.h"
-#include "char.h"
-#include "entity.h"
-#include "game.h"
+#include "map/celldraw.h"
+#include "game/cellworld.h"
+#include "chars/char.h"
+#include "world/entity.h"
+#include "game/game.h"
 #include "harness/gui.h"
 #include "harness/mapworld.h"
 #include "harness/worldfakes.h"
-#include "isotile.h"
-#include "lightsrc.h"
+#include "map/isotile.h"
+#include "map/lightsrc.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
-#include "mapread.h"
-#include "sprmngr.h"
+#include "map/mapread.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/options.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "harness/gridmap.h"
-#include "pathfind.h"
+#include "map/pathfind.h"
 
 namespace {
 

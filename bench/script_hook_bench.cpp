@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "game.h"
-#include "lua/luachunks.h"
-#include "lua/luaexts.h"
-#include "lua/luastate.h"
-#include "scripted.h"
+#include "game/game.h"
+#include "script/luachunks.h"
+#include "api/luaexts.h"
+#include "script/luastate.h"
+#include "world/scripted.h"
 
 namespace {
 

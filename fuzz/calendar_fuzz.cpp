@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "calendar.h"
+#include "world/calendar.h"
 #include "harness/memstream.h"
 #include "harness/headless.h"
 #include "harness/savebytes.h"

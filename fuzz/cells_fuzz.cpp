@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "isotile.h"
-#include "lightgrid.h"
-#include "lightsrc.h"
-#include "los.h"
+#include "map/isotile.h"
+#include "map/lightgrid.h"
+#include "map/lightsrc.h"
+#include "map/los.h"
 
 namespace {
 

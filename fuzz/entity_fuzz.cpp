@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "entity.h"
-#include "game.h"
+#include "world/entity.h"
+#include "game/game.h"
 #include "harness/savebytes.h"
-#include "lua/luachunks.h"
+#include "script/luachunks.h"
 #include "world_files.h"
 
 namespace {

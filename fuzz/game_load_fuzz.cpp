@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "harness/savebytes.h"
 #include "harness/worldfakes.h"
-#include "lua/luachunks.h"
+#include "script/luachunks.h"
 
 namespace {
 

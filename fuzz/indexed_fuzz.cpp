@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "indexed.h"
+#include "world/indexed.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "harness/headless.h"
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/datafile.h"
 #include "support/filemngr.h"
 #include "support/volume.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness/savebytes.h"
-#include "lightsrc.h"
+#include "map/lightsrc.h"
 #include "support/random.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mapread.h"
+#include "map/mapread.h"
 #include "mapfile_equality.h"
 #include "writers/mapwriter.h"
 

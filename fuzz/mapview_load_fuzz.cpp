@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "harness/headless.h"
 #include "harness/mapworld.h"
 #include "harness/savefile.h"

@@ -8,7 +8,7 @@
 
 #include "harness/memstream.h"
 #include "harness/savebytes.h"
-#include "path.h"
+#include "map/path.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "charrec.h"
-#include "objrec.h"
+#include "chars/charrec.h"
+#include "items/objrec.h"
 #include "writers/gamerecords.h"
 
 namespace {

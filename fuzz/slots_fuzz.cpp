@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "entity.h"
-#include "game.h"
+#include "world/entity.h"
+#include "game/game.h"
 #include "harness/headless.h"
 #include "harness/savebytes.h"
 #include "harness/worldfakes.h"
-#include "itemmngr.h"
+#include "game/itemmngr.h"
 #include "t2wdgts/charslot.h"
 #include "t2wdgts/itemgrid.h"
 

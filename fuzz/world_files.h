@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "harness/headless.h"
-#include "lua/luachunks.h"
+#include "script/luachunks.h"
 #include "maf/sprite.h"
-#include "objrec.h"
+#include "items/objrec.h"
 #include "support/filemngr.h"
 #include "support/volume.h"
 #include "writers/dfwriter.h"

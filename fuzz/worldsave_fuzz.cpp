@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "char.h"
-#include "game.h"
+#include "chars/char.h"
+#include "game/game.h"
 #include "harness/savefile.h"
-#include "itemmngr.h"
-#include "object.h"
-#include "path.h"
+#include "game/itemmngr.h"
+#include "items/object.h"
+#include "map/path.h"
 #include "world_files.h"
 
 namespace {

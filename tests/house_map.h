@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "harness/gridmap.h"
-#include "regions.h"
+#include "map/regions.h"
 
 namespace house_map {
 

@@ -3,7 +3,7 @@
 
 #include <tuple>
 
-#include "mapfile.h"
+#include "map/mapfile.h"
 
 inline bool operator==(const MapEdgeExit& a, const MapEdgeExit& b) { return a.map == b.map && a.entry == b.entry; }
 inline bool operator==(const MapLocationRecord& a, const MapLocationRecord& b) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog.h"
-#include "entity.h"
-#include "playrmsg.h"
+#include "host/dialog.h"
+#include "world/entity.h"
+#include "world/playrmsg.h"
 
 namespace message_fakes {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "char.h"
+#include "chars/char.h"
 #include "message_fakes.h"
-#include "playrmsg.h"
+#include "world/playrmsg.h"
 #include "world_records.h"
 
 namespace world_records {

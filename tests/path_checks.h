@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "path.h"
-#include "pathfind.h"
+#include "map/path.h"
+#include "map/pathfind.h"
 
 // Steps print as (x,y) in failures.
 inline std::ostream& operator<<(std::ostream& out, const PathStep& step) {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "los.h"
-#include "tileflags.h"
+#include "map/los.h"
+#include "map/tileflags.h"
 
 namespace sight {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "harness/headless.h"
-#include "sndmngr.h"
-#include "sndvoice.h"
+#include "sound/sndmngr.h"
+#include "sound/sndvoice.h"
 #include "support/adpcm.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"

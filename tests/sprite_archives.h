@@ -17,7 +17,7 @@
 #include "harness/headless.h"
 #include "maf/maf.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/archive_fixture.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"

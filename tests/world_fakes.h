@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "harness/memstream.h"
 #include "harness/savebytes.h"
 #include "harness/worldfakes.h"
-#include "itemmngr.h"
-#include "lsmngr.h"
-#include "lua/luachunks.h"
-#include "lua/luaexts.h"
-#include "lua/luastate.h"
+#include "game/itemmngr.h"
+#include "world/lsmngr.h"
+#include "script/luachunks.h"
+#include "api/luaexts.h"
+#include "script/luastate.h"
 
 namespace world_fakes {
 

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "char.h"
-#include "charrec.h"
-#include "game.h"
+#include "chars/char.h"
+#include "chars/charrec.h"
+#include "game/game.h"
 #include "harness/savebytes.h"
 #include "harness/mapworld.h"
 #include "harness/savefile.h"
 #include "harness/worldfakes.h"
-#include "itemmngr.h"
-#include "lua/luastate.h"
-#include "object.h"
-#include "objrec.h"
+#include "game/itemmngr.h"
+#include "script/luastate.h"
+#include "items/object.h"
+#include "items/objrec.h"
 #include "sprite_archives.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 #include "writers/gamerecords.h"
 #include "writers/recordwriter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog.h"
+#include "host/dialog.h"
 
 class ScreenDialogs : public GameDialogs {
 public:

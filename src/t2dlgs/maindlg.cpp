@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "cmdqueue.h"
-#include "game.h"
-#include "itemmngr.h"
-#include "party.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
+#include "chars/party.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/persistent.h"
-#include "scenaric.h"
+#include "world/scenaric.h"
 #include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "screenseam.h"
+#include "host/screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmdseams.h"
 #include "widgets/dialog.h"

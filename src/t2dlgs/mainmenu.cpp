@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "cmdqueue.h"
+#include "host/cmdqueue.h"
 #include "dialogs/basedlgs.h"
-#include "game.h"
+#include "game/game.h"
 #include "support/dfload.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/optsmenu.h"

@@ -1,8 +1,8 @@
 #include "t2dlgs/soundopts.h"
 
-#include "game.h"
-#include "sndmngr.h"
-#include "sndsched.h"
+#include "game/game.h"
+#include "sound/sndmngr.h"
+#include "sound/sndsched.h"
 #include "support/options.h"
 #include "widgets/frame.h"
 #include "widgets/scrollbar.h"

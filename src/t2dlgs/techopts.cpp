@@ -4,7 +4,7 @@
 
 #include "dialogs/basedlgs.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/options.h"
 #include "widgets/frame.h"
 #include "widgets/line.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "char.h"
-#include "cmdqueue.h"
-#include "game.h"
-#include "itemmngr.h"
+#include "chars/char.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
 #include "maf/animplay.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"

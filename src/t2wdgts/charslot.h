@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "char.h"
-#include "charact.h"  // WorldRef
+#include "chars/char.h"
+#include "chars/charact.h"  // WorldRef
 #include "support/persistent.h"
 #include "widgets/toggle.h"
 

@@ -3,13 +3,13 @@
 #include <new>
 #include <utility>
 
-#include "entity.h"
-#include "isosprit.h"
-#include "scenaric.h"
-#include "sprmngr.h"
+#include "world/entity.h"
+#include "world/isosprit.h"
+#include "world/scenaric.h"
+#include "world/sprmngr.h"
 #include "support/slicer.h"
 #include "widgets/mousecur.h"
-#include "worldobj.h"
+#include "world/worldobj.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <deque>
 #include <memory>
 
-#include "cmdqueue.h"
-#include "command.h"
+#include "host/cmdqueue.h"
+#include "host/command.h"
 #include "t2wdgts/cmdseams.h"
 #include "widgets/widget.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "partyseam.h"  // PartySelection, which the world reads too
+#include "host/partyseam.h"  // PartySelection, which the world reads too
 
 class Entity;
 class ScriptedObject;

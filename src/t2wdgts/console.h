@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "playrmsg.h"
+#include "world/playrmsg.h"
 #include "support/persistent.h"
 #include "widgets/textlist.h"
 

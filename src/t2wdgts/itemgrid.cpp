@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "char.h"
-#include "entity.h"
-#include "game.h"
-#include "itemmngr.h"
+#include "chars/char.h"
+#include "world/entity.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
-#include "object.h"
-#include "isosprit.h"
-#include "sprmngr.h"
+#include "items/object.h"
+#include "world/isosprit.h"
+#include "world/sprmngr.h"
 #include "support/slicer.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/cmdseams.h"

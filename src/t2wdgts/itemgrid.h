@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "char.h"
-#include "charact.h"  // WorldRef
-#include "entity.h"
+#include "chars/char.h"
+#include "chars/charact.h"  // WorldRef
+#include "world/entity.h"
 #include "maf/animplay.h"
 #include "support/persistent.h"
 #include "widgets/widget.h"

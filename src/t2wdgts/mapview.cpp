@@ -4,24 +4,24 @@
 #include <cmath>
 #include <utility>
 
-#include "calendar.h"
-#include "celldraw.h"
-#include "charview.h"
-#include "cmdqueue.h"
-#include "entity.h"
-#include "game.h"
-#include "isosprit.h"
-#include "isotile.h"
-#include "lightsrc.h"
-#include "location.h"
+#include "world/calendar.h"
+#include "map/celldraw.h"
+#include "chars/charview.h"
+#include "host/cmdqueue.h"
+#include "world/entity.h"
+#include "game/game.h"
+#include "world/isosprit.h"
+#include "map/isotile.h"
+#include "map/lightsrc.h"
+#include "map/location.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
-#include "mapread.h"
-#include "sprmngr.h"
+#include "map/mapread.h"
+#include "world/sprmngr.h"
 #include "support/gametimer.h"
 #include "support/isometric.h"
 #include "support/options.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

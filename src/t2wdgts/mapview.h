@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "command.h"
-#include "itemmngr.h"
+#include "host/command.h"
+#include "game/itemmngr.h"
 #include "support/persistent.h"
 #include "t2wdgts/cmdseams.h"
 #include "widgets/widget.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "init.h"
+#include "tamrel2/init.h"
 #include "support/slicer.h"
 #include "tamrel2/mainloop.h"
 

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "calendar.h"
-#include "game.h"
-#include "lua/luachunks.h"
-#include "mapfile.h"
-#include "screenseam.h"
+#include "world/calendar.h"
+#include "game/game.h"
+#include "script/luachunks.h"
+#include "map/mapfile.h"
+#include "host/screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/maindlg.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

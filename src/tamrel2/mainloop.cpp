@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "cmdqueue.h"
+#include "host/cmdqueue.h"
 #include "dialogs/basedlgs.h"
-#include "game.h"
-#include "init.h"
+#include "game/game.h"
+#include "tamrel2/init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "command.h"
-#include "scenaric.h"
+#include "host/command.h"
+#include "world/scenaric.h"
 
 class CommandQueue;
 

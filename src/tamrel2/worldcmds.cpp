@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "char.h"
-#include "dialog.h"
-#include "game.h"
-#include "isotile.h"
-#include "itemmngr.h"
-#include "object.h"
-#include "party.h"
-#include "playrmsg.h"
-#include "screenseam.h"
-#include "worldmap.h"
+#include "chars/char.h"
+#include "host/dialog.h"
+#include "game/game.h"
+#include "map/isotile.h"
+#include "game/itemmngr.h"
+#include "items/object.h"
+#include "chars/party.h"
+#include "world/playrmsg.h"
+#include "host/screenseam.h"
+#include "map/worldmap.h"
 
 namespace {
 

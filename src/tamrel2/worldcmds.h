@@ -3,7 +3,7 @@
 // fixtures, taking from the ground and dropping, and centring the view.
 #pragma once
 
-#include "command.h"
+#include "host/command.h"
 
 // Carries out the command when it is one of these; false for any other.
 bool ExecuteWorldCommand(const Command& command);

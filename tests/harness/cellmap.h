@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "isotile.h"
-#include "los.h"
-#include "pathfind.h"
-#include "mapfile.h"
+#include "map/isotile.h"
+#include "map/los.h"
+#include "map/pathfind.h"
+#include "map/mapfile.h"
 
 namespace harness {
 

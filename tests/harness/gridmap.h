@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "pathfind.h"
+#include "map/pathfind.h"
 
 namespace harness {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "writers/mapwriter.h"
 
 namespace harness {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "celldraw.h"
+#include "map/celldraw.h"
 #include "harness/gui.h"
 #include "harness/mapworld.h"
 #include "maf/pixels.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "mapfile.h"
+#include "map/mapfile.h"
 #include "support/filemngr.h"
 #include "support/volume.h"
 #include "writers/dfwriter.h"

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "cmdqueue.h"
-#include "command.h"
+#include "host/cmdqueue.h"
+#include "host/command.h"
 
 namespace harness {
 

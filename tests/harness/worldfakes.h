@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "game.h"
-#include "itemmngr.h"
-#include "lua/luachunks.h"
-#include "scripted.h"
-#include "swatch.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
+#include "script/luachunks.h"
+#include "world/scripted.h"
+#include "world/swatch.h"
 
 namespace world_fakes {
 

@@ -15,22 +15,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kScriptRuntime = {"luastate", "luabind", "luaargs", "luachunks", "luanames"};
-
 // Layers from the lowest; a file may include from its own rank and below.
-enum Rank { kSupport, kMafHtml, kRuntime, kCore, kWidgets, kGameWidgets, kApi, kProgram };
+enum Rank { kSupport, kMafHtml, kRuntime, kCore, kWidgets, kGameWidgets, kApi, kProgram, kUnknown };
 
-// The layer of a path relative to src/, e.g. "maf/sprite.h" or "game.cpp".
+// The layer of a path relative to src/, e.g. "maf/sprite.h" or "chars/char.h",
+// read from its folder alone.
 Rank LayerOf(const fs::path& relative) {
-    const std::string dir = relative.has_parent_path() ? relative.begin()->string() : "";
-    const std::string stem = relative.stem().string();
-    if (dir == "support") return kSupport;
-    if (dir == "maf" || dir == "html") return kMafHtml;
-    if (dir == "lua") return kScriptRuntime.count(stem) ? kRuntime : kApi;
-    if (dir == "widgets" || dir == "dialogs") return kWidgets;
-    if (dir == "t2wdgts" || dir == "t2dlgs") return kGameWidgets;
-    if (dir == "tamrel2" || (dir.empty() && stem == "init")) return kProgram;
-    return kCore;
+    static const std::map<std::string, Rank> kFolders = {
+        {"support", kSupport}, {"maf", kMafHtml},     {"html", kMafHtml},       {"script", kRuntime},
+        {"host", kCore},       {"world", kCore},      {"sound", kCore},         {"map", kCore},
+        {"items", kCore},      {"chars", kCore},      {"game", kCore},          {"widgets", kWidgets},
+        {"dialogs", kWidgets}, {"t2wdgts", kGameWidgets}, {"t2dlgs", kGameWidgets}, {"api", kApi},
+        {"tamrel2", kProgram}};
+    if (!relative.has_parent_path()) return kUnknown;
+    const auto found = kFolders.find(relative.begin()->string());
+    return found == kFolders.end() ? kUnknown : found->second;
 }
 
 // maf and html are one rank but do not use each other.
@@ -53,15 +52,18 @@ std::vector<std::string> ProjectIncludes(const fs::path& file) {
 
 TEST(LayerTest, RanksFollowTheDirectories) {
     EXPECT_EQ(LayerOf("support/persistent.h"), kSupport);
-    EXPECT_EQ(LayerOf("lua/luastate.cpp"), kRuntime);
-    EXPECT_EQ(LayerOf("lua/luaexts.cpp"), kApi);
-    EXPECT_EQ(LayerOf("game.cpp"), kCore);
-    EXPECT_EQ(LayerOf("init.cpp"), kProgram);
-    EXPECT_FALSE(MayInclude("support/options.cpp", "game.h"));
-    EXPECT_FALSE(MayInclude("lua/luaargs.h", "scripted.h"));
+    EXPECT_EQ(LayerOf("script/luastate.cpp"), kRuntime);
+    EXPECT_EQ(LayerOf("api/luaexts.cpp"), kApi);
+    EXPECT_EQ(LayerOf("game/game.cpp"), kCore);
+    EXPECT_EQ(LayerOf("tamrel2/init.cpp"), kProgram);
+    EXPECT_EQ(LayerOf("game.cpp"), kUnknown);
+    EXPECT_EQ(LayerOf("newfolder/thing.h"), kUnknown);
+    EXPECT_FALSE(MayInclude("support/options.cpp", "game/game.h"));
+    EXPECT_FALSE(MayInclude("script/luaargs.h", "world/scripted.h"));
     EXPECT_FALSE(MayInclude("maf/sprite.cpp", "html/html.h"));
-    EXPECT_TRUE(MayInclude("game.cpp", "lua/luastate.h"));
-    EXPECT_FALSE(MayInclude("game.cpp", "lua/luaexts.h"));
+    EXPECT_TRUE(MayInclude("game/game.cpp", "script/luastate.h"));
+    EXPECT_FALSE(MayInclude("game/game.cpp", "api/luaexts.h"));
+    EXPECT_FALSE(MayInclude("chars/char.cpp", "t2wdgts/mapview.h"));
 }
 
 TEST(LayerTest, NoSourceIncludesAHigherLayer) {
@@ -71,6 +73,8 @@ TEST(LayerTest, NoSourceIncludesAHigherLayer) {
         const fs::path ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         const fs::path relative = fs::relative(entry.path(), src);
+        // Every file lives in the folder of its layer; a new folder is given its layer above.
+        EXPECT_NE(LayerOf(relative), kUnknown) << relative << " lies in no layer's folder";
         for (const std::string& header : ProjectIncludes(entry.path())) {
             if (!fs::exists(src / header)) continue;  // a header of the tools or tests
             EXPECT_TRUE(MayInclude(relative, header)) << relative << " includes " << header;

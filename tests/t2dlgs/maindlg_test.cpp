@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "celldraw.h"
-#include "cellworld.h"
-#include "cmdqueue.h"
-#include "game.h"
+#include "map/celldraw.h"
+#include "game/cellworld.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
 #include "harness/gui.h"
 #include "harness/mapscreen.h"
 #include "harness/mapworld.h"
@@ -22,12 +22,12 @@
 #include "harness/savefile.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
-#include "party.h"
-#include "playrmsg.h"
-#include "scenaric.h"
-#include "screenseam.h"
+#include "chars/party.h"
+#include "world/playrmsg.h"
+#include "world/scenaric.h"
+#include "host/screenseam.h"
 #include "sprite_archives.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/gametimer.h"
 #include "support/options.h"
@@ -44,7 +44,7 @@
 #include "widgets/toggle.h"
 #include "widgets/tooltip.h"
 #include "world_fakes.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "harness/postedcmds.h"
-#include "char.h"
-#include "cmdqueue.h"
+#include "chars/char.h"
+#include "host/cmdqueue.h"
 #include "harness/gui.h"
-#include "itemmngr.h"
-#include "lua/script_world.h"
-#include "object.h"
+#include "game/itemmngr.h"
+#include "api/script_world.h"
+#include "items/object.h"
 #include "t2dlgs/gamestart.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

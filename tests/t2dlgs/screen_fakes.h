@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "char.h"
-#include "cmdqueue.h"
-#include "game.h"
+#include "chars/char.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
 #include "harness/worldfakes.h"
-#include "itemmngr.h"
-#include "screenseam.h"
+#include "game/itemmngr.h"
+#include "host/screenseam.h"
 #include "support/gametimer.h"
 #include "t2dlgs/gamestart.h"
 #include "widgets/dialog.h"

@@ -4,7 +4,7 @@
 
 #include "options_fixture.h"
 #include "screen_fakes.h"
-#include "sndsched.h"
+#include "sound/sndsched.h"
 #include "widgets/frame.h"
 #include "widgets/scrollbar.h"
 #include "widgets/toggle.h"

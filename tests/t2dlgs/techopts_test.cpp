@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/sprite.h"
 #include "options_fixture.h"
 #include "sprite_archives.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "widgets/dialog.h"
 #include "widgets/frame.h"
 #include "widgets/line.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "charrec.h"
+#include "chars/charrec.h"
 #include "harness/savebytes.h"
 #include "support/byteorder.h"
 #include "t2wdgts/slot_fixture.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "entity.h"
+#include "world/entity.h"
 #include "harness/gui.h"
-#include "isosprit.h"
-#include "itemmngr.h"
-#include "lua/luastate.h"
-#include "scenaric.h"
+#include "world/isosprit.h"
+#include "game/itemmngr.h"
+#include "script/luastate.h"
+#include "world/scenaric.h"
 #include "sprite_archives.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/gametimer.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "harness/postedcmds.h"
-#include "celldraw.h"
-#include "cellworld.h"
-#include "char.h"
-#include "cmdqueue.h"
+#include "map/celldraw.h"
+#include "game/cellworld.h"
+#include "chars/char.h"
+#include "host/cmdqueue.h"
 #include "harness/gui.h"
 #include "harness/mapscreen.h"
 #include "harness/mapworld.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "sprite_archives.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/isometric.h"
 #include "support/options.h"
@@ -30,7 +30,7 @@
 #include "widgets/dialog.h"
 #include "widgets/tooltip.h"
 #include "world_fakes.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "harness/postedcmds.h"
-#include "cmdqueue.h"
-#include "entity.h"
+#include "host/cmdqueue.h"
+#include "world/entity.h"
 #include "harness/headless.h"
 #include "world_fakes.h"
 

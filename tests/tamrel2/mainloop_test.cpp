@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cmdqueue.h"
+#include "host/cmdqueue.h"
 #include "harness/headless.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"

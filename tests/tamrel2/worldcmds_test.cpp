@@ -8,16 +8,16 @@
 
 #include <vector>
 
-#include "char.h"
-#include "isotile.h"
-#include "itemmngr.h"
+#include "chars/char.h"
+#include "map/isotile.h"
+#include "game/itemmngr.h"
 #include "message_fakes.h"
-#include "object.h"
-#include "party.h"
+#include "items/object.h"
+#include "chars/party.h"
 #include "support/options.h"
 #include "support/random.h"
 #include "world_records.h"
-#include "worldmap.h"
+#include "map/worldmap.h"
 
 namespace {
 

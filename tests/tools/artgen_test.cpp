@@ -15,10 +15,10 @@
 
 #include "harness/headless.h"
 #include "harness/shellrun.h"
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/bitmap_helpers.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/volume.h"

@@ -19,9 +19,9 @@
 #include "harness/headless.h"
 #include "harness/shellrun.h"
 #include "path_checks.h"
-#include "pathfind.h"
+#include "map/pathfind.h"
 #include "support/dfload.h"
-#include "mapread.h"
+#include "map/mapread.h"
 #include "writers/mapwriter.h"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "charrec.h"
-#include "objrec.h"
+#include "chars/charrec.h"
+#include "items/objrec.h"
 #include "support/byteorder.h"
 #include "support/wholefile.h"
 

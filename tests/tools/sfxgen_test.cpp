@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/headless.h"
-#include "sndmngr.h"
+#include "sound/sndmngr.h"
 #include "support/adpcm.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/maf.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/volume.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/filemngr.h"
 
 namespace art {

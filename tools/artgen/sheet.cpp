@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "isosprit.h"
+#include "world/isosprit.h"
 #include "maf/sprite.h"
-#include "sprmngr.h"
+#include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/volume.h"

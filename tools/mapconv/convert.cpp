@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mapconv/source.h"
-#include "mapread.h"
+#include "map/mapread.h"
 #include "writers/mapwriter.h"
 
 namespace mapconv {

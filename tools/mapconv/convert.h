@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mapfile.h"
+#include "map/mapfile.h"
 
 namespace mapconv {
 

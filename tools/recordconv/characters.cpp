@@ -1,7 +1,7 @@
 // Character sources: one JSON object per record.
 #include <limits>
 
-#include "lua/luanames.h"
+#include "script/luanames.h"
 #include "recordconv/convert.h"
 #include "recordconv/fields.h"
 #include "writers/gamerecords.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "charrec.h"
-#include "objrec.h"
+#include "chars/charrec.h"
+#include "items/objrec.h"
 #include "recordconv/source.h"
 #include "writers/recordwriter.h"
 

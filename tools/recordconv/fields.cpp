@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "lua/luanames.h"
+#include "script/luanames.h"
 
 namespace recordconv {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dbrecord.h"
+#include "world/dbrecord.h"
 #include "recordconv/source.h"
 
 namespace recordconv {

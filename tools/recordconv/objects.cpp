@@ -3,7 +3,7 @@
 #include <climits>
 #include <iterator>
 
-#include "lua/luanames.h"
+#include "script/luanames.h"
 #include "recordconv/convert.h"
 #include "recordconv/fields.h"
 #include "writers/gamerecords.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "charrec.h"
-#include "objrec.h"
+#include "chars/charrec.h"
+#include "items/objrec.h"
 
 // The fixed block's three count words are written from the record's lists.
 std::vector<uint8_t> CharacterRecordBytes(const CharacterRecord& record);

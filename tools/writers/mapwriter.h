@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mapfile.h"
+#include "map/mapfile.h"
 
 // One map entry. The cells are written as `width` columns of equal length,
 // each LZSS-packed with the blank ring fill, as are the usage blocks.

@@ -18,7 +18,7 @@
 
 #include "boxes_page.h"
 #include "help_page.h"
-#include "init.h"
+#include "tamrel2/init.h"
 #include "support/filemngr.h"
 #include "support/options.h"
 #include "widget_page.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "cmdqueue.h"
-#include "game.h"
-#include "init.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
+#include "tamrel2/init.h"
 #include "support/options.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/maindlg.h"

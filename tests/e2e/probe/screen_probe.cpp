@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "command.h"
-#include "init.h"
+#include "host/command.h"
+#include "tamrel2/init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/options.h"

@@ -1,0 +1,286 @@
+#include "chars/char.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+#include "game/game.h"
+#include "world/indexed.h"
+#include "world/isosprit.h"
+#include "game/itemmngr.h"
+#include "world/lsmngr.h"
+#include "items/object.h"
+#include "world/sprmngr.h"
+#include "support/dice.h"
+#include "support/random.h"
+#include "support/slicer.h"
+#include "world/swatch.h"
+#include "map/worldmap.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/char";
+constexpr char kDataFile[] = "chars.dat";
+constexpr char kScriptFile[] = "charsa.dat";
+constexpr char kIndexFile[] = "chars.idx";
+
+struct BonusRow {
+    int32_t threshold;
+    int32_t bonus;
+};
+constexpr BonusRow kStatBonuses[] = {
+    {102, 14}, {101, 12}, {100, 10}, {98, 9}, {96, 8}, {94, 7},  {92, 6},  {90, 5},  {85, 4},  {80, 3},   {75, 2},
+    {70, 1},   {31, 0},   {26, -1},  {21, -2}, {16, -3}, {11, -4}, {10, -5}, {8, -6}, {6, -7}, {4, -8}, {2, -9},
+    {1, -10},
+};
+
+// An entry with chance c applies with a probability of (c + 1) percent: 99
+// and above always, -1 and below never.
+bool EntryApplies(int32_t chance) { return int64_t{chance} + 1 + RandomSource::Draw() % 100 > 99; }
+
+}  // namespace
+
+int32_t StatBonusOf(int32_t value) {
+    value = std::max(value, 1);
+    for (const BonusRow& row : kStatBonuses)
+        if (row.threshold <= value) return row.bonus;
+    return kStatBonuses[std::size(kStatBonuses) - 1].bonus;
+}
+
+Character::Character(lua_State* L, ItemManager& items, int32_t index) : Entity(L), items_(&items) {
+    LoadFromDatabase(index, false);
+}
+
+Character::Character(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
+
+Character::~Character() {
+    SetSpriteKind(-1);
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
+    if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
+    // What it carried cannot be reached without it: it goes too.
+    for (Object* object : std::vector<Object*>(carried_)) {
+        object->set_owner(nullptr);
+        items_->Delete(object);
+    }
+    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
+}
+
+void Character::LoadFromDatabase(int32_t index, bool reload) {
+    database_index_ = index;
+    const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(index));
+    record_length_ = static_cast<int32_t>(bytes.size());
+    CharacterRecord record;
+    if (!ParseCharacterRecord(bytes.data(), bytes.size(), &record))
+        Fatal("%s (%d): Error reading file: %s", kUnit, __LINE__, kDataFile);
+    if (!reload) {
+        fixed_ = record.fixed;
+        TakeRecord(record);
+        items_->AddNPC(this);
+    }
+    CurrentGame()->Scripts()->Require(record.script.chunk);
+    if (!SetClass(record.script.class_name.c_str())) return;
+    if (!reload) FireOnCreate();
+}
+
+void Character::TakeRecord(const CharacterRecord& record) {
+    fixed_[kCharAffectCount] = 0;
+    carried_.clear();
+    equipped_.clear();
+    affects_.clear();
+    known_spells_.clear();
+    member_of_.clear();
+    protected_.clear();
+    known_enemies_.clear();
+    hands_in_use_ = 0;
+    party_flag_ = 0;
+    player_flag_ = 0;
+    SetIconIndex(0);
+    RollStatsAndSkills(record);
+    names_ = EntityNames::From(record.names);
+    RecomputeNameLength();
+    TakeStartingInventory(record);
+    TakeStartingSpells(record);
+    for (const Affect& affect : record.affects) AddAffect(affect);
+    text_red_ = record.red;
+    text_green_ = record.green;
+    text_blue_ = record.blue;
+    natural_attack_ = Damage(record.attack);
+    recovery_ = -1;
+    RecomputeSpeed();
+    SetSpriteKind(fixed_[kCharSpriteKind]);
+}
+
+void Character::RollStatsAndSkills(const CharacterRecord& record) {
+    for (size_t i = 0; i < stats_.size(); ++i) stats_[i] = RollDice(record.stats[i]);
+    for (size_t i = 0; i < skills_.size(); ++i) skills_[i] = RollDice(record.skills[i]);
+}
+
+void Character::TakeStartingInventory(const CharacterRecord& record) {
+    for (const InventoryEntry& entry : record.inventory) TakeInventoryEntry(entry);
+}
+
+void Character::TakeInventoryEntry(const InventoryEntry& entry) {
+    if (!EntryApplies(entry.chance)) return;
+    if (entry.kind != kInventoryObjects) {
+        AddMoney(0, RollDice(entry.coins));
+        return;
+    }
+    if (entry.mode != kInventoryPickOne) {
+        for (const InventoryChoice& choice : entry.choices) GiveObjects(choice);
+        return;
+    }
+    // An entry without choices has nothing to pick.
+    if (entry.choices.empty()) return;
+    const int32_t pick = RandomSource::Draw() % static_cast<int32_t>(entry.choices.size());
+    GiveObjects(entry.choices[static_cast<size_t>(pick)]);
+}
+
+void Character::GiveObjects(const InventoryChoice& choice) {
+    const int32_t count = RollDice(choice.count);
+    for (int32_t i = 0; i < count; ++i)
+        AddToInventory(new Object(script_state(), *items_, choice.object_id), -1, true);
+}
+
+void Character::TakeStartingSpells(const CharacterRecord& record) {
+    for (const SpellEntry& entry : record.spells) {
+        if (!EntryApplies(entry.chance)) continue;
+        // An entry without spells has none to learn.
+        if (entry.spell_ids.empty()) continue;
+        const int32_t pick = RollDice(1, static_cast<int32_t>(entry.spell_ids.size()));
+        LearnSpell(entry.spell_ids[static_cast<size_t>(pick - 1)]);
+    }
+}
+
+void Character::SetSpriteKind(int32_t kind) {
+    if (kind != -1) CharSprites().AddRef(kind);
+    if (referenced_kind_ != -1) CharSprites().Release(referenced_kind_);
+    referenced_kind_ = kind;
+}
+
+void Character::RecomputeNameLength() { name_length_ = static_cast<int32_t>(GetName().size()); }
+
+void Character::CacheLuaTriggers() {
+    static constexpr struct {
+        const char* name;
+        CharacterHook bit;
+    } kHooks[] = {
+        {"think", kCharThink},
+        {"farthink", kCharFarThink},
+        {"onattack", kCharOnAttack},
+        {"onhit", kCharOnHit},
+        {"ondeath", kCharOnDeath},
+        {"say", kCharSay},
+        {"ongive", kCharOnGive},
+        {"ongiven", kCharOnGiven},
+        {"onget", kCharOnGet},
+        {"on_group_attacked", kCharOnGroupAttacked},
+        {"on_protected_attacked", kCharOnProtectedAttacked},
+        {"description", kCharDescription},
+        {"onappraise", kCharOnAppraise},
+        {"onevent", kCharOnEvent},
+        {"onenterscope", kCharOnEnterScope},
+        {"onleavescope", kCharOnLeaveScope},
+        {"onactivate", kCharOnActivate},
+        {"ondeactivate", kCharOnDeactivate},
+        {"onequip", kCharOnEquip},
+        {"onunequip", kCharOnUnequip},
+    };
+    for (const auto& hook : kHooks) CacheLuaTrigger(hook.name, hook.bit);
+}
+
+std::string Character::GetName() const { return names_.Single(); }
+
+std::string Character::FormatCountedName(int32_t count) const {
+    if (count == 1) return GetName();
+    return names_.Counted(count);
+}
+
+PlayableMultiAnim* Character::GetSprite() {
+    if (own_sprite_.present()) return own_sprite_.animation();
+    return CharSprites().Get(referenced_kind_);
+}
+
+std::vector<uint8_t> Character::LoadScriptRecord() const {
+    return ReadIndexedRecord(kScriptFile, kIndexFile, 1, static_cast<uint32_t>(database_index_));
+}
+
+uint32_t Character::CharacterFlags() const {
+    return (player_flag_ ? kWorldPlayerFlag : 0) | (party_flag_ ? kWorldPartyFlag : 0);
+}
+
+int32_t Character::GetStat(int32_t i) const {
+    if (i < 0 || i >= kCharStatCount) return 1;
+    int64_t value = stats_[static_cast<size_t>(i)];
+    for (size_t k = 0; k < carried_.size(); ++k)
+        if (equipped_[k]) value += carried_[k]->Word(static_cast<ObjectField>(kObjStatBonus0 + i));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 1, INT32_MAX));
+}
+
+int32_t Character::GetStatBonus(int32_t i) const { return StatBonusOf(GetStat(i)); }
+
+namespace {
+
+int32_t WithHitPointBonuses(int64_t value, const std::vector<Object*>& carried, const std::vector<int32_t>& equipped) {
+    for (size_t k = 0; k < carried.size(); ++k)
+        if (equipped[k]) value += carried[k]->Word(kObjHitPointBonus);
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t Character::GetHP() const { return WithHitPointBonuses(fixed_[kCharHitPoints], carried_, equipped_); }
+
+int32_t Character::GetMaxHP() const { return WithHitPointBonuses(fixed_[kCharMaxHitPoints], carried_, equipped_); }
+
+void Character::SetMap(uint32_t map) {
+    position_.map = map;
+    for (Object* object : carried_) object->position().map = map;
+}
+
+void Character::SetSquare(int32_t x, int32_t y) {
+    position_.x = x;
+    position_.y = y;
+    for (Object* object : carried_) {
+        object->position().x = x;
+        object->position().y = y;
+    }
+}
+
+void Character::LearnSpell(int32_t id) {
+    if (!IsSpellKnown(id)) known_spells_.push_back(id);
+}
+
+void Character::ForgetSpell(int32_t id) {
+    known_spells_.erase(std::remove(known_spells_.begin(), known_spells_.end(), id), known_spells_.end());
+}
+
+bool Character::IsSpellKnown(int32_t id) const {
+    return std::find(known_spells_.begin(), known_spells_.end(), id) != known_spells_.end();
+}
+
+void Character::Say(Character* other, const std::string& text) {
+    if (!HasTrigger(kCharSay)) return;
+    // Room for every character of the text as one byte and the NUL.
+    std::string plain(static_cast<size_t>(ustrlen(text.c_str())) + 1, '\0');
+    uconvert(text.c_str(), U_CURRENT, plain.data(), U_ASCII_CP, static_cast<int>(plain.size()));
+    plain.resize(std::strlen(plain.c_str()));
+    for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    CallHook("say", other, plain);
+}
+
+void Character::CallOnActivate() {
+    active_ = 1;
+    if (HasTrigger(kCharOnActivate)) CallHook("onactivate");
+}
+
+void Character::CallOnDeactivate() {
+    active_ = 0;
+    if (HasTrigger(kCharOnDeactivate)) CallHook("ondeactivate");
+}
+
+void Character::CallOnEvent(const std::string& identifier) {
+    if (HasTrigger(kCharOnEvent)) CallHook("onevent", identifier);
+}

@@ -1,0 +1,526 @@
+// Characters: every person or creature of the world, party members and
+// others alike. A character is made from a record of the character database
+// ("chars.idx", "chars.dat", "charsa.dat"): fixed values, dice for its
+// statistics and skills, and random tables for its starting inventory, money
+// and spells. Inventory rules, actions, combat, affects, fight groups and the
+// party act on the fields kept here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "world/entnames.h"
+#include "chars/affect.h"
+#include "chars/charact.h"
+#include "chars/charrec.h"
+#include "chars/damage.h"
+#include "world/entity.h"
+#include "chars/figure.h"
+#include "items/objrec.h"
+#include "world/ownimage.h"
+#include "map/path.h"
+#include "world/position.h"
+#include "world/swatch.h"
+
+class IsoTile;
+class ItemManager;
+class Location;
+class Object;
+
+// The characters' hooks, by trigger bit.
+enum CharacterHook : uint32_t {
+    kCharThink = 1,                       // none: 0 skips this tick's scheduled actions
+    kCharFarThink = 2,                    // none: instead of "think" away from the current map
+    kCharOnAttack = 4,                    // "ll" attacker, weapon
+    kCharOnHit = 8,                       // "lli" attacker, weapon, damage: the damage dealt
+    kCharOnDeath = 16,                    // none: the death flags (5 without the hook)
+    kCharSay = 32,                        // "ls" the other character, the text
+    kCharOnGive = 64,                     // "ll" receiver, object: 0 refuses
+    kCharOnGiven = 128,                   // "ll" giver, object: 0 refuses
+    kCharOnGet = 256,                     // "l" object: 0 refuses
+    kCharOnGroupAttacked = 512,           // "ll" attacker, victim
+    kCharOnProtectedAttacked = 1024,      // "ll" attacker, victim
+    kCharDescription = 2048,              // none: a text
+    kCharOnAppraise = 4096,               // object, level: a text and perhaps a level
+    kCharOnEvent = 8192,                  // "s" id
+    kCharOnEnterScope = 16384,            // "sl" location id, mover
+    kCharOnLeaveScope = 32768,            // "sl" location id, mover
+    kCharOnActivate = 0x10000,            // none
+    kCharOnDeactivate = 0x20000,          // none
+    kCharOnEquip = 0x40000,               // "l" object: 0 refuses
+    kCharOnUnequip = 0x80000,             // "l" object: 0 refuses
+};
+
+// What the inventory's operations answer (and the actions pass on).
+enum InventoryResult : int32_t {
+    kInventoryDone = 0,
+    kNotEnoughHands = 1,
+    kWeaponAlreadyEquipped = 2,
+    kClassLimitReached = 3,  // as many of its item class as may be equipped
+    kCannotBeEquipped = 5,
+    kNotCarried = 6,
+};
+
+// The bits of the death flags that "ondeath" answers.
+constexpr int32_t kDeathLeavesWorld = 1;
+constexpr int32_t kDeathDropsObjects = 4;  // on its square, before it leaves
+constexpr int32_t kDefaultDeathFlags = kDeathLeavesWorld | kDeathDropsObjects;
+
+// The kind of a wound that no resistance lessens: bleeding. The other kinds
+// are the damage kinds, 0 (physical) to 4, each with its resistance.
+constexpr int32_t kUnresistedWound = -1;
+
+// The bonus of a statistic's value: the first row of the table whose
+// threshold is at most the value (raised to at least 1 first).
+int32_t StatBonusOf(int32_t value);
+
+class Character : public Entity, public StopWatchOwner {
+public:
+    // A character of record `index`, rolled and given its starting objects,
+    // money and spells, then registered with `items` as a non-player
+    // character; its class's chunk runs, its class is set and "oncreate"
+    // fires.
+    Character(lua_State* L, ItemManager& items, int32_t index);
+    // A blank player character (database index -1, no sprites) for loading
+    // a saved game; `items` adopts it.
+    Character(lua_State* L, ItemManager& items);
+    // Its carried objects go with it, it leaves its cell of the current map,
+    // and no other character keeps it as a known enemy.
+    ~Character() override;
+
+    uint32_t GetTag() const override { return MakeTag("CHAR"); }
+    void CacheLuaTriggers() override;
+    // "%s%s%s": prefix, name, suffix.
+    std::string GetName() const override;
+    // "%s%s%s" for a count of 1, else "%d %s%s": the count, the name and the
+    // plural suffix.
+    std::string FormatCountedName(int32_t count) const;
+    // Its own image when it has one, else its figure in the characters'
+    // sprite cache.
+    PlayableMultiAnim* GetSprite() override;
+    // Its record of "charsa.dat".
+    std::vector<uint8_t> LoadScriptRecord() const override;
+    uint32_t CharacterFlags() const override;
+
+    void Save(SaveStream& stream) override;
+    // Fails on a wrong check word, a record the database lacks, a count the
+    // stream cannot hold, a reference to nothing, a scheduled record of an
+    // unknown kind, a path that does not load, and any list that is not
+    // empty of the kinds that have no saved form yet (visual effects).
+    void Load(LoadStream& stream) override;
+
+    // Statistic i plus the bonuses of the equipped objects, at least 1; its
+    // bonus; hit points and their maximum with the equipped objects' bonus.
+    int32_t GetStat(int32_t i) const;
+    int32_t GetStatBonus(int32_t i) const;
+    int32_t GetHP() const;
+    int32_t GetMaxHP() const;
+
+    // Move the character and everything it carries.
+    void SetMap(uint32_t map);
+    void SetSquare(int32_t x, int32_t y);
+    // Puts the character on (x, y) of `map` (0: the current map), taking it
+    // off its cell and onto the new one where those lie on the current map.
+    // On the current map a cell that does not admit it gives way to the
+    // first neighbour that does (row by row from y - 1, the exit cells
+    // passed over); with none, the cell stays.
+    void BeamToMap(uint32_t map, int32_t x, int32_t y);
+    // BeamToMap on the current map.
+    void BeamTo(int32_t x, int32_t y);
+    // Puts the character on the area's reference point of `map` (0: the
+    // current map), or on the current map, when that is taken, on the first
+    // free square of the rings around it that is no exit; the rings go on
+    // while they meet the area (the first two always) and the map.
+    void BeamToMapNear(uint32_t map, const Location& area);
+    void BeamToNear(const Location& area);
+
+    void LearnSpell(int32_t id);   // appended when not known
+    void ForgetSpell(int32_t id);  // the others keep their order
+    bool IsSpellKnown(int32_t id) const;
+
+    // The "say" hook, with the text as plain lower-case 8-bit text.
+    void Say(Character* other, const std::string& text);
+
+    // Active while its map is the current one: "onactivate" sets the flag,
+    // "ondeactivate" clears it. Only an active character hears its stop
+    // watches.
+    void CallOnActivate();
+    void CallOnDeactivate();
+    bool IsActive() const override { return active_ != 0; }
+    // The "onevent" hook with a stop watch's identifier.
+    void CallOnEvent(const std::string& identifier) override;
+
+    // Once per tick: the affects' update, and when that finds the character
+    // dead (reported once until its hit points rise above 0 again), its
+    // death. Answers 0 when it leaves the world: the item manager deletes it.
+    int32_t Tick() override;
+
+    // The inventory: one ordered list of carried objects, any of which may
+    // be equipped. A carried object is found from the end of the list.
+
+    // Adds an object to the inventory: `count` items of it (-1, or any count
+    // outside 1 to the quantity, the whole quantity; the rest is split off
+    // and stays where it was), merged into the last carried stack of the
+    // same template when `stack` is set and the object is stackable (the
+    // object takes that stack's place, its equipped flag and the whole
+    // quantity; the old stack is deleted), otherwise appended, equipped when
+    // its flag word says so. An active stack (a lit torch) is never merged
+    // into: it is one item burning on its own. Answers 0.
+    int32_t AddToInventory(Object* object, int32_t count, bool stack);
+    // Takes `count` items of a carried object out of the inventory
+    // (unequipping it first): the object passed is the one that leaves,
+    // holding `count` items, and the rest stays carried in its place. A
+    // count outside 1 to the quantity takes the whole object. kNotCarried
+    // when it is not carried.
+    int32_t RemoveFromInventory(Object* object, int32_t count);
+    // kInventoryDone (also when already equipped), kNotEnoughHands,
+    // kWeaponAlreadyEquipped, kClassLimitReached, kCannotBeEquipped or
+    // kNotCarried. The object is told, and may split a stack to equip one.
+    int32_t Equip(Object* object);
+    // kInventoryDone, also when it was not equipped; kNotCarried.
+    int32_t Unequip(Object* object);
+    // 1 or 0, or kNotCarried.
+    int32_t IsEquipped(const Object* object) const;
+    bool IsCarrying(const Object* object) const;
+    // The last equipped weapon, or null (unarmed).
+    Object* GetUsedWeapon() const;
+    // Ammunition for `weapon`: the last equipped object of the ammunition
+    // class whose ammunition mask shares a bit with the weapon's; or, for
+    // FindAmmoFor, the last carried one, equipped or not. Null when none.
+    Object* GetEquippedAmmoFor(const Object* weapon) const;
+    Object* FindAmmoFor(const Object* weapon) const;
+    // The first carried object from `start` on, in list order, whose item
+    // class's bit is set in `class_mask`, equipped only (filter 1),
+    // unequipped only (filter 0) or either (any other filter); null for none.
+    Object* FindCarriedObject(int32_t start, int32_t equipped_filter, int32_t class_mask) const;
+    // The first unequipped melee weapon; the first unequipped thrown or
+    // missile weapon for which ammunition is equipped.
+    Object* GetSpareMeleeWeapon() const;
+    Object* GetSpareRangedWeapon() const;
+    // With the option "clever_party" on, makes the weapon in use usable
+    // again: equips ammunition for it, or changes to a spare ranged or melee
+    // weapon, or else puts it away. 1 when the change succeeded. An unarmed
+    // character has nothing to change: 0.
+    int32_t AutoSwitchWeapon();
+    // An object that ceases to exist leaves the inventory; an equipped one
+    // gives its hands back.
+    void ForgetCarried(const Object* object);
+    // Every carried object, first to last, unequipped and taken out of the
+    // inventory, is left lying on the character's square (on its cell, when
+    // that lies on the current map).
+    void DropEverything();
+    // A party member is told what an inventory result other than done
+    // means: not enough hands, a weapon already equipped, too many of the
+    // item class, or that `object` cannot be equipped.
+    void ReportInventoryResult(int32_t result, const Object* object) const;
+
+    // Money: objects of the money templates, one per denomination (0
+    // copper, 1 silver, 2 gold). GetMoney is the worth of that
+    // denomination's coins in the smallest coin, of all three for -1, and 0
+    // for any other denomination.
+    int32_t GetMoney(int32_t denomination) const;
+    // Adds `amount` coins of a denomination as one object of its template,
+    // with stacking.
+    void AddMoney(int32_t denomination, int32_t amount);
+    // Takes `amount` coins of a denomination, the last carried first. False,
+    // taking nothing, when there are not that many (or the amount is below 0).
+    bool SubMoney(int32_t denomination, int32_t amount);
+
+    // What the carried load does: weight times quantity of every carried
+    // object and its contents; the weight the character carries without
+    // penalty (at least 10); and the penalty of the excess, 0 or below.
+    int32_t GetCarriedWeight() const;
+    int32_t GetWeightAllowance() const;
+    int32_t GetEncumbranceMod() const;
+    // The penalty of being tired, 0 down to -100.
+    int32_t GetExhaustionMod() const;
+    // Speed from dexterity, equipment, affects and the penalties; at least
+    // 1, and larger is slower.
+    void RecomputeSpeed();
+
+    // Affects, in the order added.
+    // Appends one; answers the new count.
+    int32_t AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2);
+    int32_t AddAffect(const Affect& affect);
+    // The last affect moves into the index; answers the new count. An index
+    // outside the list changes nothing.
+    int32_t RemoveAffect(int32_t index);
+    // The index of the first affect of that type at or after `start`; -1.
+    int32_t FindAffect(int32_t type, int32_t start = 0) const;
+    // What the affects add to the derived values, all together.
+    AffectModifiers AffectTotals() const;
+    // One update: affects act and count down (a party member is told of the
+    // ones that run out), bleeding wounds, the recovery timer counts up and
+    // the speed is recomputed. Answers whether the character lives: its hit
+    // points with the equipped objects' bonus above 0.
+    bool UpdateAffects();
+    // Takes hit points: `amount` lessened by the resistance of the damage
+    // kind (none for kUnresistedWound), at least 1, down to where GetHP is 0
+    // but no further. A physical wound of a hemophiliac may start it
+    // bleeding. Answers the hit points the wound was worth; 0 for an amount
+    // of 0.
+    int32_t Wound(int32_t kind, int32_t amount);
+    // Gives hit points: `amount` with the healing affects, at least 0, up to
+    // the record's maximum (without equipment).
+    void Heal(int32_t amount);
+    // "ondeath" (kDefaultDeathFlags without the hook) answers the death
+    // flags; a party member is told. The hook may delete the character, so
+    // this runs only in the item manager's walk, where a deletion waits for
+    // the walk's end.
+    int32_t Die();
+    // A character that has gone is no longer known as an enemy.
+    void ForgetCharacter(const Character* gone);
+
+    // Actions: every change a character makes to the world. Each checks
+    // that it may happen, asks the hooks, changes the world, tells the
+    // player and sets the recovery timer; refusals are results (ActionResult
+    // and the inventory's codes), never errors. Hooks may delete the
+    // character or the objects: an action ends as soon as its character has
+    // gone.
+
+    // A step to (x, y) on the current map; without `perform` only whether it
+    // could be taken (0) or is blocked (kMoveBlocked). A step taken tells the
+    // scopes, lets the map take the character in (exploring, triggers,
+    // exits), costs recovery by the cell's cost and the step's length, and
+    // picks up what the options name.
+    int32_t PerformMove(int32_t x, int32_t y, bool perform);
+    // Takes `count` items (-1: all) of an object lying on the ground, when
+    // the character's "onget" and the object's "ontaken" allow it. An object
+    // that someone carries or a container holds is not taken.
+    int32_t PerformGet(Object* object, int32_t count);
+    // Puts `count` items (-1: all) of a carried object on the character's
+    // square, when the object's "ondropped" allows it.
+    int32_t PerformDrop(Object* object, int32_t count);
+    // The object's hook and then the character's must allow it; then the
+    // inventory's answer, told to a party member.
+    int32_t PerformEquip(Object* object);
+    int32_t PerformUnequip(Object* object);
+    // Casting and attacking arrive with spells and combat; until then each is
+    // refused with a message (kNotReady).
+    int32_t PerformCast(WorldObject* spell, const ActionTarget& target);
+    int32_t PerformAttack(Character* target, bool forced);
+    // The whole object goes to the receiver when the giver's "ongive" and
+    // the receiver's "ongiven" allow it; refused by the receiver, it comes
+    // back (kGiftRefused).
+    int32_t PerformGive(Object* object, Character* receiver);
+    // The object's "onuse"; an answer of 0 uses one item up, when the
+    // object is still carried.
+    int32_t PerformUse(Object* object);
+    // A talk with the other character, in the talk dialog.
+    int32_t PerformTalk(Character* other);
+    // Map fixtures arrive with their own kind; until then refused with a
+    // message (kOutOfReach).
+    int32_t PerformUseFixture(WorldObject* fixture);
+    // What stepping onto the cell costs: its movement-cost byte, or
+    // kStepImpossible for an exit cell unless `exit_allowed`, a blocked cell,
+    // and an occupied one unless `occupied_allowed`.
+    int32_t GetStepCost(const IsoTile& cell, bool occupied_allowed, bool exit_allowed) const;
+    static constexpr int32_t kStepImpossible = 0x7FFFFFFF;
+
+    // Scheduled actions: a queue of orders run once per think. The head
+    // walks the character along a found path until its target is within
+    // reach, then acts.
+
+    // Appends a record; a walk gets a delay budget of 6 to 25 thinks.
+    void ScheduleAction(ScheduledKind kind, const ActionTarget& target);
+    // Empties the queue and stops the walk under way.
+    void CancelScheduledActions();
+    // Drops the head record (none: nothing).
+    void PopScheduledAction();
+    // A walk at the head of the queue goes to (x, y) instead.
+    void RetargetScheduledWalk(int32_t x, int32_t y);
+    // One think's worth of the queue: a step of the walk under way, or
+    // finished records dropped and the head searched a way for or carried
+    // out. Nothing while the recovery timer runs.
+    void PerformScheduledActions();
+    // The "think" hook, and when it allows it (or there is none) the
+    // scheduled actions; for characters away from the current map the
+    // "farthink" hook alone.
+    void CallThink();
+    void CallFarThink();
+    const std::deque<ScheduledAction>& scheduled_actions() const { return scheduled_; }
+    // The walk under way, or null.
+    const Path* path() const { return path_.get(); }
+    // How its figure shows: facing its last step, walking while it walks.
+    const FigurePose& figure() const { return figure_; }
+    // Walks the path from now on, its first step at once; a first step that
+    // fails ends the walk and cancels the queue.
+    void StartWalking(std::unique_ptr<Path> path);
+
+    // The party (its list is the item manager's; the party flag follows
+    // it). Joining is refused to a seventh member.
+    void JoinParty();
+    void LeaveParty();
+    // Joins or leaves, and the portraits follow.
+    void ToggleParty();
+    // Moves the character between the player and non-player characters.
+    void SetPC(bool player);
+
+    // The fixed block, copied from the record.
+    int32_t Word(CharacterField word) const { return fixed_[word]; }
+    void SetWord(CharacterField word, int32_t value) { fixed_[word] = value; }
+    int32_t database_index() const { return database_index_; }
+    int32_t guild() const { return fixed_[kCharGuild]; }
+    int32_t sight_radius() const { return fixed_[kCharSightRadius]; }
+    bool light_flag() const { return fixed_[kCharLightFlag] != 0; }
+    int32_t distortion() const { return fixed_[kCharDistortion]; }
+    int32_t sprite_kind() const { return fixed_[kCharSpriteKind]; }
+    int32_t hands() const { return fixed_[kCharHands]; }
+    int32_t resistance(int32_t kind) const { return fixed_[kCharResistance0 + kind]; }
+    int32_t stat(int32_t i) const { return stats_[static_cast<size_t>(i)]; }
+    int32_t skill(int32_t i) const { return skills_[static_cast<size_t>(i)]; }
+    const Damage& natural_attack() const { return natural_attack_; }
+
+    const std::vector<Object*>& carried() const { return carried_; }
+    bool equipped(size_t i) const { return equipped_[i] != 0; }
+    int32_t hit_points() const { return fixed_[kCharHitPoints]; }
+    int32_t hands_in_use() const { return hands_in_use_; }
+    int32_t change_counter() const { return change_counter_; }
+    // Every change of the list or of an equipped flag counts, and so does a
+    // drop the player asked for, taken or not: the item cells look again.
+    void NoteChange();
+    const std::vector<int32_t>& known_spells() const { return known_spells_; }
+    const std::vector<Affect>& affects() const { return affects_; }
+
+    const std::string& name() const { return names_.name; }
+    const std::string& gender() const { return names_.gender; }
+    int32_t name_length() const { return name_length_; }
+
+    Position& position() { return position_; }
+    const Position& position() const { return position_; }
+
+    // Negative while busy: the updates count it up to 0.
+    int32_t recovery() const { return recovery_; }
+    void set_recovery(int32_t recovery) { recovery_ = recovery; }
+    int32_t speed() const { return speed_; }
+    bool party_flag() const { return party_flag_ != 0; }
+    bool player_flag() const { return player_flag_ != 0; }
+    void set_party_flag(bool on) { party_flag_ = on ? 1 : 0; }
+    void set_player_flag(bool on) { player_flag_ = on ? 1 : 0; }
+    int32_t text_red() const { return text_red_; }
+    int32_t text_green() const { return text_green_; }
+    int32_t text_blue() const { return text_blue_; }
+
+    // Fight groups it belongs to and protects, and the characters it knows
+    // as enemies (the last is the last attacker).
+    std::vector<int32_t>& member_of() { return member_of_; }
+    const std::vector<int32_t>& member_of() const { return member_of_; }
+    std::vector<int32_t>& protected_groups() { return protected_; }
+    const std::vector<int32_t>& protected_groups() const { return protected_; }
+    std::vector<Character*>& known_enemies() { return known_enemies_; }
+    const std::vector<Character*>& known_enemies() const { return known_enemies_; }
+
+private:
+    // Reads record `index`: all of it, or (reloading after a saved game) only
+    // the script chunk and class.
+    void LoadFromDatabase(int32_t index, bool reload);
+    void TakeRecord(const CharacterRecord& record);
+    void RollStatsAndSkills(const CharacterRecord& record);
+    void TakeStartingInventory(const CharacterRecord& record);
+    void TakeInventoryEntry(const InventoryEntry& entry);
+    void GiveObjects(const InventoryChoice& choice);
+    void TakeStartingSpells(const CharacterRecord& record);
+    void SetSpriteKind(int32_t kind);
+    void RecomputeNameLength();
+
+    void AddHandsInUse(int64_t hands);
+    // The position in the inventory, searched from the end; -1.
+    int32_t IndexOfCarried(const Object* object) const;
+    void EquipAt(size_t index);
+    void UnequipAt(size_t index);
+    // The number of coins of a denomination carried.
+    int64_t CoinCount(int32_t denomination) const;
+    // The sum of an object word over the equipped objects.
+    int64_t EquippedSum(ObjectField word) const;
+    void SyncAffectCount();
+    // Affects act and count down; the bleeding of the walk.
+    int64_t RunAffects();
+    // Leaves the world after a death with these flags, as far as the
+    // character itself can: drops what it carries (kDeathDropsObjects),
+    // leaves its cell and the party, is forgotten by every character, and
+    // "ondeactivate" fires. The item manager deletes it.
+    void LeaveWorld(int32_t flags);
+
+    void LoadCarried(LoadStream& stream);
+    void LoadAffects(LoadStream& stream, uint32_t count);
+    void LoadEnemies(LoadStream& stream);
+    void SaveScheduled(SaveStream& stream) const;
+    void LoadScheduled(LoadStream& stream);
+    void LoadEffectsAndPath(LoadStream& stream);
+
+    // Actions and the queue.
+    bool StandsOnCurrentMap() const;
+    void UpdateFigure();
+    void AutoTake();
+    int32_t RefuseUntilArrived(const char* format);
+    bool IsScheduledFinished(const ScheduledAction& action) const;
+    void DropFinishedScheduled();
+    int32_t WalkPath();
+    void ActOnHead();
+
+    ItemManager* items_;
+    int32_t record_length_ = 0;
+    int32_t database_index_ = -1;
+    std::array<int32_t, kCharFixedWords> fixed_{};
+    std::array<int32_t, kCharStatCount> stats_{};
+    std::array<int32_t, kCharSkillCount> skills_{};
+    Damage natural_attack_;
+
+    std::vector<Object*> carried_;
+    std::vector<int32_t> equipped_;  // parallel to carried_
+    std::vector<Affect> affects_;
+    std::vector<int32_t> known_spells_;
+    int32_t hands_in_use_ = 0;
+    // Its death has been reported, and is not again until it lives again. A
+    // loaded character's is not: one killed after its update and saved
+    // before the next still has its death to report.
+    bool death_reported_ = false;
+
+    EntityNames names_;
+    int32_t name_length_ = 0;
+
+    Position position_;
+    int32_t pixel_x_ = 0;
+    int32_t pixel_y_ = 0;
+    int32_t offset_x_ = 0;
+    int32_t offset_y_ = 0;
+    int32_t subpixel_x_ = 0;
+    int32_t subpixel_y_ = 0;
+
+    int32_t recovery_ = -1;
+    int32_t speed_ = 0;
+    std::deque<ScheduledAction> scheduled_;
+    std::unique_ptr<Path> path_;
+    FigurePose figure_;
+    // A step was taken and its recovery still runs.
+    bool stepping_ = false;
+    std::vector<int32_t> member_of_;
+    std::vector<int32_t> protected_;
+    std::vector<Character*> known_enemies_;
+    int32_t change_counter_ = 0;
+    int32_t party_flag_ = 0;
+    int32_t player_flag_ = 1;
+    int32_t text_red_ = 0;
+    int32_t text_green_ = 0;
+    int32_t text_blue_ = 0;
+    // The activation flag: the record's further word after the text colour.
+    int32_t active_ = 0;
+    OwnImage own_sprite_;
+    // The figure this character holds a reference on in the characters'
+    // sprite cache.
+    int32_t referenced_kind_ = -1;
+};
+
+// A new character of record `index` in the current game, beamed to (x, y)
+// of `map` (0: the current map).
+Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y);
+
+// Whether the character database holds record `index` and it parses: what
+// must hold before a record that comes from outside (a script, a saved game)
+// is made into a character, since making one from a bad record is fatal.
+bool IsCharacterRecord(int32_t index);

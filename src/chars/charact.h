@@ -1,0 +1,95 @@
+// The vocabulary of character actions: what a character does to the world
+// (Character::Perform...), what each answers, and the records of the queue
+// of actions a character has scheduled to do once it is within reach.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "world/worldobj.h"
+
+class Character;
+class Object;
+
+// The actions, by the codes the world's commands and scripts know them by.
+enum class ActionCode : int32_t {
+    kMove = 1,
+    kGet = 2,
+    kDrop = 3,
+    kEquip = 4,
+    kUnequip = 5,
+    kCast = 6,
+    kAttack = 7,
+    kGive = 8,
+    kUse = 9,
+    kTalk = 10,
+    kUseFixture = 11,
+};
+
+// What an action answers besides the inventory's own results (char.h),
+// which equip, unequip, drop and give pass on.
+enum ActionResult : int32_t {
+    kActionDone = 0,  // or nothing to do, or refused by a hook
+    kMoveBlocked = 7,
+    kNotReady = 8,  // the recovery timer still runs
+    kSpellNotKnown = 9,
+    kOutOfReach = 10,
+    kNoAmmunition = 11,
+    kGiftRefused = 12,
+};
+
+// What a scheduled record is for.
+enum class ScheduledKind : int32_t {
+    kGoTo = 0,
+    kAttack = 1,
+    kGive = 2,
+    kCast = 3,
+    kTalk = 4,
+    kNothing = 5,
+    kUseFixture = 6,
+};
+
+// A pointer to a world object that knows when the object has gone: Get()
+// answers null once it is deleted or waits for deletion, even when a new
+// object has taken its address.
+template <class T>
+class WorldRef {
+public:
+    WorldRef() = default;
+    explicit WorldRef(T* object) : object_(object) {
+        if (object) token_ = object->LifeToken();
+    }
+    T* Get() const { return IsAlive(object_, token_) ? object_ : nullptr; }
+    bool Empty() const { return object_ == nullptr; }
+
+private:
+    T* object_ = nullptr;
+    std::weak_ptr<const void> token_;
+};
+
+// What an order names: a square, a character, an object, a spell, a map
+// fixture. Each kind of record reads only its own.
+struct ActionTarget {
+    int32_t x = 0;
+    int32_t y = 0;
+    Character* character = nullptr;
+    Object* object = nullptr;
+    WorldObject* spell = nullptr;
+    WorldObject* fixture = nullptr;
+};
+
+constexpr int32_t kNoDelayBudget = -1;
+
+// One record of a character's queue. A walk (kGoTo) has a delay budget: while
+// it is above 0 the record acts only one think in about four, and a record
+// whose budget reaches 0 is finished.
+struct ScheduledAction {
+    ScheduledKind kind = ScheduledKind::kNothing;
+    int32_t delay_budget = kNoDelayBudget;
+    int32_t x = 0;
+    int32_t y = 0;
+    WorldRef<Character> target;
+    WorldRef<Object> object;
+    WorldRef<WorldObject> spell;
+    WorldRef<WorldObject> fixture;
+};

@@ -1,0 +1,163 @@
+// A character's affects, run once per tick; wounds, bleeding and healing;
+// and death, with what leaving the world takes.
+#include <algorithm>
+#include <limits>
+
+#include "chars/char.h"
+#include "game/itemmngr.h"
+#include "items/object.h"
+#include "chars/party.h"
+#include "world/playrmsg.h"
+#include "support/random.h"
+#include "map/worldmap.h"
+
+namespace {
+
+constexpr int32_t kPoisonWound = 3;
+constexpr int32_t kDiseaseWound = 4;
+constexpr int32_t kPhysicalWound = 0;
+// A hemophiliac's physical wound starts bleeding one time in five, 1 a
+// update for 40 updates.
+constexpr int32_t kBleedChanceAbove = 80;
+constexpr Affect kFreshBleeding{kAffectBleeding, 1, 0, 40};
+
+int32_t Saturated(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void Character::SyncAffectCount() { fixed_[kCharAffectCount] = static_cast<int32_t>(affects_.size()); }
+
+int32_t Character::AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2) {
+    return AddAffect(Affect{type, p1, p2, duration});
+}
+
+int32_t Character::AddAffect(const Affect& affect) {
+    affects_.push_back(affect);
+    SyncAffectCount();
+    return static_cast<int32_t>(affects_.size());
+}
+
+int32_t Character::RemoveAffect(int32_t index) {
+    if (index >= 0 && static_cast<size_t>(index) < affects_.size()) {
+        affects_[static_cast<size_t>(index)] = affects_.back();
+        affects_.pop_back();
+        SyncAffectCount();
+    }
+    return static_cast<int32_t>(affects_.size());
+}
+
+int32_t Character::FindAffect(int32_t type, int32_t start) const {
+    for (size_t i = static_cast<size_t>(std::max(start, 0)); i < affects_.size(); ++i)
+        if (affects_[i].type == type) return static_cast<int32_t>(i);
+    return -1;
+}
+
+// An affect that runs out is replaced by the last one, which is examined in
+// the same walk.
+int64_t Character::RunAffects() {
+    int64_t bleeding = 0;
+    int64_t multiplier = 0;
+    size_t i = 0;
+    while (i < affects_.size()) {
+        const Affect affect = affects_[i];
+        switch (affect.type) {
+            case kAffectPoisoned:
+                Wound(kPoisonWound, affect.p1);
+                break;
+            case kAffectSick:
+                Wound(kDiseaseWound, affect.p1);
+                break;
+            case kAffectBleeding:
+                bleeding += affect.p1;
+                break;
+            case kAffectHemophilia:
+                ++multiplier;
+                break;
+            case kAffectScarOver:
+                --multiplier;
+                break;
+            default:
+                break;
+        }
+        if (affect.duration > 1) {
+            --affects_[i].duration;
+        } else if (affect.duration == 1) {
+            const char* message = AffectExpiryMessage(affect.type);
+            if (message && party_flag()) ShowPlayerMessage(message, GetName().c_str());
+            RemoveAffect(static_cast<int32_t>(i));
+            continue;
+        }
+        ++i;
+    }
+    return multiplier < 0 ? bleeding / (1 - multiplier) : bleeding * (multiplier + 1);
+}
+
+bool Character::UpdateAffects() {
+    const int64_t bleeding = RunAffects();
+    if (bleeding != 0) Wound(kUnresistedWound, Saturated(bleeding));
+    if (recovery_ < 0) ++recovery_;
+    RecomputeSpeed();
+    return GetHP() > 0;
+}
+
+int32_t Character::Wound(int32_t kind, int32_t amount) {
+    if (amount == 0) return 0;
+    int64_t taken = amount;
+    if (kind >= 0 && kind < kCharResistanceCount) taken -= taken * resistance(kind) / 100;
+    taken = std::max<int64_t>(taken, 1);
+    // Down to where the equipped objects' bonus no longer keeps it alive.
+    const int64_t bonus = EquippedSum(kObjHitPointBonus);
+    const int64_t lowest = std::min<int64_t>(-std::max<int64_t>(bonus, 0), fixed_[kCharHitPoints]);
+    fixed_[kCharHitPoints] = Saturated(std::max(int64_t{fixed_[kCharHitPoints]} - taken, lowest));
+    if (kind == kPhysicalWound) {
+        const bool bleeds = 1 + RandomSource::Draw() % 100 > kBleedChanceAbove;
+        if (bleeds && FindAffect(kAffectHemophilia) >= 0) AddAffect(kFreshBleeding);
+    }
+    return Saturated(taken);
+}
+
+void Character::Heal(int32_t amount) {
+    const int64_t healed = std::max<int64_t>(0, int64_t{amount} + AffectTotals().healing);
+    const int64_t hit_points = fixed_[kCharHitPoints];
+    const int64_t maximum = fixed_[kCharMaxHitPoints];
+    // Never above the maximum, nor lower than it was.
+    fixed_[kCharHitPoints] = Saturated(std::max(hit_points, std::min(hit_points + healed, maximum)));
+}
+
+int32_t Character::Die() {
+    const int32_t flags = HasTrigger(kCharOnDeath) ? CallHook("ondeath").value : kDefaultDeathFlags;
+    if (party_flag()) ShowPlayerMessage("%s died", GetName().c_str());
+    return flags;
+}
+
+int32_t Character::Tick() {
+    UpdateFigure();
+    // Alive again, by whatever means, since the last update.
+    if (GetHP() > 0) death_reported_ = false;
+    if (UpdateAffects() || death_reported_) return 1;
+    death_reported_ = true;
+    const int32_t flags = Die();
+    // "ondeath" may have deleted it already.
+    if (dead() || !(flags & kDeathLeavesWorld)) return 1;
+    LeaveWorld(flags);
+    return 0;
+}
+
+void Character::LeaveWorld(int32_t flags) {
+    if (flags & kDeathDropsObjects) DropEverything();
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
+    const bool was_member = items_->IsInParty(this);
+    if (was_member) items_->RemoveFromParty(this);
+    set_party_flag(false);
+    // Fight groups, once there are any, let go of it here too.
+    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
+    CallOnDeactivate();
+    if (was_member) Party::RefreshPortraits();
+}
+
+void Character::ForgetCharacter(const Character* gone) {
+    known_enemies_.erase(std::remove(known_enemies_.begin(), known_enemies_.end(), gone), known_enemies_.end());
+}

@@ -1,0 +1,257 @@
+// A character's saved record. References to other world objects are their
+// positions in the item manager's lists; check words between the parts
+// catch a record that has slipped.
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "chars/char.h"
+#include "game/game.h"
+#include "world/indexed.h"
+#include "game/itemmngr.h"
+#include "world/lsmngr.h"
+#include "items/object.h"
+#include "world/sprmngr.h"
+
+namespace {
+
+constexpr uint32_t kCheckStart = 7596;
+constexpr uint32_t kCheckAttack = 0x7FFFFFFF;
+constexpr uint32_t kCheckInventory = 130178;
+constexpr uint32_t kCheckNames = 0x5CC2F003;
+constexpr uint32_t kCheckActions = 0x1C000000;
+constexpr uint32_t kCheckImage = 1925;
+// The fixed block's words saved at the start: sex up to the last of the
+// four further words. The resistances follow later.
+constexpr int32_t kSavedFixedWords = kCharResistance0;
+
+void SaveList(SaveStream& stream, const std::vector<int32_t>& list) {
+    stream.Save32Signed(static_cast<int32_t>(list.size()));
+    for (int32_t value : list) stream.Save32Signed(value);
+}
+
+// Read one by one, so that a forged count ends where the stream does.
+std::vector<int32_t> LoadList(LoadStream& stream) {
+    std::vector<int32_t> list;
+    const uint32_t count = stream.Load32();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) list.push_back(stream.Load32Signed());
+    return list;
+}
+
+}  // namespace
+
+bool IsCharacterRecord(int32_t index) {
+    std::vector<uint8_t> bytes;
+    CharacterRecord record;
+    return index >= 0 && ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, static_cast<uint32_t>(index), &bytes) &&
+           ParseCharacterRecord(bytes.data(), bytes.size(), &record);
+}
+
+void Character::Save(SaveStream& stream) {
+    Entity::Save(stream);
+    fixed_[kCharAffectCount] = static_cast<int32_t>(affects_.size());
+    stream.Save32(kCheckStart);
+    stream.Save32Signed(database_index_);
+    for (int32_t i = 0; i < kSavedFixedWords; ++i) stream.Save32Signed(fixed_[static_cast<size_t>(i)]);
+    stream.Save32(kCheckAttack);
+    stream.Save32Signed(name_length_);
+    natural_attack_.Save(stream);
+    for (int32_t i = kCharResistance0; i < kCharFixedWords; ++i) stream.Save32Signed(fixed_[static_cast<size_t>(i)]);
+    for (int32_t value : stats_) stream.Save32Signed(value);
+    for (int32_t value : skills_) stream.Save32Signed(value);
+
+    stream.Save32(kCheckInventory);
+    stream.Save32Signed(static_cast<int32_t>(carried_.size()));
+    for (const Object* object : carried_) stream.Save32Signed(items_->IndexOfObject(object));
+    for (const Affect& affect : affects_) {
+        stream.Save32Signed(affect.type);
+        stream.Save32Signed(affect.duration);
+        stream.Save8(affect.p1);
+        stream.Save8(affect.p2);
+    }
+    SaveList(stream, known_spells_);
+    stream.Save32Signed(hands_in_use_);
+    for (int32_t flag : equipped_) stream.Save32Signed(flag);
+
+    stream.Save32(kCheckNames);
+    names_.Save(stream);
+    position_.Save(stream);
+    for (int32_t value : {pixel_x_, pixel_y_, offset_x_, offset_y_, subpixel_x_, subpixel_y_, recovery_, speed_})
+        stream.Save32Signed(value);
+    SaveList(stream, member_of_);
+    SaveList(stream, protected_);
+    stream.Save32Signed(static_cast<int32_t>(known_enemies_.size()));
+    for (const Character* enemy : known_enemies_) stream.Save32Signed(items_->IndexOfCharacter(enemy));
+
+    stream.Save32(kCheckActions);
+    SaveScheduled(stream);
+    for (int32_t value : {change_counter_, party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
+        stream.Save32Signed(value);
+    // No back or front visual effects.
+    stream.Save32(0);
+    stream.Save32(0);
+    stream.Save32(path_ ? 1 : 0);
+    if (path_) path_->Save(stream);
+    stream.Save32(kCheckImage);
+    own_sprite_.Save(stream);
+    FireOnSave(stream);
+}
+
+void Character::Load(LoadStream& stream) {
+    Entity::Load(stream);
+    stream.ExpectWord(kCheckStart);
+    const int32_t index = stream.Load32Signed();
+    for (int32_t i = 0; i < kSavedFixedWords; ++i) fixed_[static_cast<size_t>(i)] = stream.Load32Signed();
+    if (!stream.ok()) return;
+    if (!IsCharacterRecord(index)) return stream.Fail();
+    const int32_t kind = fixed_[kCharSpriteKind];
+    if (kind != -1 && !CharSprites().IsArchiveItem(kind)) return stream.Fail();
+    database_index_ = index;
+    SetSpriteKind(kind);
+
+    stream.ExpectWord(kCheckAttack);
+    name_length_ = stream.Load32Signed();
+    natural_attack_.Load(stream);
+    for (int32_t i = kCharResistance0; i < kCharFixedWords; ++i) fixed_[static_cast<size_t>(i)] = stream.Load32Signed();
+    for (int32_t& value : stats_) value = stream.Load32Signed();
+    for (int32_t& value : skills_) value = stream.Load32Signed();
+
+    stream.ExpectWord(kCheckInventory);
+    LoadCarried(stream);
+    LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
+    known_spells_ = LoadList(stream);
+    hands_in_use_ = stream.Load32Signed();
+    for (int32_t& flag : equipped_) {
+        flag = stream.Load32Signed();
+        if (flag != 0 && flag != 1) stream.Fail();
+    }
+
+    stream.ExpectWord(kCheckNames);
+    names_.Load(stream);
+    position_.Load(stream);
+    for (int32_t* value : {&pixel_x_, &pixel_y_, &offset_x_, &offset_y_, &subpixel_x_, &subpixel_y_, &recovery_, &speed_})
+        *value = stream.Load32Signed();
+    member_of_ = LoadList(stream);
+    protected_ = LoadList(stream);
+    LoadEnemies(stream);
+
+    stream.ExpectWord(kCheckActions);
+    LoadScheduled(stream);
+    for (int32_t* value : {&change_counter_, &party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_,
+                           &active_})
+        *value = stream.Load32Signed();
+    LoadEffectsAndPath(stream);
+    stream.ExpectWord(kCheckImage);
+    own_sprite_.Load(stream);
+    if (!stream.ok()) return;
+    // The class comes back before the script reads its data.
+    LoadFromDatabase(index, true);
+    FireOnLoad(stream);
+}
+
+void Character::LoadCarried(LoadStream& stream) {
+    carried_.clear();
+    equipped_.clear();
+    const uint32_t count = stream.Load32();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
+        Object* object = items_->Objects().At(stream.Load32Signed());
+        // Each object is carried by one character, once.
+        if (!object || object->owner()) return stream.Fail();
+        object->set_owner(this);
+        carried_.push_back(object);
+        equipped_.push_back(0);
+    }
+}
+
+void Character::LoadAffects(LoadStream& stream, uint32_t count) {
+    affects_.clear();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
+        Affect affect;
+        affect.type = stream.Load32Signed();
+        affect.duration = stream.Load32Signed();
+        affect.p1 = stream.Load8();
+        affect.p2 = stream.Load8();
+        affects_.push_back(affect);
+    }
+}
+
+void Character::LoadEnemies(LoadStream& stream) {
+    known_enemies_.clear();
+    const uint32_t count = stream.Load32();
+    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
+        Character* enemy = items_->Characters().At(stream.Load32Signed());
+        if (!enemy) return stream.Fail();
+        known_enemies_.push_back(enemy);
+    }
+}
+
+// Per record a word 1, the kind, the delay budget, the square, and the
+// target character, object and spell by their list positions (-1 none); a
+// word 0 ends the queue. A map fixture is not saved: a loaded record that
+// wants one finds none.
+void Character::SaveScheduled(SaveStream& stream) const {
+    for (const ScheduledAction& action : scheduled_) {
+        stream.Save32(1);
+        stream.Save32Signed(static_cast<int32_t>(action.kind));
+        stream.Save32Signed(action.delay_budget);
+        stream.Save32Signed(action.x);
+        stream.Save32Signed(action.y);
+        stream.Save32Signed(items_->IndexOfCharacter(action.target.Get()));
+        stream.Save32Signed(items_->IndexOfObject(action.object.Get()));
+        stream.Save32Signed(items_->IndexOfSpell(action.spell.Get()));
+    }
+    stream.Save32(0);
+}
+
+namespace {
+
+// A saved reference: -1 for none, else a member the list holds.
+template <class T, class List>
+bool LoadReference(LoadStream& stream, const List& list, WorldRef<T>* ref) {
+    const int32_t index = stream.Load32Signed();
+    if (index == -1) return true;
+    T* member = list.At(index);
+    if (!member) return false;
+    *ref = WorldRef<T>(member);
+    return true;
+}
+
+}  // namespace
+
+void Character::LoadScheduled(LoadStream& stream) {
+    scheduled_.clear();
+    // Read one by one, so that a forged queue ends where the stream does.
+    while (stream.ok()) {
+        const uint32_t more = stream.Load32();
+        if (more == 0) return;
+        if (more != 1) return stream.Fail();
+        ScheduledAction action;
+        const int32_t kind = stream.Load32Signed();
+        if (kind < static_cast<int32_t>(ScheduledKind::kGoTo) || kind > static_cast<int32_t>(ScheduledKind::kUseFixture))
+            return stream.Fail();
+        action.kind = static_cast<ScheduledKind>(kind);
+        action.delay_budget = stream.Load32Signed();
+        action.x = stream.Load32Signed();
+        action.y = stream.Load32Signed();
+        if (!LoadReference(stream, items_->Characters(), &action.target) ||
+            !LoadReference(stream, items_->Objects(), &action.object) ||
+            !LoadReference(stream, items_->Spells(), &action.spell))
+            return stream.Fail();
+        scheduled_.push_back(std::move(action));
+    }
+}
+
+// Visual effects have no saved form yet: only none of them loads. Then the
+// path, 0 for none or 1 and its record.
+void Character::LoadEffectsAndPath(LoadStream& stream) {
+    stream.ExpectWord(0);
+    stream.ExpectWord(0);
+    path_.reset();
+    const uint32_t has_path = stream.Load32();
+    if (has_path == 0) return;
+    if (has_path != 1) return stream.Fail();
+    auto path = std::make_unique<Path>();
+    path->Load(stream);
+    // A path with nothing left to walk is no walk.
+    if (stream.ok() && path->current() >= 0) path_ = std::move(path);
+}

@@ -1,0 +1,252 @@
+// A character's queue of scheduled actions, run once per think: walking a
+// found path step by step, dropping finished records, and searching the
+// head's way to its target or carrying it out once within reach.
+#include <utility>
+
+#include "chars/char.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
+#include "items/object.h"
+#include "map/pathfind.h"
+#include "support/random.h"
+#include "map/worldmap.h"
+
+namespace {
+
+// A walk's delay budget: 6 to 25 thinks on which it acts.
+constexpr int32_t kWalkBudgetBase = 6;
+constexpr int32_t kWalkBudgetSpread = 20;
+// A blocked walk this near its square (5/7 distance below 11: one straight
+// or diagonal step, or two straight ones) counts as arrived.
+constexpr int32_t kCloseEnough = 10;
+// The bands around a target that each kind walks into, in whole squares.
+constexpr int32_t kUnarmedRange = 1;
+constexpr int32_t kGiveReach = 1;
+constexpr int32_t kTalkReach = 2;
+
+int32_t StepDistance57(int32_t dx, int32_t dy) {
+    const int64_t ax = dx < 0 ? -int64_t{dx} : dx, ay = dy < 0 ? -int64_t{dy} : dy;
+    const int64_t larger = ax > ay ? ax : ay, smaller = ax > ay ? ay : ax;
+    const int64_t distance = 5 * larger + 2 * smaller;
+    return distance > INT32_MAX ? INT32_MAX : static_cast<int32_t>(distance);
+}
+
+PathFinder* CurrentPaths() {
+    Game* game = CurrentGame();
+    WorldMap* world = game ? game->Map() : nullptr;
+    return world && world->HasMap() ? &world->Paths() : nullptr;
+}
+
+}  // namespace
+
+void Character::ScheduleAction(ScheduledKind kind, const ActionTarget& target) {
+    ScheduledAction action;
+    action.kind = kind;
+    switch (kind) {
+        case ScheduledKind::kGoTo:
+            action.x = target.x;
+            action.y = target.y;
+            action.delay_budget = kWalkBudgetBase + RandomSource::Draw() % kWalkBudgetSpread;
+            break;
+        case ScheduledKind::kAttack:
+        case ScheduledKind::kTalk:
+            action.target = WorldRef<Character>(target.character);
+            break;
+        case ScheduledKind::kGive:
+            action.object = WorldRef<Object>(target.object);
+            action.target = WorldRef<Character>(target.character);
+            break;
+        case ScheduledKind::kCast:
+            // What the spell aims at is for the spell to say: every target
+            // given is kept.
+            action.spell = WorldRef<WorldObject>(target.spell);
+            action.x = target.x;
+            action.y = target.y;
+            action.target = WorldRef<Character>(target.character);
+            action.object = WorldRef<Object>(target.object);
+            break;
+        case ScheduledKind::kUseFixture:
+            action.fixture = WorldRef<WorldObject>(target.fixture);
+            break;
+        case ScheduledKind::kNothing:
+            break;
+    }
+    scheduled_.push_back(std::move(action));
+}
+
+void Character::CancelScheduledActions() {
+    scheduled_.clear();
+    path_.reset();
+}
+
+void Character::PopScheduledAction() {
+    if (!scheduled_.empty()) scheduled_.pop_front();
+}
+
+void Character::RetargetScheduledWalk(int32_t x, int32_t y) {
+    if (scheduled_.empty() || scheduled_.front().kind != ScheduledKind::kGoTo) return;
+    scheduled_.front().x = x;
+    scheduled_.front().y = y;
+}
+
+void Character::CallThink() {
+    if (HasTrigger(kCharThink)) {
+        const WorldRef<Character> self(this);
+        const int32_t allowed = CallHook("think").value;
+        if (!self.Get() || allowed == 0) return;
+    }
+    PerformScheduledActions();
+}
+
+void Character::CallFarThink() {
+    if (HasTrigger(kCharFarThink)) CallHook("farthink");
+}
+
+void Character::PerformScheduledActions() {
+    if (recovery_ < 0) return;
+    const WorldRef<Character> self(this);
+    if (path_) {
+        const int32_t result = WalkPath();
+        if (!self.Get() || result == kActionDone) return;
+        path_.reset();
+    }
+    DropFinishedScheduled();
+    if (scheduled_.empty()) return;
+    ScheduledAction& head = scheduled_.front();
+    if (head.delay_budget > 0) {
+        if ((RandomSource::Draw() & 3) != 0) return;
+        --head.delay_budget;
+    }
+    ActOnHead();
+}
+
+bool Character::IsScheduledFinished(const ScheduledAction& action) const {
+    if (action.delay_budget == 0) return true;
+    switch (action.kind) {
+        case ScheduledKind::kGoTo:
+            return position_.x == action.x && position_.y == action.y;
+        case ScheduledKind::kAttack: {
+            const Character* target = action.target.Get();
+            return !target || target->position_.map != position_.map;
+        }
+        case ScheduledKind::kGive: {
+            const Character* target = action.target.Get();
+            const Object* object = action.object.Get();
+            return !target || !object || !IsCarrying(object) || target->position_.map != position_.map;
+        }
+        default:
+            return false;
+    }
+}
+
+void Character::DropFinishedScheduled() {
+    while (!scheduled_.empty() && IsScheduledFinished(scheduled_.front())) scheduled_.pop_front();
+}
+
+// One step of the walk under way. A step taken that reaches its square moves
+// on to the next, and the last one ends the walk; a blocked walk close to
+// its square counts as arrived there.
+int32_t Character::WalkPath() {
+    if (recovery_ < 0) return kNotReady;
+    const PathStep next = path_->NextStep();
+    const uint32_t map = position_.map;
+    const WorldRef<Character> self(this);
+    const int32_t result = PerformMove(next.x, next.y, true);
+    if (!self.Get()) return result;
+    if (result == kActionDone) {
+        // Arriving may have ended the walk (an exit, a hook).
+        if (path_ && position_.map == map && position_.x == next.x && position_.y == next.y) {
+            path_->Advance();
+            if (path_->current() < 0) path_.reset();
+        }
+        return result;
+    }
+    if (!scheduled_.empty()) {
+        const ScheduledAction& head = scheduled_.front();
+        if (head.kind == ScheduledKind::kGoTo &&
+            StepDistance57(head.x - position_.x, head.y - position_.y) <= kCloseEnough)
+            RetargetScheduledWalk(position_.x, position_.y);
+    }
+    return result;
+}
+
+void Character::StartWalking(std::unique_ptr<Path> path) {
+    path_ = std::move(path);
+    const WorldRef<Character> self(this);
+    if (WalkPath() != kActionDone && self.Get()) CancelScheduledActions();
+}
+
+// The head's way to its target, or, when it needs none, the head carried
+// out.
+void Character::ActOnHead() {
+    const ScheduledAction head = scheduled_.front();
+    PathFinder* paths = CurrentPaths();
+    const Character* target = head.target.Get();
+    bool needs_way = true;
+    PathResult way;
+    if (!paths || !StandsOnCurrentMap()) {
+        needs_way = false;
+    } else if (head.kind == ScheduledKind::kGoTo) {
+        way = paths->FindPath(position_.x, position_.y, head.x, head.y, this, false);
+    } else if (target && (head.kind == ScheduledKind::kAttack || head.kind == ScheduledKind::kGive ||
+                          head.kind == ScheduledKind::kTalk)) {
+        int32_t low = 0, high = kTalkReach;
+        if (head.kind == ScheduledKind::kGive) high = kGiveReach;
+        if (head.kind == ScheduledKind::kAttack) {
+            const Object* weapon = GetUsedWeapon();
+            low = weapon ? weapon->Word(kObjMinRange) : kUnarmedRange;
+            high = weapon ? weapon->Word(kObjMaxRange) : kUnarmedRange;
+        }
+        way = paths->FindPathAround(position_.x, position_.y, target->position_.x, target->position_.y, low, high,
+                                    this, false);
+    } else {
+        // Spells and map fixtures say where they reach once they arrive.
+        needs_way = false;
+    }
+    if (needs_way) {
+        if (way.code == kPartialPath && head.kind == ScheduledKind::kGoTo) {
+            if (way.path)
+                RetargetScheduledWalk(way.path->step(0).x, way.path->step(0).y);
+            else
+                RetargetScheduledWalk(position_.x, position_.y);
+        }
+        // Stuck short of the target's reach: no way there at all.
+        if (way.code == kNoPath || (way.code == kPartialPath && !way.path && head.kind != ScheduledKind::kGoTo)) {
+            CancelScheduledActions();
+            return;
+        }
+        if (way.path) {
+            StartWalking(std::move(way.path));
+            return;
+        }
+    }
+    // Within reach: the record goes, then the action runs, whatever its hooks
+    // do to the queue.
+    scheduled_.pop_front();
+    switch (head.kind) {
+        case ScheduledKind::kAttack:
+            PerformAttack(head.target.Get(), false);
+            break;
+        case ScheduledKind::kGive:
+            PerformGive(head.object.Get(), head.target.Get());
+            break;
+        case ScheduledKind::kCast: {
+            ActionTarget aim;
+            aim.x = head.x;
+            aim.y = head.y;
+            aim.character = head.target.Get();
+            aim.object = head.object.Get();
+            PerformCast(head.spell.Get(), aim);
+            break;
+        }
+        case ScheduledKind::kTalk:
+            PerformTalk(head.target.Get());
+            break;
+        case ScheduledKind::kUseFixture:
+            PerformUseFixture(head.fixture.Get());
+            break;
+        case ScheduledKind::kGoTo:
+        case ScheduledKind::kNothing:
+            break;
+    }
+}

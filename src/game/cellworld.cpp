@@ -1,0 +1,90 @@
+#include "game/cellworld.h"
+
+#include <algorithm>
+
+#include "chars/char.h"
+#include "chars/charview.h"
+#include "world/entity.h"
+#include "game/game.h"
+#include "world/isosprit.h"
+#include "game/itemmngr.h"
+#include "map/los.h"
+#include "map/mapfixture.h"
+#include "chars/party.h"
+#include "map/worldmap.h"
+
+FigureLook GameCellWorld::LookOf(const Entity* character) {
+    FigureLook look;
+    // The cells hold their occupants as entities; drawing changes none.
+    auto* person = dynamic_cast<Character*>(const_cast<Entity*>(character));
+    look.own_light = ViewTraitsOf(person).own_light;
+    if (!person) return look;
+    look.body = dynamic_cast<IsoSprite*>(person->GetSprite());
+    look.player = person->figure().player();
+    const Game* game = CurrentGame();
+    const int32_t party_index = game ? game->Items()->IndexInParty(person) : -1;
+    if (party_index >= 0) {
+        look.standing = Standing::kPartyMember;
+        look.party_index = party_index;
+        look.selected = party_index < 32 && ((Party::GetSelection() >> party_index) & 1u) != 0;
+    }
+    return look;
+}
+
+// An object lies with its sprite's point on the cell's anchor.
+CellPicture GameCellWorld::ObjectPicture(const Entity* object) {
+    CellPicture picture;
+    if (!object) return picture;
+    // Drawing changes none of the objects it asks.
+    picture.sprite = dynamic_cast<IsoSprite*>(const_cast<Entity*>(object)->GetSprite());
+    return picture;
+}
+
+namespace {
+
+// The current map, when a game is running with one.
+WorldMap* CurrentMap() {
+    const Game* game = CurrentGame();
+    return game ? game->Map() : nullptr;
+}
+
+}  // namespace
+
+// Only the current map's fixtures: one standing on the same square of
+// another map would otherwise be picked through this map's fringes.
+void GameCellWorld::FixturesOn(int32_t x, int32_t y, const ScriptedObject* by_layer[kFringeSlots]) {
+    std::fill(by_layer, by_layer + kFringeSlots, nullptr);
+    const Game* game = CurrentGame();
+    const WorldMap* map = CurrentMap();
+    if (!map) return;
+    const auto& fixtures = game->Items()->Dmis();
+    for (int32_t i = 0; i < fixtures.Count(); ++i) {
+        const auto* fixture = dynamic_cast<const MapFixture*>(fixtures.At(i));
+        if (!fixture || fixture->dead()) continue;
+        const Position& at = fixture->position();
+        const int32_t layer = fixture->layer();
+        if (at.map == map->map_id() && at.x == x && at.y == y && layer >= 0 && layer < kFringeSlots)
+            by_layer[layer] = fixture;
+    }
+}
+
+bool GameCellWorld::FixtureExplored(const ScriptedObject* object) {
+    const auto* fixture = dynamic_cast<const MapFixture*>(object);
+    WorldMap* map = CurrentMap();
+    if (!fixture || !map || fixture->position().map != map->map_id()) return false;
+    const LosGrid& sight = map->Sight();
+    const Position& at = fixture->position();
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            if (sight.Contains(at.x + dx, at.y + dy) && (sight.Word(at.x + dx, at.y + dy) & kLosExplored)) return true;
+    return false;
+}
+
+void GameCellWorld::GroundEffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+void GameCellWorld::MissilesOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+void GameCellWorld::EffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+
+GameCellWorld& TheGameCellWorld() {
+    static GameCellWorld world;
+    return world;
+}

@@ -1,0 +1,187 @@
+#include "game/game.h"
+
+#include <lua5.4/lua.hpp>
+
+#include <string>
+
+#include "world/calendar.h"
+#include "host/cmdqueue.h"
+#include "game/itemmngr.h"
+#include "world/lsmngr.h"
+#include "chars/party.h"
+#include "world/playrmsg.h"
+#include "script/luachunks.h"
+#include "script/luastate.h"
+#include "host/screenseam.h"
+#include "sound/sndsched.h"
+#include "world/sprmngr.h"
+#include "support/gametimer.h"
+#include "support/options.h"
+#include "support/slicer.h"
+#include "world/swatch.h"
+#include "map/worldmap.h"
+
+namespace {
+
+Game* current_game = nullptr;
+ScriptApiInstaller script_api_installer = nullptr;
+
+// The chunks that only define shared functions and classes, in running order.
+constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
+constexpr int32_t kStartChunk = 0;
+
+}  // namespace
+
+void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
+
+Game* CurrentGame() { return current_game; }
+void SetCurrentGame(Game* game) { current_game = game; }
+
+CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
+CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
+
+Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
+    if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
+    if (script_api_installer) script_api_installer(script_state_);
+}
+
+Game::~Game() {
+    {
+        // The world's objects are deleted in this game's state, and this game
+        // is the current one while they go.
+        CurrentGameScope scope(this);
+        script_manager_.reset();
+        commands_.reset();
+        calendar_.reset();
+        // Leaving its map may still delete missiles.
+        world_map_.reset();
+        item_manager_.reset();
+        stop_watches_.reset();
+        sound_list_.reset();
+        lua_close(script_state_);
+    }
+    if (current_game == this) current_game = nullptr;
+}
+
+void Game::Init() {
+    for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
+    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_->SetEnabled(Options::sound_enabled != 0);
+    sound_list_->SetVolume(Options::sound_volume);
+    stop_watches_ = std::make_unique<StopWatches>();
+    world_map_ = std::make_unique<WorldMap>(*this);
+    item_manager_ = std::make_unique<ItemManager>(script_state_);
+    calendar_ = std::make_unique<Calendar>();
+    commands_ = MakeCommandQueue();
+    script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
+}
+
+void Game::RunScriptChunk(int32_t n) {
+    std::string text;
+    if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/game", __LINE__);
+    std::string error;
+    if (!RunScriptText(script_state_, text, ScriptChunkName(n).c_str(), &error))
+        ReportScriptError(FormatString("lscripts chunk %d: %s", n, error.c_str()));
+}
+
+void Game::RunStartScript() {
+    party_mode_ = 0;
+    RunScriptChunk(kStartChunk);
+}
+
+void Game::Tick() {
+    stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
+    item_manager_->Tick();
+    calendar_->Tick();
+    world_map_->OnFrame();
+    const SoundListener listener = ListeningPoint();
+    sound_list_->Update(listener.map, listener.x, listener.y);
+    Think();
+    AnimateWorldSprites();
+    if (GameScreen* screen = CurrentGameScreen()) screen->ScrollMapViewAtEdges();
+}
+
+// From the last character to the first: those standing on the current map
+// think (and run their scheduled actions), the others think from afar. A
+// character made meanwhile waits for the next tick; one deleted meanwhile
+// is passed over.
+void Game::Think() {
+    ItemManager& items = *item_manager_;
+    items.Walk(items.Characters(), WalkOrder::kLastToFirst, [this](Character* character) {
+        const Position& at = character->position();
+        if (world_map_->HasMap() && at.map == world_map_->map_id() && world_map_->Contains(at.x, at.y))
+            character->CallThink();
+        else
+            character->CallFarThink();
+    });
+}
+
+// The current map, heard from the first party member standing on it, else
+// from the view's centre; on no map only the sounds without a place are heard.
+SoundListener Game::ListeningPoint() const {
+    SoundListener listener;
+    if (!world_map_ || !world_map_->HasMap()) return listener;
+    listener.map = world_map_->map_id();
+    if (world_map_->FindListeningMember(&listener.x, &listener.y)) return listener;
+    GameScreen* screen = CurrentGameScreen();
+    if (!screen || !screen->MapViewCentre(&listener.x, &listener.y)) listener.x = listener.y = -1;
+    return listener;
+}
+
+void Game::Draw() {
+    hover_action_ = 0;
+    if (GameScreen* screen = CurrentGameScreen()) {
+        screen->MarkMapViewDirty();
+        screen->UpdateScreen();
+    }
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
+    ++GameTimer::frames_this_second;
+    if (commands_) commands_->SetSubMode(hover_action_);
+}
+
+void Game::SelectWholeParty() {
+    if (!Party::Regroup()) return;
+    party_mode_ = 1;
+    const int32_t size = item_manager_->Party().Count();
+    Party::SetSelection(size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1u);
+}
+
+void Game::SetMap(uint32_t map) {
+    if (map != world_map_->map_id()) world_map_->LoadMap(map, false);
+    world_map_->PlaceAtEntryPoint(nullptr, -1, 0);
+    GameScreen* screen = CurrentGameScreen();
+    int32_t x = 0, y = 0;
+    if (screen && screen->MapViewCentre(&x, &y)) screen->CenterMapView(x, y, true, true);
+}
+
+void Game::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32Signed(party_mode_);
+    item_manager_->Save(stream);
+    calendar_->Save(stream);
+    if (GameScreen* screen = CurrentGameScreen()) {
+        screen->SaveMapView(stream);
+        screen->SaveConsoleAndSlots(stream);
+    }
+    script_manager_->Save(stream);
+    stream.Save32Signed(GameTimer::pause_flag.load());
+    stop_watches_->Save(stream);
+}
+
+void Game::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    party_mode_ = stream.Load32Signed();
+    stream.PeekTag();
+    item_manager_->Load(stream);
+    stream.PeekTag();
+    calendar_->Load(stream);
+    if (GameScreen* screen = CurrentGameScreen()) {
+        stream.PeekTag();
+        screen->LoadMapView(stream);
+        screen->LoadConsoleAndSlots(stream);
+    }
+    script_manager_->Load(stream);
+    const int32_t paused = stream.Load32Signed();
+    stop_watches_->Load(stream);
+    if (stream.ok()) GameTimer::pause_flag = paused;
+}

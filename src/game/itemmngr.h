@@ -1,0 +1,213 @@
+// The registry of every live world object of a game, in eleven lists.
+//
+// The all-characters list and the lists of objects, spells, potions,
+// missiles, ground effects, effects and map fixtures own their members; the
+// player, non-player and party lists only refer to characters. The manager
+// runs the members' per-tick updates, deletes what has finished, saves every
+// member and makes them again, list by list, on loading. References between
+// saved objects are positions in these lists, -1 for none.
+//
+// A world object is deleted through the manager (Delete), never by hand.
+// During a walk (the tick's, or a caller's through Walk) a deleted or
+// finished member is only marked dead: every walk skips it, and it leaves
+// its lists and is deleted in one pass when the walk ends, so no position of
+// a walk in progress moves and no code still running for it sees it freed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "chars/char.h"
+#include "items/object.h"
+#include "support/persistent.h"
+#include "world/worldlist.h"
+#include "world/worldobj.h"
+
+struct lua_State;
+class ItemManager;
+
+// The class each list holds. A list holds WorldObject until its class is
+// part of the program; that class's arrival changes its line here.
+using CharacterItem = Character;
+using ObjectItem = Object;
+using SpellItem = WorldObject;
+using PotionItem = WorldObject;
+using MissileItem = WorldObject;
+using GroundFxItem = WorldObject;
+using EffectItem = WorldObject;
+using DmiItem = WorldObject;
+
+// Blank members made for loading, in the game's script state, for the
+// manager that will hold them.
+std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
+std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
+
+// How the manager makes the blank member of each owning list that a saved
+// member loads into; the manager puts it in its list. Characters and objects
+// are blank Characters and Objects (tests put stand-ins of theirs in place).
+// The other lists have makers only until their classes exist; a list
+// without a maker cannot load saved members.
+template <class T>
+using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
+struct WorldMakers {
+    WorldMaker<CharacterItem> character = MakeBlankCharacter;
+    WorldMaker<ObjectItem> object = MakeBlankObject;
+    WorldMaker<SpellItem> spell = nullptr;
+    WorldMaker<PotionItem> potion = nullptr;
+    WorldMaker<MissileItem> missile = nullptr;
+    WorldMaker<GroundFxItem> ground_fx = nullptr;
+    WorldMaker<EffectItem> effect = nullptr;
+    WorldMaker<DmiItem> dmi = nullptr;
+};
+void SetWorldMakers(const WorldMakers& makers);
+
+class ItemManager : public Persistent {
+public:
+    // Members made for loading live in `L`.
+    explicit ItemManager(lua_State* L);
+    // Deletes every member.
+    ~ItemManager() override;
+    ItemManager(const ItemManager&) = delete;
+    ItemManager& operator=(const ItemManager&) = delete;
+
+    // Adding gives the member to its owning list. A member that some list
+    // already holds is fatal "Unexpected error", and so is removing one that
+    // the list lacks. Removing hands the member back: the caller owns it.
+
+    // Characters: the all-characters list and the player or non-player list.
+    void AddPC(CharacterItem* character);
+    void AddNPC(CharacterItem* character);
+    // Takes a character out of every character list, the party included (a
+    // deleted member must not stay behind in the party).
+    [[nodiscard]] std::unique_ptr<CharacterItem> RemoveCharacter(CharacterItem* character);
+    // From the non-player to the player characters (`player`), or back.
+    void MoveBetweenPlayerLists(CharacterItem* character, bool player);
+    void AddToParty(CharacterItem* character);  // ignored when already there
+    void RemoveFromParty(CharacterItem* character);
+    bool IsInParty(const CharacterItem* character) const;
+
+    // The other lists; a removal moves the last entry into the hole.
+    void AddObject(ObjectItem* object);
+    [[nodiscard]] std::unique_ptr<ObjectItem> RemoveObject(ObjectItem* object);
+    void AddSpell(SpellItem* spell);
+    [[nodiscard]] std::unique_ptr<SpellItem> RemoveSpell(SpellItem* spell);
+    void AddPotion(PotionItem* potion);
+    [[nodiscard]] std::unique_ptr<PotionItem> RemovePotion(PotionItem* potion);
+    void AddMissile(MissileItem* missile);
+    [[nodiscard]] std::unique_ptr<MissileItem> RemoveMissile(MissileItem* missile);
+    void AddGroundFx(GroundFxItem* effect);
+    [[nodiscard]] std::unique_ptr<GroundFxItem> RemoveGroundFx(GroundFxItem* effect);
+    void AddEffect(EffectItem* effect);
+    [[nodiscard]] std::unique_ptr<EffectItem> RemoveEffect(EffectItem* effect);
+    void AddDmi(DmiItem* dmi);
+    [[nodiscard]] std::unique_ptr<DmiItem> RemoveDmi(DmiItem* dmi);
+
+    // Deletes a member: at once, or, during a walk, when the walk ends.
+    // Deleting a member already marked dead does nothing; one that no list
+    // holds is fatal "Unexpected error".
+    void Delete(WorldObject* member);
+
+    // Positions, searched from the last entry; -1 when absent, so that a
+    // saved reference to an object no list holds reads back as none.
+    int32_t IndexOfCharacter(const CharacterItem* character) const { return characters_.IndexOf(character); }
+    int32_t IndexInParty(const CharacterItem* character) const { return party_.IndexOf(character); }
+    int32_t IndexOfObject(const ObjectItem* object) const { return objects_.IndexOf(object); }
+    int32_t IndexOfSpell(const SpellItem* spell) const { return spells_.IndexOf(spell); }
+    int32_t IndexOfPotion(const PotionItem* potion) const { return potions_.IndexOf(potion); }
+
+    // The lists, to read; At() answers null outside a list.
+    const OwningList<CharacterItem>& Characters() const { return characters_; }
+    const ReferringList<CharacterItem>& PlayerCharacters() const { return player_characters_; }
+    const ReferringList<CharacterItem>& NonPlayerCharacters() const { return non_player_characters_; }
+    const ReferringList<CharacterItem>& Party() const { return party_; }
+    const OwningList<ObjectItem>& Objects() const { return objects_; }
+    const OwningList<SpellItem>& Spells() const { return spells_; }
+    const OwningList<PotionItem>& Potions() const { return potions_; }
+    const OwningList<MissileItem>& Missiles() const { return missiles_; }
+    const OwningList<GroundFxItem>& GroundEffects() const { return ground_effects_; }
+    const OwningList<EffectItem>& Effects() const { return effects_; }
+    const OwningList<DmiItem>& Dmis() const { return dmis_; }
+
+    // Visits the members `list` holds as the walk begins, skipping the dead;
+    // what is deleted meanwhile is skipped and deleted when the walk ends,
+    // what is added meanwhile waits for the next walk.
+    template <class T, Ownership kOwnership, class Visit>
+    void Walk(const WorldList<T, kOwnership>& list, WalkOrder order, Visit&& visit) {
+        WalkScope scope(*this);
+        list.Walk(order, visit);
+    }
+    bool walking() const { return walk_depth_ > 0; }
+
+    void DeleteAllMissiles();
+    // Deletes every member and empties every list.
+    void DeleteAll();
+
+    // Characters first to last, then objects, missiles, ground effects,
+    // effects and map fixtures, each from the last to the first. Characters,
+    // missiles and effects that finish are deleted after their list's walk:
+    // a character finishes when its death takes it out of the world
+    // (Character::Tick), and every character after it in the list is still
+    // updated in the same walk.
+    void Tick();
+
+    // The tag, eight counts, then every member list by list. Saving during a
+    // walk is fatal.
+    void Save(SaveStream& stream) override;
+    // Replaces every member by the saved ones. Nothing happens on a stream
+    // that has already failed; loading during a walk is fatal.
+    void Load(LoadStream& stream) override;
+    uint32_t GetTag() const override { return MakeTag("IMAN"); }
+
+private:
+    class WalkScope {
+    public:
+        explicit WalkScope(ItemManager& items) : items_(items) { ++items_.walk_depth_; }
+        ~WalkScope() {
+            if (--items_.walk_depth_ == 0) items_.FinishWalk();
+        }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+
+    private:
+        ItemManager& items_;
+    };
+
+    template <class T>
+    void Adopt(OwningList<T>& list, T* member);
+    template <class T>
+    std::unique_ptr<T> Release(OwningList<T>& list, T* member, int line);
+    template <class T>
+    void WalkTicks(OwningList<T>& list, WalkOrder order, bool finished_are_deleted);
+    // The owning lists in save order, and the referring lists.
+    template <class F>
+    void ForEachOwningList(F&& f) {
+        f(characters_), f(objects_), f(spells_), f(potions_), f(missiles_), f(ground_effects_), f(effects_),
+            f(dmis_);
+    }
+    template <class F>
+    void ForEachReferringList(F&& f) {
+        f(player_characters_), f(non_player_characters_), f(party_);
+    }
+    void MarkDead(WorldObject* member);
+    // Deletes the dead and closes the holes; the end of every walk.
+    void FinishWalk();
+    template <class T>
+    void LoadMembers(LoadStream& stream, OwningList<T>& list, uint32_t count, WorldMaker<T> make);
+    void RebuildCharacterLists();
+
+    lua_State* state_;
+    OwningList<CharacterItem> characters_{Removal::kLastIntoHole};
+    ReferringList<CharacterItem> player_characters_{Removal::kKeepOrder};
+    ReferringList<CharacterItem> non_player_characters_{Removal::kLastIntoHole};
+    ReferringList<CharacterItem> party_{Removal::kKeepOrder};
+    OwningList<ObjectItem> objects_{Removal::kLastIntoHole};
+    OwningList<SpellItem> spells_{Removal::kLastIntoHole};
+    OwningList<PotionItem> potions_{Removal::kLastIntoHole};
+    OwningList<MissileItem> missiles_{Removal::kLastIntoHole};
+    OwningList<GroundFxItem> ground_effects_{Removal::kLastIntoHole};
+    OwningList<EffectItem> effects_{Removal::kLastIntoHole};
+    OwningList<DmiItem> dmis_{Removal::kLastIntoHole};
+    int walk_depth_ = 0;
+    bool untidy_ = false;  // dead members or holes wait for FinishWalk
+};

@@ -1,0 +1,24 @@
+#include <cstdint>
+
+#include "chars/char.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
+#include "items/object.h"
+#include "map/worldmap.h"
+
+Object* CreateObjectAt(int32_t record, uint32_t map, int32_t x, int32_t y) {
+    Game* game = CurrentGame();
+    // It registers with the item manager as it is made.
+    auto* object = new Object(game->ScriptState(), *game->Items(), record);
+    object->position() = Position(map, x, y);
+    if (WorldMap* world = game->Map()) world->AddToCell(*object);
+    return object;
+}
+
+Object* CreateObjectCarried(int32_t record, Character& carrier) {
+    Game* game = CurrentGame();
+    auto* object = new Object(game->ScriptState(), *game->Items(), record);
+    object->position() = Position(0, -1, -1);
+    carrier.AddToInventory(object, -1, true);
+    return object;
+}

@@ -1,0 +1,401 @@
+#include "tamrel2/init.h"
+
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "world/calendar.h"
+#include "map/celldraw.h"
+#include "game/cellworld.h"
+#include "host/cmdqueue.h"
+#include "game/game.h"
+#include "world/isosprit.h"
+#include "map/lightsrc.h"
+#include "api/luaexts.h"
+#include "script/luastate.h"
+#include "maf/pixels.h"
+#include "maf/sprite.h"
+#include "chars/party.h"
+#include "world/playrmsg.h"
+#include "sound/sndmngr.h"
+#include "sound/sndvoice.h"
+#include "world/sprmngr.h"
+#include "support/dfload.h"
+#include "support/dirtyrct.h"
+#include "support/display.h"
+#include "support/filemngr.h"
+#include "support/gametimer.h"
+#include "support/options.h"
+#include "support/random.h"
+#include "support/slicer.h"
+#include "host/dialog.h"
+#include "dialogs/basedlgs.h"
+#include "t2dlgs/gamedlgs.h"
+#include "t2dlgs/gamestart.h"
+#include "t2wdgts/charslot.h"
+#include "t2wdgts/cmds.h"
+#include "t2wdgts/console.h"
+#include "t2wdgts/itemgrid.h"
+#include "t2wdgts/mapview.h"
+#include "tamrel2/demostart.h"
+#include "widgets/background.h"
+#include "widgets/dialog.h"
+#include "widgets/mousecur.h"
+#include "widgets/skin.h"
+#include "widgets/tooltip.h"
+#include "widgets/widget.h"
+
+namespace {
+
+constexpr char kUnit[] = "src/init";
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kAutomaticDepths[] = {16, 15, 32, 24};
+
+bool quiet_mode = false;
+COLOR_MAP* translucency_table = nullptr;
+RGB_MAP* rgb_table = nullptr;
+int forced_depth = 0;
+bool switched_out = false;
+LibraryVoices library_voices;
+
+std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
+
+void InstallLibrary() {
+    errno = 0;
+    set_uformat(U_UTF8);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        if (!std::getenv("DISPLAY"))
+            std::fprintf(stderr,
+                         "Error: no X display (DISPLAY is not set). tamrel2 needs X11; "
+                         "without a screen, run it as: xvfb-run -a ./tamrel2\n");
+        else
+            std::fprintf(stderr, "Error: could not start the graphics library: %s\n", allegro_error);
+        std::exit(1);
+    }
+}
+
+void DropSetUserIdRights() {
+    if (setuid(getuid()) != 0) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+}
+
+void InstallInputAndTimer() {
+    if (install_timer() != 0) {
+        allegro_message("Could not initialize timer handler\n");
+        std::exit(-1);
+    }
+    if (install_keyboard() != 0) {
+        allegro_message("Could not initialize keyboard handler\n");
+        std::exit(-1);
+    }
+    if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+}
+
+void InstallSound() {
+    if (quiet_mode) return;
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+        Fatal("Could not initialize sound: %s\n", allegro_error);
+    // Without a sound card the library settles on its silent driver; the
+    // game then runs exactly as in quiet mode.
+    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+}
+
+void StartSoundAndMusic() {
+    SoundManager::Init();
+    InitMusic();
+    SetMusicVolume(Options::music_volume);
+    if (Options::music_enabled) StartMusic();
+}
+
+// Entry n of an archive as the one object the caller keeps: the object's
+// data is taken out of its wrapper, which is unloaded. Null when the archive
+// or the entry is missing, or the entry's first object is not of the type.
+void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size = 0) {
+    const char* path = FileManager::FindFile(archive, 0, 0);
+    if (!path) return nullptr;
+    DATAFILE* wrapper = LoadDatafileObject(path, n);
+    if (!wrapper) return nullptr;
+    void* data = nullptr;
+    if (wrapper[0].type == type && wrapper[0].size >= min_size) {
+        data = wrapper[0].dat;
+        wrapper[0].dat = nullptr;
+    }
+    UnloadDatafileObject(wrapper);
+    return data;
+}
+
+// Kept loaded for the whole run: misc sprite 2, figure 33 and the widget
+// sprites of the mouse cursors, in this order.
+constexpr int32_t kPermanentMiscSprite = 2;
+constexpr int32_t kPermanentCharSprite = 33;
+constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
+constexpr int32_t kArrowCursor = 31;
+
+void ReferencePermanentSprites() {
+    MiscSprites().AddRef(kPermanentMiscSprite);
+    CharSprites().AddRef(kPermanentCharSprite);
+    for (int32_t index : kPermanentWidgetSprites) WidgetSprites().AddRef(index);
+}
+
+void ReleasePermanentSprites() {
+    MiscSprites().Release(kPermanentMiscSprite);
+    CharSprites().Release(kPermanentCharSprite);
+    for (int32_t index : kPermanentWidgetSprites) WidgetSprites().Release(index);
+}
+
+// The skin, the pointer (cursor 31 of the widget sprites, which start-up
+// keeps loaded) that dialogs show and that shows now, and the tooltips and
+// F1 help boxes of every widget.
+void SetUpWidgets() {
+    LoadSkin("widgets.tpk");
+    IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
+    SetDefaultMouseCursor(arrow);
+    SetMouseCursor(arrow);
+    SetTooltipDelay(Options::tooltip_delay);
+    SetTooltipMaker(MakeTooltip);
+    SetHelpBox(ShowHelp);
+    SetGameDialogs(&TheScreenDialogs());
+}
+
+// Object 2 of "font.tpk" is the default font, object 3 the small font.
+void LoadFonts() {
+    FONT* main_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 2, DAT_FONT));
+    if (!main_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
+    font = main_font;
+    FONT* small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
+    if (!small_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
+    SetSmallFont(small_font);
+}
+
+// The card's four-character identifier without trailing blanks.
+std::string CardName(int card) {
+    if (card == GFX_AUTODETECT) return "Autodetect";
+    char id[5] = {static_cast<char>(card >> 24), static_cast<char>(card >> 16),
+                  static_cast<char>(card >> 8), static_cast<char>(card), '\0'};
+    std::string name(id);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name.empty() ? "Autodetect" : name;
+}
+
+// Safe mode and the player's choice after every depth failed. Answers the
+// card, size and depth to try next, or returns having kept the safe mode.
+struct ModeChoice {
+    int card, width, height, depth;
+    bool keep_safe_mode;
+};
+
+ModeChoice FallBackToSafeMode(int card, int depth) {
+    char error[81];
+    std::snprintf(error, sizeof error, "%s", allegro_error);
+    allegro_message("%s\nTrying to fall back to safe mode\n", error);
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_SAFE, kScreenWidth, kScreenHeight, 0, 0) != 0) {
+        allegro_message(
+            "%s\nCould not set any graphics mode, bailing out...\n"
+            "You may want to try the -c switch (see tamrel2 -h)",
+            error);
+        std::exit(1);
+    }
+    const std::string line1 = FormatString("Could not switch gfx hardware to %dx%dx%d(%s)", kScreenWidth,
+                                           kScreenHeight, depth, CardName(card).c_str());
+    const std::string line3 = FormatString("Continue using found safe supported mode %dx%dx%d ?",
+                                           SCREEN_W, SCREEN_H, bitmap_color_depth(screen));
+    switch (alert3(line1.c_str(), error, line3.c_str(), "Yeah", "Oh shit", "Alternate mode", 0, 0, 0)) {
+        case 1:
+            return {0, 0, 0, 0, true};
+        case 2:
+            std::exit(1);
+        default:
+            break;
+    }
+    ModeChoice choice{GFX_AUTODETECT, kScreenWidth, kScreenHeight, Options::color_depth, false};
+    if (!gfx_mode_select_ex(&choice.card, &choice.width, &choice.height, &choice.depth)) std::exit(1);
+    return choice;
+}
+
+// Object 1 of "misc.tpk" is the palette of an 8-bit screen.
+void SetPaletteForEightBits() {
+    auto* palette = static_cast<RGB*>(TakeArchiveObject("misc.tpk", 1, DAT_PALETTE, sizeof(PALETTE)));
+    if (!palette) Fatal("%s (%d): File not found", kUnit, __LINE__);
+    set_palette(palette);
+    rgb_table = new RGB_MAP;
+    create_rgb_table(rgb_table, palette, nullptr);
+    rgb_map = rgb_table;
+    translucency_table = new COLOR_MAP;
+    create_trans_table(translucency_table, palette, 128, 128, 128, nullptr);
+    color_map = translucency_table;
+    std::free(palette);
+}
+
+void CreateScreenBuffer() {
+    if (Options::screen_updating_method == 1) {
+        if (alert("Could not initialize page flipping", "Fall back to double buffering ?", "", "Yes",
+                  "Exit", 0, 0) != 1)
+            std::exit(1);
+        Options::SetScreenUpdatingMethod(0);
+    }
+    if (Options::screen_updating_method == 0) SetScreenUpdater(new DirtyRectScreen(kScreenWidth, kScreenHeight));
+    if (!GetScreenUpdater() || !GetScreenUpdater()->IsValid()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+}
+
+void PrepareBackBuffer() {
+    clear_to_color(GetBackBuffer(), makecol(80, 80, 80));
+    gui_set_screen(GetBackBuffer());
+    SetDialogVsync(Options::wait_vsync != 0);
+    set_trans_blender(0, 0, 0, 0);
+    InitAlphaBlenders();
+    // Sprites are drawn into the back buffer, which after an 8-bit fall-back
+    // has the depth chosen for memory bitmaps, not the screen's.
+    InitSprites(bitmap_color_depth(GetBackBuffer()));
+    SetPaletteCacheSize(Options::palette_cache_size);
+    InitDirtyRects();
+}
+
+}  // namespace
+
+void SetQuietMode(bool quiet) { quiet_mode = quiet; }
+void SetForcedColourDepth(int depth) { forced_depth = depth; }
+
+std::string GetVersionBanner() {
+    return FormatString("Tamrel II demo 1 (built %s %s)\nA demonstration of the Tamrel II engine.\n",
+                        __DATE__, __TIME__);
+}
+
+void PrintVersionBanner() { allegro_message("%s", GetVersionBanner().c_str()); }
+
+int SearchColourDepth(int option_depth, int forced, const std::function<bool(int depth)>& try_depth) {
+    for (int depth_automatic : kAutomaticDepths) {
+        int depth = option_depth ? option_depth : depth_automatic;
+        if (forced) depth = forced;
+        if (depth == 8) Fatal("8 bit modes supported only as fallback modes");
+        if (try_depth(depth)) return depth;
+        if (option_depth) break;
+    }
+    return 0;
+}
+
+void SetupGraphicsMode() {
+    set_color_conversion(COLORCONV_TOTAL);
+    int card = GFX_AUTODETECT;
+    int width = kScreenWidth, height = kScreenHeight;
+    int depth = SearchColourDepth(Options::color_depth, forced_depth, [&](int candidate) {
+        set_color_depth(candidate);
+        return set_gfx_mode(card, width, height, 0, 0) == 0;
+    });
+    while (depth == 0) {
+        const int wanted = forced_depth ? forced_depth : (Options::color_depth ? Options::color_depth : 24);
+        const ModeChoice choice = FallBackToSafeMode(card, wanted);
+        if (choice.keep_safe_mode) break;
+        card = choice.card;
+        width = choice.width;
+        height = choice.height;
+        set_color_depth(choice.depth);
+        if (set_gfx_mode(card, width, height, 0, 0) == 0) depth = choice.depth;
+    }
+    if (bitmap_color_depth(screen) == 8) {
+        SetPaletteForEightBits();
+        set_color_depth(Options::color_depth ? Options::color_depth : 16);
+    }
+    CreateScreenBuffer();
+    PrepareBackBuffer();
+    DrawWidgetBackground(0, 0, GetBackBuffer()->w, GetBackBuffer()->h);
+    // The X11 drivers refuse the pausing mode and keep running in the
+    // background; the callbacks still stop the game clock meanwhile.
+    set_display_switch_mode(SWITCH_PAUSE);
+    set_display_switch_callback(SWITCH_IN, OnDisplaySwitchIn);
+    set_display_switch_callback(SWITCH_OUT, OnDisplaySwitchOut);
+}
+
+void OnDisplaySwitchOut() {
+    if (switched_out) return;
+    switched_out = true;
+    GameTimer::Suspend();
+}
+
+void OnDisplaySwitchIn() {
+    if (!switched_out) return;
+    switched_out = false;
+    GameTimer::Resume();
+}
+
+void InitProgram() {
+    InstallLibrary();
+    DropSetUserIdRights();
+    Options::UseConfigFile("tamrel2.cfg");
+    set_window_title("Tamrel II");
+    Options::ReadConfig();
+    FileManager::Init(Options::directory);
+    check_cpu();
+    InstallInputAndTimer();
+    freeze_mouse_flag = TRUE;
+    SetupGraphicsMode();
+    InstallSound();
+    StartSoundAndMusic();
+    LoadFonts();
+    Calendar::BuildSkyColourTable();
+    SetScriptApiInstaller(RegisterLuaExtensions);
+    SetCommandQueueMaker(MakeCommands);
+    SetConsoleMaker(MakeConsole);
+    SetScriptErrorShower(ShowScriptError);
+    InstallDemonstrationStart();
+    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
+    ReferencePermanentSprites();
+    InitTileColours();
+    InitLightTables();
+    MapView::InitGraphics();
+    CharSlot::LoadImages();
+    ItemSlot::SetCountFont(GetSmallFont());
+    SetCellWorld(&TheGameCellWorld());
+    SetPartySelection(&Party::ThePartySelection());
+    GameTimer::Install();
+    std::atexit(GameTimer::Stop);
+    gui_mouse_focus = 0;
+    SetUpWidgets();
+    show_mouse(screen);
+    freeze_mouse_flag = FALSE;
+    position_mouse(SCREEN_W / 2, SCREEN_H / 2);
+}
+
+void ShutdownGame() {
+    GameTimer::Suspend();
+    // The game's screen gives the pointer back as it closes: the game goes
+    // before the pointer is cleared.
+    EndCurrentGame();
+    show_mouse(nullptr);
+    SetMouseCursor(nullptr);
+    SetDefaultMouseCursor(nullptr);
+    SetTooltipMaker(nullptr);
+    SetHelpBox(nullptr);
+    SetGameDialogs(nullptr);
+    ShutdownMusic();
+    UnloadSkin();
+    ShutdownDirtyRects();
+    FileManager::Shutdown();
+    SoundManager::Shutdown();
+    InstallSoundVoices(nullptr);
+    SetCellWorld(nullptr);
+    SetPartySelection(nullptr);
+    MapView::ShutdownGraphics();
+    CharSlot::FreeImages();
+    ItemSlot::SetCountFont(nullptr);
+    FreeLightTables();
+    ReleasePermanentSprites();
+    UnloadAllDatafileObjects();
+    delete rgb_table;
+    rgb_table = nullptr;
+    delete translucency_table;
+    translucency_table = nullptr;
+    delete GetScreenUpdater();
+    SetScreenUpdater(nullptr);
+    ClearAllSpriteManagers();
+    FreePaletteCache();
+    set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    allegro_exit();
+    std::exit(0);
+}

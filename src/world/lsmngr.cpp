@@ -1,0 +1,46 @@
+#include "world/lsmngr.h"
+
+#include <string>
+
+#include "script/luachunks.h"
+#include "script/luastate.h"
+#include "support/slicer.h"
+
+namespace {
+
+constexpr size_t kFlagStep = 32;
+
+}  // namespace
+
+void LuaScriptManager::GrowToCover(size_t n) {
+    if (n < flags_.size()) return;
+    flags_.resize((n / kFlagStep + 1) * kFlagStep, 0);
+}
+
+void LuaScriptManager::Require(int32_t n) {
+    if (n == -1 || HasRun(n)) return;
+    // The index comes from data: the flags grow only for a chunk that exists.
+    std::string text;
+    if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
+    GrowToCover(static_cast<size_t>(n));
+    std::string error;
+    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error)) {
+        ReportScriptError(error);
+        Fatal("%s (%d): Unexpected error", "src/lsmngr", __LINE__);
+    }
+    flags_[static_cast<size_t>(n)] = 1;
+}
+
+void LuaScriptManager::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(static_cast<uint32_t>(flags_.size()));
+    for (uint8_t flag : flags_) stream.Save8(flag ? 1 : 0);
+}
+
+void LuaScriptManager::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t saved_count = stream.Load32();
+    // Read the flags one by one so a forged count ends at the stream's end.
+    for (uint32_t i = 0; i < saved_count && stream.ok(); ++i) stream.Load8();
+    if (stream.ok() && saved_count > 0) GrowToCover(saved_count - 1);
+}

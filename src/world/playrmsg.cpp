@@ -1,0 +1,64 @@
+#include "world/playrmsg.h"
+
+#include <allegro.h>
+
+#include <cstdarg>
+
+#include "host/dialog.h"
+#include "world/dyntext.h"
+#include "world/entity.h"
+#include "game/game.h"
+#include "support/slicer.h"
+
+namespace {
+
+ConsoleMaker console_maker = nullptr;
+
+GameConsole* CurrentConsole() {
+    const Game* game = CurrentGame();
+    return game ? game->Console() : nullptr;
+}
+
+}  // namespace
+
+void SetConsoleMaker(ConsoleMaker maker) { console_maker = maker; }
+
+std::unique_ptr<GameConsole> MakeGameConsole() { return console_maker ? console_maker() : nullptr; }
+
+int32_t PlayerMessageColour() { return makecol(255, 223, 159); }
+int32_t SpeechColour() { return makecol(255, 255, 255); }
+
+void ShowPlayerMessage(const char* format, ...) {
+    GameConsole* console = CurrentConsole();
+    if (!console) return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatStringV(format, args);
+    va_end(args);
+    console->AddText(text.c_str(), PlayerMessageColour());
+}
+
+// Only the words are expanded: a name is shown as it is, even one that
+// holds a "$".
+void ShowSpeech(Entity* speaker, Entity* listener, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string words = ExpandDynText(speaker, listener, FormatStringV(format, args));
+    va_end(args);
+
+    GameDialogs* dialogs = GetGameDialogs();
+    if (dialogs && dialogs->IsTalkOpen()) {
+        // The talk dialog puts the speaker's name before the words itself.
+        dialogs->Say(speaker, listener, words, -1);
+        return;
+    }
+    GameConsole* console = CurrentConsole();
+    if (!console) return;
+    const std::string line = speaker ? speaker->GetName() + ": " + words : words;
+    console->AddEmptyLine();
+    console->AddText(line.c_str(), SpeechColour());
+}
+
+void ShowScriptError(const std::string& message) {
+    ShowPlayerMessage("%s", message.substr(0, message.find('\n')).c_str());
+}

@@ -1,0 +1,174 @@
+#include "world/scripted.h"
+
+#include <lua5.4/lua.hpp>
+
+#include <cmath>
+
+#include "script/luaargs.h"
+#include "world/objectargs.h"
+#include "script/luabind.h"
+#include "script/luastate.h"
+#include "support/slicer.h"
+
+namespace {
+
+int GetFieldBody(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Pushes t[name] for the table at `table` (a positive index) through its
+// metatable, protected: an error is reported and gives nil. Answers the
+// value's type.
+int PushFieldProtected(lua_State* L, int table, const char* name) {
+    lua_pushcfunction(L, ScriptTraceback);
+    lua_pushcfunction(L, GetFieldBody);
+    lua_pushvalue(L, table);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 2, 1, -4) != LUA_OK) {
+        ReportScriptError(FormatString("lscripts field %s: %s", name, lua_tostring(L, -1)));
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_remove(L, -2);
+    return lua_type(L, -1);
+}
+
+// Runs the class function `name` (argument 1) on the table (argument 2).
+int SetClassBody(lua_State* L) {
+    const char* name = lua_tostring(L, 1);
+    if (lua_getglobal(L, name) != LUA_TFUNCTION) return luaL_error(L, "unknown script class %s", name);
+    lua_pushvalue(L, 2);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
+int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
+
+}  // namespace
+
+void ScriptedObject::ReadHookResult(lua_State* L, int type, HookResult* result) {
+    switch (type) {
+        case LUA_TNUMBER:
+            result->value =
+                lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
+            break;
+        case LUA_TBOOLEAN:
+            result->value = lua_toboolean(L, -1) ? 1 : 0;
+            break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(L, -1, &length);
+            result->has_text = true;
+            result->text.assign(text, length);
+            int is_number = 0;
+            const lua_Number number = lua_tonumberx(L, -1, &is_number);
+            result->value = is_number ? TruncateNumber(number) : 1;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ScriptedObject::ReportHookError(lua_State* L, const char* hook_name) {
+    ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
+}
+
+ScriptedObject::ScriptedObject(lua_State* L) : reference_(LUA_NOREF), state_(L) { CreateTable(nullptr); }
+
+ScriptedObject::~ScriptedObject() {
+    UnregisterHandle(this);
+    ReleaseTable();
+}
+
+void ScriptedObject::ReleaseTable() {
+    if (reference_ == LUA_NOREF) return;
+    ScriptStackGuard guard(state_);
+    lua_rawgeti(state_, LUA_REGISTRYINDEX, reference_);
+    BindTable(state_, -1, nullptr);
+    luaL_unref(state_, LUA_REGISTRYINDEX, reference_);
+    reference_ = LUA_NOREF;
+}
+
+void ScriptedObject::CreateTable(const char* class_name) {
+    ReleaseTable();
+    {
+        ScriptStackGuard guard(state_);
+        lua_newtable(state_);
+        BindTable(state_, -1, this);
+        reference_ = luaL_ref(state_, LUA_REGISTRYINDEX);
+    }
+    has_metatable_ = false;
+    metatable_epoch_ = MetatableEpoch(state_);
+    if (class_name && *class_name) SetClass(class_name);
+}
+
+bool ScriptedObject::SetClass(const char* class_name) {
+    if (class_name && *class_name && !RunClassFunction(class_name)) return false;
+    CacheLuaTriggers();
+    return true;
+}
+
+bool ScriptedObject::RunClassFunction(const char* class_name) {
+    // Only locals from here on: the class function may delete this object,
+    // and the name may be its own.
+    lua_State* L = state_;
+    const std::string name = class_name;
+    ScriptStackGuard guard(L);
+    PushTable(L);
+    const int table = lua_gettop(L);
+    lua_pushcfunction(L, ScriptTraceback);
+    lua_pushcfunction(L, SetClassBody);
+    lua_pushstring(L, name.c_str());
+    lua_pushvalue(L, table);
+    if (lua_pcall(L, 2, 0, -4) != LUA_OK)
+        ReportScriptError(FormatString("lscripts class %s: %s", name.c_str(), lua_tostring(L, -1)));
+    // A deleted object has unbound its table.
+    return BoundScripted(L, table) != nullptr;
+}
+
+int ScriptedObject::PushFieldWithMetatable(const char* name) const {
+    lua_State* L = state_;
+    const uintptr_t epoch = MetatableEpoch(L);
+    if (epoch != metatable_epoch_) {
+        has_metatable_ = lua_getmetatable(L, -1);
+        if (has_metatable_) lua_pop(L, 1);
+        metatable_epoch_ = epoch;
+    }
+    return has_metatable_ ? PushFieldProtected(L, lua_absindex(L, -1), name) : lua_getfield(L, -1, name);
+}
+
+bool ScriptedObject::CacheLuaTrigger(const char* hook_name, uint32_t bit) {
+    ScriptStackGuard guard(state_);
+    PushTable(state_);
+    const bool defined = PushField(hook_name) != LUA_TNIL;
+    trigger_bits_ = defined ? (trigger_bits_ | bit) : (trigger_bits_ & ~bit);
+    return defined;
+}
+
+void ScriptedObject::FireOnCreate() { CallHook("oncreate"); }
+
+void ScriptedObject::FireWithChunk(PersistentStream& chunk, const char* hook_name) {
+    ScopedHandle handle(&chunk, HandleKind::kSaveStream);
+    CallHook(hook_name, Handle{&chunk});
+}
+
+void ScriptedObject::FireOnSave(SaveStream& stream) {
+    SaveChunk(stream, [this](SaveStream& chunk) { FireWithChunk(chunk, "onsave"); });
+}
+
+void ScriptedObject::FireOnLoad(LoadStream& stream) {
+    LoadChunk(stream, [this](LoadStream& chunk) { FireWithChunk(chunk, "onload"); });
+}
+
+void ScriptedObject::Save(SaveStream& stream) {
+    Persistent::Save(stream);
+    stream.Save32(trigger_bits_);
+}
+
+void ScriptedObject::Load(LoadStream& stream) {
+    Persistent::Load(stream);
+    const uint32_t bits = stream.Load32();
+    if (stream.ok()) trigger_bits_ = bits;
+}

@@ -1,0 +1,117 @@
+// The running game's answers to the map cells: objects lying on a cell and
+// the map fixtures standing on the current map.
+#include "game/cellworld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "world/isosprit.h"
+#include "map/isotile.h"
+#include "map/los.h"
+#include "map/mapfixture.h"
+#include "world/sprmngr.h"
+#include "world_records.h"
+
+namespace {
+
+using world_records::Template;
+
+constexpr int32_t kIcon = 3;
+constexpr int32_t kGroundSprite = 5;
+
+// A fixture where a test puts it; a lever needs nothing more to be found.
+class Lever : public MapFixture {
+public:
+    Lever(lua_State* L, uint32_t map, int32_t x, int32_t y, int32_t layer)
+        : MapFixture(L), position_(map, x, y), layer_(layer) {}
+    void CacheLuaTriggers() override {}
+    uint32_t GetTag() const override { return MakeTag("DMAP"); }
+    const Position& position() const override { return position_; }
+    int32_t layer() const override { return layer_; }
+
+private:
+    Position position_;
+    int32_t layer_;
+};
+
+class CellWorldTest : public world_records::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        ObjectRecord ring = Template(8, "ring");
+        ring.icon = kIcon;
+        ring.fixed[kObjSprite] = kGroundSprite;
+        WriteObjects({ring});
+        LoadBlankMap("TOWN", 6, 6);
+        town_ = game_->Map()->map_id();
+    }
+
+    Lever* NewLever(uint32_t map, int32_t x, int32_t y, int32_t layer) {
+        auto* lever = new Lever(L(), map, x, y, layer);
+        Items().AddDmi(lever);
+        return lever;
+    }
+    void MarkExplored(int32_t x, int32_t y) { game_->Map()->Sight().Column(x)[y] |= kLosExplored; }
+
+    GameCellWorld world_;
+    uint32_t town_ = 0;
+};
+
+TEST_F(CellWorldTest, AnObjectOnACellShowsItsGroundSpriteAtTheCellsAnchor) {
+    Object* ring = CreateObjectAt(0, town_, 2, 3);
+    const std::vector<Entity*>& lying = game_->Map()->Cell(2, 3).objects();
+    ASSERT_NE(std::find(lying.begin(), lying.end(), ring), lying.end());
+
+    const CellPicture picture = world_.ObjectPicture(ring);
+    ASSERT_NE(ObjectSprites().Get(kGroundSprite), nullptr);
+    EXPECT_EQ(picture.sprite, ObjectSprites().Get(kGroundSprite));
+    EXPECT_NE(picture.sprite, ObjectSprites().Get(kIcon));
+    EXPECT_EQ(picture.x, 0);
+    EXPECT_EQ(picture.y, 0);
+    EXPECT_EQ(picture.lift, 0);
+    EXPECT_EQ(world_.ObjectPicture(nullptr).sprite, nullptr);
+}
+
+TEST_F(CellWorldTest, FixturesAreFoundByTheirSquareAndLayerOnTheCurrentMapOnly) {
+    Lever* here = NewLever(town_, 1, 1, 2);
+    Lever* front = NewLever(town_, 1, 1, 7);
+    NewLever(town_ + 1, 1, 1, 3);  // another map's square (1, 1)
+    NewLever(town_, 2, 1, 0);      // the next square
+    NewLever(town_, 1, 1, 8);      // a layer no cell has
+    NewLever(town_, 1, 1, -1);
+
+    const ScriptedObject* by_layer[kFringeSlots];
+    std::fill(by_layer, by_layer + kFringeSlots, here);  // whatever was there before
+    world_.FixturesOn(1, 1, by_layer);
+    for (int32_t layer = 0; layer < kFringeSlots; ++layer) {
+        const ScriptedObject* wanted = layer == 2 ? here : layer == 7 ? front : nullptr;
+        EXPECT_EQ(by_layer[layer], wanted) << "layer " << layer;
+    }
+    world_.FixturesOn(4, 4, by_layer);
+    EXPECT_EQ(std::count(by_layer, by_layer + kFringeSlots, nullptr), kFringeSlots);
+}
+
+TEST_F(CellWorldTest, AFixtureIsExploredOnlyWhenACellOfItsSquareOfNineIs) {
+    const Lever* lever = NewLever(town_, 3, 3, 1);
+    const Lever* corner = NewLever(town_, 0, 0, 1);
+    const Lever* elsewhere = NewLever(town_ + 1, 3, 3, 1);
+    EXPECT_FALSE(world_.FixtureExplored(lever));
+
+    MarkExplored(5, 5);  // two squares away
+    EXPECT_FALSE(world_.FixtureExplored(lever));
+    EXPECT_FALSE(world_.FixtureExplored(corner));
+
+    MarkExplored(4, 2);
+    EXPECT_TRUE(world_.FixtureExplored(lever));
+    EXPECT_FALSE(world_.FixtureExplored(corner));
+    // Another map's fixture on the same square shows nothing of this map.
+    EXPECT_FALSE(world_.FixtureExplored(elsewhere));
+
+    MarkExplored(1, 1);
+    EXPECT_TRUE(world_.FixtureExplored(corner));
+    EXPECT_FALSE(world_.FixtureExplored(nullptr));
+}
+
+}  // namespace

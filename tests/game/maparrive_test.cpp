@@ -1,0 +1,477 @@
+// Characters arriving on cells of the current map: walk triggers, exit cells
+// and map edges that take the party (or a lone character) to another map,
+// the map hooks around it, beaming, the cells' occupants, and the cell
+// setters.
+#include <gtest/gtest.h>
+#include <lua5.4/lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chars/char.h"
+#include "harness/mapworld.h"
+#include "game/itemmngr.h"
+#include "message_fakes.h"
+#include "messages_world.h"
+#include "host/partyseam.h"
+#include "world/playrmsg.h"
+#include "host/screenseam.h"
+#include "world/sprmngr.h"
+#include "support/filemngr.h"
+#include "world_records.h"
+#include "map/worldmap.h"
+
+namespace {
+
+const uint32_t kEdge = FourCharacterId("EDGE");
+const uint32_t kDest = FourCharacterId("DEST");
+
+// EDGE's cells that do more than stand there.
+constexpr int32_t kExitCellX = 2, kExitCellY = 2;        // walk trigger 0 and an exit to DEST entry 1
+constexpr int32_t kPlateX = 4, kPlateY = 2;              // walk trigger 1 alone
+constexpr int32_t kQuietEdgeX = 7, kQuietEdgeY = 3;      // on the east edge, with the trigger flag
+// DEST's entry points, entry id i at kDestEntries[i].
+constexpr int32_t kDestEntries[4][2] = {{1, 1}, {4, 1}, {1, 4}, {4, 4}};
+
+// EDGE, 8 x 6: each edge leads to its own entry of DEST (east 0, north 1,
+// west 2, south 3; `north` names the north one), a cell with a walk trigger
+// and an exit, a pressure plate, a cell of the east edge with the trigger
+// flag, and its script with hooks that record. DEST, 6 x 6: four entry
+// points and a script whose chunk records that it ran.
+MapFile Edge(uint32_t north = kDest) {
+    MapFile map = MakeBlankMap(8, 6);
+    map.script = "40:Edge";
+    map.edge_exits[kEdgeEast] = {kDest, 0};
+    map.edge_exits[kEdgeNorth] = {north, 1};
+    map.edge_exits[kEdgeWest] = {kDest, 2};
+    map.edge_exits[kEdgeSouth] = {kDest, 3};
+    CellRecord trigger;
+    trigger.flags = kTileTrigger | kTileExit;
+    SetMapCell(&map, kExitCellX, kExitCellY, trigger);
+    trigger.flags = kTileTrigger;
+    SetMapCell(&map, kPlateX, kPlateY, trigger);
+    SetMapCell(&map, kQuietEdgeX, kQuietEdgeY, trigger);
+    harness::AddPlacement(&map, kExitCellX, kExitCellY, kPlaceWalkTrigger);
+    harness::AddPlacement(&map, kPlateX, kPlateY, kPlaceWalkTrigger);
+    harness::AddPlacement(&map, kExitCellX, kExitCellY, kPlaceExitCell, kDest, 1);
+    harness::AddPlacement(&map, 3, 3, kPlaceEntryPoint);
+    harness::AddPlacement(&map, 6, 4, kPlaceLight, 0x00FFFFFF, EncodeLightId(0, 1, 1));
+    return map;
+}
+
+MapFile Dest() {
+    MapFile map = MakeBlankMap(6, 6);
+    map.script = "41:Dest";
+    for (const auto& entry : kDestEntries) harness::AddPlacement(&map, entry[0], entry[1], kPlaceEntryPoint);
+    return map;
+}
+
+const char kEdgeScript[] = R"(
+    hooks = hooks or {}
+    function Edge(t)
+        t.onleave = function(self) hooks[#hooks + 1] = "leave EDGE" end
+        t.onwalk = function(self, c, x, y, i)
+            hooks[#hooks + 1] = "walk " .. type(c) .. " " .. x .. " " .. y .. " " .. i
+            if on_walk then on_walk() end
+        end
+    end
+)";
+const char kDestScript[] = R"(
+    hooks = hooks or {}
+    hooks[#hooks + 1] = "load DEST"
+    function Dest(t)
+        t.onenter = function(self) hooks[#hooks + 1] = "enter DEST" end
+    end
+)";
+
+// The view as the world moves it.
+class RecordingScreen : public GameScreen {
+public:
+    void MarkMapViewDirty() override {}
+    void CenterMapView(int32_t x, int32_t y, bool, bool) override {
+        centres.push_back({x, y});
+        centre_x = x;
+        centre_y = y;
+    }
+    bool MapViewCentre(int32_t* x, int32_t* y) override {
+        *x = centre_x;
+        *y = centre_y;
+        return true;
+    }
+    void UpdateScreen() override {}
+    void ScrollMapViewAtEdges() override {}
+    void SaveMapView(SaveStream&) override {}
+    void LoadMapView(LoadStream&) override {}
+    std::vector<std::pair<int32_t, int32_t>> centres;
+    int32_t centre_x = -1, centre_y = -1;
+};
+
+// A selection mask as the party would keep it.
+class FixedSelection : public PartySelection {
+public:
+    explicit FixedSelection(uint32_t mask) : mask_(mask) {}
+    int32_t Size() override { return 0; }
+    int32_t IndexOf(const Entity*) override { return -1; }
+    uint32_t GetSelection() override { return mask_; }
+
+private:
+    uint32_t mask_;
+};
+
+class MapArrivalTest : public world_records::MessagesWorldTest {
+protected:
+    void SetUp() override {
+        MessagesWorldTest::SetUp();
+        world_fakes::Chunks()[40] = kEdgeScript;
+        world_fakes::Chunks()[41] = kDestScript;
+        WriteMaps(Edge());
+        SetGameScreen(&screen_);
+        Map().LoadMap(kEdge, false);
+    }
+    void TearDown() override {
+        SetGameScreen(nullptr);
+        SetPartySelection(nullptr);
+        MessagesWorldTest::TearDown();
+    }
+    void WriteMaps(const MapFile& edge) {
+        ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"EDGE", edge}, {"DEST", Dest()}})));
+        if (written_.empty() || written_.back() != "maps.tpk") written_.push_back("maps.tpk");
+    }
+
+    WorldMap& Map() { return *game_->Map(); }
+
+    // A blank character standing on (x, y) of the current map.
+    Character* Standing(int32_t x, int32_t y) {
+        auto* character = new Character(L(), Items());
+        Items().AddNPC(character);
+        character->BeamToMap(0, x, y);
+        return character;
+    }
+    Character* Member(int32_t x, int32_t y) {
+        Character* member = Standing(x, y);
+        member->set_party_flag(true);
+        Items().AddToParty(member);
+        return member;
+    }
+    // Steps the character onto (x, y) as a move does: off its cell, onto
+    // the square, and then the arrival.
+    bool Arrive(Character* character, int32_t x, int32_t y) {
+        Map().RemoveFromCell(*character);
+        character->SetSquare(x, y);
+        return Map().OnCharacterEntersTile(*character, x, y);
+    }
+    std::vector<std::string> Hooks() {
+        std::vector<std::string> hooks;
+        lua_getglobal(L(), "hooks");
+        if (lua_istable(L(), -1))
+            for (lua_Integer i = 1; lua_rawgeti(L(), -1, i) == LUA_TSTRING; ++i) {
+                hooks.push_back(lua_tostring(L(), -1));
+                lua_pop(L(), 1);
+            }
+        lua_settop(L(), 0);
+        return hooks;
+    }
+    void ClearHooks() {
+        lua_newtable(L());
+        lua_setglobal(L(), "hooks");
+    }
+    bool At(const Character* character, uint32_t map, int32_t x, int32_t y) {
+        const Position& p = character->position();
+        return p.map == map && p.x == x && p.y == y;
+    }
+    static std::vector<std::string> Messages() { return message_fakes::ShownTexts(); }
+    void Run(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(RunScriptText(L(), text, "=test", &error)) << error;
+    }
+
+    RecordingScreen screen_;
+};
+
+struct EdgeCase {
+    int32_t x, y;
+    int32_t entry;  // of DEST; -1: the member stays on EDGE
+};
+
+// A party member arriving on a cell of an edge goes to the entry of the
+// first edge (east, north, west, south) that the cell lies on; the trigger
+// flag keeps the edge exits shut, and so does the middle of the map.
+TEST_F(MapArrivalTest, EdgeExitsTakeThePartyByTheFirstEdgeInTheirOrder) {
+    const EdgeCase cases[] = {
+        {7, 2, 0},  {3, 0, 1},  {0, 2, 2},  {3, 5, 3},  // one edge each
+        {7, 0, 0},  {0, 0, 1},  {0, 5, 2},  {7, 5, 0},  // corners
+        {3, 2, -1}, {kQuietEdgeX, kQuietEdgeY, -1},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        Map().LoadMap(kEdge, false);
+        Character* member = Member(3, 3);
+        const bool stays = Arrive(member, c.x, c.y);
+        if (c.entry < 0) {
+            EXPECT_TRUE(stays);
+            EXPECT_EQ(Map().map_id(), kEdge);
+            EXPECT_TRUE(At(member, kEdge, c.x, c.y));
+        } else {
+            EXPECT_FALSE(stays);
+            EXPECT_EQ(Map().map_id(), kDest);
+            const auto& entry = kDestEntries[c.entry];
+            EXPECT_TRUE(At(member, kDest, entry[0], entry[1]));
+            EXPECT_EQ(Map().Cell(entry[0], entry[1]).occupants(), (std::vector<Entity*>{member}));
+            EXPECT_EQ(screen_.centres.back(), (std::pair<int32_t, int32_t>{entry[0], entry[1]}));
+        }
+        Items().Delete(member);
+    }
+}
+
+TEST_F(MapArrivalTest, AnEdgeWithoutAnExitGivesWayToTheNextEdgeOfTheCell) {
+    WriteMaps(Edge(0));
+    Map().LoadMap(0, false);
+    Map().LoadMap(kEdge, false);
+    Character* member = Member(3, 3);
+    Arrive(member, 0, 0);
+    EXPECT_TRUE(At(member, kDest, kDestEntries[2][0], kDestEntries[2][1])) << "the west exit";
+}
+
+// The walk trigger's hook runs with the character, the cell and the
+// trigger's place in the list; then the cell's exit takes the party.
+TEST_F(MapArrivalTest, ATriggerCellRunsItsWalkHookAndThenItsExit) {
+    Character* member = Member(3, 3);
+    ClearHooks();
+    EXPECT_TRUE(Arrive(member, kPlateX, kPlateY));
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 4 2 1"}));
+    EXPECT_EQ(Map().Cell(kPlateX, kPlateY).occupants(), (std::vector<Entity*>{member}));
+
+    ClearHooks();
+    EXPECT_FALSE(Arrive(member, kExitCellX, kExitCellY));
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 2 2 0", "leave EDGE", "load DEST", "enter DEST"}));
+    EXPECT_TRUE(At(member, kDest, kDestEntries[1][0], kDestEntries[1][1]));
+}
+
+// A walk hook that takes the game elsewhere ends the arrival: the exit of a
+// cell on a map no longer shown does not fire.
+TEST_F(MapArrivalTest, AWalkHookThatLeavesTheMapEndsTheArrival) {
+    Character* member = Member(3, 3);
+    lua_pushlightuserdata(L(), &Map());
+    lua_pushcclosure(
+        L(),
+        [](lua_State* state) {
+            static_cast<WorldMap*>(lua_touserdata(state, lua_upvalueindex(1)))->LoadMap(kDest, false);
+            return 0;
+        },
+        1);
+    lua_setglobal(L(), "on_walk");
+    EXPECT_FALSE(Arrive(member, kExitCellX, kExitCellY));
+    EXPECT_EQ(Map().map_id(), kDest);
+    EXPECT_TRUE(At(member, kEdge, kExitCellX, kExitCellY)) << "no exit moved the member";
+}
+
+// Hooks fire leave (old map), load (the new map's chunk, at its first
+// visit), enter (new map); the party is then seen at the entry point.
+TEST_F(MapArrivalTest, AMoveFiresLeaveThenLoadThenEnter) {
+    Character* member = Member(3, 3);
+    ClearHooks();
+    ASSERT_TRUE(Map().MovePartyToMap(*member, kDest, 3));
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"leave EDGE", "load DEST", "enter DEST"}));
+    EXPECT_TRUE(At(member, kDest, 4, 4));
+}
+
+// Every selected member must be close to the one at the exit; one five
+// steps away stops the party, with the message, and nothing changes.
+TEST_F(MapArrivalTest, ASelectedMemberFiveStepsAwayStopsThePartyAtTheExit) {
+    Character* leader = Member(7, 2);
+    Character* straggler = Member(2, 2);
+    ClearHooks();
+    EXPECT_TRUE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kRegroupFirstMessage}));
+    EXPECT_EQ(Map().map_id(), kEdge);
+    EXPECT_TRUE(At(leader, kEdge, 7, 2));
+    EXPECT_TRUE(At(straggler, kEdge, 2, 2));
+    EXPECT_EQ(Map().VisitedRecord(2), nullptr) << "DEST was not visited";
+    EXPECT_TRUE(Hooks().empty());
+
+    // Four steps away it follows, beside the leader at the entry point.
+    Arrive(straggler, 3, 2);
+    EXPECT_FALSE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Map().map_id(), kDest);
+    EXPECT_TRUE(At(leader, kDest, 1, 1));
+    const Position& p = straggler->position();
+    EXPECT_EQ(p.map, kDest);
+    EXPECT_LE(std::abs(p.x - 1), 1);
+    EXPECT_LE(std::abs(p.y - 1), 1);
+    EXPECT_FALSE(p.x == 1 && p.y == 1) << "the entry cell was taken";
+}
+
+// Only the selected members are asked to be together and go along; one on
+// another map is never together with the party.
+TEST_F(MapArrivalTest, OnlyTheSelectedMembersGoAndAMemberElsewhereStopsThem) {
+    Character* leader = Member(7, 2);
+    Character* other = Member(1, 4);
+    FixedSelection leader_only(1u);
+    SetPartySelection(&leader_only);
+    Arrive(leader, 7, 2);
+    EXPECT_EQ(Map().map_id(), kDest);
+    EXPECT_TRUE(At(other, kEdge, 1, 4)) << "not selected, left behind";
+
+    // Back on EDGE with both selected: the other member is on DEST.
+    FixedSelection both(3u);
+    SetPartySelection(&both);
+    Map().LoadMap(kEdge, false);
+    leader->BeamToMap(0, 6, 2);
+    other->BeamToMap(kDest, 1, 1);
+    EXPECT_TRUE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Messages().back(), kRegroupFirstMessage);
+    EXPECT_EQ(Map().map_id(), kEdge);
+}
+
+// A character outside the party that crosses an exit goes alone: the
+// current map is left as it is (no hooks, no new load, the view where it
+// was), and the character is on the other map's entry point, on no cell
+// here.
+TEST_F(MapArrivalTest, ANonPartyCharacterLeavesAloneAndTheCurrentMapStaysAsItWas) {
+    Character* member = Member(3, 3);
+    Character* walker = Standing(1, 1);
+    world_fakes::FakeWorldObject* missile =
+        static_cast<world_fakes::FakeWorldObject*>(world_fakes::NewFake(L(), Items(), world_fakes::FakeList::kMissiles));
+    world_fakes::AddToItems(Items(), missile);
+    screen_.centres.clear();
+    ClearHooks();
+    EXPECT_FALSE(Arrive(walker, kExitCellX, kExitCellY));
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 2 2 0", "load DEST"}));
+    EXPECT_EQ(Map().map_id(), kEdge);
+    EXPECT_TRUE(At(walker, kDest, kDestEntries[1][0], kDestEntries[1][1]));
+    EXPECT_EQ(Map().Cell(kExitCellX, kExitCellY).OccupantCount(), 0);
+    EXPECT_EQ(Items().Missiles().Count(), 1) << "no load deleted the missiles";
+    EXPECT_TRUE(screen_.centres.empty());
+    EXPECT_TRUE(At(member, kEdge, 3, 3));
+    ASSERT_NE(Map().VisitedRecord(2), nullptr) << "DEST had its first visit";
+
+    // The party follows later and finds it there.
+    Map().MovePartyToMap(*member, kDest, 0);
+    EXPECT_EQ(Map().Cell(kDestEntries[1][0], kDestEntries[1][1]).occupants(), (std::vector<Entity*>{walker}));
+}
+
+// Entering a map puts its characters and its lying objects on their cells
+// and activates the characters; leaving deactivates them and frees the
+// cells. Deleting a character or an object takes it off its cell.
+TEST_F(MapArrivalTest, EnteringAndLeavingAMapFillsAndEmptiesItsCells) {
+    Character* here = Standing(5, 1);
+    auto* away = new Character(L(), Items());
+    Items().AddNPC(away);
+    away->BeamToMap(kDest, 2, 2);
+    WriteObjects({world_records::Template(kLastWeaponClass + 1, "bone")});
+    auto* lying = new Object(L(), Items(), 0);
+    lying->position() = Position(kEdge, 6, 1);
+    auto* carried = new Object(L(), Items(), 0);
+    here->AddToInventory(carried, -1, false);
+
+    Map().LoadMap(0, false);
+    Map().LoadMap(kEdge, false);
+    EXPECT_EQ(Map().Cell(5, 1).occupants(), (std::vector<Entity*>{here}));
+    EXPECT_TRUE(here->IsActive());
+    EXPECT_FALSE(away->IsActive());
+    EXPECT_EQ(Map().Cell(6, 1).objects(), (std::vector<Entity*>{lying}));
+    EXPECT_EQ(Map().Cell(5, 1).ObjectCount(), 0) << "what is carried lies on no cell";
+
+    Map().LoadMap(kDest, false);
+    EXPECT_FALSE(here->IsActive());
+    EXPECT_TRUE(away->IsActive());
+    EXPECT_EQ(Map().Cell(2, 2).occupants(), (std::vector<Entity*>{away}));
+    Map().LoadMap(kEdge, false);
+    Items().Delete(here);
+    Items().Delete(lying);
+    EXPECT_EQ(Map().Cell(5, 1).OccupantCount(), 0);
+    EXPECT_EQ(Map().Cell(6, 1).ObjectCount(), 0);
+}
+
+// Beaming onto a taken cell takes the first free neighbour row by row,
+// passing over exits; with every neighbour taken the cell stays.
+TEST_F(MapArrivalTest, BeamingOntoATakenCellLooksAroundIt) {
+    Standing(4, 4);
+    Character* second = Standing(4, 4);
+    EXPECT_TRUE(At(second, kEdge, 3, 3)) << "the first neighbour, row y - 1 from x - 1";
+    Map().SetTileExit(2, 1, true);
+    Standing(3, 2);
+    Character* by_exit = Standing(3, 2);
+    EXPECT_TRUE(At(by_exit, kEdge, 3, 1)) << "(2, 1) is an exit";
+
+    for (int32_t y = 3; y <= 5; ++y)
+        for (int32_t x = 5; x <= 7; ++x)
+            if (!(x == 6 && y == 4)) Standing(x, y);
+    Standing(6, 4);
+    Character* crowded = Standing(6, 4);
+    EXPECT_TRUE(At(crowded, kEdge, 6, 4));
+    EXPECT_EQ(Map().Cell(6, 4).OccupantCount(), 2);
+}
+
+// An entry id the map lacks takes the first entry point; the view is
+// centred there on the current map only.
+TEST_F(MapArrivalTest, PlacingAtAnEntryPointTheMapLacksTakesTheFirst) {
+    Character* member = Member(1, 1);
+    screen_.centres.clear();
+    Map().PlaceAtEntryPoint(member, 9, 0);
+    EXPECT_TRUE(At(member, kEdge, 3, 3));
+    EXPECT_EQ(screen_.centres, (std::vector<std::pair<int32_t, int32_t>>{{3, 3}}));
+    Map().PlaceAtEntryPoint(member, -1, kDest);
+    EXPECT_TRUE(At(member, kDest, 3, 3));
+    EXPECT_EQ(screen_.centres.size(), 1u);
+    EXPECT_EQ(Map().Cell(3, 3).OccupantCount(), 0);
+}
+
+TEST_F(MapArrivalTest, CellSettersRefuseCellsOffTheMapAndRecomputeSight) {
+    for (const auto& cell : {std::pair{-1, 0}, std::pair{8, 0}, std::pair{0, 6}, std::pair{0, -1}}) {
+        EXPECT_FALSE(Map().SetTileBlockedFlags(cell.first, cell.second, kTileBlocked));
+        EXPECT_FALSE(Map().SetTileOpaqueFlags(cell.first, cell.second, kTileOpaque));
+        EXPECT_FALSE(Map().SetTileMissileBarrier(cell.first, cell.second, true));
+        EXPECT_FALSE(Map().SetTileExit(cell.first, cell.second, true));
+        EXPECT_FALSE(Map().SetFringe(cell.first, cell.second, 0, 0));
+    }
+    // A wall on the x-edge of (5, 2) stops the step from (4, 2) only.
+    ASSERT_TRUE(Map().SetTileBlockedFlags(5, 2, kTileMoveWallX | kTileOpaque));
+    EXPECT_EQ(Map().Cell(5, 2).flags & kTileOpaque, 0u) << "only the movement flags";
+    EXPECT_EQ(Map().IsBlockedFor(nullptr, 4, 2, 5, 2), 1);
+    EXPECT_EQ(Map().IsBlockedFor(nullptr, 5, 1, 5, 2), 0);
+    ASSERT_TRUE(Map().SetTileOpaqueFlags(5, 3, kTileOpaque | kTileBlocked));
+    EXPECT_NE(Map().Sight().Word(5, 3) & kLosOpaque, 0u);
+    EXPECT_EQ(Map().Cell(5, 3).flags & kTileBlocked, 0u);
+
+    // The seen mark of a neighbour goes with a recomputation, which the exit
+    // setter does not make.
+    const auto seen = [this] { return (Map().Sight().Word(1, 1) & kLosSeen) != 0; };
+    Map().Sight().Column(1)[1] |= kLosSeen;
+    ASSERT_TRUE(Map().SetTileExit(1, 2, true));
+    EXPECT_NE(Map().Cell(1, 2).flags & kTileExit, 0u);
+    EXPECT_TRUE(seen());
+    ASSERT_TRUE(Map().SetTileMissileBarrier(1, 2, true));
+    EXPECT_NE(Map().Cell(1, 2).flags & kTileMissileBarrier, 0u);
+    EXPECT_FALSE(seen());
+}
+
+// A fringe new to the map is referenced through the map's usage while the
+// map is current; slots and sprites that do not exist are refused.
+TEST_F(MapArrivalTest, AFringeSetByAScriptIsHeldWhileTheMapIsCurrent) {
+    WriteSprites("fringes.tpk", 4);
+    ASSERT_TRUE(Map().SetFringe(2, 3, 5, 3));
+    EXPECT_EQ(Map().Cell(2, 3).fringe[5], 3);
+    EXPECT_EQ(FringeSprites().GetRefCount(3), 1);
+    ASSERT_TRUE(Map().SetFringe(1, 3, 0, 3));
+    EXPECT_EQ(FringeSprites().GetRefCount(3), 1) << "one reference for the map";
+    EXPECT_NE(FringeSprites().Get(3), nullptr);
+    EXPECT_FALSE(Map().SetFringe(2, 3, 8, 1));
+    EXPECT_FALSE(Map().SetFringe(2, 3, -1, 1));
+    EXPECT_FALSE(Map().SetFringe(2, 3, 1, 4)) << "the archive has 4 items";
+    EXPECT_FALSE(Map().SetFringe(2, 3, 1, 70000));
+    EXPECT_EQ(Map().Cell(2, 3).fringe[1], 0);
+    ASSERT_TRUE(Map().SetFringe(2, 3, 5, kNoFringe));
+    EXPECT_EQ(Map().Cell(2, 3).fringe[5], kNoFringe);
+    Map().LoadMap(kDest, false);
+    EXPECT_EQ(FringeSprites().GetRefCount(3), 0);
+}
+
+TEST_F(MapArrivalTest, APlacedLightIsFoundOnItsCell) {
+    ASSERT_NE(Map().FindLightsource(6, 4), nullptr);
+    EXPECT_EQ(Map().FindLightsource(6, 4), &Map().placed_lights()[0].light);
+    EXPECT_EQ(Map().FindLightsource(4, 6), nullptr);
+}
+
+}  // namespace
