@@ -1,19 +1,15 @@
 #include "t2wdgts/cmds.h"
 
-#include <new>
 #include <utility>
 
 #include "world/entity.h"
 #include "world/isosprit.h"
 #include "world/scenaric.h"
 #include "world/sprmngr.h"
-#include "support/slicer.h"
 #include "widgets/mousecur.h"
 #include "world/worldobj.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/t2wdgts/cmds";
 
 // Rows: the pointer modes; columns: what lies under the mouse.
 constexpr int32_t kDefaultActionTable[kCommandModeCount][kHoverColumnCount] = {
@@ -201,11 +197,7 @@ int32_t Commands::Append(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
         else
             queued.object_words &= ~bit;  // none named: nothing to outlive
     }
-    try {
-        queue_.push_back(std::move(queued));
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    queue_.push_back(std::move(queued));
     return Count() - 1;
 }
 

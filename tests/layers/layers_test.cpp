@@ -3,6 +3,7 @@
 // includes that a header-only use would slip past them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -82,6 +83,48 @@ TEST(LayerTest, NoSourceIncludesAHigherLayer) {
         ++checked;
     }
     EXPECT_GT(checked, 50);
+}
+
+// The core's folders stand in floors, lowest first. Some includes still run
+// up a floor; how many each pair of folders has may shrink but not grow.
+// When one goes, lower its number here (tools/layout/draw_layout.py lists
+// them); a new one is a seam to make, not a number to raise.
+const std::vector<std::string> kCoreFloors = {"host", "world", "sound", "map", "items", "chars", "game"};
+const std::map<std::pair<std::string, std::string>, int> kUpwardIncludesLeft = {
+    {{"host", "world"}, 2}, {{"host", "items"}, 1}, {{"host", "game"}, 1},  {{"world", "game"}, 3},
+    {{"map", "items"}, 2},  {{"map", "chars"}, 4},  {{"map", "game"}, 4},   {{"items", "chars"}, 4},
+    {{"items", "game"}, 5}, {{"chars", "game"}, 15}};
+
+int CoreFloorOf(const fs::path& relative) {
+    const auto found = std::find(kCoreFloors.begin(), kCoreFloors.end(), relative.begin()->string());
+    return found == kCoreFloors.end() ? -1 : static_cast<int>(found - kCoreFloors.begin());
+}
+
+TEST(LayerTest, IncludesUpTheCoresFloorsDoNotGrow) {
+    const fs::path src = fs::path(TAMREL_SOURCE_DIR) / "src";
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> upward;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const fs::path ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const fs::path relative = fs::relative(entry.path(), src);
+        const int floor = CoreFloorOf(relative);
+        if (floor < 0) continue;
+        for (const std::string& header : ProjectIncludes(entry.path())) {
+            const int to = CoreFloorOf(header);
+            if (to > floor)
+                upward[{kCoreFloors[static_cast<size_t>(floor)], kCoreFloors[static_cast<size_t>(to)]}].push_back(
+                    relative.string() + " includes " + header);
+        }
+    }
+    for (const auto& [folders, includes] : upward) {
+        const auto left = kUpwardIncludesLeft.find(folders);
+        const int allowed = left == kUpwardIncludesLeft.end() ? 0 : left->second;
+        std::string listed;
+        for (const std::string& include : includes) listed += "\n  " + include;
+        EXPECT_LE(static_cast<int>(includes.size()), allowed)
+            << folders.first << "/ includes from " << folders.second << "/, a higher floor:" << listed;
+    }
+    EXPECT_TRUE(upward.count({"chars", "game"})) << "the folders were not read";
 }
 
 }  // namespace
