@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
 #include "chars/char.h"
@@ -160,7 +161,6 @@ public:
         game_ = world_fakes::StartGame();
         SetCurrentGame(game_.get());
         MapView::InitGraphics();
-        SetCellWorld(&world_);
         game_->Map()->LoadMap(FourCharacterId("BNCH"), false);
         // A blank player character, which the game owns.
         auto* lookout = new Character(game_->ScriptState(), *game_->Items());
@@ -187,7 +187,6 @@ public:
             cell.RemoveOccupant(figure.first.get());
         }
         figures_.clear();
-        SetCellWorld(nullptr);
         MapView::ShutdownGraphics();
         SetCurrentGame(nullptr);
         game_.reset();
@@ -245,6 +244,7 @@ private:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     CrowdWorld world_;
+    HostScope host_{HostWith(&Host::cell_world, &world_)};
     std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
     int32_t sprites_ = 0;
 };

@@ -5,9 +5,11 @@
 #include <lua5.4/lua.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "game/game.h"
 #include "harness/memstream.h"
 #include "harness/savebytes.h"
@@ -27,7 +29,7 @@ protected:
         InstallTextChunks();
         InstallFakeMakers();
         // As start-up does: games get the script API.
-        SetScriptApiInstaller(RegisterLuaExtensions);
+        host_.emplace(HostWith(&Host::install_script_api, RegisterLuaExtensions));
         TickLog().clear();
         DeletionLog().clear();
         EventLog().clear();
@@ -39,7 +41,7 @@ protected:
         current_.reset();
         RemoveFakeMakers();
         SetScriptChunkSource(nullptr);
-        SetScriptApiInstaller(nullptr);
+        host_.reset();
     }
 
     static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(); }
@@ -94,6 +96,7 @@ protected:
 
     std::unique_ptr<Game> game_;
     std::unique_ptr<CurrentGameScope> current_;
+    std::optional<HostScope> host_;
 };
 
 // Saves `object` into memory and answers the bytes.

@@ -6,6 +6,7 @@
 
 #include "world/calendar.h"
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
 #include "chars/party.h"
@@ -24,15 +25,12 @@
 namespace {
 
 Game* current_game = nullptr;
-ScriptApiInstaller script_api_installer = nullptr;
 
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
 constexpr int32_t kStartChunk = 0;
 
 }  // namespace
-
-void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
 
 Game* CurrentGame() { return current_game; }
 void SetCurrentGame(Game* game) { current_game = game; }
@@ -42,7 +40,7 @@ CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
 Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
-    if (script_api_installer) script_api_installer(script_state_);
+    if (const ScriptApiInstaller install = TheHost().install_script_api) install(script_state_);
 }
 
 Game::~Game() {

@@ -19,16 +19,12 @@ class StopWatches;
 class WorldMap;
 struct SoundListener;
 
-// Registers the script API in a new game's state. The API families sit above
-// the game core, so start-up installs them here; a game made without an
-// installer gives its scripts only the base library.
-using ScriptApiInstaller = void (*)(lua_State* L);
-void SetScriptApiInstaller(ScriptApiInstaller installer);
-
 class Game : public Persistent {
 public:
     // Makes the game's console (playrmsg.h), then opens the script state with
-    // the base library and the installed API.
+    // the base library and the host's script API. The API families sit above
+    // the game core; a game made without an installer gives its scripts only
+    // the base library.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -63,7 +59,7 @@ public:
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
-    // Null when the game was made without a queue maker (SetCommandQueueMaker).
+    // Null when the game was made without a queue maker in the host.
     CommandQueue* Commands() const { return commands_.get(); }
     // The message log; null when no console maker is installed.
     GameConsole* Console() const { return console_.get(); }

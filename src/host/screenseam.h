@@ -1,7 +1,7 @@
 // What the world asks of the in-game screen. The screen's widgets (the map
 // view first of all) sit above the game core, so the core reaches them only
-// through this interface, which the screen implements and installs while it
-// runs; tests install recording fakes. Without one installed the world runs
+// through this interface, which the screen implements and installs in the
+// host (host.h) while it runs; tests install recording fakes. Without one installed the world runs
 // without a picture.
 #pragma once
 
@@ -46,6 +46,5 @@ public:
     virtual void LoadConsoleAndSlots(LoadStream& /*stream*/) {}
 };
 
-// The screen now running; null when none.
+// The host's screen: the one now running; null when none.
 GameScreen* CurrentGameScreen();
-void SetGameScreen(GameScreen* screen);

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "host/host.h"
 #include "world/calendar.h"
 #include "sound/sndsched.h"
 #include "sound_fakes.h"
@@ -213,8 +214,8 @@ TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_-
 TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
     queue_log = QueueLog{};
     world_fakes::InstallTextChunks();
-    SetCommandQueueMaker(MakeRecordingQueue);
     {
+        HostScope queue_host(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         Game game;
         EXPECT_EQ(game.Commands(), nullptr);
         game.Init();
@@ -225,7 +226,6 @@ TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorl
         EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
     }
     EXPECT_TRUE(queue_log.items_there_when_deleted);
-    SetCommandQueueMaker(nullptr);
     SetScriptChunkSource(nullptr);
     GameTimer::ResetCounters();
 }

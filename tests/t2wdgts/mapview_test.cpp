@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "world/calendar.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
@@ -88,7 +90,7 @@ protected:
         WriteMaps(ViewMap());
         world_fakes::GameTest::SetUp();
         MapView::InitGraphics();
-        SetCellWorld(&world_);
+        cells_host_.emplace(HostWith<CellWorld*>(&Host::cell_world, &world_));
         gui_mouse_x = MouseX;
         gui_mouse_y = MouseY;
         mouse_x = mouse_y = -1000;
@@ -100,8 +102,7 @@ protected:
         dialog_.RemoveWidget(view_.get());
         view_.reset();
         SetViewTraitsSource(nullptr);
-        SetCellWorld(nullptr);
-        SetGameScreen(nullptr);
+        cells_host_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
         ClearAllSpriteManagers();
@@ -160,6 +161,7 @@ protected:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     LitWorld world_;
+    std::optional<HostScope> cells_host_;
 };
 
 // Within what the colour depth and the multiply blender can tell apart: 16-bit
@@ -539,7 +541,8 @@ private:
 
 TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     ViewScreen screen(view_.get());
-    SetGameScreen(&screen);
+    std::optional<HostScope> showing;
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &screen));
     game_->SetMap(kView);
     EXPECT_EQ(view_->centre_x(), 8) << "centred on the first entry point";
     Map().Explore(8, 8, 3);
@@ -552,13 +555,14 @@ TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     MapView other_view(*other);
     other_view.SetGeometry(0, 0, 640, 480);
     ViewScreen other_screen(&other_view);
-    SetGameScreen(&other_screen);
+    showing.reset();
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &other_screen));
     ASSERT_TRUE(harness::LoadThroughFile(*other, saved));
     EXPECT_EQ(other->Map()->map_id(), kView);
     EXPECT_NE(other->Map()->Sight().Word(8, 9) & kLosExplored, 0u);
     EXPECT_EQ(other_view.centre_x(), 8);
     EXPECT_EQ(harness::SaveThroughFile(*other), saved);
-    SetGameScreen(nullptr);
+    showing.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MapViewTest, ::testing::Values(16, 32),
