@@ -14,17 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "support/modal.h"
+
 class Entity;
 class Object;
-
-// What closed a modal dialog: the button, or Escape (cancel).
-enum ModalResult : int32_t {
-    kModalOther = -1,
-    kModalOk = 0,
-    kModalCancel = 1,
-    kModalYes = 2,
-    kModalNo = 3,
-};
 
 class GameDialogs {
 public:
