@@ -156,9 +156,8 @@ public:
         InitLightTables();
         FileManager::InitWithBase(nullptr, TheData().dir().c_str());
         if (!WriteBytesToFile(TheData().dir() + "maps.tpk", harness::MapsArchive({{"BNCH", map}}))) std::abort();
-        world_fakes::InstallFakeMakers();
         world_fakes::InstallTextChunks();
-        game_ = world_fakes::StartGame();
+        game_ = world_fakes::StartGame(world_fakes::FakeMakers());
         SetCurrentGame(game_.get());
         MapView::InitGraphics();
         game_->Map()->LoadMap(FourCharacterId("BNCH"), false);
@@ -193,7 +192,6 @@ public:
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         FileManager::Shutdown();
-        world_fakes::RemoveFakeMakers();
     }
 
     void Draw() { view_->Draw(0); }

@@ -22,12 +22,12 @@
 
 namespace world_fakes {
 
-// A started game that is the current one, with the fake makers.
+// A started game that is the current one, whose saved members load as the
+// stand-ins.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallTextChunks();
-        InstallFakeMakers();
         // As start-up does: games get the script API.
         host_.emplace(HostWith(&Host::install_script_api, RegisterLuaExtensions));
         TickLog().clear();
@@ -39,12 +39,12 @@ protected:
     void TearDown() override {
         game_.reset();
         current_.reset();
-        RemoveFakeMakers();
         SetScriptChunkSource(nullptr);
         host_.reset();
     }
 
-    static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(); }
+    // A game whose saved members load as the stand-ins.
+    static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(FakeMakers()); }
 
     // A stand-in of `list` with `value`, given to this game's manager.
     FakeState* Make(FakeList list, int32_t value = 0, uint32_t flags = 0) {

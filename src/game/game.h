@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/worldmakers.h"
 #include "support/persistent.h"
 
 struct lua_State;
@@ -24,8 +25,8 @@ public:
     // Makes the game's console (playrmsg.h), then opens the script state with
     // the base library and the host's script API. The API families sit above
     // the game core; a game made without an installer gives its scripts only
-    // the base library.
-    Game();
+    // the base library. The item manager makes loaded members with `makers`.
+    explicit Game(const WorldMakers& makers = WorldMakers{});
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -82,6 +83,7 @@ private:
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<WorldMap> world_map_;
+    WorldMakers makers_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;

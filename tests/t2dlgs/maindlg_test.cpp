@@ -493,7 +493,7 @@ TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
     // Loaded into a new console, the lines come back with their colours.
     screen_->CloseScreen();
     screen_.reset();
-    std::unique_ptr<Game> other = world_fakes::StartGame();
+    std::unique_ptr<Game> other = StartGame();
     {
         CurrentGameScope scope(other.get());
         MainDialog other_screen(*other);

@@ -550,7 +550,7 @@ TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     const std::vector<uint8_t> saved = harness::SaveThroughFile(*game_, &ok);
     ASSERT_TRUE(ok);
 
-    auto other = world_fakes::StartGame();
+    auto other = StartGame();
     CurrentGameScope current(other.get());
     MapView other_view(*other);
     other_view.SetGeometry(0, 0, 640, 480);

@@ -84,7 +84,7 @@ TEST_F(PlayerMessageTest, WithoutAGameOrConsoleNothingIsShown) {
         ShowSpeech(nullptr, nullptr, "%s", "lost too");
     }
     HostScope no_console(HostWith(&Host::make_console, nullptr));
-    auto without_console = world_fakes::StartGame();
+    auto without_console = StartGame();
     EXPECT_EQ(without_console->Console(), nullptr);
     CurrentGameScope other(without_console.get());
     ShowPlayerMessage("%s", "nowhere");
