@@ -33,7 +33,7 @@ protected:
         TickLog().clear();
         DeletionLog().clear();
         EventLog().clear();
-        game_ = StartGame();
+        game_ = world_fakes::StartGame(FakeMakers(), Spawner());
         current_ = std::make_unique<CurrentGameScope>(game_.get());
     }
     void TearDown() override {
@@ -42,6 +42,10 @@ protected:
         SetScriptChunkSource(nullptr);
         host_.reset();
     }
+
+    // What the maps of the fixture's game make on their first visit; null:
+    // what their records say.
+    virtual MapSpawner* Spawner() { return nullptr; }
 
     // A game whose saved members load as the stand-ins.
     static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(FakeMakers()); }

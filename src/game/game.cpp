@@ -38,8 +38,8 @@ void SetCurrentGame(Game* game) { current_game = game; }
 CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
 CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
-Game::Game(const WorldMakers& makers)
-    : console_(MakeGameConsole()), script_state_(OpenScriptState()), makers_(makers) {
+Game::Game(const WorldMakers& makers, MapSpawner* spawner)
+    : console_(MakeGameConsole()), script_state_(OpenScriptState()), makers_(makers), spawner_(spawner) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
     if (const ScriptApiInstaller install = TheHost().install_script_api) install(script_state_);
 }
@@ -68,7 +68,7 @@ void Game::Init() {
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
     stop_watches_ = std::make_unique<StopWatches>();
-    world_map_ = std::make_unique<WorldMap>(*this);
+    world_map_ = std::make_unique<WorldMap>(*this, spawner_);
     item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();

@@ -15,6 +15,7 @@ class CommandQueue;
 class GameConsole;
 class ItemManager;
 class LuaScriptManager;
+class MapSpawner;
 class SoundList;
 class StopWatches;
 class WorldMap;
@@ -25,8 +26,9 @@ public:
     // Makes the game's console (playrmsg.h), then opens the script state with
     // the base library and the host's script API. The API families sit above
     // the game core; a game made without an installer gives its scripts only
-    // the base library. The item manager makes loaded members with `makers`.
-    explicit Game(const WorldMakers& makers = WorldMakers{});
+    // the base library. The item manager makes loaded members with `makers`;
+    // a spawner, when given, makes what the maps' first visits place.
+    explicit Game(const WorldMakers& makers = WorldMakers{}, MapSpawner* spawner = nullptr);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -84,6 +86,7 @@ private:
     lua_State* script_state_ = nullptr;
     std::unique_ptr<WorldMap> world_map_;
     WorldMakers makers_;
+    MapSpawner* spawner_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;

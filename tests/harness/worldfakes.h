@@ -289,8 +289,8 @@ inline void InstallTextChunks() {
 }
 
 // A new game, built while it is the current one; it is not current after.
-inline std::unique_ptr<Game> StartGame(const WorldMakers& makers = WorldMakers{}) {
-    auto game = std::make_unique<Game>(makers);
+inline std::unique_ptr<Game> StartGame(const WorldMakers& makers = WorldMakers{}, MapSpawner* spawner = nullptr) {
+    auto game = std::make_unique<Game>(makers, spawner);
     CurrentGameScope current(game.get());
     game->Init();
     return game;
