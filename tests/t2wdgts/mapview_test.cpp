@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -94,14 +95,18 @@ protected:
         gui_mouse_x = MouseX;
         gui_mouse_y = MouseY;
         mouse_x = mouse_y = -1000;
-        view_ = std::make_unique<MapView>(*game_);
+        UseView(ViewTraitsOf);
+    }
+    // The fixture's view, reading the characters' traits from `traits_of`.
+    void UseView(ViewTraitsSource traits_of) {
+        if (view_) dialog_.RemoveWidget(view_.get());
+        view_ = std::make_unique<MapView>(*game_, std::move(traits_of));
         view_->SetGeometry(0, 0, 640, 480);
         ASSERT_TRUE(dialog_.AddWidget(view_.get()));
     }
     void TearDown() override {
         dialog_.RemoveWidget(view_.get());
         view_.reset();
-        SetViewTraitsSource(nullptr);
         cells_host_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
@@ -360,7 +365,7 @@ TEST_P(MapViewTest, ThePartysRedLightRaisesTheCharacterLightOnly) {
     traits.x = traits.y = 8;
     traits.sight_radius = 4;
     traits.red_light_level = 128;
-    SetViewTraitsSource([traits](const Character*) { return traits; });
+    UseView([traits](const Character*) { return traits; });
     view_->CenterOn(8, 8, true, true);
     Draw();
     const LightCorner& corner = Map().Lights().Corner(8, 8);
