@@ -1,7 +1,7 @@
 // Everything the game core reaches above itself, in one place: the in-game
 // screen, the dialogs, the party's selection, the world around the cells,
-// the makers of a game's console and command queue, the script API that a
-// game's state gets, and where script errors are shown.
+// the makers of a game's console, command queue and window, the script API
+// that a game's state gets, and where script errors are shown.
 //
 // The things behind these pointers are widgets, screens and program
 // start-up, all above the core (or, for the party and the cell world, in a
@@ -9,20 +9,20 @@
 // Start-up installs the real host through a HostScope, the in-game screen
 // adds itself the same way while it is open, and tests install their fakes
 // the same way. A seam left null means "none": no picture, every question
-// cancelled, every member selected, no console, no queue, only the base
-// script library, script errors on standard error only.
+// cancelled, every member selected, no console, no queue, no window, only
+// the base script library, script errors on standard error only.
 #pragma once
 
 #include <memory>
 
 #include "host/cmdqueue.h"
+#include "host/screenseam.h"
 #include "script/luastate.h"
 
 struct lua_State;
 class CellWorld;
 class GameConsole;
 class GameDialogs;
-class GameScreen;
 class PartySelection;
 
 // Makes the console of a new game.
@@ -37,6 +37,7 @@ struct Host {
     CellWorld* cell_world = nullptr;
     ConsoleMaker make_console = nullptr;
     CommandQueueMaker make_command_queue = nullptr;
+    InGameScreenMaker make_in_game_screen = nullptr;
     ScriptApiInstaller install_script_api = nullptr;
     ScriptErrorShower show_script_error = nullptr;
 };

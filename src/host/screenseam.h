@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+class Game;
 class SaveStream;
 class LoadStream;
 
@@ -48,3 +50,18 @@ public:
 
 // The host's screen: the one now running; null when none.
 GameScreen* CurrentGameScreen();
+
+// The window of a running game, as starting and ending a game see it. The
+// in-game screen implements it and start-up installs its maker in the host.
+class InGameScreen {
+public:
+    // Runs after the game has been deleted, so it must not touch the game's
+    // widgets (the map view, the console, the command queue and the rest).
+    virtual ~InGameScreen() = default;
+    // Closes the screen's dialog and lets go of the game's widgets; the game
+    // is deleted next.
+    virtual void CloseScreen() = 0;
+};
+
+// Builds the screen of a game that has just been initialised, and opens it.
+using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);

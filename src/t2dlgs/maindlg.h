@@ -143,5 +143,5 @@ private:
 // The in-game screen now open; null between games.
 MainDialog* CurrentMainDialog();
 
-// The maker start-up installs (SetInGameScreenMaker).
+// The in-game screen; start-up's maker in the host builds it.
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game);

@@ -78,6 +78,7 @@ Host ProgramHost() {
     host.cell_world = &TheGameCellWorld();
     host.make_console = MakeConsole;
     host.make_command_queue = MakeCommands;
+    host.make_in_game_screen = MakeScreenInTown;
     host.install_script_api = RegisterLuaExtensions;
     host.show_script_error = ShowScriptError;
     return host;

@@ -49,7 +49,6 @@ protected:
     void SetUp() override {
         harness::PostedLog().clear();
         queue_host_.emplace(HostWith(&Host::make_command_queue, harness::MakeRecordingQueue));
-        SetInGameScreenMaker(nullptr);
         ScriptWorldTest::SetUp();
         // The heroes are the demonstration game's: its character classes.
         std::vector<CharacterRecord> people;

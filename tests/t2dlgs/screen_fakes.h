@@ -132,14 +132,15 @@ protected:
     void SetUp() override {
         world_fakes::InstallTextChunks();
         world_fakes::Chunks()[0] = "";
-        host_.emplace(HostWith(&Host::make_command_queue, MakeRecordingQueue));
-        SetInGameScreenMaker(MakeRecordingScreen);
+        Host host = TheHost();
+        host.make_command_queue = MakeRecordingQueue;
+        host.make_in_game_screen = MakeRecordingScreen;
+        host_.emplace(host);
         ScreenLog().clear();
         GameSerial() = 0;
     }
     void TearDown() override {
         EndCurrentGame();
-        SetInGameScreenMaker(nullptr);
         host_.reset();
         SetScriptChunkSource(nullptr);
         GameTimer::ResetCounters();
