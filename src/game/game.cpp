@@ -64,7 +64,7 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
-    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_ = std::make_unique<SoundList>(TheHost().sound_voices);
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
     stop_watches_ = std::make_unique<StopWatches>();

@@ -1,7 +1,8 @@
 // Everything the game core reaches above itself, in one place: the in-game
 // screen, the dialogs, the party's selection, the world around the cells,
 // the makers of a game's console, command queue and window, the script API
-// that a game's state gets, and where script errors are shown.
+// that a game's state gets, where script errors are shown, and the voices
+// its sounds play on.
 //
 // The things behind these pointers are widgets, screens and program
 // start-up, all above the core (or, for the party and the cell world, in a
@@ -24,6 +25,7 @@ class CellWorld;
 class GameConsole;
 class GameDialogs;
 class PartySelection;
+class SoundVoices;
 
 // Makes the console of a new game.
 using ConsoleMaker = std::unique_ptr<GameConsole> (*)();
@@ -40,6 +42,9 @@ struct Host {
     InGameScreenMaker make_in_game_screen = nullptr;
     ScriptApiInstaller install_script_api = nullptr;
     ScriptErrorShower show_script_error = nullptr;
+    // The voices new games' sounds play on; null is quiet mode, in which
+    // sounds are scheduled but nothing plays.
+    SoundVoices* sound_voices = nullptr;
 };
 
 // The host installed now; every seam null when none is.

@@ -63,6 +63,8 @@ RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
 LibraryVoices library_voices;
+// Whether a sound card answered; games play on the library's voices only then.
+bool sound_audible = false;
 
 std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
 
@@ -81,6 +83,7 @@ Host ProgramHost() {
     host.make_in_game_screen = MakeScreenInTown;
     host.install_script_api = RegisterLuaExtensions;
     host.show_script_error = ShowScriptError;
+    host.sound_voices = sound_audible ? &library_voices : nullptr;
     return host;
 }
 
@@ -120,7 +123,7 @@ void InstallSound() {
         Fatal("Could not initialize sound: %s\n", allegro_error);
     // Without a sound card the library settles on its silent driver; the
     // game then runs exactly as in quiet mode.
-    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+    sound_audible = IsAudibleDigitalDriver(digi_driver);
 }
 
 void StartSoundAndMusic() {
@@ -390,7 +393,6 @@ void ShutdownGame() {
     ShutdownDirtyRects();
     FileManager::Shutdown();
     SoundManager::Shutdown();
-    InstallSoundVoices(nullptr);
     MapView::ShutdownGraphics();
     CharSlot::FreeImages();
     ItemSlot::SetCountFont(nullptr);

@@ -157,7 +157,7 @@ TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
 TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     sound_fakes::SfxArchive archive(sound_fakes::ToneEntries(1));
     sound_fakes::FakeVoices voices;
-    InstallSoundVoices(&voices);
+    HostScope with_voices(HostWith<SoundVoices*>(&Host::sound_voices, &voices));
     const int32_t enabled = Options::sound_enabled, volume = Options::sound_volume;
     Options::sound_enabled = 1;
     Options::sound_volume = 99;
@@ -177,7 +177,6 @@ TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     EXPECT_FALSE(StartGame()->Sounds()->enabled());
     Options::sound_enabled = enabled;
     Options::sound_volume = volume;
-    InstallSoundVoices(nullptr);
 }
 
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
