@@ -6,6 +6,7 @@
 
 #include "world/calendar.h"
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
 #include "chars/party.h"
@@ -24,7 +25,6 @@
 namespace {
 
 Game* current_game = nullptr;
-ScriptApiInstaller script_api_installer = nullptr;
 
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
@@ -32,17 +32,16 @@ constexpr int32_t kStartChunk = 0;
 
 }  // namespace
 
-void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
-
 Game* CurrentGame() { return current_game; }
 void SetCurrentGame(Game* game) { current_game = game; }
 
 CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
 CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
-Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
+Game::Game(const WorldMakers& makers, MapSpawner* spawner)
+    : console_(MakeGameConsole()), script_state_(OpenScriptState()), makers_(makers), spawner_(spawner) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
-    if (script_api_installer) script_api_installer(script_state_);
+    if (const ScriptApiInstaller install = TheHost().install_script_api) install(script_state_);
 }
 
 Game::~Game() {
@@ -65,12 +64,12 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
-    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_ = std::make_unique<SoundList>(TheHost().sound_voices);
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
     stop_watches_ = std::make_unique<StopWatches>();
-    world_map_ = std::make_unique<WorldMap>(*this);
-    item_manager_ = std::make_unique<ItemManager>(script_state_);
+    world_map_ = std::make_unique<WorldMap>(*this, spawner_);
+    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);

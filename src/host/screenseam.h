@@ -1,12 +1,14 @@
 // What the world asks of the in-game screen. The screen's widgets (the map
 // view first of all) sit above the game core, so the core reaches them only
-// through this interface, which the screen implements and installs while it
-// runs; tests install recording fakes. Without one installed the world runs
+// through this interface, which the screen implements and installs in the
+// host (host.h) while it runs; tests install recording fakes. Without one installed the world runs
 // without a picture.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+class Game;
 class SaveStream;
 class LoadStream;
 
@@ -46,6 +48,20 @@ public:
     virtual void LoadConsoleAndSlots(LoadStream& /*stream*/) {}
 };
 
-// The screen now running; null when none.
+// The host's screen: the one now running; null when none.
 GameScreen* CurrentGameScreen();
-void SetGameScreen(GameScreen* screen);
+
+// The window of a running game, as starting and ending a game see it. The
+// in-game screen implements it and start-up installs its maker in the host.
+class InGameScreen {
+public:
+    // Runs after the game has been deleted, so it must not touch the game's
+    // widgets (the map view, the console, the command queue and the rest).
+    virtual ~InGameScreen() = default;
+    // Closes the screen's dialog and lets go of the game's widgets; the game
+    // is deleted next.
+    virtual void CloseScreen() = 0;
+};
+
+// Builds the screen of a game that has just been initialised, and opens it.
+using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "world/isosprit.h"
+#include "host/host.h"
 #include "map/isotile.h"
 #include "maf/sprite.h"
 #include "world/sprmngr.h"
@@ -15,7 +16,6 @@ constexpr int32_t kSunkenOpacity = 64;    // what lies below a sunken cell's bas
 constexpr int32_t kGhostOpacity = 128;    // the transparency pass
 constexpr int32_t kDragThreshold = 7;     // a larger rectangle side than this is a drag
 
-CellWorld* world = nullptr;
 CellDrawingState state;
 
 struct EllipseColours {
@@ -119,6 +119,7 @@ void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, in
                  const Entity* character, const FigureLook& look, int32_t opacity);
 
 void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
+    CellWorld* const world = GetCellWorld();
     for (Entity* object : c.cell.objects()) {
         const CellPicture picture = world->ObjectPicture(object);
         DrawSprite(picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y, c.light, opacity);
@@ -176,8 +177,7 @@ struct ClipRows {
 
 }  // namespace
 
-void SetCellWorld(CellWorld* cell_world) { world = cell_world; }
-CellWorld* GetCellWorld() { return world; }
+CellWorld* GetCellWorld() { return TheHost().cell_world; }
 
 const CellDrawingState& GetCellDrawingState() { return state; }
 
@@ -212,6 +212,7 @@ void BeginCellDrawing(int32_t press_x, int32_t press_y, int32_t mouse_x, int32_t
 void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
               uint32_t character_light, int32_t x, int32_t y) {
     CellContext c{cell, bitmap, px, py, light, character_light, x, y};
+    CellWorld* const world = GetCellWorld();
     if ((cell.flags & kTileFixtures) && world) world->FixturesOn(x, y, c.fixtures);
     int32_t contents_y = py - cell.height;
     if (cell.floor != kNoFloor) DrawSprite(FloorSprites().Get(cell.floor), bitmap, px, contents_y, light, kOpaque);
@@ -251,6 +252,7 @@ void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors
 
 void DrawCellGhost(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
                    uint32_t character_light, int32_t x, int32_t y) {
+    CellWorld* const world = GetCellWorld();
     if (!world) return;
     const int32_t contents_y = ContentsY(cell, py);
     if (!actors_hidden) {
@@ -285,6 +287,7 @@ void DrawCellGhost(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool a
 
 void DrawSelectionEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, int32_t radius,
                           const Entity* character, int32_t opacity) {
+    CellWorld* const world = GetCellWorld();
     const FigureLook look = character && world ? world->LookOf(character) : FigureLook{};
     DrawEllipse(cell, bitmap, px, py, radius, character, look, opacity);
 }

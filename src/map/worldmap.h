@@ -39,9 +39,9 @@ class Object;
 class Position;
 
 // What a map's first visit makes besides its script object: creatures,
-// objects and map fixtures. Without a spawner installed the map makes the
-// characters and objects of the world's databases itself; map fixtures are
-// made once their class is part of the program. Tests install a spawner that
+// objects and map fixtures. Without a spawner the map makes the characters
+// and objects of the world's databases itself; map fixtures are made once
+// their class is part of the program. Tests give the game a spawner that
 // records. The chance roll of creatures and objects is the map's own and is
 // made either way.
 class MapSpawner {
@@ -51,7 +51,6 @@ public:
     virtual void SpawnObject(int32_t record, uint32_t map, int32_t x, int32_t y) = 0;
     virtual void SpawnFixture(int32_t record, uint32_t map, int32_t x, int32_t y, uint32_t extra) = 0;
 };
-void SetMapSpawner(MapSpawner* spawner);
 
 // A spawn of chance c happens when c + (draw % 100 + 1) > 99: always for 99,
 // one time in a hundred for 0, never for a negative chance.
@@ -117,7 +116,8 @@ const EncounterTable* ChooseEncounterTable(const std::vector<EncounterTable>& ta
 
 class WorldMap : public TileFlagSource, public PathMap {
 public:
-    explicit WorldMap(Game& game);
+    // A spawner, when given, makes what first visits place; it outlives the map.
+    explicit WorldMap(Game& game, MapSpawner* spawner = nullptr);
     // Leaves the current map (LoadMap of 0) and drops every record.
     ~WorldMap() override;
     WorldMap(const WorldMap&) = delete;
@@ -326,6 +326,7 @@ private:
     bool MoveAlone(Character& character, uint32_t map, int32_t entry);
 
     Game& game_;
+    MapSpawner* spawner_;
     MapState map_;
     LosGrid sight_{*this};
     PathFinder paths_{*this};

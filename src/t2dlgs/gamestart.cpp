@@ -1,6 +1,7 @@
 #include "t2dlgs/gamestart.h"
 
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "dialogs/basedlgs.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-InGameScreenMaker screen_maker = nullptr;
 std::unique_ptr<Game> running_game;
 std::unique_ptr<InGameScreen> running_screen;
 
@@ -27,8 +27,6 @@ void FormParty(Game& game) {
 
 }  // namespace
 
-void SetInGameScreenMaker(InGameScreenMaker maker) { screen_maker = maker; }
-
 InGameScreen* CurrentInGameScreen() { return running_screen.get(); }
 
 void CreateGame() {
@@ -38,7 +36,8 @@ void CreateGame() {
     // Scripts that run while the game is built find it as the current one.
     SetCurrentGame(running_game.get());
     running_game->Init();
-    if (screen_maker) running_screen = screen_maker(*running_game);
+    if (const InGameScreenMaker make_screen = TheHost().make_in_game_screen)
+        running_screen = make_screen(*running_game);
     running_game->RunStartScript();
     FormParty(*running_game);
     if (CommandQueue* commands = running_game->Commands())

@@ -3,28 +3,11 @@
 // away together by End game or by the next New game.
 #pragma once
 
-#include <memory>
+#include "host/screenseam.h"
 
-class Game;
-
-// The window of a running game, as starting and ending a game see it. The
-// in-game screen implements it and start-up installs its maker.
-class InGameScreen {
-public:
-    // Runs after the game has been deleted, so it must not touch the game's
-    // widgets (the map view, the console, the command queue and the rest).
-    virtual ~InGameScreen() = default;
-    // Closes the screen's dialog and lets go of the game's widgets; the game
-    // is deleted next.
-    virtual void CloseScreen() = 0;
-};
-
-// Builds the screen of a game that has just been initialised, and opens it.
-using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);
-void SetInGameScreenMaker(InGameScreenMaker maker);
-
-// The screen of the running game; null between games, and when no maker
-// is installed (the game then runs without a window).
+// The screen of the running game, made by the host's maker; null between
+// games, and when the host has no maker (the game then runs without a
+// window).
 InGameScreen* CurrentInGameScreen();
 
 // Builds and starts a new game behind a "Loading" notice: the game, its

@@ -110,7 +110,7 @@ MainDialog::MainDialog(Game& game)
     AddCommandButtons();
     AddQuickSlots();
     ConnectCommands();
-    SetGameScreen(this);
+    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
     current_main_dialog = this;
     DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
     Open(nullptr);
@@ -355,7 +355,7 @@ void MainDialog::CloseScreen() {
     if (!open_) return;
     open_ = false;
     Close();
-    if (CurrentGameScreen() == this) SetGameScreen(nullptr);
+    as_host_screen_.reset();
     if (current_main_dialog == this) current_main_dialog = nullptr;
     if (commands_) {
         commands_->Connect(CommandSeams{});

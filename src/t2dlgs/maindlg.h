@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/host.h"
 #include "host/screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmdseams.h"
@@ -122,6 +123,8 @@ private:
 
     Game& game_;
     bool open_ = false;
+    // The screen is the host's while it is open.
+    std::unique_ptr<HostScope> as_host_screen_;
     std::unique_ptr<Widget> menu_key_;
     Commands* commands_ = nullptr;
     Console* console_ = nullptr;
@@ -140,5 +143,5 @@ private:
 // The in-game screen now open; null between games.
 MainDialog* CurrentMainDialog();
 
-// The maker start-up installs (SetInGameScreenMaker).
+// The in-game screen; start-up's maker in the host builds it.
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game);

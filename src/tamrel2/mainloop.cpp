@@ -81,7 +81,7 @@ void RunGame(GameShell& shell) {
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
         case CommandCode::kExit:
-            if (YesNo("Are you sure you want to exit ?") == kResultYes) {
+            if (YesNo("Are you sure you want to exit ?") == kModalYes) {
                 EndCurrentGame();
                 ShutdownGame();
             }
@@ -94,7 +94,7 @@ int ExecuteCommand(const Command& command) {
             break;
         }
         case CommandCode::kEndGame:
-            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kResultYes) break;
+            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) break;
             EndCurrentGame();
             return 0;
         case CommandCode::kPause:
@@ -159,7 +159,7 @@ public:
         MainMenuDialog menu(nullptr);
         return menu.Run();
     }
-    bool AskYesNo(const char* question) override { return YesNo("%s", question) == kResultYes; }
+    bool AskYesNo(const char* question) override { return YesNo("%s", question) == kModalYes; }
     FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {
         const Game* game = CurrentGame();

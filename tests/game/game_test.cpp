@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "host/host.h"
 #include "world/calendar.h"
 #include "sound/sndsched.h"
 #include "sound_fakes.h"
@@ -156,7 +157,7 @@ TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
 TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     sound_fakes::SfxArchive archive(sound_fakes::ToneEntries(1));
     sound_fakes::FakeVoices voices;
-    InstallSoundVoices(&voices);
+    HostScope with_voices(HostWith<SoundVoices*>(&Host::sound_voices, &voices));
     const int32_t enabled = Options::sound_enabled, volume = Options::sound_volume;
     Options::sound_enabled = 1;
     Options::sound_volume = 99;
@@ -176,7 +177,6 @@ TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     EXPECT_FALSE(StartGame()->Sounds()->enabled());
     Options::sound_enabled = enabled;
     Options::sound_volume = volume;
-    InstallSoundVoices(nullptr);
 }
 
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
@@ -213,8 +213,8 @@ TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_-
 TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
     queue_log = QueueLog{};
     world_fakes::InstallTextChunks();
-    SetCommandQueueMaker(MakeRecordingQueue);
     {
+        HostScope queue_host(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         Game game;
         EXPECT_EQ(game.Commands(), nullptr);
         game.Init();
@@ -225,7 +225,6 @@ TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorl
         EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
     }
     EXPECT_TRUE(queue_log.items_there_when_deleted);
-    SetCommandQueueMaker(nullptr);
     SetScriptChunkSource(nullptr);
     GameTimer::ResetCounters();
 }

@@ -6,12 +6,14 @@
 #include <lua5.4/lua.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chars/char.h"
 #include "harness/mapworld.h"
 #include "game/itemmngr.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "messages_world.h"
 #include "host/partyseam.h"
@@ -126,12 +128,11 @@ protected:
         world_fakes::Chunks()[40] = kEdgeScript;
         world_fakes::Chunks()[41] = kDestScript;
         WriteMaps(Edge());
-        SetGameScreen(&screen_);
+        screen_host_.emplace(HostWith<GameScreen*>(&Host::screen, &screen_));
         Map().LoadMap(kEdge, false);
     }
     void TearDown() override {
-        SetGameScreen(nullptr);
-        SetPartySelection(nullptr);
+        screen_host_.reset();
         MessagesWorldTest::TearDown();
     }
     void WriteMaps(const MapFile& edge) {
@@ -187,6 +188,7 @@ protected:
     }
 
     RecordingScreen screen_;
+    std::optional<HostScope> screen_host_;
 };
 
 struct EdgeCase {
@@ -308,14 +310,16 @@ TEST_F(MapArrivalTest, OnlyTheSelectedMembersGoAndAMemberElsewhereStopsThem) {
     Character* leader = Member(7, 2);
     Character* other = Member(1, 4);
     FixedSelection leader_only(1u);
-    SetPartySelection(&leader_only);
+    std::optional<HostScope> selecting;
+    selecting.emplace(HostWith<PartySelection*>(&Host::party, &leader_only));
     Arrive(leader, 7, 2);
     EXPECT_EQ(Map().map_id(), kDest);
     EXPECT_TRUE(At(other, kEdge, 1, 4)) << "not selected, left behind";
 
     // Back on EDGE with both selected: the other member is on DEST.
     FixedSelection both(3u);
-    SetPartySelection(&both);
+    selecting.reset();
+    selecting.emplace(HostWith<PartySelection*>(&Host::party, &both));
     Map().LoadMap(kEdge, false);
     leader->BeamToMap(0, 6, 2);
     other->BeamToMap(kDest, 1, 1);

@@ -16,16 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Layers from the lowest; a file may include from its own rank and below.
-enum Rank { kSupport, kMafHtml, kRuntime, kCore, kWidgets, kGameWidgets, kApi, kProgram, kUnknown };
+// The layers, each a library of src/CMakeLists.txt.
+enum Layer { kSupport, kMaf, kHtml, kRuntime, kCore, kWidgets, kGameWidgets, kApi, kProgram, kUnknown };
 
 // The layer of a path relative to src/, e.g. "maf/sprite.h" or "chars/char.h",
 // read from its folder alone.
-Rank LayerOf(const fs::path& relative) {
-    static const std::map<std::string, Rank> kFolders = {
-        {"support", kSupport}, {"maf", kMafHtml},     {"html", kMafHtml},       {"script", kRuntime},
-        {"host", kCore},       {"world", kCore},      {"sound", kCore},         {"map", kCore},
-        {"items", kCore},      {"chars", kCore},      {"game", kCore},          {"widgets", kWidgets},
+Layer LayerOf(const fs::path& relative) {
+    static const std::map<std::string, Layer> kFolders = {
+        {"support", kSupport}, {"maf", kMaf},          {"html", kHtml},         {"script", kRuntime},
+        {"host", kCore},       {"world", kCore},       {"sound", kCore},        {"map", kCore},
+        {"items", kCore},      {"chars", kCore},       {"game", kCore},         {"widgets", kWidgets},
         {"dialogs", kWidgets}, {"t2wdgts", kGameWidgets}, {"t2dlgs", kGameWidgets}, {"api", kApi},
         {"tamrel2", kProgram}};
     if (!relative.has_parent_path()) return kUnknown;
@@ -33,11 +33,27 @@ Rank LayerOf(const fs::path& relative) {
     return found == kFolders.end() ? kUnknown : found->second;
 }
 
-// maf and html are one rank but do not use each other.
+// The layers each one builds on, as it links them: not a single ladder, since
+// maf and html do not use each other, and neither do the core and the
+// widgets, which only the game's widgets join.
+const std::set<Layer>& LayersBelow(Layer layer) {
+    static const std::map<Layer, std::set<Layer>> kBelow = {
+        {kSupport, {}},
+        {kMaf, {kSupport}},
+        {kHtml, {kSupport}},
+        {kRuntime, {kSupport}},
+        {kCore, {kSupport, kMaf, kHtml, kRuntime}},
+        {kWidgets, {kSupport, kMaf, kHtml}},
+        {kGameWidgets, {kSupport, kMaf, kHtml, kRuntime, kCore, kWidgets}},
+        {kApi, {kSupport, kMaf, kHtml, kRuntime, kCore, kWidgets, kGameWidgets}},
+        {kProgram, {kSupport, kMaf, kHtml, kRuntime, kCore, kWidgets, kGameWidgets, kApi}},
+        {kUnknown, {}}};
+    return kBelow.at(layer);
+}
+
 bool MayInclude(const fs::path& from, const fs::path& header) {
-    const Rank a = LayerOf(from), b = LayerOf(header);
-    if (a == kMafHtml && b == kMafHtml) return *from.begin() == *header.begin();
-    return b <= a;
+    const Layer a = LayerOf(from), b = LayerOf(header);
+    return a == b || LayersBelow(a).count(b) > 0;
 }
 
 std::vector<std::string> ProjectIncludes(const fs::path& file) {
@@ -51,7 +67,7 @@ std::vector<std::string> ProjectIncludes(const fs::path& file) {
     return found;
 }
 
-TEST(LayerTest, RanksFollowTheDirectories) {
+TEST(LayerTest, LayersFollowTheDirectories) {
     EXPECT_EQ(LayerOf("support/persistent.h"), kSupport);
     EXPECT_EQ(LayerOf("script/luastate.cpp"), kRuntime);
     EXPECT_EQ(LayerOf("api/luaexts.cpp"), kApi);
@@ -65,6 +81,13 @@ TEST(LayerTest, RanksFollowTheDirectories) {
     EXPECT_TRUE(MayInclude("game/game.cpp", "script/luastate.h"));
     EXPECT_FALSE(MayInclude("game/game.cpp", "api/luaexts.h"));
     EXPECT_FALSE(MayInclude("chars/char.cpp", "t2wdgts/mapview.h"));
+    EXPECT_FALSE(MayInclude("widgets/widget.cpp", "game/game.h"));
+    EXPECT_FALSE(MayInclude("dialogs/modaldlg.h", "host/dialog.h"));
+    EXPECT_FALSE(MayInclude("host/dialog.h", "dialogs/modaldlg.h"));
+    EXPECT_FALSE(MayInclude("widgets/dialog.cpp", "script/luastate.h"));
+    EXPECT_TRUE(MayInclude("t2dlgs/maindlg.cpp", "widgets/dialog.h"));
+    EXPECT_TRUE(MayInclude("t2dlgs/maindlg.cpp", "host/host.h"));
+    EXPECT_TRUE(MayInclude("dialogs/htmldlg.cpp", "html/html.h"));
 }
 
 TEST(LayerTest, NoSourceIncludesAHigherLayer) {

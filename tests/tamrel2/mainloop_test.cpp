@@ -1,6 +1,7 @@
 #include "tamrel2/mainloop.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "host/cmdqueue.h"
 #include "harness/headless.h"
+#include "host/host.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
@@ -336,16 +338,18 @@ class GameFrameTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless();
-        SetCommandQueueMaker(MakeCommands);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, MakeCommands));
         GameTest::SetUp();
         show_fps = 0;
     }
     void TearDown() override {
         GameTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
         GameTimer::ResetCounters();
         show_fps = 0;
     }
+
+    std::optional<HostScope> queue_host_;
 };
 
 TEST_F(GameFrameTest, TheCurrentGamesFrameRunsItsQueueOneRecordATick) {
@@ -444,13 +448,15 @@ class ProductionShellTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless();
-        SetConsoleMaker(MakeConsole);
+        console_host_.emplace(HostWith(&Host::make_console, MakeConsole));
         GameTest::SetUp();
     }
     void TearDown() override {
         GameTest::TearDown();
-        SetConsoleMaker(nullptr);
+        console_host_.reset();
     }
+
+    std::optional<HostScope> console_host_;
 };
 
 TEST_F(ProductionShellTest, ScrollsTheGamesConsoleToItsEnd) {
