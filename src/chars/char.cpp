@@ -65,7 +65,6 @@ Character::~Character() {
         object->set_owner(nullptr);
         items_->Delete(object);
     }
-    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
 }
 
 void Character::LoadFromDatabase(int32_t index, bool reload) {
@@ -283,4 +282,30 @@ void Character::CallOnDeactivate() {
 
 void Character::CallOnEvent(const std::string& identifier) {
     if (HasTrigger(kCharOnEvent)) CallHook("onevent", identifier);
+}
+
+std::vector<Character*> Character::known_enemies() const {
+    std::vector<Character*> enemies;
+    for (const WorldRef<Character>& ref : known_enemies_)
+        if (Character* enemy = ref.Get()) enemies.push_back(enemy);
+    return enemies;
+}
+
+bool Character::KnowsAsEnemy(const Character* other) const {
+    return std::any_of(known_enemies_.begin(), known_enemies_.end(),
+                       [other](const WorldRef<Character>& ref) { return ref.Is(other); });
+}
+
+// The references of enemies that have gone are let go here, so that the list
+// does not grow with every enemy ever met.
+void Character::AddKnownEnemy(Character* enemy) {
+    known_enemies_.erase(std::remove_if(known_enemies_.begin(), known_enemies_.end(),
+                                        [](const WorldRef<Character>& ref) { return !ref.Get(); }),
+                         known_enemies_.end());
+    if (enemy) known_enemies_.emplace_back(enemy);
+}
+
+void Character::SetKnownEnemies(const std::vector<Character*>& enemies) {
+    known_enemies_.clear();
+    for (Character* enemy : enemies) known_enemies_.emplace_back(enemy);
 }

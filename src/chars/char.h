@@ -89,8 +89,8 @@ public:
     // A blank player character (database index -1, no sprites) for loading
     // a saved game; `items` adopts it.
     Character(lua_State* L, ItemManager& items);
-    // Its carried objects go with it, it leaves its cell of the current map,
-    // and no other character keeps it as a known enemy.
+    // Its carried objects go with it and it leaves its cell of the current
+    // map. Characters that knew it as an enemy find it gone by themselves.
     ~Character() override;
 
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
@@ -273,8 +273,6 @@ public:
     // this runs only in the item manager's walk, where a deletion waits for
     // the walk's end.
     int32_t Die();
-    // A character that has gone is no longer known as an enemy.
-    void ForgetCharacter(const Character* gone);
 
     // Actions: every change a character makes to the world. Each checks
     // that it may happen, asks the hooks, changes the world, tells the
@@ -406,14 +404,18 @@ public:
     int32_t text_green() const { return text_green_; }
     int32_t text_blue() const { return text_blue_; }
 
-    // Fight groups it belongs to and protects, and the characters it knows
-    // as enemies (the last is the last attacker).
+    // Fight groups it belongs to and protects.
     std::vector<int32_t>& member_of() { return member_of_; }
     const std::vector<int32_t>& member_of() const { return member_of_; }
     std::vector<int32_t>& protected_groups() { return protected_; }
     const std::vector<int32_t>& protected_groups() const { return protected_; }
-    std::vector<Character*>& known_enemies() { return known_enemies_; }
-    const std::vector<Character*>& known_enemies() const { return known_enemies_; }
+    // The characters it knows as enemies, in the order they became known
+    // (the last is the last attacker); one that has gone (died and left the
+    // world, or was deleted) is no longer among them.
+    std::vector<Character*> known_enemies() const;
+    bool KnowsAsEnemy(const Character* other) const;
+    void AddKnownEnemy(Character* enemy);
+    void SetKnownEnemies(const std::vector<Character*>& enemies);
 
 private:
     // Reads record `index`: all of it, or (reloading after a saved game) only
@@ -442,8 +444,8 @@ private:
     int64_t RunAffects();
     // Leaves the world after a death with these flags, as far as the
     // character itself can: drops what it carries (kDeathDropsObjects),
-    // leaves its cell and the party, is forgotten by every character, and
-    // "ondeactivate" fires. The item manager deletes it.
+    // leaves its cell and the party, and "ondeactivate" fires. The item
+    // manager deletes it.
     void LeaveWorld(int32_t flags);
 
     void LoadCarried(LoadStream& stream);
@@ -501,7 +503,7 @@ private:
     bool stepping_ = false;
     std::vector<int32_t> member_of_;
     std::vector<int32_t> protected_;
-    std::vector<Character*> known_enemies_;
+    std::vector<WorldRef<Character>> known_enemies_;
     int32_t change_counter_ = 0;
     int32_t party_flag_ = 0;
     int32_t player_flag_ = 1;

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-#include "world/worldobj.h"
+#include "world/worldref.h"
 
 class Character;
 class Object;
@@ -47,24 +45,6 @@ enum class ScheduledKind : int32_t {
     kTalk = 4,
     kNothing = 5,
     kUseFixture = 6,
-};
-
-// A pointer to a world object that knows when the object has gone: Get()
-// answers null once it is deleted or waits for deletion, even when a new
-// object has taken its address.
-template <class T>
-class WorldRef {
-public:
-    WorldRef() = default;
-    explicit WorldRef(T* object) : object_(object) {
-        if (object) token_ = object->LifeToken();
-    }
-    T* Get() const { return IsAlive(object_, token_) ? object_ : nullptr; }
-    bool Empty() const { return object_ == nullptr; }
-
-private:
-    T* object_ = nullptr;
-    std::weak_ptr<const void> token_;
 };
 
 // What an order names: a square, a character, an object, a spell, a map

@@ -152,12 +152,6 @@ void Character::LeaveWorld(int32_t flags) {
     const bool was_member = items_->IsInParty(this);
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
-    // Fight groups, once there are any, let go of it here too.
-    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
     CallOnDeactivate();
     if (was_member) Party::RefreshPortraits();
-}
-
-void Character::ForgetCharacter(const Character* gone) {
-    known_enemies_.erase(std::remove(known_enemies_.begin(), known_enemies_.end(), gone), known_enemies_.end());
 }

@@ -80,8 +80,9 @@ void Character::Save(SaveStream& stream) {
         stream.Save32Signed(value);
     SaveList(stream, member_of_);
     SaveList(stream, protected_);
-    stream.Save32Signed(static_cast<int32_t>(known_enemies_.size()));
-    for (const Character* enemy : known_enemies_) stream.Save32Signed(items_->IndexOfCharacter(enemy));
+    const std::vector<Character*> enemies = known_enemies();
+    stream.Save32Signed(static_cast<int32_t>(enemies.size()));
+    for (const Character* enemy : enemies) stream.Save32Signed(items_->IndexOfCharacter(enemy));
 
     stream.Save32(kCheckActions);
     SaveScheduled(stream);
@@ -181,7 +182,7 @@ void Character::LoadEnemies(LoadStream& stream) {
     for (uint32_t i = 0; i < count && stream.ok(); ++i) {
         Character* enemy = items_->Characters().At(stream.Load32Signed());
         if (!enemy) return stream.Fail();
-        known_enemies_.push_back(enemy);
+        known_enemies_.emplace_back(enemy);
     }
 }
 
