@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "chars/charcodes.h"
 #include "world/worldref.h"
 
 class Character;
@@ -22,18 +24,6 @@ enum class ActionCode : int32_t {
     kUse = 9,
     kTalk = 10,
     kUseFixture = 11,
-};
-
-// What an action answers besides the inventory's own results (char.h),
-// which equip, unequip, drop and give pass on.
-enum ActionResult : int32_t {
-    kActionDone = 0,  // or nothing to do, or refused by a hook
-    kMoveBlocked = 7,
-    kNotReady = 8,  // the recovery timer still runs
-    kSpellNotKnown = 9,
-    kOutOfReach = 10,
-    kNoAmmunition = 11,
-    kGiftRefused = 12,
 };
 
 // What a scheduled record is for.

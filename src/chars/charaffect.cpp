@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "game/itemmngr.h"
 #include "items/object.h"
 #include "chars/party.h"
@@ -109,7 +110,7 @@ int32_t Character::Wound(int32_t kind, int32_t amount) {
     if (kind >= 0 && kind < kCharResistanceCount) taken -= taken * resistance(kind) / 100;
     taken = std::max<int64_t>(taken, 1);
     // Down to where the equipped objects' bonus no longer keeps it alive.
-    const int64_t bonus = EquippedSum(kObjHitPointBonus);
+    const int64_t bonus = inventory_->EquippedSum(kObjHitPointBonus);
     const int64_t lowest = std::min<int64_t>(-std::max<int64_t>(bonus, 0), fixed_[kCharHitPoints]);
     fixed_[kCharHitPoints] = Saturated(std::max(int64_t{fixed_[kCharHitPoints]} - taken, lowest));
     if (kind == kPhysicalWound) {

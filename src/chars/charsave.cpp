@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "game/game.h"
 #include "world/indexed.h"
 #include "game/itemmngr.h"
@@ -61,8 +62,7 @@ void Character::Save(SaveStream& stream) {
     for (int32_t value : skills_) stream.Save32Signed(value);
 
     stream.Save32(kCheckInventory);
-    stream.Save32Signed(static_cast<int32_t>(carried_.size()));
-    for (const Object* object : carried_) stream.Save32Signed(items_->IndexOfObject(object));
+    inventory_->SaveObjects(stream);
     for (const Affect& affect : affects_) {
         stream.Save32Signed(affect.type);
         stream.Save32Signed(affect.duration);
@@ -70,8 +70,7 @@ void Character::Save(SaveStream& stream) {
         stream.Save8(affect.p2);
     }
     SaveList(stream, known_spells_);
-    stream.Save32Signed(hands_in_use_);
-    for (int32_t flag : equipped_) stream.Save32Signed(flag);
+    inventory_->SaveEquipped(stream);
 
     stream.Save32(kCheckNames);
     names_.Save(stream);
@@ -86,7 +85,7 @@ void Character::Save(SaveStream& stream) {
 
     stream.Save32(kCheckActions);
     SaveScheduled(stream);
-    for (int32_t value : {change_counter_, party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
+    for (int32_t value : {inventory_->change_counter(), party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
         stream.Save32Signed(value);
     // No back or front visual effects.
     stream.Save32(0);
@@ -118,14 +117,10 @@ void Character::Load(LoadStream& stream) {
     for (int32_t& value : skills_) value = stream.Load32Signed();
 
     stream.ExpectWord(kCheckInventory);
-    LoadCarried(stream);
+    inventory_->LoadObjects(stream);
     LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
     known_spells_ = LoadList(stream);
-    hands_in_use_ = stream.Load32Signed();
-    for (int32_t& flag : equipped_) {
-        flag = stream.Load32Signed();
-        if (flag != 0 && flag != 1) stream.Fail();
-    }
+    inventory_->LoadEquipped(stream);
 
     stream.ExpectWord(kCheckNames);
     names_.Load(stream);
@@ -138,8 +133,8 @@ void Character::Load(LoadStream& stream) {
 
     stream.ExpectWord(kCheckActions);
     LoadScheduled(stream);
-    for (int32_t* value : {&change_counter_, &party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_,
-                           &active_})
+    inventory_->set_change_counter(stream.Load32Signed());
+    for (int32_t* value : {&party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_, &active_})
         *value = stream.Load32Signed();
     LoadEffectsAndPath(stream);
     stream.ExpectWord(kCheckImage);
@@ -148,20 +143,6 @@ void Character::Load(LoadStream& stream) {
     // The class comes back before the script reads its data.
     LoadFromDatabase(index, true);
     FireOnLoad(stream);
-}
-
-void Character::LoadCarried(LoadStream& stream) {
-    carried_.clear();
-    equipped_.clear();
-    const uint32_t count = stream.Load32();
-    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
-        Object* object = items_->Objects().At(stream.Load32Signed());
-        // Each object is carried by one character, once.
-        if (!object || object->owner()) return stream.Fail();
-        object->set_owner(this);
-        carried_.push_back(object);
-        equipped_.push_back(0);
-    }
 }
 
 void Character::LoadAffects(LoadStream& stream, uint32_t count) {
