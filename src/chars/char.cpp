@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "chars/affectlist.h"
 #include "chars/inventory.h"
 #include "game/game.h"
 #include "world/indexed.h"
@@ -52,12 +53,18 @@ int32_t StatBonusOf(int32_t value) {
 }
 
 Character::Character(lua_State* L, ItemManager& items, int32_t index)
-    : Entity(L), items_(&items), inventory_(std::make_unique<Inventory>(this, items)) {
+    : Entity(L),
+      items_(&items),
+      inventory_(std::make_unique<Inventory>(this, items)),
+      affects_(std::make_unique<AffectList>()) {
     LoadFromDatabase(index, false);
 }
 
 Character::Character(lua_State* L, ItemManager& items)
-    : Entity(L), items_(&items), inventory_(std::make_unique<Inventory>(this, items)) {}
+    : Entity(L),
+      items_(&items),
+      inventory_(std::make_unique<Inventory>(this, items)),
+      affects_(std::make_unique<AffectList>()) {}
 
 Character::~Character() {
     SetSpriteKind(-1);
@@ -90,7 +97,7 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
 void Character::TakeRecord(const CharacterRecord& record) {
     fixed_[kCharAffectCount] = 0;
     inventory_->Clear();
-    affects_.clear();
+    affects_->Clear();
     known_spells_.clear();
     member_of_.clear();
     protected_.clear();

@@ -28,6 +28,7 @@
 #include "world/position.h"
 #include "world/swatch.h"
 
+class AffectList;
 class Inventory;
 class IsoTile;
 class ItemManager;
@@ -174,16 +175,14 @@ public:
     // 1, and larger is slower.
     void RecomputeSpeed();
 
-    // Affects, in the order added.
-    // Appends one; answers the new count.
+    // The affects (chars/affectlist.h), which says what each of these does;
+    // the character's fixed block keeps their count.
+    AffectList& affect_list() { return *affects_; }
+    const AffectList& affect_list() const { return *affects_; }
     int32_t AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2);
     int32_t AddAffect(const Affect& affect);
-    // The last affect moves into the index; answers the new count. An index
-    // outside the list changes nothing.
     int32_t RemoveAffect(int32_t index);
-    // The index of the first affect of that type at or after `start`; -1.
     int32_t FindAffect(int32_t type, int32_t start = 0) const;
-    // What the affects add to the derived values, all together.
     AffectModifiers AffectTotals() const;
     // One update: affects act and count down (a party member is told of the
     // ones that run out), bleeding wounds, the recovery timer counts up and
@@ -312,7 +311,7 @@ public:
     int32_t change_counter() const;
     void NoteChange();
     const std::vector<int32_t>& known_spells() const { return known_spells_; }
-    const std::vector<Affect>& affects() const { return affects_; }
+    const std::vector<Affect>& affects() const;
 
     const std::string& name() const { return names_.name; }
     const std::string& gender() const { return names_.gender; }
@@ -368,7 +367,6 @@ private:
     // manager deletes it.
     void LeaveWorld(int32_t flags);
 
-    void LoadAffects(LoadStream& stream, uint32_t count);
     void LoadEnemies(LoadStream& stream);
     void SaveScheduled(SaveStream& stream) const;
     void LoadScheduled(LoadStream& stream);
@@ -393,7 +391,7 @@ private:
     Damage natural_attack_;
 
     std::unique_ptr<Inventory> inventory_;
-    std::vector<Affect> affects_;
+    std::unique_ptr<AffectList> affects_;
     std::vector<int32_t> known_spells_;
     // Its death has been reported, and is not again until it lives again. A
     // loaded character's is not: one killed after its update and saved

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/affectlist.h"
 #include "chars/inventory.h"
 #include "game/game.h"
 #include "world/indexed.h"
@@ -50,7 +51,7 @@ bool IsCharacterRecord(int32_t index) {
 
 void Character::Save(SaveStream& stream) {
     Entity::Save(stream);
-    fixed_[kCharAffectCount] = static_cast<int32_t>(affects_.size());
+    SyncAffectCount();
     stream.Save32(kCheckStart);
     stream.Save32Signed(database_index_);
     for (int32_t i = 0; i < kSavedFixedWords; ++i) stream.Save32Signed(fixed_[static_cast<size_t>(i)]);
@@ -63,12 +64,7 @@ void Character::Save(SaveStream& stream) {
 
     stream.Save32(kCheckInventory);
     inventory_->SaveObjects(stream);
-    for (const Affect& affect : affects_) {
-        stream.Save32Signed(affect.type);
-        stream.Save32Signed(affect.duration);
-        stream.Save8(affect.p1);
-        stream.Save8(affect.p2);
-    }
+    affects_->Save(stream);
     SaveList(stream, known_spells_);
     inventory_->SaveEquipped(stream);
 
@@ -118,7 +114,7 @@ void Character::Load(LoadStream& stream) {
 
     stream.ExpectWord(kCheckInventory);
     inventory_->LoadObjects(stream);
-    LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
+    affects_->Load(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
     known_spells_ = LoadList(stream);
     inventory_->LoadEquipped(stream);
 
@@ -143,18 +139,6 @@ void Character::Load(LoadStream& stream) {
     // The class comes back before the script reads its data.
     LoadFromDatabase(index, true);
     FireOnLoad(stream);
-}
-
-void Character::LoadAffects(LoadStream& stream, uint32_t count) {
-    affects_.clear();
-    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
-        Affect affect;
-        affect.type = stream.Load32Signed();
-        affect.duration = stream.Load32Signed();
-        affect.p1 = stream.Load8();
-        affect.p2 = stream.Load8();
-        affects_.push_back(affect);
-    }
 }
 
 void Character::LoadEnemies(LoadStream& stream) {

@@ -57,9 +57,3 @@ void Character::RecomputeSpeed() {
                           AffectTotals().speed + GetExhaustionMod() + GetEncumbranceMod();
     speed_ = Saturated(std::max<int64_t>(speed, 1));
 }
-
-AffectModifiers Character::AffectTotals() const {
-    AffectModifiers totals;
-    for (const Affect& affect : affects_) totals += ModifiersOf(affect);
-    return totals;
-}
