@@ -9,6 +9,7 @@
 
 #include "chars/affectlist.h"
 #include "chars/inventory.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "world/indexed.h"
 #include "world/isosprit.h"
@@ -56,7 +57,8 @@ Character::Character(lua_State* L, ItemManager& items, int32_t index)
     : Entity(L),
       items_(&items),
       inventory_(std::make_unique<Inventory>(this, items)),
-      affects_(std::make_unique<AffectList>()) {
+      affects_(std::make_unique<AffectList>()),
+      schedule_(std::make_unique<ScheduledActions>()) {
     LoadFromDatabase(index, false);
 }
 
@@ -64,7 +66,8 @@ Character::Character(lua_State* L, ItemManager& items)
     : Entity(L),
       items_(&items),
       inventory_(std::make_unique<Inventory>(this, items)),
-      affects_(std::make_unique<AffectList>()) {}
+      affects_(std::make_unique<AffectList>()),
+      schedule_(std::make_unique<ScheduledActions>()) {}
 
 Character::~Character() {
     SetSpriteKind(-1);

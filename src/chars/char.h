@@ -30,6 +30,7 @@
 
 class AffectList;
 class Inventory;
+class ScheduledActions;
 class IsoTile;
 class ItemManager;
 class Location;
@@ -250,17 +251,15 @@ public:
     int32_t GetStepCost(const IsoTile& cell, bool occupied_allowed, bool exit_allowed) const;
     static constexpr int32_t kStepImpossible = 0x7FFFFFFF;
 
-    // Scheduled actions: a queue of orders run once per think. The head
-    // walks the character along a found path until its target is within
-    // reach, then acts.
-
-    // Appends a record; a walk gets a delay budget of 6 to 25 thinks.
+    // Scheduled actions (chars/schedule.h, which says what the queue's own
+    // operations do): a queue of orders run once per think. The head walks
+    // the character along a found path until its target is within reach,
+    // then acts.
+    ScheduledActions& schedule() { return *schedule_; }
+    const ScheduledActions& schedule() const { return *schedule_; }
     void ScheduleAction(ScheduledKind kind, const ActionTarget& target);
-    // Empties the queue and stops the walk under way.
     void CancelScheduledActions();
-    // Drops the head record (none: nothing).
     void PopScheduledAction();
-    // A walk at the head of the queue goes to (x, y) instead.
     void RetargetScheduledWalk(int32_t x, int32_t y);
     // One think's worth of the queue: a step of the walk under way, or
     // finished records dropped and the head searched a way for or carried
@@ -271,9 +270,9 @@ public:
     // "farthink" hook alone.
     void CallThink();
     void CallFarThink();
-    const std::deque<ScheduledAction>& scheduled_actions() const { return scheduled_; }
+    const std::deque<ScheduledAction>& scheduled_actions() const;
     // The walk under way, or null.
-    const Path* path() const { return path_.get(); }
+    const Path* path() const;
     // How its figure shows: facing its last step, walking while it walks.
     const FigurePose& figure() const { return figure_; }
     // Walks the path from now on, its first step at once; a first step that
@@ -368,8 +367,6 @@ private:
     void LeaveWorld(int32_t flags);
 
     void LoadEnemies(LoadStream& stream);
-    void SaveScheduled(SaveStream& stream) const;
-    void LoadScheduled(LoadStream& stream);
     void LoadEffectsAndPath(LoadStream& stream);
 
     // Actions and the queue.
@@ -411,8 +408,7 @@ private:
 
     int32_t recovery_ = -1;
     int32_t speed_ = 0;
-    std::deque<ScheduledAction> scheduled_;
-    std::unique_ptr<Path> path_;
+    std::unique_ptr<ScheduledActions> schedule_;
     FigurePose figure_;
     // A step was taken and its recovery still runs.
     bool stepping_ = false;

@@ -8,6 +8,7 @@
 #include "chars/char.h"
 #include "chars/affectlist.h"
 #include "chars/inventory.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "world/indexed.h"
 #include "game/itemmngr.h"
@@ -80,14 +81,13 @@ void Character::Save(SaveStream& stream) {
     for (const Character* enemy : enemies) stream.Save32Signed(items_->IndexOfCharacter(enemy));
 
     stream.Save32(kCheckActions);
-    SaveScheduled(stream);
+    schedule_->SaveRecords(stream, *items_);
     for (int32_t value : {inventory_->change_counter(), party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
         stream.Save32Signed(value);
     // No back or front visual effects.
     stream.Save32(0);
     stream.Save32(0);
-    stream.Save32(path_ ? 1 : 0);
-    if (path_) path_->Save(stream);
+    schedule_->SaveWalk(stream);
     stream.Save32(kCheckImage);
     own_sprite_.Save(stream);
     FireOnSave(stream);
@@ -128,7 +128,7 @@ void Character::Load(LoadStream& stream) {
     LoadEnemies(stream);
 
     stream.ExpectWord(kCheckActions);
-    LoadScheduled(stream);
+    schedule_->LoadRecords(stream, *items_);
     inventory_->set_change_counter(stream.Load32Signed());
     for (int32_t* value : {&party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_, &active_})
         *value = stream.Load32Signed();
@@ -151,73 +151,10 @@ void Character::LoadEnemies(LoadStream& stream) {
     }
 }
 
-// Per record a word 1, the kind, the delay budget, the square, and the
-// target character, object and spell by their list positions (-1 none); a
-// word 0 ends the queue. A map fixture is not saved: a loaded record that
-// wants one finds none.
-void Character::SaveScheduled(SaveStream& stream) const {
-    for (const ScheduledAction& action : scheduled_) {
-        stream.Save32(1);
-        stream.Save32Signed(static_cast<int32_t>(action.kind));
-        stream.Save32Signed(action.delay_budget);
-        stream.Save32Signed(action.x);
-        stream.Save32Signed(action.y);
-        stream.Save32Signed(items_->IndexOfCharacter(action.target.Get()));
-        stream.Save32Signed(items_->IndexOfObject(action.object.Get()));
-        stream.Save32Signed(items_->IndexOfSpell(action.spell.Get()));
-    }
-    stream.Save32(0);
-}
-
-namespace {
-
-// A saved reference: -1 for none, else a member the list holds.
-template <class T, class List>
-bool LoadReference(LoadStream& stream, const List& list, WorldRef<T>* ref) {
-    const int32_t index = stream.Load32Signed();
-    if (index == -1) return true;
-    T* member = list.At(index);
-    if (!member) return false;
-    *ref = WorldRef<T>(member);
-    return true;
-}
-
-}  // namespace
-
-void Character::LoadScheduled(LoadStream& stream) {
-    scheduled_.clear();
-    // Read one by one, so that a forged queue ends where the stream does.
-    while (stream.ok()) {
-        const uint32_t more = stream.Load32();
-        if (more == 0) return;
-        if (more != 1) return stream.Fail();
-        ScheduledAction action;
-        const int32_t kind = stream.Load32Signed();
-        if (kind < static_cast<int32_t>(ScheduledKind::kGoTo) || kind > static_cast<int32_t>(ScheduledKind::kUseFixture))
-            return stream.Fail();
-        action.kind = static_cast<ScheduledKind>(kind);
-        action.delay_budget = stream.Load32Signed();
-        action.x = stream.Load32Signed();
-        action.y = stream.Load32Signed();
-        if (!LoadReference(stream, items_->Characters(), &action.target) ||
-            !LoadReference(stream, items_->Objects(), &action.object) ||
-            !LoadReference(stream, items_->Spells(), &action.spell))
-            return stream.Fail();
-        scheduled_.push_back(std::move(action));
-    }
-}
-
 // Visual effects have no saved form yet: only none of them loads. Then the
-// path, 0 for none or 1 and its record.
+// walk under way.
 void Character::LoadEffectsAndPath(LoadStream& stream) {
     stream.ExpectWord(0);
     stream.ExpectWord(0);
-    path_.reset();
-    const uint32_t has_path = stream.Load32();
-    if (has_path == 0) return;
-    if (has_path != 1) return stream.Fail();
-    auto path = std::make_unique<Path>();
-    path->Load(stream);
-    // A path with nothing left to walk is no walk.
-    if (stream.ok() && path->current() >= 0) path_ = std::move(path);
+    schedule_->LoadWalk(stream);
 }
