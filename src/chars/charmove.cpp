@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "chars/char.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "map/isotile.h"
 #include "items/itemclass.h"
@@ -52,7 +53,7 @@ int32_t Character::GetStepCost(const IsoTile& cell, bool occupied_allowed, bool 
 // Walking while a walk goes on, and until the last step's recovery ends.
 void Character::UpdateFigure() {
     if (recovery_ >= 0) stepping_ = false;
-    figure_.SetWalking(path_ != nullptr || stepping_);
+    figure_.SetWalking(schedule_->walk() != nullptr || stepping_);
     figure_.Tick(GetSprite(), CharSprites().generation());
 }
 

@@ -13,6 +13,7 @@
 #include "world/playrmsg.h"
 #include "host/screenseam.h"
 #include "map/worldmap.h"
+#include "world/worldref.h"
 
 namespace {
 
@@ -40,20 +41,16 @@ bool FindEntryPointInFile(const MapFile& file, int32_t entry, int32_t* x, int32_
 class LiveCharacters {
 public:
     explicit LiveCharacters(const std::vector<Character*>& characters) {
-        for (Character* character : characters) entries_.push_back({character, character->LifeToken()});
+        for (Character* character : characters) entries_.emplace_back(character);
     }
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (const Entry& entry : entries_)
-            if (IsAlive(entry.character, entry.token)) visit(*entry.character);
+        for (const WorldRef<Character>& entry : entries_)
+            if (Character* character = entry.Get()) visit(*character);
     }
 
 private:
-    struct Entry {
-        Character* character;
-        std::weak_ptr<const void> token;
-    };
-    std::vector<Entry> entries_;
+    std::vector<WorldRef<Character>> entries_;
 };
 
 }  // namespace
@@ -94,10 +91,10 @@ bool WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y
         const MarkedCell& trigger = map_.walk_triggers[i];
         if (trigger.x != x || trigger.y != y) continue;
         if (HasHook(kMapOnWalkTrigger)) {
-            const std::weak_ptr<const void> token = character.LifeToken();
+            const WorldRef<Character> walker(&character);
             script_->CallHook("onwalk", static_cast<const ScriptedObject*>(&character), x, y,
                               static_cast<int32_t>(i));
-            if (!IsAlive(&character, token)) return false;
+            if (!walker.Get()) return false;
         }
         break;
     }
@@ -144,7 +141,7 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
         return false;
     }
     const LiveCharacters movers(selected);
-    const std::weak_ptr<const void> token = character.LifeToken();
+    const WorldRef<Character> leader(&character);
     LoadMap(map, false);
     if (map_.id != map) return false;
     // What each member was doing was meant for the map left behind.
@@ -153,7 +150,7 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
         member.CancelScheduledActions();
     });
     GameScreen* screen = CurrentGameScreen();
-    if (screen && IsAlive(&character, token) && character.position().map == map_.id)
+    if (screen && leader.Get() && character.position().map == map_.id)
         screen->CenterMapView(character.position().x, character.position().y, true, true);
     sight_.ComputeAll();
     return true;

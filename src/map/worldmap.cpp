@@ -14,6 +14,7 @@
 #include "chars/party.h"
 #include "world/position.h"
 #include "world/sprmngr.h"
+#include "world/worldref.h"
 #include "support/gametimer.h"
 #include "support/random.h"
 #include "support/slicer.h"
@@ -137,17 +138,12 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 // here once they are part of the program.)
 void WorldMap::CallOnLeave() {
     if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
-    struct Leaving {
-        Character* character;
-        std::weak_ptr<const void> token;
-    };
-    std::vector<Leaving> leaving;
+    std::vector<WorldRef<Character>> leaving;
     for (const IsoTile& cell : map_.cells)
         for (Entity* occupant : cell.occupants())
-            if (auto* character = dynamic_cast<Character*>(occupant))
-                leaving.push_back({character, character->LifeToken()});
-    for (const Leaving& one : leaving)
-        if (IsAlive(one.character, one.token)) one.character->CallOnDeactivate();
+            if (auto* character = dynamic_cast<Character*>(occupant)) leaving.emplace_back(character);
+    for (const WorldRef<Character>& one : leaving)
+        if (Character* character = one.Get()) character->CallOnDeactivate();
 }
 
 // The world's characters and objects that are on this map take their cells,

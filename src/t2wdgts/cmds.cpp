@@ -193,7 +193,7 @@ int32_t Commands::Append(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
         const uint32_t bit = 1u << i;
         if (!(queued.object_words & bit)) continue;
         if (words[i])
-            queued.tokens[i] = WordObject(words[i])->LifeToken();
+            queued.objects[i] = WorldRef<const WorldObject>(WordObject(words[i]));
         else
             queued.object_words &= ~bit;  // none named: nothing to outlive
     }
@@ -202,9 +202,8 @@ int32_t Commands::Append(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
 }
 
 bool Commands::StillValid(const Queued& queued) const {
-    const intptr_t words[3] = {queued.record.a, queued.record.b, queued.record.c};
     for (int32_t i = 0; i < 3; ++i)
-        if ((queued.object_words & (1u << i)) && !IsAlive(WordObject(words[i]), queued.tokens[i])) return false;
+        if ((queued.object_words & (1u << i)) && !queued.objects[i].Get()) return false;
     return true;
 }
 
@@ -234,13 +233,12 @@ uint32_t Commands::Selection() const { return seams_.party ? seams_.party->GetSe
 void Commands::SetMode(int32_t mode, Entity* context) {
     mode_ = mode;
     context_ = context;
-    context_object_ = context;
-    context_token_ = context ? context->LifeToken() : std::weak_ptr<const void>();
+    context_ref_ = WorldRef<const WorldObject>(context);
     if (seams_.mode_icons) seams_.mode_icons->SelectModeIcon(mode);
 }
 
 void Commands::DropVanishedContext() {
-    if (context_ && !IsAlive(context_object_, context_token_)) SetMode(kModeSelect, nullptr);
+    if (context_ && !context_ref_.Get()) SetMode(kModeSelect, nullptr);
 }
 
 void Commands::SetSubMode(int32_t column) {

@@ -167,10 +167,10 @@ TEST_F(PartyTest, EnemiesAndAlliesOfAnyMember) {
     Character* wolf = people_[5];
     Character* guard = people_[6];
     EXPECT_FALSE(Party::IsAnyMemberHostileTo(wolf));
-    wolf->known_enemies().push_back(people_[1]);
+    wolf->AddKnownEnemy(people_[1]);
     EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
-    wolf->known_enemies().clear();
-    people_[0]->known_enemies().push_back(wolf);
+    wolf->SetKnownEnemies({});
+    people_[0]->AddKnownEnemy(wolf);
     EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
 
     EXPECT_FALSE(Party::IsAnyMemberAlliedTo(guard));
