@@ -36,28 +36,25 @@ int Imod(lua_State* L) {
 }
 
 // The 5/7 map metric: 5 per straight step, 7 per diagonal one.
-int GetDistance(lua_State* L) {
-    const int64_t dx = std::llabs(static_cast<int64_t>(ArgInt(L, 3)) - ArgInt(L, 1));
-    const int64_t dy = std::llabs(static_cast<int64_t>(ArgInt(L, 4)) - ArgInt(L, 2));
+int32_t MapDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
+    const int64_t dy = std::llabs(static_cast<int64_t>(y2) - y1);
     const int64_t lo = std::min(dx, dy);
     const int64_t hi = std::max(dx, dy);
-    PushInt(L, WrapInt32((7 * lo + 5 * (hi - lo)) / 5));
-    return 1;
+    return WrapInt32((7 * lo + 5 * (hi - lo)) / 5);
 }
 
 // 1 to |n|; 1 when n is 0. The remainder takes the sign of the draw, which
 // is never negative.
-int Random(lua_State* L) {
-    const int64_t n = ArgInt(L, 1);
-    PushInt(L, n == 0 ? 1 : WrapInt32(static_cast<int64_t>(RandomSource::Draw()) % n + 1));
-    return 1;
+int32_t RandomOneTo(int32_t n) {
+    return n == 0 ? 1 : WrapInt32(static_cast<int64_t>(RandomSource::Draw()) % n + 1);
 }
 
 }  // namespace
 
 const luaL_Reg kDistanceRandomFunctions[] = {
-    {"GetDistance", GetDistance},
-    {"Random", Random},
+    {"GetDistance", ScriptFunction<MapDistance>},
+    {"Random", ScriptFunction<RandomOneTo>},
     {nullptr, nullptr},
 };
 
