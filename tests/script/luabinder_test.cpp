@@ -40,7 +40,7 @@ struct Arg<Context&> {
 
 namespace {
 
-int32_t Sum(int32_t a, int32_t b) { return a + b; }
+int32_t Sum(int32_t a, int32_t b) { return WrapInt32(static_cast<int64_t>(a) + b); }
 uint32_t Bits(uint32_t bits) { return bits; }
 bool Not(bool flag) { return !flag; }
 std::string Greet(const char* name) { return std::string("hello ") + name; }
