@@ -1,20 +1,25 @@
-// Binds a function whose parameter has no argument kind: this must not
-// compile. Built with TAMREL_BOUND_KIND the parameter is a number and it
-// must, which shows that the failure comes from the binder and not from
-// the way the check compiles it.
+// Binds a function whose parameter (TAMREL_UNBOUND_PARAMETER) or result
+// (TAMREL_UNBOUND_RESULT) has no script kind: neither must compile. Built with
+// TAMREL_BOUND_KIND both are numbers and it must, which shows that the
+// failures come from the binder and not from the way the check compiles.
 #include "script/luabinder.h"
 
 namespace {
 
 struct NoScriptKind {};
 
-#ifdef TAMREL_BOUND_KIND
+#if defined(TAMREL_BOUND_KIND)
 using Parameter = int32_t;
+using Result = int32_t;
+#elif defined(TAMREL_UNBOUND_RESULT)
+using Parameter = int32_t;
+using Result = NoScriptKind;
 #else
 using Parameter = NoScriptKind;
+using Result = int32_t;
 #endif
 
-int32_t Take(Parameter) { return 0; }
+Result Take(Parameter) { return {}; }
 
 }  // namespace
 
