@@ -16,7 +16,8 @@ namespace {
 struct Counter {
     int32_t total = 0;
     void Add(int32_t n) { total += n; }
-    int32_t value() const { return total; }
+    // noexcept is part of a function's type: the binder takes those too.
+    int32_t value() const noexcept { return total; }
 };
 
 struct Context {
@@ -42,7 +43,8 @@ namespace {
 
 int32_t Sum(int32_t a, int32_t b) { return WrapInt32(static_cast<int64_t>(a) + b); }
 uint32_t Bits(uint32_t bits) { return bits; }
-bool Not(bool flag) { return !flag; }
+// As value(), a function type with noexcept.
+bool Not(bool flag) noexcept { return !flag; }
 std::string Greet(const char* name) { return std::string("hello ") + name; }
 int32_t Length(std::string text) { return static_cast<int32_t>(text.size()); }
 const char* NameOrNothing(int32_t n) { return n ? "named" : nullptr; }
