@@ -149,11 +149,11 @@ TEST_F(BeamTest, NearAnAreaTheReferencePointComesFirst) {
 }
 
 // For k from -r to r - 1: (x + k, y - r), (x + k, y + r), (x - r, y + k),
-// (x + r, y + k). Each square of the first ring in that order is the one
-// taken once those before it are occupied; the order never reaches the
-// corner (x + r, y + r).
+// (x + r, y + k), the corner (x - r, y - r) once, and last the corner
+// (x + r, y + r). Each square of the first ring in that order is the one
+// taken once those before it are occupied, so each is tried, and only once.
 TEST_F(BeamTest, NearAnAreaTheRingIsTriedInItsOrder) {
-    const std::vector<Square> order = {{4, 4}, {4, 6}, {6, 4}, {5, 4}, {5, 6}, {4, 5}, {6, 5}};
+    const std::vector<Square> order = {{4, 4}, {4, 6}, {6, 4}, {5, 4}, {5, 6}, {4, 5}, {6, 5}, {6, 6}};
     const CircleLocation area(FourCharacterId("AREA"), Map().map_id(), 5, 5, 3);
     Occupy({{5, 5}});
     for (size_t taken = 0; taken < order.size(); ++taken) {
@@ -172,7 +172,7 @@ TEST_F(BeamTest, NearAnAreaTheRingIsTriedInItsOrder) {
 // second is still searched, and the search ends there.
 TEST_F(BeamTest, APointAreaIsLookedForInTwoWholeRings) {
     const PointLocation spot(FourCharacterId("SPOT"), Map().map_id(), 5, 5);
-    const Square last_of_second{7, 6};  // k = 1 on the right side of ring 2
+    const Square last_of_second{7, 7};  // the corner (x + r, y + r) of ring 2
     Occupy({{5, 5}});
     Occupy(Ring(5, 5, 1));
     Occupy(Without(Ring(5, 5, 2), last_of_second));
