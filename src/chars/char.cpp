@@ -124,8 +124,9 @@ void Character::TakeStartingInventory(const CharacterRecord& record) {
 
 void Character::TakeInventoryEntry(const InventoryEntry& entry) {
     if (!EntryApplies(entry.chance)) return;
+    // A purse of the record is counted in the 12-unit coins.
     if (entry.kind != kInventoryObjects) {
-        AddMoney(0, RollDice(entry.coins));
+        AddMoney(kStartingMoneyDenomination, RollDice(entry.coins));
         return;
     }
     if (entry.mode != kInventoryPickOne) {
