@@ -250,12 +250,19 @@ void Character::SetSquare(int32_t x, int32_t y) {
     }
 }
 
+// The quick slots list the spells too, so a change of the list is a change
+// they must redraw for.
 void Character::LearnSpell(int32_t id) {
-    if (!IsSpellKnown(id)) known_spells_.push_back(id);
+    if (IsSpellKnown(id)) return;
+    known_spells_.push_back(id);
+    NoteChange();
 }
 
 void Character::ForgetSpell(int32_t id) {
-    known_spells_.erase(std::remove(known_spells_.begin(), known_spells_.end(), id), known_spells_.end());
+    const auto kept_end = std::remove(known_spells_.begin(), known_spells_.end(), id);
+    if (kept_end == known_spells_.end()) return;
+    known_spells_.erase(kept_end, known_spells_.end());
+    NoteChange();
 }
 
 bool Character::IsSpellKnown(int32_t id) const {

@@ -187,14 +187,19 @@ TEST_F(CharacterTest, MoneyOfEveryDenominationStacksOnItsOwnTemplate) {
     EXPECT_EQ(bran->carried()[1]->quantity(), 10);
 }
 
+// Learning or forgetting a spell is a change the quick slots redraw for;
+// learning a known one or forgetting an unknown one changes nothing.
 TEST_F(CharacterTest, Spells) {
     WriteCharacters({Person("Bran")});
     Character* bran = NewCharacter(0);
+    const int32_t before = bran->change_counter();
     for (int32_t id : {4, 7, 4, 9, 2}) bran->LearnSpell(id);
     EXPECT_EQ(bran->known_spells(), (std::vector<int32_t>{4, 7, 9, 2}));
+    EXPECT_EQ(bran->change_counter(), before + 4);
     bran->ForgetSpell(7);
     bran->ForgetSpell(3);
     EXPECT_EQ(bran->known_spells(), (std::vector<int32_t>{4, 9, 2}));
+    EXPECT_EQ(bran->change_counter(), before + 5);
     EXPECT_TRUE(bran->IsSpellKnown(9));
     EXPECT_FALSE(bran->IsSpellKnown(7));
 }
