@@ -1,5 +1,6 @@
 // Putting characters on a map square at once, without walking: beaming, and
 // making a character where it is to stand.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -72,15 +73,28 @@ std::vector<std::pair<int64_t, int64_t>> RingSquares(int64_t cx, int64_t cy, int
     return ring;
 }
 
+// How far a coordinate lies outside 0 .. size - 1.
+int64_t Outside(int64_t v, int64_t size) { return v < 0 ? -v : v >= size ? v - (size - 1) : 0; }
+
+// The smallest ring around (cx, cy) that can hold a square of the map: an
+// area that reaches past the map's edge may have its reference point
+// beside it.
+int64_t FirstRingOnMap(const WorldMap& world, int64_t cx, int64_t cy) {
+    return std::max<int64_t>({1, Outside(cx, world.width()), Outside(cy, world.height())});
+}
+
 // The area's reference point, or the first free square of the rings around
 // it. Every square of a ring is tried, in the area or not; the search ends
 // after a ring from the second on that does not meet the area at all, and
 // at the first ring wholly off the map, and then the reference point stays.
+// Rings that lie beside the map before reaching it hold nothing to try and
+// are passed over.
 void FindRoomNear(const WorldMap& world, const Character& character, const Location& area, int32_t* x,
                   int32_t* y) {
     const int64_t cx = *x, cy = *y;
     if (Admits(world, character, *x, *y)) return;
-    for (int64_t r = 1; RingTouchesMap(world, cx, cy, r); ++r) {
+    int rings_tried = 0;
+    for (int64_t r = FirstRingOnMap(world, cx, cy); RingTouchesMap(world, cx, cy, r); ++r) {
         bool meets_area = false;
         for (const auto& [sx, sy] : RingSquares(cx, cy, r)) {
             if (FitsSquare(sx, sy) && area.Contains(static_cast<int32_t>(sx), static_cast<int32_t>(sy)))
@@ -90,7 +104,7 @@ void FindRoomNear(const WorldMap& world, const Character& character, const Locat
             *y = static_cast<int32_t>(sy);
             return;
         }
-        if (r >= 2 && !meets_area) return;
+        if (++rings_tried >= 2 && !meets_area) return;
     }
 }
 

@@ -168,6 +168,34 @@ TEST_F(BeamTest, NearAnAreaTheRingIsTriedInItsOrder) {
     EXPECT_EQ(At(hero_), (Square{3, 3}));
 }
 
+// An area that reaches past the map's edge may have its reference point
+// beside the map: the rings that lie wholly beside it are passed over, and
+// the first that reaches the map is searched in its order.
+TEST_F(BeamTest, NearAnAreaPastTheEdgeTheCharacterStaysOnTheMap) {
+    const struct {
+        const char* name;
+        Square reference;
+        Square expected;
+    } cases[] = {
+        // Ring 2 around (13, 5) begins at (11, 3), on the map.
+        {"a strip past the right edge", {kSize + 1, 5}, {kSize - 1, 3}},
+        // Ring 4 around (4, -4) first reaches the map on its bottom side.
+        {"a point above the map", {4, -4}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PointLocation spot(FourCharacterId("SPOT"), Map().map_id(), c.reference.x, c.reference.y);
+        hero_->BeamTo(6, 6);
+        hero_->BeamToNear(spot);
+        EXPECT_EQ(At(hero_), c.expected) << Show(At(hero_));
+        EXPECT_TRUE(OnCell(hero_, c.expected.x, c.expected.y));
+    }
+    const RectLocation strip(FourCharacterId("STRP"), Map().map_id(), kSize - 2, 4, 6, 3);
+    hero_->BeamTo(6, 6);
+    hero_->BeamToNear(strip);
+    EXPECT_EQ(At(hero_), (Square{kSize - 1, 3}));
+}
+
 // A point area lies in no ring: the whole of the first ring and of the
 // second is still searched, and the search ends there.
 TEST_F(BeamTest, APointAreaIsLookedForInTwoWholeRings) {
