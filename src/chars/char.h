@@ -31,6 +31,7 @@ class IsoTile;
 class ItemManager;
 class Location;
 class Object;
+class WorldMap;
 
 // The characters' hooks, by trigger bit.
 enum CharacterHook : uint32_t {
@@ -457,6 +458,7 @@ private:
     bool StandsOnCurrentMap() const;
     void UpdateFigure();
     void AutoTake();
+    void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
     int32_t RefuseUntilArrived(const char* format);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();
