@@ -134,8 +134,9 @@ void Character::TakeStartingInventory(const CharacterRecord& record) {
 
 void Character::TakeInventoryEntry(const InventoryEntry& entry) {
     if (!EntryApplies(entry.chance)) return;
+    // A purse of the record is counted in the 12-unit coins.
     if (entry.kind != kInventoryObjects) {
-        AddMoney(0, RollDice(entry.coins));
+        AddMoney(kStartingMoneyDenomination, RollDice(entry.coins));
         return;
     }
     if (entry.mode != kInventoryPickOne) {
@@ -257,12 +258,19 @@ void Character::SetSquare(int32_t x, int32_t y) {
     }
 }
 
+// The quick slots list the spells too, so a change of the list is a change
+// they must redraw for.
 void Character::LearnSpell(int32_t id) {
-    if (!IsSpellKnown(id)) known_spells_.push_back(id);
+    if (IsSpellKnown(id)) return;
+    known_spells_.push_back(id);
+    NoteChange();
 }
 
 void Character::ForgetSpell(int32_t id) {
-    known_spells_.erase(std::remove(known_spells_.begin(), known_spells_.end(), id), known_spells_.end());
+    const auto kept_end = std::remove(known_spells_.begin(), known_spells_.end(), id);
+    if (kept_end == known_spells_.end()) return;
+    known_spells_.erase(kept_end, known_spells_.end());
+    NoteChange();
 }
 
 bool Character::IsSpellKnown(int32_t id) const {

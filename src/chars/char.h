@@ -35,6 +35,7 @@ class IsoTile;
 class ItemManager;
 class Location;
 class Object;
+class WorldMap;
 
 // The kind of a wound that no resistance lessens: bleeding. The other kinds
 // are the damage kinds, 0 (physical) to 4, each with its resistance.
@@ -373,6 +374,7 @@ private:
     bool StandsOnCurrentMap() const;
     void UpdateFigure();
     void AutoTake();
+    void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
     int32_t RefuseUntilArrived(const char* format);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();

@@ -60,32 +60,38 @@ bool WorldMap::StandsOn(const Character& character, int32_t x, int32_t y) const 
     return HasMap() && at.map == map_.id && at.x == x && at.y == y;
 }
 
-bool WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
-    if (!HasMap() || !Contains(x, y)) return false;
+WorldMap::Arrival WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
+    if (!HasMap() || !Contains(x, y)) return Arrival::kMovedOn;
     Cell(x, y).AddOccupant(&character);
     if (game_.Items()->IsInParty(&character)) Explore(x, y, character.sight_radius());
     if (Cell(x, y).flags & kTileTrigger) return TakeTriggerAndExitCell(character, x, y);
     return TakeEdgeExit(character, x, y);
 }
 
+// An exit that took the character away, or one that refused while the
+// character still stands on the exit's cell.
+WorldMap::Arrival WorldMap::AfterExit(bool taken, const Character& character, int32_t x, int32_t y) const {
+    if (!StandsOn(character, x, y)) return Arrival::kMovedOn;
+    return taken ? Arrival::kStays : Arrival::kRefused;
+}
+
 // East, north, west, south: the first edge the cell lies on whose exit
-// leads somewhere. A refused move leaves the character where it is.
-bool WorldMap::TakeEdgeExit(Character& character, int32_t x, int32_t y) {
+// leads somewhere.
+WorldMap::Arrival WorldMap::TakeEdgeExit(Character& character, int32_t x, int32_t y) {
     const bool on_edge[kMapEdgeCount] = {x == map_.width - 1, y == 0, x == 0, y == map_.height - 1};
     for (int32_t edge = 0; edge < kMapEdgeCount; ++edge) {
         const MapEdgeExit& exit = map_.edge_exits[static_cast<size_t>(edge)];
         if (!on_edge[edge] || exit.map == 0) continue;
-        MovePartyToMap(character, exit.map, exit.entry);
-        break;
+        return AfterExit(MovePartyToMap(character, exit.map, exit.entry), character, x, y);
     }
-    return StandsOn(character, x, y);
+    return Arrival::kStays;
 }
 
 // The walk trigger of the cell (the last listed for it) runs the map's
 // "onwalk" hook with the trigger's place in the list; then the exit record
 // of the cell (the last listed) takes the party away. A hook that moved the
 // character or changed the map ends the arrival there.
-bool WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y) {
+WorldMap::Arrival WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y) {
     const uint32_t map = map_.id;
     for (size_t i = map_.walk_triggers.size(); i-- > 0;) {
         const MarkedCell& trigger = map_.walk_triggers[i];
@@ -94,15 +100,15 @@ bool WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y
             const WorldRef<Character> walker(&character);
             script_->CallHook("onwalk", static_cast<const ScriptedObject*>(&character), x, y,
                               static_cast<int32_t>(i));
-            if (!walker.Get()) return false;
+            if (!walker.Get()) return Arrival::kMovedOn;
         }
         break;
     }
-    if (map_.id != map || !StandsOn(character, x, y)) return false;
-    if (!(Cell(x, y).flags & kTileExit)) return true;
+    if (map_.id != map || !StandsOn(character, x, y)) return Arrival::kMovedOn;
+    if (!(Cell(x, y).flags & kTileExit)) return Arrival::kStays;
     ExitKey exit{};
-    if (FindExitKey(x, y, &exit)) MovePartyToMap(character, exit.map, exit.entry);
-    return StandsOn(character, x, y);
+    if (!FindExitKey(x, y, &exit)) return Arrival::kStays;
+    return AfterExit(MovePartyToMap(character, exit.map, exit.entry), character, x, y);
 }
 
 std::vector<Character*> WorldMap::SelectedMembers() const {

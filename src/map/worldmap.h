@@ -230,12 +230,15 @@ public:
     void AddToCell(Object& object);
     void RemoveFromCell(const Object& object);
 
+    // What became of a character that arrived on a cell: it stays there; an
+    // exit or a hook took it (or the game) elsewhere, so the mover must do
+    // nothing more here; or the cell's exit refused to take the party, and
+    // the mover goes back where it came from.
+    enum class Arrival { kStays, kMovedOn, kRefused };
     // A character arrives on (x, y), its new square: it joins the cell's
     // occupants; a party member explores around it; then the cell's walk
     // trigger, exit or map edge may take it, and the party, elsewhere.
-    // Answers whether it still stands on that cell of the current map (a
-    // mover an exit took away must do nothing more here).
-    bool OnCharacterEntersTile(Character& character, int32_t x, int32_t y);
+    Arrival OnCharacterEntersTile(Character& character, int32_t x, int32_t y);
     // Moves the party of `character` to an entry point of another map: every
     // selected member must be on this map within kMaxStepsToFollow steps of
     // `character` (who then counts 0), or nothing changes and the player is
@@ -318,8 +321,9 @@ private:
     // The first of the exits that may take a character arriving on (x, y):
     // the edge exits, or with the trigger flag the cell's walk trigger and
     // exit record.
-    bool TakeEdgeExit(Character& character, int32_t x, int32_t y);
-    bool TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y);
+    Arrival TakeEdgeExit(Character& character, int32_t x, int32_t y);
+    Arrival TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y);
+    Arrival AfterExit(bool taken, const Character& character, int32_t x, int32_t y) const;
     bool StandsOn(const Character& character, int32_t x, int32_t y) const;
     bool SelectedMembersTogether(const Character& character, const std::vector<Character*>& members);
     std::vector<Character*> SelectedMembers() const;

@@ -97,6 +97,9 @@ int ExecuteCommand(const Command& command) {
             if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) break;
             EndCurrentGame();
             return 0;
+        case CommandCode::kMinimap:
+            MessageBox("Disabled");
+            break;
         case CommandCode::kPause:
             GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
             break;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/cmdqueue.h"
+#include "dialogs/basedlgs.h"
+#include "harness/gui.h"
 #include "harness/headless.h"
 #include "host/host.h"
 #include "support/dirtyrct.h"
@@ -19,6 +21,8 @@
 #include "support/gametimer.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "widgets/button.h"
+#include "widgets/text.h"
 #include "world_fakes.h"
 
 namespace {
@@ -312,6 +316,26 @@ TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.code, c.times, c.scene_requested), c.expected)
             << "code " << static_cast<int32_t>(c.code) << " " << c.times << " time(s)";
+}
+
+// The map of the surroundings is not part of the game: the map button and
+// its key answer with a box the player closes.
+TEST(MinimapCommandTest, AnswersDisabledInABox) {
+    harness::GuiHarness gui(16);
+    std::vector<std::string> boxes;
+    gui.Call([&boxes] {
+        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
+    });
+    // OK shows itself pressed before it acts.
+    gui.Key(KEY_ENTER, 13);
+    gui.Idle(2);
+    gui.Retrace(PushButton::kKeyReleaseDelay);
+    gui.Idle(2);
+    Command command;
+    command.code = CommandCode::kMinimap;
+    EXPECT_EQ(ExecuteCommand(command), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Disabled"});
+    EXPECT_EQ(OpenDialogCount(), 0);
 }
 
 // ---- The game's queue ----------------------------------------------------------
