@@ -25,6 +25,10 @@ struct SoundListener;
 using ScriptApiInstaller = void (*)(lua_State* L);
 void SetScriptApiInstaller(ScriptApiInstaller installer);
 
+// Whether each frame writes the frame rate over the map view's corner; the
+// main loop's "Show FPS" command toggles it.
+extern int32_t show_fps;
+
 class Game : public Persistent {
 public:
     // Makes the game's console (playrmsg.h), then opens the script state with
@@ -43,7 +47,8 @@ public:
     void RunStartScript();
 
     void Tick();
-    // One frame: the in-game screen redraws, the map view with it.
+    // One frame: the in-game screen redraws, the map view with it, and the
+    // frame rate goes on top when it is shown.
     void Draw();
 
     // Makes the map current when it is not (a full load) and centres the

@@ -18,8 +18,6 @@
 #include "t2wdgts/console.h"
 #include "tamrel2/worldcmds.h"
 
-int32_t show_fps = 0;
-
 namespace {
 
 // The game clock wraps, so the distance to the last draw is taken modulo 2^32.

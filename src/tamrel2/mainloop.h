@@ -37,7 +37,7 @@ public:
 // Most ticks run between two draws.
 constexpr int32_t kMaxTicksPerDraw = 20;
 
-// Whether the FPS counter is drawn (CommandCode::kShowFps).
+// Whether the FPS counter is drawn (CommandCode::kShowFps); the game draws it.
 extern int32_t show_fps;
 
 // One frame: runs the due ticks (each one command and one world tick), then
