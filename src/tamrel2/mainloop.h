@@ -18,6 +18,9 @@ public:
     virtual int HandleCommand() = 0;
     virtual void Tick() = 0;
     virtual void Draw() = 0;
+    // Before a draw that no tick preceded: a pause that gives the processor
+    // back while nothing happens.
+    virtual void RestBeforeDrawing() {}
 };
 
 // What the outer loop between the main menu and a running game drives.
