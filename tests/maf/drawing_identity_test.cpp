@@ -16,6 +16,7 @@
 
 #include "harness/headless.h"
 #include "maf/frozen_drawing.h"
+#include "maf/blitters.h"
 #include "maf/pixels.h"
 #include "maf/rlecache.h"
 #include "maf/sprite.h"
@@ -262,6 +263,7 @@ protected:
         sprites_.clear();
         ResetSharedPalettes();
         SetMappedRunsBudget(kDefaultMappedRunsBudget);
+        UseVectorLoops(true);
         solid_mode();
     }
 
@@ -317,6 +319,14 @@ TEST_P(DrawingIdentity, WithAnotherBlenderCached) {
     ExpectAllSame(SoftLight(depth_));
     SetMultiplyBlender();
     CacheSpriteBlender();
+}
+
+// The plain loops that finish each run give what the vector loops give.
+TEST_P(DrawingIdentity, WithThePlainLoopsOnly) {
+    SetMultiplyBlender();
+    CacheSpriteBlender();
+    UseVectorLoops(false);
+    ExpectAllSame(Multiply(depth_));
 }
 
 // With no room to keep images, every sprite is drawn straight from its own.

@@ -270,10 +270,10 @@ inline void DrawTranslucent(const Sprite& s, const Setting& set, BITMAP* target,
             draw_trans_rle_sprite(target, s.GetRle(), x, y);
             break;
         case SpriteKind::Paletted:
-            DrawMapped8BitTranslucent(target, s.GetBitmap(), x, y, DrawingTable(s, set), opacity);
+            frozen::DrawMapped8BitTranslucent(target, s.GetBitmap(), x, y, DrawingTable(s, set), opacity);
             break;
         case SpriteKind::PalettedRle:
-            DrawRleMappedTranslucent(target, s.GetRle(), x, y, DrawingTable(s, set), opacity);
+            frozen::DrawRleMappedTranslucent(target, s.GetRle(), x, y, DrawingTable(s, set), opacity);
             break;
         case SpriteKind::Callback: break;
     }
@@ -281,12 +281,12 @@ inline void DrawTranslucent(const Sprite& s, const Setting& set, BITMAP* target,
 
 inline void DrawPlain(const Sprite& s, const Setting& set, BITMAP* target, int x, int y) {
     switch (s.GetKind()) {
-        case SpriteKind::Paletted: DrawMapped8Bit(target, s.GetBitmap(), x, y, DrawingTable(s, set)); break;
+        case SpriteKind::Paletted: frozen::DrawMapped8Bit(target, s.GetBitmap(), x, y, DrawingTable(s, set)); break;
         case SpriteKind::Bitmap: draw_sprite(target, s.GetBitmap(), x, y); break;
         case SpriteKind::Rle: draw_rle_sprite(target, s.GetRle(), x, y); break;
         case SpriteKind::AlphaBitmap:
         case SpriteKind::AlphaRle: DrawTranslucent(s, set, target, x, y, 0); break;
-        case SpriteKind::PalettedRle: DrawRleMapped(target, s.GetRle(), x, y, DrawingTable(s, set)); break;
+        case SpriteKind::PalettedRle: frozen::DrawRleMapped(target, s.GetRle(), x, y, DrawingTable(s, set)); break;
         case SpriteKind::Callback: break;
     }
 }
@@ -304,10 +304,10 @@ void DrawLitTranslucent(const Sprite& s, const Setting& set, BITMAP* target, int
 inline void DrawLitOpaque(const Sprite& s, const Setting& set, BITMAP* target, int x, int y, uint32_t light) {
     switch (s.GetKind()) {
         case SpriteKind::Paletted:
-            DrawMapped8Bit(target, s.GetBitmap(), x, y, LitTable(s, set, light).data());
+            frozen::DrawMapped8Bit(target, s.GetBitmap(), x, y, LitTable(s, set, light).data());
             break;
         case SpriteKind::PalettedRle:
-            DrawRleMapped(target, s.GetRle(), x, y, LitTable(s, set, light).data());
+            frozen::DrawRleMapped(target, s.GetRle(), x, y, LitTable(s, set, light).data());
             break;
         case SpriteKind::Bitmap:
             InstallLitBlender(set, light);
@@ -336,14 +336,14 @@ inline void DrawLitTranslucent(const Sprite& s, const Setting& set, BITMAP* targ
     const int green = getg_depth(set.sprite_depth, static_cast<int>(light));
     const int blue = getb_depth(set.sprite_depth, static_cast<int>(light));
     if (s.GetKind() == SpriteKind::AlphaBitmap) {
-        DrawTintedAlpha(target, s.GetBitmap(), red, green, blue, x, y);
+        frozen::DrawTintedAlpha(target, s.GetBitmap(), red, green, blue, x, y);
         return;
     }
     if (s.GetKind() == SpriteKind::AlphaRle) {
         BITMAP* unpacked = create_bitmap_ex(32, s.GetWidth(), s.GetHeight());
         clear_to_color(unpacked, bitmap_mask_color(unpacked));
         draw_rle_sprite(unpacked, s.GetRle(), 0, 0);
-        DrawTintedAlpha(target, unpacked, red, green, blue, x, y);
+        frozen::DrawTintedAlpha(target, unpacked, red, green, blue, x, y);
         destroy_bitmap(unpacked);
         return;
     }

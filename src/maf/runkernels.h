@@ -1,0 +1,259 @@
+// Per-run pixel loops of the run drawers: a run lit by a light as the
+// multiply blender of the depth lights it, a run blended over the target at
+// one opacity as the library's translucency blender blends it, and both in
+// one pass. Each depth has a plain loop and, where the processor has SSE2,
+// a vector loop that gives the same bits; the plain loop also finishes what
+// is left of a run after the last whole vector.
+//
+// The library's translucency blend works on packed channels with unsigned
+// wrap-around; channel by channel it comes to
+//   out = (x * n + y * (N - n)) >> s
+// with N = 32, s = 5 at 15 and 16 bits (n = opacity ? (opacity + 1) / 8 : 0)
+// and N = 256, s = 8 at 24 and 32 bits (n = opacity ? opacity + 1 : 0). At
+// 24 and 32 bits the red channel also takes the carry of the green channel
+// of the pixel underneath, which the library adds unmasked:
+//   red = (xr * n + yr * (256 - n) + yg) >> 8.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TAMREL_RUN_VECTORS 1
+#else
+#define TAMREL_RUN_VECTORS 0
+#endif
+
+namespace runkernels {
+
+// Whether the vector loops run (tests switch them off to check the plain
+// loops against the same results).
+extern bool use_vectors;
+
+// 15 bits (red at bit 10, 5-bit green) and 16 bits (red at bit 11, 6-bit
+// green); blue at bit 0.
+template <int kRedShift, int kGreenBits>
+struct Packed16 {
+    static constexpr int kBytes = 2;
+    static constexpr int kVectorPixels = 8;
+    static constexpr uint32_t kGreenMask = (1u << kGreenBits) - 1;
+
+    struct Lit {
+        uint32_t r, g, b;
+    };
+    struct Blend {
+        uint32_t n;
+    };
+    static Lit MakeLit(uint32_t light) { return {(light >> kRedShift) & 31, (light >> 5) & kGreenMask, light & 31}; }
+    static Blend MakeBlend(int opacity) { return {opacity ? static_cast<uint32_t>(opacity + 1) / 8 : 0}; }
+
+    static uint32_t Load(const uint8_t* p) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    static void Store(uint8_t* p, uint32_t v) {
+        const uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(p, &w, 2);
+    }
+    static uint32_t Light(const Lit& l, uint32_t p) {
+        const uint32_t r = (p >> kRedShift) & 31, g = (p >> 5) & kGreenMask, b = p & 31;
+        return (((r * l.r) >> 5) << kRedShift) | (((g * l.g) >> kGreenBits) << 5) | ((b * l.b) >> 5);
+    }
+    static uint32_t Mix(const Blend& t, uint32_t x, uint32_t y) {
+        const uint32_t n = t.n, m = 32 - t.n;
+        auto field = [&](int shift, uint32_t mask) {
+            return ((((x >> shift) & mask) * n + ((y >> shift) & mask) * m) >> 5) << shift;
+        };
+        return field(kRedShift, 31) | field(5, kGreenMask) | field(0, 31);
+    }
+#if TAMREL_RUN_VECTORS
+    static __m128i Light(const Lit& l, __m128i p) {
+        const __m128i five = _mm_set1_epi16(31);
+        const __m128i r = _mm_and_si128(_mm_srli_epi16(p, kRedShift), five);
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(static_cast<short>(kGreenMask)));
+        const __m128i b = _mm_and_si128(p, five);
+        const __m128i lr = _mm_srli_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(static_cast<short>(l.r))), 5);
+        const __m128i lg = _mm_srli_epi16(_mm_mullo_epi16(g, _mm_set1_epi16(static_cast<short>(l.g))), kGreenBits);
+        const __m128i lb = _mm_srli_epi16(_mm_mullo_epi16(b, _mm_set1_epi16(static_cast<short>(l.b))), 5);
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(lr, kRedShift), _mm_slli_epi16(lg, 5)), lb);
+    }
+    static __m128i MixField(__m128i x, __m128i y, __m128i n, __m128i m, int shift, __m128i mask) {
+        const __m128i xs = _mm_and_si128(_mm_srli_epi16(x, shift), mask);
+        const __m128i ys = _mm_and_si128(_mm_srli_epi16(y, shift), mask);
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(xs, n), _mm_mullo_epi16(ys, m));
+        return _mm_slli_epi16(_mm_srli_epi16(sum, 5), shift);
+    }
+    static __m128i Mix(const Blend& t, __m128i x, __m128i y) {
+        const __m128i n = _mm_set1_epi16(static_cast<short>(t.n)), m = _mm_set1_epi16(static_cast<short>(32 - t.n));
+        const __m128i five = _mm_set1_epi16(31);
+        return _mm_or_si128(
+            _mm_or_si128(MixField(x, y, n, m, kRedShift, five),
+                         MixField(x, y, n, m, 5, _mm_set1_epi16(static_cast<short>(kGreenMask)))),
+            MixField(x, y, n, m, 0, five));
+    }
+#endif
+};
+
+// 24 and 32 bits: blue in the lowest byte, then green and red.
+template <int kBytesPerPixel>
+struct Bytes8 {
+    static constexpr int kBytes = kBytesPerPixel;
+    static constexpr int kVectorPixels = kBytesPerPixel == 4 ? 4 : 0;
+
+    struct Lit {
+        uint32_t r, g, b;
+    };
+    struct Blend {
+        uint32_t n;
+    };
+    static Lit MakeLit(uint32_t light) { return {(light >> 16) & 255, (light >> 8) & 255, light & 255}; }
+    static Blend MakeBlend(int opacity) { return {opacity ? static_cast<uint32_t>(opacity + 1) : 0}; }
+
+    static uint32_t Load(const uint8_t* p) {
+        if (kBytesPerPixel == 4) {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    }
+    static void Store(uint8_t* p, uint32_t v) {
+        if (kBytesPerPixel == 4) {
+            std::memcpy(p, &v, 4);
+            return;
+        }
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+    }
+    static uint32_t Light(const Lit& l, uint32_t p) {
+        return ((((p >> 16) & 255) * l.r >> 8) << 16) | ((((p >> 8) & 255) * l.g >> 8) << 8) | ((p & 255) * l.b >> 8);
+    }
+    static uint32_t Mix(const Blend& t, uint32_t x, uint32_t y) {
+        const uint32_t n = t.n, m = 256 - t.n;
+        const uint32_t yg = (y >> 8) & 255;
+        const uint32_t b = ((x & 255) * n + (y & 255) * m) >> 8;
+        const uint32_t g = (((x >> 8) & 255) * n + yg * m) >> 8;
+        const uint32_t r = (((x >> 16) & 255) * n + ((y >> 16) & 255) * m + yg) >> 8;
+        return (r << 16) | (g << 8) | b;
+    }
+#if TAMREL_RUN_VECTORS
+    // Four pixels as eight 16-bit channels each half: blue, green, red, alpha.
+    static __m128i Light(const Lit& l, __m128i p) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i light = _mm_set_epi16(0, static_cast<short>(l.r), static_cast<short>(l.g),
+                                            static_cast<short>(l.b), 0, static_cast<short>(l.r),
+                                            static_cast<short>(l.g), static_cast<short>(l.b));
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), light), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), light), 8);
+        return _mm_packus_epi16(lo, hi);
+    }
+    static __m128i MixHalf(__m128i x, __m128i y, __m128i n, __m128i m) {
+        // The green channel of y, moved up to the red channel's place.
+        const __m128i red_only = _mm_set_epi16(0, -1, 0, 0, 0, -1, 0, 0);
+        const __m128i carry = _mm_and_si128(_mm_slli_epi64(y, 16), red_only);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, n), _mm_mullo_epi16(y, m)), carry);
+        return _mm_srli_epi16(sum, 8);
+    }
+    static __m128i Mix(const Blend& t, __m128i x, __m128i y) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i n = _mm_set1_epi16(static_cast<short>(t.n)), m = _mm_set1_epi16(static_cast<short>(256 - t.n));
+        const __m128i lo = MixHalf(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), n, m);
+        const __m128i hi = MixHalf(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), n, m);
+        return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+    }
+#endif
+};
+
+using Format15 = Packed16<10, 5>;
+using Format16 = Packed16<11, 6>;
+using Format24 = Bytes8<3>;
+using Format32 = Bytes8<4>;
+
+#if TAMREL_RUN_VECTORS
+inline __m128i LoadVector(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreVector(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+#endif
+
+// Runs `vector(i)` for each whole vector of a run while the vector loops are
+// on, then `plain(i)` for each pixel left.
+template <typename F, typename Vector, typename Plain>
+void ForRun(int count, Vector vector, Plain plain) {
+    int i = 0;
+#if TAMREL_RUN_VECTORS
+    if constexpr (F::kVectorPixels > 0) {
+        if (use_vectors)
+            for (; i + F::kVectorPixels <= count; i += F::kVectorPixels) vector(i);
+    }
+#endif
+    for (; i < count; ++i) plain(i);
+    (void)vector;
+}
+
+// The run's pixels lit into the target.
+template <typename F>
+void LightRun(const typename F::Lit& lit, uint8_t* to, const uint8_t* from, int count) {
+    ForRun<F>(
+        count,
+        [&](int i) {
+#if TAMREL_RUN_VECTORS
+            if constexpr (F::kVectorPixels > 0)
+                StoreVector(to + i * F::kBytes, F::Light(lit, LoadVector(from + i * F::kBytes)));
+#endif
+        },
+        [&](int i) { F::Store(to + i * F::kBytes, F::Light(lit, F::Load(from + i * F::kBytes))); });
+}
+
+// The run's pixels blended over the target.
+template <typename F>
+void BlendRun(const typename F::Blend& blend, uint8_t* to, const uint8_t* from, int count) {
+    ForRun<F>(
+        count,
+        [&](int i) {
+#if TAMREL_RUN_VECTORS
+            if constexpr (F::kVectorPixels > 0)
+                StoreVector(to + i * F::kBytes,
+                            F::Mix(blend, LoadVector(from + i * F::kBytes), LoadVector(to + i * F::kBytes)));
+#endif
+        },
+        [&](int i) {
+            F::Store(to + i * F::kBytes, F::Mix(blend, F::Load(from + i * F::kBytes), F::Load(to + i * F::kBytes)));
+        });
+}
+
+// Lit, then blended over the target, in one pass. A lit pixel is never the
+// mask colour (multiplying leaves every channel below its maximum), so none
+// is left out as a drawn-then-blended picture would leave it.
+template <typename F>
+void LitBlendRun(const typename F::Lit& lit, const typename F::Blend& blend, uint8_t* to, const uint8_t* from,
+                 int count) {
+    ForRun<F>(
+        count,
+        [&](int i) {
+#if TAMREL_RUN_VECTORS
+            if constexpr (F::kVectorPixels > 0)
+                StoreVector(to + i * F::kBytes, F::Mix(blend, F::Light(lit, LoadVector(from + i * F::kBytes)),
+                                                       LoadVector(to + i * F::kBytes)));
+#endif
+        },
+        [&](int i) {
+            F::Store(to + i * F::kBytes,
+                     F::Mix(blend, F::Light(lit, F::Load(from + i * F::kBytes)), F::Load(to + i * F::kBytes)));
+        });
+}
+
+// Calls f with the format of a truecolour depth; other depths get nothing.
+template <typename Fn>
+void ForFormat(int depth, Fn&& f) {
+    switch (depth) {
+        case 15: f(Format15{}); break;
+        case 16: f(Format16{}); break;
+        case 24: f(Format24{}); break;
+        case 32: f(Format32{}); break;
+        default: break;
+    }
+}
+
+}  // namespace runkernels
