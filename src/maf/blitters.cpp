@@ -526,8 +526,12 @@ void ForVisibleRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsCl
     const uint8_t* pixels = runs.pixels.data();
     const int first = a.sx, end = a.sx + a.w;
     const bool columns_clipped = a.w < runs.width;
+    // A memory bitmap's rows are there to write; only others need the
+    // library's line access.
+    const bool memory = is_memory_bitmap(target);
     for (int row = 0; row < a.h; ++row) {
-        uint8_t* line = reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row));
+        uint8_t* line = memory ? target->line[a.dy + row]
+                               : reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row));
         const MappedRuns::Run* run = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row)];
         const MappedRuns::Run* row_end = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row + 1)];
         for (; run != row_end; ++run) {
@@ -541,7 +545,7 @@ void ForVisibleRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsCl
                   pixels + run->offset + static_cast<size_t>(from - run->column) * size, to - from);
         }
     }
-    bmp_unwrite_line(target);
+    if (!memory) bmp_unwrite_line(target);
 }
 
 }  // namespace
@@ -549,7 +553,7 @@ void ForVisibleRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsCl
 void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip) {
     const size_t size = static_cast<size_t>(runs.bytes_per_pixel);
     ForVisibleRuns(target, runs, x, y, clip, [size](uint8_t* to, const uint8_t* from, int count) {
-        std::memcpy(to, from, static_cast<size_t>(count) * size);
+        runkernels::CopyRun(to, from, static_cast<size_t>(count) * size);
     });
 }
 

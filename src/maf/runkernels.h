@@ -177,71 +177,119 @@ inline __m128i LoadVector(const uint8_t* p) { return _mm_loadu_si128(reinterpret
 inline void StoreVector(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 #endif
 
-// Runs `vector(i)` for each whole vector of a run while the vector loops are
-// on, then `plain(i)` for each pixel left.
-template <typename F, typename Vector, typename Plain>
-void ForRun(int count, Vector vector, Plain plain) {
-    int i = 0;
+// One pass over a run: op.Plain(from pixel, to pixel) and, with vectors,
+// op.Vector(from vector, to vector) give the new target pixels. The last
+// vector of a run overlaps the one before it and is worked out from the
+// target as it was before the pass; a run shorter than a vector goes through
+// a vector-sized copy.
+template <typename F, typename Op>
+void ForRun(uint8_t* to, const uint8_t* from, int count, const Op& op) {
+    constexpr int kB = F::kBytes;
 #if TAMREL_RUN_VECTORS
     if constexpr (F::kVectorPixels > 0) {
-        if (use_vectors)
-            for (; i + F::kVectorPixels <= count; i += F::kVectorPixels) vector(i);
+        constexpr int kV = F::kVectorPixels;
+        if (use_vectors && count >= kV) {
+            const int last = count - kV;
+            const __m128i last_from = LoadVector(from + last * kB), last_to = LoadVector(to + last * kB);
+            int i = 0;
+            for (; i + kV <= count; i += kV)
+                StoreVector(to + i * kB, op.Vector(LoadVector(from + i * kB), LoadVector(to + i * kB)));
+            if (i < count) StoreVector(to + last * kB, op.Vector(last_from, last_to));
+            return;
+        }
+        if (use_vectors && count > 0) {
+            alignas(16) uint8_t in[16] = {}, out[16] = {};
+            std::memcpy(in, from, static_cast<size_t>(count * kB));
+            std::memcpy(out, to, static_cast<size_t>(count * kB));
+            StoreVector(out, op.Vector(LoadVector(in), LoadVector(out)));
+            std::memcpy(to, out, static_cast<size_t>(count * kB));
+            return;
+        }
     }
 #endif
-    for (; i < count; ++i) plain(i);
-    (void)vector;
+    for (int i = 0; i < count; ++i) F::Store(to + i * kB, op.Plain(F::Load(from + i * kB), F::Load(to + i * kB)));
 }
 
-// The run's pixels lit into the target.
 template <typename F>
-void LightRun(const typename F::Lit& lit, uint8_t* to, const uint8_t* from, int count) {
-    ForRun<F>(
-        count,
-        [&](int i) {
+struct LightOp {
+    const typename F::Lit& lit;
+    uint32_t Plain(uint32_t p, uint32_t) const { return F::Light(lit, p); }
 #if TAMREL_RUN_VECTORS
-            if constexpr (F::kVectorPixels > 0)
-                StoreVector(to + i * F::kBytes, F::Light(lit, LoadVector(from + i * F::kBytes)));
+    __m128i Vector(__m128i p, __m128i) const { return F::Light(lit, p); }
 #endif
-        },
-        [&](int i) { F::Store(to + i * F::kBytes, F::Light(lit, F::Load(from + i * F::kBytes))); });
-}
+};
 
-// The run's pixels blended over the target.
 template <typename F>
-void BlendRun(const typename F::Blend& blend, uint8_t* to, const uint8_t* from, int count) {
-    ForRun<F>(
-        count,
-        [&](int i) {
+struct BlendOp {
+    const typename F::Blend& blend;
+    uint32_t Plain(uint32_t p, uint32_t under) const { return F::Mix(blend, p, under); }
 #if TAMREL_RUN_VECTORS
-            if constexpr (F::kVectorPixels > 0)
-                StoreVector(to + i * F::kBytes,
-                            F::Mix(blend, LoadVector(from + i * F::kBytes), LoadVector(to + i * F::kBytes)));
+    __m128i Vector(__m128i p, __m128i under) const { return F::Mix(blend, p, under); }
 #endif
-        },
-        [&](int i) {
-            F::Store(to + i * F::kBytes, F::Mix(blend, F::Load(from + i * F::kBytes), F::Load(to + i * F::kBytes)));
-        });
-}
+};
 
 // Lit, then blended over the target, in one pass. A lit pixel is never the
 // mask colour (multiplying leaves every channel below its maximum), so none
 // is left out as a drawn-then-blended picture would leave it.
 template <typename F>
+struct LitBlendOp {
+    const typename F::Lit& lit;
+    const typename F::Blend& blend;
+    uint32_t Plain(uint32_t p, uint32_t under) const { return F::Mix(blend, F::Light(lit, p), under); }
+#if TAMREL_RUN_VECTORS
+    __m128i Vector(__m128i p, __m128i under) const { return F::Mix(blend, F::Light(lit, p), under); }
+#endif
+};
+
+// The run's pixels lit into the target.
+template <typename F>
+void LightRun(const typename F::Lit& lit, uint8_t* to, const uint8_t* from, int count) {
+    ForRun<F>(to, from, count, LightOp<F>{lit});
+}
+
+// The run's pixels blended over the target.
+template <typename F>
+void BlendRun(const typename F::Blend& blend, uint8_t* to, const uint8_t* from, int count) {
+    ForRun<F>(to, from, count, BlendOp<F>{blend});
+}
+
+template <typename F>
 void LitBlendRun(const typename F::Lit& lit, const typename F::Blend& blend, uint8_t* to, const uint8_t* from,
                  int count) {
-    ForRun<F>(
-        count,
-        [&](int i) {
+    ForRun<F>(to, from, count, LitBlendOp<F>{lit, blend});
+}
+
+// A run's bytes copied as they are: whole vectors, the last one overlapping
+// the one before, so a run costs no call; runs of up to two words in two
+// overlapping words.
+inline void CopyRun(uint8_t* to, const uint8_t* from, size_t n) {
 #if TAMREL_RUN_VECTORS
-            if constexpr (F::kVectorPixels > 0)
-                StoreVector(to + i * F::kBytes, F::Mix(blend, F::Light(lit, LoadVector(from + i * F::kBytes)),
-                                                       LoadVector(to + i * F::kBytes)));
+    if (n >= 16) {
+        size_t i = 0;
+        for (; i + 16 <= n; i += 16) StoreVector(to + i, LoadVector(from + i));
+        if (i < n) StoreVector(to + n - 16, LoadVector(from + n - 16));
+        return;
+    }
 #endif
-        },
-        [&](int i) {
-            F::Store(to + i * F::kBytes,
-                     F::Mix(blend, F::Light(lit, F::Load(from + i * F::kBytes)), F::Load(to + i * F::kBytes)));
-        });
+    if (n > 16) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    auto two_words = [&](auto word) {
+        decltype(word) first, last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + n - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - sizeof last, &last, sizeof last);
+    };
+    if (n >= 8)
+        two_words(uint64_t{});
+    else if (n >= 4)
+        two_words(uint32_t{});
+    else if (n >= 2)
+        two_words(uint16_t{});
+    else if (n == 1)
+        *to = *from;
 }
 
 // Calls f with the format of a truecolour depth; other depths get nothing.
