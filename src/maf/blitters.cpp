@@ -673,3 +673,43 @@ void DrawTintedAlpha(BITMAP* target, BITMAP* image, int red, int green, int blue
         bmp_unwrite_line(target);
     });
 }
+
+namespace {
+
+// The blend of the ellipse being drawn; do_ellipse's point function takes
+// no more than the colour.
+struct EllipseBlend {
+    uint32_t n = 0;
+} ellipse_blend;
+
+// What the library's putpixel does in translucent mode: the point clipped
+// while clipping is on, then the colour blended over the pixel.
+template <typename F>
+void BlendPoint(BITMAP* bmp, int x, int y, int colour) {
+    if (bmp->clip && (x < bmp->cl || x >= bmp->cr || y < bmp->ct || y >= bmp->cb)) return;
+    uint8_t* at = reinterpret_cast<uint8_t*>(bmp_write_line(bmp, y)) + static_cast<size_t>(x) * F::kBytes;
+    const typename F::Blend blend{ellipse_blend.n};
+    F::Store(at, F::Mix(blend, static_cast<uint32_t>(colour), F::Load(at)));
+    bmp_unwrite_line(bmp);
+}
+
+}  // namespace
+
+bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour, int opacity) {
+    if (opacity < 0 || opacity > 255) return false;
+    bool drawn = false;
+    runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+        using F = decltype(format);
+        ellipse_blend.n = F::MakeBlend(opacity).n;
+        // Whole ellipses off the clip rectangle draw nothing, as the
+        // library's own ellipse decides before plotting.
+        if (target->clip && (x - rx - 1 >= target->cr || y - ry - 1 >= target->cb || x + rx + 1 < target->cl ||
+                             y + ry + 1 < target->ct)) {
+            drawn = true;
+            return;
+        }
+        do_ellipse(target, x, y, rx, ry, colour, BlendPoint<F>);
+        drawn = true;
+    });
+    return drawn;
+}

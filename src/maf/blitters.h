@@ -86,6 +86,12 @@ void UseVectorLoops(bool on);
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
                               const uint32_t* table, int opacity);
 
+// What ellipse() draws in translucent drawing mode after
+// set_trans_blender(0, 0, 0, opacity), point for point, without the
+// library's blender call per point. False, drawing nothing, for target
+// depths or opacities it does not serve.
+bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour, int opacity);
+
 // The ends of every solid run and the solid pixels with nothing solid above.
 void DrawRleOutline(BITMAP* target, const RLE_SPRITE* image, int x, int y, uint32_t colour);
 

@@ -368,3 +368,40 @@ INSTANTIATE_TEST_SUITE_P(Depths, DrawingIdentity, ::testing::Values(15, 16, 24, 
                          });
 
 }  // namespace
+
+namespace {
+
+// The see-through ellipses under figures: every radius the map draws and a
+// few more, across each clip edge, at each depth and opacity.
+TEST(TranslucentEllipse, DrawsWhatTheLibrarysEllipseDrawsInTranslucentMode) {
+    for (int depth : {15, 16, 24, 32}) {
+        harness::InstallHeadless(depth, kTargetW, kTargetH);
+        const BitmapPtr background = Background(depth);
+        BitmapPtr expected(create_bitmap_ex(depth, kTargetW, kTargetH));
+        BitmapPtr actual(create_bitmap_ex(depth, kTargetW, kTargetH));
+        const int colour = makecol_depth(depth, 192, 0, 192);
+        for (int opacity : {0, 64, 128, 255}) {
+            for (const int* r : {(const int[]){16, 8}, (const int[]){14, 7}, (const int[]){1, 0},
+                                 (const int[]){0, 3}, (const int[]){30, 12}}) {
+                for (const Place& place : kPlaces) {
+                    blit(background.get(), expected.get(), 0, 0, 0, 0, kTargetW, kTargetH);
+                    blit(background.get(), actual.get(), 0, 0, 0, 0, kTargetW, kTargetH);
+                    PlaceClip(expected.get(), place);
+                    PlaceClip(actual.get(), place);
+                    const int x = place.x + 10, y = place.y + 8;
+                    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+                    set_trans_blender(0, 0, 0, opacity);
+                    ellipse(expected.get(), x, y, r[0], r[1], colour);
+                    solid_mode();
+                    ASSERT_TRUE(DrawTranslucentEllipse(actual.get(), x, y, r[0], r[1], colour, opacity));
+                    std::string where;
+                    ASSERT_TRUE(SameBytes(expected.get(), actual.get(), &where))
+                        << depth << " bits, opacity " << opacity << ", radii " << r[0] << "," << r[1] << ", "
+                        << place.name << ": " << where;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
