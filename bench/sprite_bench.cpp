@@ -143,6 +143,26 @@ void BM_Translucent(benchmark::State& state) {
             });
 }
 
+// The translucent mapped blitters alone, a table look-up per pixel, as
+// images too large to keep are drawn.
+void BM_TranslucentBlitter(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { DrawMapped8BitTranslucent(s.buffer, s.indices, x, y, s.table.data(), 128); },
+            [&](int x, int y) {
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_sprite(s.buffer, s.twin, x, y);
+            });
+}
+
+void BM_RleTranslucentBlitter(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { DrawRleMappedTranslucent(s.buffer, s.rle8, x, y, s.table.data(), 128); },
+            [&](int x, int y) {
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_rle_sprite(s.buffer, s.twin_rle, x, y);
+            });
+}
+
 // Lit drawing of a paletted run-length sprite (floors and fringes) against
 // the library's lit run-length drawer.
 void BM_LitRle(benchmark::State& state) {
@@ -196,6 +216,8 @@ BENCHMARK(BM_RleMapped)->Apply(Sizes);
 BENCHMARK(BM_RlePalettedSprite)->Apply(Sizes);
 BENCHMARK(BM_Lit)->Apply(Sizes);
 BENCHMARK(BM_Translucent)->Apply(Sizes);
+BENCHMARK(BM_TranslucentBlitter)->Apply(Sizes);
+BENCHMARK(BM_RleTranslucentBlitter)->Apply(Sizes);
 BENCHMARK(BM_LitRle)->Apply(Sizes);
 BENCHMARK(BM_RleTranslucent)->Apply(Sizes);
 BENCHMARK(BM_LitTranslucent)->Apply(Sizes);

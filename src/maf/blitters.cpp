@@ -355,6 +355,21 @@ void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, in
 
 void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
                                int opacity) {
+    if (opacity >= 0 && opacity <= 255) {
+        Area a;
+        if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
+        runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+            using F = decltype(format);
+            const typename F::Blend blend = F::MakeBlend(opacity);
+            for (int row = 0; row < a.h; ++row) {
+                uint8_t* line = reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row)) +
+                                static_cast<size_t>(a.dx) * F::kBytes;
+                runkernels::MapBlendRun<F>(blend, line, SourceRow(source, a.sy + row) + a.sx, a.w, table, true);
+            }
+            bmp_unwrite_line(target);
+        });
+        return;
+    }
     DrawMappedBlended(target, source, x, y, table, [&](auto trans, int, int) {
         const unsigned long level = decltype(trans)::Level(static_cast<unsigned long>(opacity));
         return [level](int) { return level; };
@@ -611,6 +626,19 @@ void DrawMappedRunsLitTranslucent(BITMAP* target, const MappedRuns& runs, int x,
 
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
                               const uint32_t* table, int opacity) {
+    if (opacity >= 0 && opacity <= 255) {
+        runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+            using F = decltype(format);
+            const typename F::Blend blend = F::MakeBlend(opacity);
+            ForSolidRleRuns(target, image, x, y,
+                            [&](auto, auto, uintptr_t line, int tx, const uint8_t* indices, int count) {
+                                runkernels::MapBlendRun<F>(
+                                    blend, reinterpret_cast<uint8_t*>(line) + static_cast<size_t>(tx) * F::kBytes,
+                                    indices, count, table, false);
+                            });
+        });
+        return;
+    }
     const unsigned long level = static_cast<unsigned long>(opacity);
     ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto trans, uintptr_t line, int tx, const uint8_t* indices,
                                               int count) {

@@ -259,6 +259,43 @@ void LitBlendRun(const typename F::Lit& lit, const typename F::Blend& blend, uin
     ForRun<F>(to, from, count, LitBlendOp<F>{lit, blend});
 }
 
+// Pixels looked up in a table of screen colours and blended over the
+// target; with `zero_transparent`, index 0 leaves the target as it is.
+template <typename F>
+void MapBlendRun(const typename F::Blend& blend, uint8_t* to, const uint8_t* indices, int count,
+                 const uint32_t* table, bool zero_transparent) {
+    constexpr int kB = F::kBytes;
+    int i = 0;
+#if TAMREL_RUN_VECTORS
+    if constexpr (F::kVectorPixels > 0) {
+        if (use_vectors) {
+            for (; i + F::kVectorPixels <= count; i += F::kVectorPixels) {
+                const uint8_t* at = indices + i;
+                __m128i colours, kept;
+                if constexpr (kB == 4) {
+                    colours = _mm_set_epi32(static_cast<int>(table[at[3]]), static_cast<int>(table[at[2]]),
+                                            static_cast<int>(table[at[1]]), static_cast<int>(table[at[0]]));
+                    kept = _mm_set_epi32(at[3] ? 0 : -1, at[2] ? 0 : -1, at[1] ? 0 : -1, at[0] ? 0 : -1);
+                } else {
+                    auto c = [&](int k) { return static_cast<short>(table[at[k]]); };
+                    auto z = [&](int k) { return static_cast<short>(at[k] ? 0 : -1); };
+                    colours = _mm_set_epi16(c(7), c(6), c(5), c(4), c(3), c(2), c(1), c(0));
+                    kept = _mm_set_epi16(z(7), z(6), z(5), z(4), z(3), z(2), z(1), z(0));
+                }
+                const __m128i under = LoadVector(to + i * kB);
+                __m128i out = F::Mix(blend, colours, under);
+                if (zero_transparent) out = _mm_or_si128(_mm_and_si128(kept, under), _mm_andnot_si128(kept, out));
+                StoreVector(to + i * kB, out);
+            }
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (zero_transparent && !indices[i]) continue;
+        F::Store(to + i * kB, F::Mix(blend, table[indices[i]], F::Load(to + i * kB)));
+    }
+}
+
 // A run's bytes copied as they are: whole vectors, the last one overlapping
 // the one before, so a run costs no call; runs of up to two words in two
 // overlapping words.
