@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <allegro.h>
 #include <lua5.4/lua.hpp>
 
 #include <string>
@@ -127,13 +128,31 @@ SoundListener Game::ListeningPoint() const {
     return listener;
 }
 
+int32_t show_fps = 0;
+
+namespace {
+
+// Straight onto the screen, past the back buffer: the frame just presented
+// keeps it until the map view is copied over it again.
+void ShowFrameRate(GameScreen& game_screen) {
+    int32_t x = 0, y = 0;
+    if (!screen || !font || !game_screen.MapViewCorner(&x, &y)) return;
+    acquire_screen();
+    textprintf_ex(screen, font, x + 8, y, makecol(255, 255, 255), -1, "%d FPS", GameTimer::fps.load());
+    release_screen();
+}
+
+}  // namespace
+
 void Game::Draw() {
     hover_action_ = 0;
-    if (GameScreen* screen = CurrentGameScreen()) {
+    GameScreen* screen = CurrentGameScreen();
+    if (screen) {
         screen->MarkMapViewDirty();
         screen->UpdateScreen();
     }
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
+    if (show_fps && screen) ShowFrameRate(*screen);
     ++GameTimer::frames_this_second;
     if (commands_) commands_->SetSubMode(hover_action_);
 }

@@ -21,6 +21,10 @@ class StopWatches;
 class WorldMap;
 struct SoundListener;
 
+// Whether each frame writes the frame rate over the map view's corner; the
+// main loop's "Show FPS" command toggles it.
+extern int32_t show_fps;
+
 class Game : public Persistent {
 public:
     // Makes the game's console (playrmsg.h), then opens the script state with
@@ -42,7 +46,8 @@ public:
     void RunStartScript();
 
     void Tick();
-    // One frame: the in-game screen redraws, the map view with it.
+    // One frame: the in-game screen redraws, the map view with it, and the
+    // frame rate goes on top when it is shown.
     void Draw();
 
     // Makes the map current when it is not (a full load) and centres the

@@ -24,6 +24,8 @@ public:
     virtual void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) = 0;
     // The cell at the map view's centre; false without a view.
     virtual bool MapViewCentre(int32_t* x, int32_t* y) = 0;
+    // The map view's top-left corner on the screen; false without a view.
+    virtual bool MapViewCorner(int32_t* /*x*/, int32_t* /*y*/) { return false; }
     // The screen's dialog takes its input and redraws what changed, then
     // its widgets get the idle message.
     virtual void UpdateScreen() = 0;

@@ -5,6 +5,7 @@
 #include "world/isosprit.h"
 #include "host/host.h"
 #include "map/isotile.h"
+#include "maf/blitters.h"
 #include "maf/sprite.h"
 #include "world/sprmngr.h"
 #include "support/options.h"
@@ -145,6 +146,18 @@ void DrawPictures(const CellContext& c, int32_t contents_y, const std::vector<Ce
                    own_alpha ? RoundedAlpha(picture.alpha) : kOpaque);
 }
 
+// The see-through ellipses without the library's blender call per point; the
+// translucency blender is left installed as the library's way leaves it.
+bool DrawSeeThroughEllipses(BITMAP* bitmap, int32_t px, int32_t ey, int32_t radius, bool inner, int colour,
+                            int32_t opacity) {
+    // Both serve the same target and opacity: the first answers for both.
+    if (inner && !DrawTranslucentEllipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour, opacity))
+        return false;
+    if (!DrawTranslucentEllipse(bitmap, px, ey, radius, radius / 2, colour, opacity)) return false;
+    set_trans_blender(0, 0, 0, opacity);
+    return true;
+}
+
 void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, int32_t radius,
                  const Entity* character, const FigureLook& look, int32_t opacity) {
     const int32_t ey = ContentsY(cell, py);
@@ -160,13 +173,16 @@ void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, in
     }
     const EllipseColours& colours = ellipse_colours[static_cast<int>(standing)];
     const int colour = caught ? colours.highlighted : colours.normal;
-    if (opacity != kOpaque) {
-        drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-        set_trans_blender(0, 0, 0, opacity);
+    const bool inner = look.party_index >= 0 && look.selected;
+    if (opacity == kOpaque || !DrawSeeThroughEllipses(bitmap, px, ey, radius, inner, colour, opacity)) {
+        if (opacity != kOpaque) {
+            drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+            set_trans_blender(0, 0, 0, opacity);
+        }
+        if (inner) ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
+        ellipse(bitmap, px, ey, radius, radius / 2, colour);
+        if (opacity != kOpaque) solid_mode();
     }
-    if (look.party_index >= 0 && look.selected) ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
-    ellipse(bitmap, px, ey, radius, radius / 2, colour);
-    if (opacity != kOpaque) solid_mode();
     if (caught) state.hover_column = static_cast<int32_t>(standing);
 }
 

@@ -294,6 +294,12 @@ bool MainDialog::MapViewCentre(int32_t* x, int32_t* y) {
     return true;
 }
 
+bool MainDialog::MapViewCorner(int32_t* x, int32_t* y) {
+    *x = view_->GetX();
+    *y = view_->GetY();
+    return true;
+}
+
 void MainDialog::UpdateScreen() {
     // The map view is drawn every frame; the tooltips over it are drawn
     // again after it so that they stay on top.

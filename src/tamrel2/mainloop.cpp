@@ -10,6 +10,7 @@
 #include "tamrel2/init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
+#include "support/framepace.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -17,8 +18,6 @@
 #include "t2dlgs/mainmenu.h"
 #include "t2wdgts/console.h"
 #include "tamrel2/worldcmds.h"
-
-int32_t show_fps = 0;
 
 namespace {
 
@@ -53,8 +52,12 @@ int RunFrame(FrameHost& host) {
         --GameTimer::pending_ticks;
         ticked = true;
     }
-    // Without a due tick the frame still takes a command and redraws.
-    if (!ticked && !host.HandleCommand()) return 0;
+    // Without a due tick the frame still takes a command and redraws, after
+    // a pause.
+    if (!ticked) {
+        if (!host.HandleCommand()) return 0;
+        host.RestBeforeDrawing();
+    }
     host.Draw();
     return 1;
 }
@@ -151,6 +154,10 @@ public:
     void Draw() override {
         if (Game* game = CurrentGame()) game->Draw();
     }
+    void RestBeforeDrawing() override { pacer_.RestBeforeDrawing(); }
+
+private:
+    FramePacer pacer_;
 };
 
 // The real program's outer loop: the main menu without a game, the exit

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 
+#include "harness/headless.h"
 #include "host/cmdqueue.h"
+#include "host/screenseam.h"
 #include "support/gametimer.h"
 #include "tamrel2/mainloop.h"
 #include "world_fakes.h"
@@ -187,6 +189,56 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     EXPECT_EQ(game_->hover_action(), 0);
     EXPECT_EQ(GameTimer::ticks_at_last_draw, 57);
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
+}
+
+// An in-game screen whose map view lies at a given corner.
+class CornerScreen : public GameScreen {
+public:
+    void MarkMapViewDirty() override {}
+    void CenterMapView(int32_t, int32_t, bool, bool) override {}
+    bool MapViewCentre(int32_t*, int32_t*) override { return false; }
+    bool MapViewCorner(int32_t* x, int32_t* y) override {
+        *x = 100;
+        *y = 40;
+        return true;
+    }
+    void UpdateScreen() override {}
+    void ScrollMapViewAtEdges() override {}
+    void SaveMapView(SaveStream&) override {}
+    void LoadMapView(LoadStream&) override {}
+};
+
+// The screen's pixels in a box, as white or not.
+std::vector<bool> WhiteIn(BITMAP* b, int x, int y, int w, int h) {
+    std::vector<bool> white;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) white.push_back(getpixel(b, i, j) == makecol(255, 255, 255));
+    return white;
+}
+
+TEST_F(GameObjectTest, DrawWritesTheFrameRateOverTheMapViewOnlyWhileItIsShown) {
+    harness::InstallHeadless(16, 320, 200);
+    CornerScreen corner;
+    SetGameScreen(&corner);
+    BITMAP* expected = create_bitmap(320, 200);
+    clear_to_color(expected, 0);
+    textprintf_ex(expected, font, 108, 40, makecol(255, 255, 255), -1, "%d FPS", 37);
+    GameTimer::fps = 37;
+    for (int32_t shown : {0, 1}) {
+        clear_to_color(screen, 0);
+        show_fps = shown;
+        game_->Draw();
+        const std::vector<bool> wanted = WhiteIn(expected, 100, 30, 100, 30);
+        EXPECT_EQ(WhiteIn(screen, 100, 30, 100, 30), shown ? wanted : std::vector<bool>(wanted.size(), false))
+            << "shown " << shown;
+    }
+    // Nothing else on the screen.
+    const std::vector<bool> everywhere = WhiteIn(screen, 0, 0, 320, 200);
+    const std::vector<bool> text_only = WhiteIn(expected, 0, 0, 320, 200);
+    EXPECT_EQ(everywhere, text_only);
+    show_fps = 0;
+    SetGameScreen(nullptr);
+    destroy_bitmap(expected);
 }
 
 // A queue that records what the game asks of it.

@@ -83,6 +83,25 @@ TEST_F(RunFrameTest, WithoutATickStillOneCommandAndADraw) {
     EXPECT_EQ(host_.log, "cD");
 }
 
+// The pause comes only where no tick ran, between the command and the draw;
+// a frame that ends the game neither pauses nor draws.
+TEST_F(RunFrameTest, OnlyAFrameWithoutTicksPausesAndThenBeforeItsDraw) {
+    struct PausingHost : RecordingHost {
+        void RestBeforeDrawing() override { log += 'r'; }
+    } host;
+    EXPECT_EQ(RunFrame(host), 1);
+    EXPECT_EQ(host.log, "crD");
+    host.log.clear();
+    Pending(2);
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
+    EXPECT_EQ(RunFrame(host), 1);
+    EXPECT_EQ(host.log, "pctpctD");
+    host.log.clear();
+    host.commands_before_end = 0;
+    EXPECT_EQ(RunFrame(host), 0);
+    EXPECT_EQ(host.log, "c");
+}
+
 TEST_F(RunFrameTest, EachTickPollsRunsOneCommandAndAdvances) {
     Pending(3);
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
