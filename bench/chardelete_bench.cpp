@@ -20,15 +20,13 @@ using world_fakes::FakeList;
 struct BenchWorld {
     explicit BenchWorld(int64_t characters) {
         world_fakes::InstallTextChunks();
-        world_fakes::InstallFakeMakers();
-        game = world_fakes::StartGame();
+        game = world_fakes::StartGame(world_fakes::FakeMakers());
         current = std::make_unique<CurrentGameScope>(game.get());
         for (int64_t i = 0; i < characters; ++i) others.push_back(MakeCharacter());
     }
     ~BenchWorld() {
         current.reset();
         game.reset();
-        world_fakes::RemoveFakeMakers();
         SetScriptChunkSource(nullptr);
     }
     Character* MakeCharacter() {

@@ -219,7 +219,7 @@ std::vector<bool> WhiteIn(BITMAP* b, int x, int y, int w, int h) {
 TEST_F(GameObjectTest, DrawWritesTheFrameRateOverTheMapViewOnlyWhileItIsShown) {
     harness::InstallHeadless(16, 320, 200);
     CornerScreen corner;
-    SetGameScreen(&corner);
+    HostScope host(HostWith(&Host::screen, static_cast<GameScreen*>(&corner)));
     BITMAP* expected = create_bitmap(320, 200);
     clear_to_color(expected, 0);
     textprintf_ex(expected, font, 108, 40, makecol(255, 255, 255), -1, "%d FPS", 37);
@@ -237,7 +237,6 @@ TEST_F(GameObjectTest, DrawWritesTheFrameRateOverTheMapViewOnlyWhileItIsShown) {
     const std::vector<bool> text_only = WhiteIn(expected, 0, 0, 320, 200);
     EXPECT_EQ(everywhere, text_only);
     show_fps = 0;
-    SetGameScreen(nullptr);
     destroy_bitmap(expected);
 }
 
