@@ -66,6 +66,7 @@ bool WorldMap::StandsOn(const Character& character, int32_t x, int32_t y) const 
 bool WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
     if (!HasMap() || !Contains(x, y)) return false;
     Cell(x, y).AddOccupant(&character);
+    OccupantsChanged(x, y);
     if (game_.Items()->IsInParty(&character)) Explore(x, y, character.sight_radius());
     if (Cell(x, y).flags & kTileTrigger) return TakeTriggerAndExitCell(character, x, y);
     return TakeEdgeExit(character, x, y);
