@@ -1,6 +1,7 @@
 #include "map/pathfind.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -16,7 +17,9 @@ constexpr uint8_t kStateClosed = 0x10;
 // tile is blocked, taken, or an exit the search must not cross.
 constexpr uint8_t kStateBarred = 0x18;
 constexpr int kDirectionShift = 5;
-constexpr uint32_t kLastStamp = 0xFFFF;
+// Stamps are a byte: every 255 searches the records' stamps are cleared,
+// which costs less than the bigger records a wider stamp would make.
+constexpr uint32_t kLastStamp = 0xFF;
 
 // W beyond this would only spread the open list's keys: the weight is taken
 // from 0 (no heuristic) to this.
@@ -24,6 +27,11 @@ constexpr int32_t kMaxWeight = 16;
 // Heuristics are capped so that g + h always fits 32 bits, even towards a
 // goal far off the map.
 constexpr int64_t kMaxHeuristic = int64_t{1} << 30;
+// A goal this near the map's tiles (which lie below kMaxMapSide) is less
+// than kMaxHeuristic away from every tile, whatever the weight.
+constexpr int32_t kNearMap = 1 << 20;
+static_assert(int64_t{7} * (kNearMap + PathFinder::kMaxMapSide) * kMaxWeight < kMaxHeuristic,
+              "a heuristic towards a near goal needs no cap");
 
 constexpr uint32_t kUnreachedCost = 0x7FFFFFFF;
 
@@ -62,20 +70,23 @@ bool EndsOn(const PathResult& result, int32_t x, int32_t y) {
 
 // One search record per tile: g, the stamp of the search that last touched
 // the record, its flags (bits 0-1 the tile bits, which outlive searches; bits
-// 3-4 the search state, bits 5-7 the direction of the step that reached it)
-// and the tile's movement cost byte. A record of another stamp is new,
-// whatever else it holds, so no search has to reset the records it touched.
-// f is never kept: it is g plus the tile's heuristic. Records are small
-// because a search's time goes mostly into fetching them.
+// 3-4 the search state, bits 5-7 the direction of the step that reached it),
+// the tile's movement cost byte and the steps out of the tile that the map
+// refuses to everyone. A record of another stamp is new, whatever else it
+// holds, so no search has to reset the records it touched. f is never kept:
+// it is g plus the tile's heuristic. Records are small, and a node knows
+// which neighbours it may not enter, because a search's time goes mostly
+// into fetching records.
 struct PathFinder::Node {
     uint32_t g;
-    uint16_t stamp;
+    uint8_t stamp;
     uint8_t flags;
     uint8_t cost;
+    uint8_t refused;  // bit `code`: a wall, the map's edge or a blocked tile refuses the step by that direction
 };
 
 void PathFinder::Mark(Node& node, uint8_t flags) const {
-    node.stamp = static_cast<uint16_t>(stamp_);
+    node.stamp = static_cast<uint8_t>(stamp_);
     node.flags = static_cast<uint8_t>(flags | (node.flags & kTileBits));
 }
 bool PathFinder::Touched(const Node& node) const { return node.stamp == stamp_; }
@@ -215,8 +226,7 @@ void PathFinder::MakeGrid(int32_t width, int32_t height, int32_t region_count) {
         step_offsets_[code] = static_cast<uint32_t>(kStepDirections[code].dx * stride_ + kStepDirections[code].dy);
     }
     const size_t records = static_cast<size_t>(width + 2) * static_cast<size_t>(stride_);
-    nodes_.assign(records, Node{0, 0, 0, 0});
-    refused_.assign(records, kEveryStep);
+    nodes_.assign(records, Node{0, 0, 0, 0, kEveryStep});
     tile_regions_.assign(records, -1);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
@@ -238,7 +248,7 @@ void PathFinder::RefreshSteps(int32_t x, int32_t y) {
         const int32_t from_x = x - kStepDirections[code].dx;
         const int32_t from_y = y - kStepDirections[code].dy;
         if (!OnMap(from_x, from_y)) continue;
-        uint8_t& from = refused_[static_cast<size_t>(IndexOf(from_x, from_y))];
+        uint8_t& from = nodes_[static_cast<size_t>(IndexOf(from_x, from_y))].refused;
         const uint8_t bit = static_cast<uint8_t>(1u << code);
         const bool refused = map_.IsBlockedFor(nullptr, from_x, from_y, x, y) == 1;
         from = static_cast<uint8_t>(refused ? from | bit : from & ~bit);
@@ -290,7 +300,6 @@ void PathFinder::MakeRegionGraph(int32_t region_count, const std::vector<RegionL
 void PathFinder::FreePathFinding() {
     regions_.reset();
     nodes_ = {};
-    refused_ = {};
     tile_regions_ = {};
     width_ = height_ = stride_ = 0;
 }
@@ -383,7 +392,14 @@ bool PathFinder::IsGoal(const Goal& goal, int32_t x, int32_t y) const {
     return false;
 }
 
+// Towards a goal near the map the heuristic stays far below the cap, and is
+// worked out in 32 bits.
 uint32_t PathFinder::Heuristic(const Goal& goal, int32_t x, int32_t y) const {
+    if (goal_near_map_) {
+        const int32_t dx = x > goal.x ? x - goal.x : goal.x - x;
+        const int32_t dy = y > goal.y ? y - goal.y : goal.y - y;
+        return static_cast<uint32_t>((dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx) * weight_);
+    }
     return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
 }
 
@@ -391,6 +407,7 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
                               bool ignore_occupants) {
     if (!OnMap(x0, y0)) return {kNoPath, nullptr};
     BeginSearch();
+    goal_near_map_ = std::abs(goal.x) <= kNearMap && std::abs(goal.y) <= kNearMap;
     ExitKey goal_key{};
     const bool has_goal_key =
         OnMap(goal.x, goal.y) && map_.IsExit(goal.x, goal.y) && map_.FindExitKey(goal.x, goal.y, &goal_key);
@@ -431,20 +448,26 @@ int32_t PathFinder::Run(const Searching& searching) {
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expansions_;
         if (IsGoal(searching.goal, x, y)) return static_cast<int32_t>(index);
-        Expand(index, x, y, forward, searching);
+        if (forward) {
+            Expand<true>(index, x, y, searching);
+        } else {
+            Expand<false>(index, x, y, searching);
+        }
         forward = !forward;
     }
     return -1;
 }
 
-void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching) {
+// Only the steps that no wall or blocked tile refuses are looked at: those
+// refuse every mover in every search, whatever state the neighbour is in.
+// Forward takes the open steps from code 0 up, backward from code 7 down.
+template <bool kForward>
+void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching) {
     const uint32_t g = nodes_[index].g;
-    const uint32_t refused = refused_[index];
-    for (int32_t i = 0; i < kDirectionCount; ++i) {
-        const int32_t code = forward ? i : kDirectionCount - 1 - i;
-        // A wall or a blocked tile refuses the step for every mover and
-        // every search, whatever state the neighbour is in.
-        if (refused & (1u << code)) continue;
+    uint32_t open_steps = ~uint32_t{nodes_[index].refused} & 0xFFu;
+    while (open_steps != 0) {
+        const int32_t code = kForward ? __builtin_ctz(open_steps) : 31 - __builtin_clz(open_steps);
+        open_steps &= ~(1u << code);
         const StepDirection& d = kStepDirections[code];
         const uint32_t n_index = index + step_offsets_[code];
         Node& n = nodes_[n_index];

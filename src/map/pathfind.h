@@ -204,7 +204,8 @@ private:
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
     int32_t Run(const Searching& searching);
-    void Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching);
+    template <bool kForward>
+    void Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching);
     // Whether someone other than the mover stands on the tile and occupants
     // count in this search.
     bool TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const;
@@ -236,11 +237,9 @@ private:
     int32_t height_ = 0;
     int32_t stride_ = 0;  // records per column, border included
     int32_t weight_ = 1;
+    bool goal_near_map_ = false;  // the current search's heuristic needs no cap
     uint32_t step_offsets_[kDirectionCount] = {};  // from a node's index to its neighbours' (wrapping)
     std::vector<Node> nodes_;
-    // By record: bit `code` set when a wall, the map's edge or a blocked tile
-    // refuses the step out of the tile by that direction, to every mover.
-    std::vector<uint8_t> refused_;
     std::vector<int16_t> tile_regions_;  // by record index; -1 none
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
