@@ -488,6 +488,10 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
         }
         n.g = n_g;
         Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
+        // A node queued now is often expanded soon: start fetching the
+        // records of its neighbour columns (the border keeps both in the grid).
+        __builtin_prefetch(&nodes_[n_index - static_cast<uint32_t>(stride_)]);
+        __builtin_prefetch(&nodes_[n_index + static_cast<uint32_t>(stride_)]);
         open_->Push(n_index, n_g + Heuristic(searching.goal, nx, ny), PackTile(nx, ny));
     }
 }
