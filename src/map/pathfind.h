@@ -43,12 +43,12 @@ class PathFinder;
 
 // The path finder's view of the current map.
 //
-// A finder keeps what it asks most (which steps into a tile are refused, and
-// whether the tile is blocked, taken or an exit) beside its search records,
-// so the map tells its finders of every change to those answers: a map that
-// changes a tile's movement or exit flags, a wall beside it or the tile's
-// occupants calls TileChanged or OccupantsChanged after the change. A map
-// outlives the finders made over it.
+// A finder keeps what it asks most (which steps out of each tile are refused
+// to everyone, and whether a tile is taken or an exit) in its search
+// records, so the map tells its finders of every change to those answers: a
+// map that changes a tile's movement or exit flags, a wall beside it or the
+// tile's occupants calls TileChanged or OccupantsChanged after the change. A
+// map outlives the finders made over it.
 class PathMap {
 public:
     PathMap() = default;
@@ -181,8 +181,8 @@ private:
     struct Searching;
 
     void MakeGrid(int32_t width, int32_t height, int32_t region_count);
-    // What the map answers about the steps into the tile and the tile
-    // itself, copied into its record.
+    // What the map answers about the steps into the tile (kept by the tiles
+    // they leave) and about the tile itself, copied into the records.
     void RefreshSteps(int32_t x, int32_t y);
     void RefreshOccupants(int32_t x, int32_t y);
     void MakeRegionGraph(int32_t region_count, const std::vector<RegionLink>& links);
