@@ -92,6 +92,10 @@ TEST(FatalTest, FailedAllocationIsNotEnoughMemory) {
             MakeOutOfMemoryFatal();
             std::vector<char> huge;
             huge.reserve(huge.max_size() / 2);
+            // Kept where the optimiser cannot see, so that an optimised
+            // build may not leave the unused allocation out.
+            char* volatile kept = huge.data();
+            static_cast<void>(kept);
         },
         ::testing::ExitedWithCode(1), "^Error: src/support/slicer \\([0-9]+\\): Not enough memory\n");
 #endif
