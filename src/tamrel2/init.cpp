@@ -31,6 +31,7 @@
 #include "support/display.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
+#include "support/inputlatch.h"
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
@@ -95,6 +96,7 @@ void InstallInputAndTimer() {
         std::exit(-1);
     }
     if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+    InputLatch::Install();
 }
 
 void InstallSound() {
