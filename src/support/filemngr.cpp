@@ -1,6 +1,7 @@
 #include "support/filemngr.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -62,10 +63,20 @@ bool FormCandidate(char* buffer, const char* prefix, const char* name) {
     Fatal("%s (%d): File not found: %s", kUnit, line, name);
 }
 
+// A FIFO would hold the open until something writes into it, and a
+// directory or a device holds no game data either: a data file that is
+// there but is none of these is refused, whoever asked.
+void RefuseIfNotRegular(const char* path, const char* name) {
+    struct stat status;
+    if (stat(path, &status) == 0 && !S_ISREG(status.st_mode))
+        Fatal("%s (%d): Not a regular file: %s", kUnit, __LINE__, name);
+}
+
 // The common search. On success answers the path that opened and, when
 // `keep` is given, hands over the open handle instead of closing it.
 const char* Search(const Opener& opener, const char* name, int fatal, int bypass, void** keep) {
     auto probe = [&](const char* path) {
+        RefuseIfNotRegular(path, name);
         void* handle = opener.open(path, opener.mode);
         if (!handle) return false;
         if (keep)
