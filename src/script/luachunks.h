@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-// Answers chunk n's text, or false when the archive keeps the entry empty.
+// Answers chunk n's text, or false when the archive keeps the entry empty
+// or has no entry n.
 // A missing archive or an entry that cannot be read is fatal, naming the
 // archive and the entry.
 bool FetchScriptChunk(int32_t n, std::string* text);

@@ -165,14 +165,19 @@ void SetUpWidgets() {
     SetGameDialogs(&TheScreenDialogs());
 }
 
+// Object n of the font archive, which must be there and hold a font.
+FONT* LoadFont(int32_t n) {
+    constexpr char kFontArchive[] = "font.tpk";
+    if (!FileManager::FindFile(kFontArchive, 0, 0)) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kFontArchive);
+    auto* loaded = static_cast<FONT*>(TakeArchiveObject(kFontArchive, n, DAT_FONT));
+    if (!loaded) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kFontArchive, static_cast<int>(n));
+    return loaded;
+}
+
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
 void LoadFonts() {
-    FONT* main_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 2, DAT_FONT));
-    if (!main_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
-    font = main_font;
-    FONT* small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
-    if (!small_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
-    SetSmallFont(small_font);
+    font = LoadFont(2);
+    SetSmallFont(LoadFont(3));
 }
 
 // The card's four-character identifier without trailing blanks.

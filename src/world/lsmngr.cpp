@@ -22,7 +22,7 @@ void LuaScriptManager::Require(int32_t n) {
     // The index comes from data: the flags grow only for a chunk that exists.
     std::string text;
     if (!FetchScriptChunk(n, &text))
-        Fatal("%s (%d): Error reading file: lscripts.tpk, entry %d is empty", "src/lsmngr", __LINE__,
+        Fatal("%s (%d): Error reading file: lscripts.tpk, no chunk %d", "src/lsmngr", __LINE__,
               static_cast<int>(n));
     GrowToCover(static_cast<size_t>(n));
     // A class chunk that does not run leaves the records that need it

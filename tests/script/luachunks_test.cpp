@@ -71,7 +71,7 @@ TEST_F(ArchiveChunksTest, ScriptManagerRunsChunksFromTheArchive) {
     EXPECT_STREQ(lua_tostring(game.ScriptState(), -1), "yes");
     lua_pop(game.ScriptState(), 1);
     EXPECT_EXIT(scripts.Require(5), ::testing::ExitedWithCode(1),
-                "src/script/luachunks \\([0-9]+\\): Error reading file: lscripts.tpk, entry 5");
+                "src/lsmngr \\([0-9]+\\): Error reading file: lscripts.tpk, no chunk 5");
 }
 
 // An empty entry is a chunk the game keeps for later; an archive that

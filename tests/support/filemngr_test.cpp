@@ -166,9 +166,9 @@ TEST_F(FileManagerTest, ADataFileThatIsNotARegularFileIsRefusedByName) {
     fs::create_directories(At("data/objs.dat"));
     FileManager::InitWithBase("data/", base_.c_str());
     const auto probes = {
-        +[] { FileManager::FindFile("maps.tpk", 0, 0); },
-        +[] { FileManager::FindPackFile("maps.tpk", 0, 0); },
-        +[] { FileManager::OpenFile("maps.tpk", "rb", 0, 0); },
+        +[] { FileManager::FindFile("maps.tpk", 1, 0); },
+        +[] { FileManager::FindPackFile("maps.tpk", 1, 0); },
+        +[] { FileManager::OpenFile("maps.tpk", "rb", 1, 0); },
         +[] { FileManager::OpenPackFile("maps.tpk", "r", 1, 0); },
     };
     for (void (*probe)() : probes)
@@ -178,8 +178,16 @@ TEST_F(FileManagerTest, ADataFileThatIsNotARegularFileIsRefusedByName) {
                 probe();
             },
             ::testing::ExitedWithCode(1), "^Error: src/support/filemngr \\([0-9]+\\): Not a regular file: maps.tpk\n");
-    EXPECT_EXIT(FileManager::OpenFile("objs.dat", "rb", 0, 0), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(FileManager::OpenFile("objs.dat", "rb", 1, 0), ::testing::ExitedWithCode(1),
                 "Not a regular file: objs.dat");
+    // Asked without a fatal error, it is not there, at once.
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            std::fprintf(stderr, "%s", FileManager::FindFile("maps.tpk", 0, 0) ? "found" : "missing");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^missing$");
 }
 
 TEST_F(FileManagerTest, CandidateTooLongForThePathBufferIsSkipped) {

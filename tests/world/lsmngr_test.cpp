@@ -43,7 +43,7 @@ TEST_F(ScriptManagerTest, FailingMissingOrNegativeChunksAreFatal) {
     EXPECT_EXIT(Scripts().Require(4), ::testing::ExitedWithCode(1),
                 "Error in script lscripts.tpk#4: lscripts.tpk#4:1: unexpected symbol near <eof>");
     EXPECT_EXIT(Scripts().Require(99), ::testing::ExitedWithCode(1),
-                "Error: src/lsmngr \\([0-9]+\\): Error reading file: lscripts.tpk, entry 99");
+                "Error: src/lsmngr \\([0-9]+\\): Error reading file: lscripts.tpk, no chunk 99");
     EXPECT_EXIT(Scripts().Require(-2), ::testing::ExitedWithCode(1), "Error reading file");
 }
 
