@@ -1,6 +1,7 @@
 #include "tamrel2/init.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,13 +100,30 @@ void InstallInputAndTimer() {
     InputLatch::Install();
 }
 
+// The sound drivers the library probes write their own complaints to
+// standard error when there is no card; the player gets one line instead.
+int InstallSoundSilently() {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    const int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    std::fflush(stderr);
+    if (saved >= 0) dup2(saved, STDERR_FILENO);
+    if (saved >= 0) close(saved);
+    if (nowhere >= 0) close(nowhere);
+    return result;
+}
+
 void InstallSound() {
     if (quiet_mode) return;
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
-        Fatal("Could not initialize sound: %s\n", allegro_error);
+    if (InstallSoundSilently() != 0) Fatal("Could not initialize sound: %s\n", allegro_error);
     // Without a sound card the library settles on its silent driver; the
     // game then runs exactly as in quiet mode.
-    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+    if (IsAudibleDigitalDriver(digi_driver))
+        InstallSoundVoices(&library_voices);
+    else
+        std::fprintf(stderr, "Sound is off: no sound card was found\n");
 }
 
 void StartSoundAndMusic() {

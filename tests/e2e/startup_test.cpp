@@ -121,10 +121,9 @@ TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
     EXPECT_EQ(sound.signal, 0);
     EXPECT_FALSE(sound.timed_out);
     EXPECT_EQ(sound.out, quiet.out);
-    // The library's driver probing may add its own lines; no error follows.
+    // The drivers' own complaints are kept back: one line says sound is off.
     EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(sound.err.find("Error"), std::string::npos) << sound.err;
-    EXPECT_EQ(sound.err.find("Could not initialize sound"), std::string::npos) << sound.err;
+    EXPECT_EQ(sound.err, "Sound is off: no sound card was found\n");
 }
 
 // Start-up keeps some sprites loaded for the whole run; without the archive
