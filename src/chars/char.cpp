@@ -86,7 +86,9 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
     record_length_ = static_cast<int32_t>(bytes.size());
     CharacterRecord record;
     if (!ParseCharacterRecord(bytes.data(), bytes.size(), &record))
-        Fatal("%s (%d): Error reading file: %s", kUnit, __LINE__, kDataFile);
+        // The index placed the record: either file may be the damaged one.
+        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
+              static_cast<int>(index));
     if (!reload) {
         fixed_ = record.fixed;
         TakeRecord(record);

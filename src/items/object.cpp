@@ -70,7 +70,9 @@ void Object::LoadFromDatabase(int32_t template_id, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(template_id));
     ObjectRecord record;
     if (!ParseObjectRecord(bytes.data(), bytes.size(), &record))
-        Fatal("%s (%d): Error reading file: %s", kUnit, __LINE__, kDataFile);
+        // The index placed the record: either file may be the damaged one.
+        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
+              static_cast<int>(template_id));
     template_id_ = template_id;
     if (!reload) {
         fixed_ = record.fixed;

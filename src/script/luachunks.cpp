@@ -5,15 +5,24 @@
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
+#include "support/volume.h"
 
 namespace {
 
+constexpr char kUnit[] = "src/script/luachunks";
+constexpr char kArchive[] = "lscripts.tpk";
+
 // The chunk is the data of the entry's first object. Trailing NULs that a
-// data tool may have written after the text are not part of it.
+// data tool may have written after the text are not part of it. An entry
+// kept empty, or one past the archive's last, answers false; a missing
+// archive, or an entry that cannot be read, is the archive's fatal error as
+// for every other archive.
 bool FetchFromArchive(int32_t n, std::string* text) {
-    const char* path = FileManager::FindFile("lscripts.tpk", 1, 0);
-    DATAFILE* entry = LoadDatafileObject(path, n);
-    if (!entry) return false;
+    const char* path = FileManager::FindFile(kArchive, 1, 0);
+    const int32_t count = VolumeEntryCount(path);
+    if (count >= 0 && n >= count) return false;
+    DATAFILE* entry = count < 0 ? nullptr : LoadDatafileObject(path, n);
+    if (!entry) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kArchive, static_cast<int>(n));
     const bool has_object = entry[0].type != DAT_END && entry[0].dat;
     if (has_object) {
         text->assign(static_cast<const char*>(entry[0].dat), static_cast<size_t>(entry[0].size));
@@ -32,9 +41,7 @@ ScriptChunkSource& Source() {
 
 bool FetchScriptChunk(int32_t n, std::string* text) { return n >= 0 && Source()(n, text); }
 
-bool FetchArchiveScriptChunk(int32_t n, std::string* text) {
-    return n >= 0 && FileManager::FindFile("lscripts.tpk", 0, 0) && FetchFromArchive(n, text);
-}
+bool FetchArchiveScriptChunk(int32_t n, std::string* text) { return n >= 0 && FetchFromArchive(n, text); }
 
 void SetScriptChunkSource(ScriptChunkSource source) {
     Source() = source ? std::move(source) : ScriptChunkSource(FetchFromArchive);

@@ -6,10 +6,12 @@
 #include <functional>
 #include <string>
 
-// Answers chunk n's text, or false when the archive lacks it.
+// Answers chunk n's text, or false when the archive keeps the entry empty
+// or has no entry n.
+// A missing archive or an entry that cannot be read is fatal, naming the
+// archive and the entry.
 bool FetchScriptChunk(int32_t n, std::string* text);
-// The same from "lscripts.tpk" itself, whatever source is installed; false
-// also when the archive is missing.
+// The same from "lscripts.tpk" itself, whatever source is installed.
 bool FetchArchiveScriptChunk(int32_t n, std::string* text);
 
 // Where chunks come from; an empty function restores the archive. Tests

@@ -1,6 +1,7 @@
 #include "support/filemngr.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -58,14 +59,28 @@ bool FormCandidate(char* buffer, const char* prefix, const char* name) {
     return length >= 0 && length < FileManager::kMaxPath;
 }
 
-[[noreturn]] void NotFound(int line, const char* name) {
+[[noreturn]] void NotFound(int line, const char* name, bool refused) {
+    if (refused) Fatal("%s (%d): Not a regular file: %s", kUnit, line, name);
     Fatal("%s (%d): File not found: %s", kUnit, line, name);
+}
+
+// A FIFO would hold the open until something writes into it, and a
+// directory or a device holds no game data either: such a candidate is
+// never opened.
+bool IsThereButNotRegular(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
 }
 
 // The common search. On success answers the path that opened and, when
 // `keep` is given, hands over the open handle instead of closing it.
 const char* Search(const Opener& opener, const char* name, int fatal, int bypass, void** keep) {
+    bool refused = false;
     auto probe = [&](const char* path) {
+        if (IsThereButNotRegular(path)) {
+            refused = true;
+            return false;
+        }
         void* handle = opener.open(path, opener.mode);
         if (!handle) return false;
         if (keep)
@@ -80,7 +95,7 @@ const char* Search(const Opener& opener, const char* name, int fatal, int bypass
             // The cached place is authoritative: a file that vanished there is
             // missing, even if another prefix would now find one.
             if (probe(entry->path.c_str())) return entry->path.c_str();
-            if (fatal) NotFound(__LINE__, name);
+            if (fatal) NotFound(__LINE__, name, refused);
             return nullptr;
         }
     }
@@ -89,7 +104,7 @@ const char* Search(const Opener& opener, const char* name, int fatal, int bypass
         if (!probe(opener.path_buffer)) continue;
         return bypass ? opener.path_buffer : Remember(name, opener.path_buffer);
     }
-    if (fatal) NotFound(__LINE__, name);
+    if (fatal) NotFound(__LINE__, name, refused);
     return nullptr;
 }
 

@@ -24,7 +24,9 @@ void InitWithBase(const char* data_directory, const char* base_directory);
 void Shutdown();
 
 // Each answers a path that opens, or nullptr when nothing does (a fatal error
-// instead when `fatal` is set). The path belongs to the file manager: use it
+// instead when `fatal` is set). A candidate that is there but is not a
+// regular file (a FIFO, a directory, a device) is never opened: it counts
+// as missing, and the fatal error says it is not a regular file. The path belongs to the file manager: use it
 // at once, before the next lookup. With `bypass_cache` set the cache is
 // neither consulted nor changed.
 const char* FindFile(const char* name, int fatal, int bypass_cache);

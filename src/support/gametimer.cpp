@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include "support/inputlatch.h"
+
 namespace GameTimer {
 
 std::atomic<int32_t> idle_ticks{0};
@@ -20,7 +22,10 @@ int32_t ticks_at_last_draw = 0;
 
 namespace {
 
-void OnMouse(int /*flags*/) { OnInput(); }
+void OnMouse(int flags) {
+    InputLatch::OnMouseFlags(flags);
+    OnInput();
+}
 void OnKey(int /*scancode*/) { OnInput(); }
 
 }  // namespace

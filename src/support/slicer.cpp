@@ -2,6 +2,12 @@
 
 #include <allegro.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,9 +28,29 @@ void RemoveForcedBreaks(std::string& line) {
     line.swap(kept);
 }
 
+// The box a player sees under X: xmessage, as the library would start it,
+// but spawned here. The library's own message starts it from a forked copy
+// of the program that, when xmessage is missing, prints the text a second
+// time and runs the program's exit handlers in the copy.
+void ShowMessageBox(const char* text) {
+    char program[] = "xmessage";
+    char center[] = "-center";
+    char* argv[] = {program, center, const_cast<char*>(text), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 void Fatal(const char* format, ...) {
+    // A second fatal error on the way out (another thread, or one raised by
+    // the report itself) ends at once: the first one has the word.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) _exit(1);
+
     // A fixed buffer: Fatal also reports exhausted memory, so it must not
     // allocate. Messages of this program stay far below its size.
     static char message[2048];
@@ -33,15 +59,22 @@ void Fatal(const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
 
-    // Standard error always gets the message: under X11 the library's own
-    // message box needs a click and may not be available at all.
+    // Standard error always gets the message: under X11 the box needs a
+    // click and may not be available at all.
+    std::fflush(stdout);
     std::fprintf(stderr, "Error: %s\n", message);
     std::fflush(stderr);
-    if (system_driver) {
-        set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
-        allegro_message("Error: %s\n", message);
+    if (system_driver && std::getenv("DISPLAY")) {
+        static char boxed[sizeof message + 8];
+        std::snprintf(boxed, sizeof boxed, "Error: %s", message);
+        ShowMessageBox(boxed);
     }
-    std::exit(1);
+    // Nothing more runs: no exit handlers and no destructors. The error may
+    // have come while drawing, inside a script hook or with the library's
+    // input thread holding its lock, and whatever they would free or shut
+    // down goes with the process anyway. The library's own shutdown from
+    // such a state hangs, and the game's objects freed after it crash.
+    _exit(1);
 }
 
 void MakeOutOfMemoryFatal() {

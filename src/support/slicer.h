@@ -11,8 +11,10 @@ struct FONT;
 // Reports a fatal error and ends the program with exit status 1. Callers pass
 // a format beginning "%s (%d): " with their unit's source path and line, e.g.
 //   Fatal("%s (%d): Not enough memory", "src/support/slicer", __LINE__);
-// The message goes to standard error as "Error: <text>\n"; when the library
-// is running the display returns to text mode and the library shows it too.
+// The message goes to standard error as "Error: <text>\n", once; when the
+// library is running under X a message box shows it too. Nothing runs
+// after it, neither exit handlers nor destructors, whatever state the
+// program was in.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Makes a failed allocation anywhere in the program the fatal

@@ -1,3 +1,4 @@
+#include "support/inputlatch.h"
 #include "t2wdgts/cmds.h"
 
 #include <utility>
@@ -125,8 +126,13 @@ void PollKeyboardIfNeeded() {
     if (keyboard_needs_poll()) poll_keyboard();
 }
 
-bool CtrlHeld() { return (key_shifts & KB_CTRL_FLAG) != 0; }
-bool ShiftHeld() { return (key_shifts & KB_SHIFT_FLAG) != 0; }
+// While a key is handled: the modifiers held when it was pressed, which a
+// slow frame may have seen released long since. -1 otherwise.
+int key_press_shifts = -1;
+
+int HeldShifts() { return key_press_shifts >= 0 ? key_press_shifts : key_shifts; }
+bool CtrlHeld() { return (HeldShifts() & KB_CTRL_FLAG) != 0; }
+bool ShiftHeld() { return (HeldShifts() & KB_SHIFT_FLAG) != 0; }
 
 intptr_t MaskWord(uint32_t mask) { return static_cast<intptr_t>(mask); }
 
@@ -363,16 +369,20 @@ int Commands::Draw(int) { return D_O_K; }
 
 int Commands::OnXChar(int c) {
     PollKeyboardIfNeeded();
-    const int32_t held = key_shifts & (KB_CTRL_FLAG | KB_ALT_FLAG);
     const int32_t scancode = c >> 8;
+    key_press_shifts = InputLatch::ShiftsOfKey(scancode, key_shifts);
+    const int32_t held = key_press_shifts & (KB_CTRL_FLAG | KB_ALT_FLAG);
+    int result = D_O_K;
     for (int32_t i = kKeyBindingCount - 1; i >= 0; --i) {
         const KeyBinding& binding = key_bindings[i];
         if (binding.enabled && binding.modifiers == held && binding.scancode == scancode) {
             Post(binding.code, 0, 0, 0);
-            return D_USED_CHAR;
+            result = D_USED_CHAR;
+            break;
         }
     }
-    return D_O_K;
+    key_press_shifts = -1;
+    return result;
 }
 
 int Commands::OnMessage(int msg, int c) {

@@ -18,7 +18,8 @@ ModeIcon::ModeIcon(int32_t entry, int32_t group)
     picture_ = path ? LoadDatafileObject(path, entry) : nullptr;
     if (!picture_ || picture_[0].type != DAT_BITMAP || !picture_[0].dat) {
         if (picture_) UnloadDatafileObject(picture_);
-        Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
+        if (!path) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
+        Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kWidgetArchive, static_cast<int>(entry));
     }
     auto* image = static_cast<BITMAP*>(picture_[0].dat);
     SetImages(image, image, false);

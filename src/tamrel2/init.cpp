@@ -1,6 +1,7 @@
 #include "tamrel2/init.h"
 
 #include <allegro.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include "support/display.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
+#include "support/inputlatch.h"
 #include "support/options.h"
 #include "support/pointer.h"
 #include "support/random.h"
@@ -116,15 +118,31 @@ void InstallInputAndTimer() {
         std::exit(-1);
     }
     if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+    InputLatch::Install();
+}
+
+// The sound drivers the library probes write their own complaints to
+// standard error when there is no card; the player gets one line instead.
+int InstallSoundSilently() {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    const int result = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    std::fflush(stderr);
+    if (saved >= 0) dup2(saved, STDERR_FILENO);
+    if (saved >= 0) close(saved);
+    if (nowhere >= 0) close(nowhere);
+    return result;
 }
 
 void InstallSound() {
     if (quiet_mode) return;
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
-        Fatal("Could not initialize sound: %s\n", allegro_error);
+    if (InstallSoundSilently() != 0) Fatal("Could not initialize sound: %s\n", allegro_error);
     // Without a sound card the library settles on its silent driver; the
     // game then runs exactly as in quiet mode.
     sound_audible = IsAudibleDigitalDriver(digi_driver);
+    if (!sound_audible) std::fprintf(stderr, "Sound is off: no sound card was found\n");
 }
 
 void StartSoundAndMusic() {
@@ -183,14 +201,19 @@ void SetUpWidgets() {
     SetHelpBox(ShowHelp);
 }
 
+// Object n of the font archive, which must be there and hold a font.
+FONT* LoadFont(int32_t n) {
+    constexpr char kFontArchive[] = "font.tpk";
+    if (!FileManager::FindFile(kFontArchive, 0, 0)) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kFontArchive);
+    auto* loaded = static_cast<FONT*>(TakeArchiveObject(kFontArchive, n, DAT_FONT));
+    if (!loaded) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kFontArchive, static_cast<int>(n));
+    return loaded;
+}
+
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
 void LoadFonts() {
-    FONT* main_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 2, DAT_FONT));
-    if (!main_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
-    font = main_font;
-    FONT* small_font = static_cast<FONT*>(TakeArchiveObject("font.tpk", 3, DAT_FONT));
-    if (!small_font) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, "font.tpk");
-    SetSmallFont(small_font);
+    font = LoadFont(2);
+    SetSmallFont(LoadFont(3));
 }
 
 // The card's four-character identifier without trailing blanks.

@@ -7,6 +7,7 @@
 #include "support/dirtyrct.h"
 #include "support/framepace.h"
 #include "support/gametimer.h"
+#include "support/inputlatch.h"
 #include "support/slicer.h"
 #include "widgets/mousecur.h"
 #include "widgets/widget.h"
@@ -139,10 +140,25 @@ void Dialog::Open(Widget* focus) {
 int Dialog::Update() {
     if (!player_) return 0;
     if (update_hook) update_hook();
+    InputLatch::Advance(player_->mouse_obj == EntryUnderPointer());
     const int running = update_dialog(player_);
     if (wait_for_vsync && gfx_driver) vsync();
     if (Screen* updater = CurrentScreen()) updater->Update();
     return running;
+}
+
+// As the engine looks for it: the last shown, enabled entry under the
+// pointer that does not refuse the mouse.
+int32_t Dialog::EntryUnderPointer() const {
+    const int x = gui_mouse_x(), y = gui_mouse_y();
+    int32_t found = -1;
+    for (int32_t i = 0; i < count_; ++i) {
+        DIALOG& entry = entries_[i];
+        if (entry.flags & (D_HIDDEN | D_DISABLED)) continue;
+        if (x < entry.x || y < entry.y || x >= entry.x + entry.w || y >= entry.y + entry.h) continue;
+        if (!(object_message(&entry, MSG_WANTMOUSE, 0) & D_DONTWANTMOUSE)) found = i;
+    }
+    return found;
 }
 
 Widget* Dialog::Close() {

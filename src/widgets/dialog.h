@@ -76,6 +76,7 @@ protected:
     void SetExtraBitmap(BITMAP* bitmap);
 
 private:
+    int32_t EntryUnderPointer() const;
     void WriteEntry(int32_t index, Widget* widget);
     void BindAll();
     void TakeSaveUnder();

@@ -44,11 +44,13 @@ bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* rec
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index) {
     RecordSpan span{};
     const bool have_span = ReadRecordSpan(FilePtr(OpenDatabaseFile(index_file)).get(), column, index, &span);
-    if (!have_span) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, index_file);
+    if (!have_span)
+        Fatal("%s (%d): Error reading file: %s, record %u", "src/indexed", __LINE__, index_file, index);
 
     std::vector<uint8_t> record;
     const bool have_record = ReadRecordBytes(FilePtr(OpenDatabaseFile(data_file)).get(), span, &record);
-    if (!have_record) Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, data_file);
+    if (!have_record)
+        Fatal("%s (%d): Error reading file: %s, record %u", "src/indexed", __LINE__, data_file, index);
     return record;
 }
 

@@ -87,11 +87,10 @@ void IsoSprite::Load(int32_t item, bool translucency_allowed) {
     const char* path = archive_ ? FileManager::FindFile(archive_, 0, 0) : nullptr;
     DATAFILE* object = path && item >= 0 ? LoadDatafileObject(path, item) : nullptr;
     if (!object || object[0].type == DAT_END) {
-        // The message the program has always given names no file; the log
-        // says which item was missing.
-        Log("%s: cannot read item %d of %s\n", kUnit, item, archive_ ? archive_ : "(no archive)");
         if (object) UnloadDatafileObject(object);
-        Fatal("%s (%d): Error reading file", kUnit, __LINE__);
+        if (archive_ && !path) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, archive_);
+        Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, archive_ ? archive_ : "(no archive)",
+              static_cast<int>(item));
     }
     const int32_t failed_line = LoadObject(object, item, translucency_allowed);
     UnloadDatafileObject(object);

@@ -21,13 +21,16 @@ void LuaScriptManager::Require(int32_t n) {
     if (n == -1 || HasRun(n)) return;
     // The index comes from data: the flags grow only for a chunk that exists.
     std::string text;
-    if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/lsmngr", __LINE__);
+    if (!FetchScriptChunk(n, &text))
+        Fatal("%s (%d): Error reading file: lscripts.tpk, no chunk %d", "src/lsmngr", __LINE__,
+              static_cast<int>(n));
     GrowToCover(static_cast<size_t>(n));
+    // A class chunk that does not run leaves the records that need it
+    // without their class: the script's own message says where it failed.
     std::string error;
-    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error)) {
-        ReportScriptError(error);
-        Fatal("%s (%d): Unexpected error", "src/lsmngr", __LINE__);
-    }
+    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error))
+        Fatal("%s (%d): Error in script %s: %s", "src/lsmngr", __LINE__, ScriptChunkName(n).c_str() + 1,
+              error.c_str());
     flags_[static_cast<size_t>(n)] = 1;
 }
 

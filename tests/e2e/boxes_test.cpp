@@ -59,7 +59,7 @@ void DriveBoxes(const std::string& display) {
     }
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, x + 620, y + 470);  // the window takes the keys
+    e2e::Click(display, x + 620, y + 470);  // the window takes the keys
     Answer(display, "1", "y", "yes/no 2");             // the Yes button's shortcut
     Answer(display, "1", "Escape", "yes/no 1");        // Escape is Cancel, not No
     Answer(display, "2", "shift+a n n Return", "input Ann");
@@ -69,22 +69,20 @@ void DriveBoxes(const std::string& display) {
 
     // The menu from the keys, then from the mouse: a right press opens it,
     // a right release over an item chooses.
-    e2e::PressAndRelease(display, x + 300, y + 200, 300, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    e2e::Click(display, x + 300, y + 200, 3);
     e2e::SendKeys(display, "Down Down Down Right Down Return");
     if (!e2e::WaitForOutput(*running_in, "menu 10", 5)) missed += " menu 10";
-    e2e::PressAndRelease(display, x + 300, y + 200, 300, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    e2e::PressAndRelease(display, x + 310, y + 213, 300, 3);  // "Look about"
+    e2e::Click(display, x + 300, y + 200, 3);
+    e2e::Click(display, x + 310, y + 213, 3);  // "Look about"
     if (!e2e::WaitForOutput(*running_in, "menu 2", 5)) missed += " menu 2";
 
     // The tooltip comes once the mouse rests; a press on it reaches the
     // screen below.
     const int tooltips = Count("tooltip"), presses = Count("pressed");
-    e2e::PressAndRelease(display, x + 150, y + 400, 0, 0);
+    e2e::MovePointer(display, x + 150, y + 400);
     if (!WaitForCount("tooltip", tooltips + 1, 5)) missed += " tooltip";
     tooltip_shot = e2e::Screenshot(display, running_in->Path("tooltip.xwd"));
-    e2e::PressAndRelease(display, x + 150, y + 400);
+    e2e::Click(display, x + 150, y + 400);
     if (!WaitForCount("pressed", presses + 1, 5)) missed += " pressed";
     e2e::SendKeys(display, "Escape");
 }

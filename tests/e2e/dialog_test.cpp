@@ -24,12 +24,12 @@ void ClickPanelThenButton(const std::string& display) {
     if (!e2e::WaitForOutput(*running_in, "ready", 15) || !e2e::WindowOrigin(display, 640, 480, &x, &y)) return;
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, x + 20, y + 20);  // the first click, on no widget
-    if (!e2e::ClickUntilOutput(*running_in, display, x + 200, y + 160, "panel sunk")) return;
-    e2e::PressAndRelease(display, x + 620, y + 20, 0);
+    e2e::Click(display, x + 20, y + 20);  // the first click, on no widget
+    if (!e2e::ClickAndWaitForOutput(*running_in, display, x + 200, y + 160, "panel sunk")) return;
+    e2e::MovePointer(display, x + 620, y + 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot_taken = e2e::Screenshot(display, running_in->Path("shot.xwd"));
-    e2e::ClickUntilOutput(*running_in, display, x + 460, y + 330, "closed by button");
+    e2e::ClickAndWaitForOutput(*running_in, display, x + 460, y + 330, "closed by button");
 }
 
 using DialogTest = e2e::XServerTest;

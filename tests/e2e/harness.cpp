@@ -183,9 +183,11 @@ void SendKeys(const std::string& display, const std::string& keys) {
     RunCommand("DISPLAY=" + display + " xdotool key " + keys + " >/dev/null 2>&1");
 }
 
+// The pointer comes to rest first, as a player's hand does before a tap;
+// the click itself is xdotool's own, press and release at once.
 void Click(const std::string& display, int x, int y, int button) {
     RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-               " click " + std::to_string(button) + " >/dev/null 2>&1");
+               " sleep 0.1 click " + std::to_string(button) + " >/dev/null 2>&1");
 }
 
 void MovePointer(const std::string& display, int x, int y) {
@@ -193,13 +195,11 @@ void MovePointer(const std::string& display, int x, int y) {
                " >/dev/null 2>&1");
 }
 
-void PressAndRelease(const std::string& display, int x, int y, int hold_ms, int button) {
+void HoldPress(const std::string& display, int x, int y, int hold_ms, int button) {
     const std::string hold = std::to_string(hold_ms / 1000.0);
     const std::string b = std::to_string(button);
-    // Two moves: the first one into a window only enters it.
-    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x + 1) + " " + std::to_string(y + 1) +
-               " sleep 0.1 mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep " + hold +
-               " mousedown " + b + " sleep " + hold + " mouseup " + b + " >/dev/null 2>&1");
+    RunCommand("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+               " sleep 0.1 mousedown " + b + " sleep " + hold + " mouseup " + b + " >/dev/null 2>&1");
 }
 
 // One line of "xwininfo -root -tree": "WxH+x+y  +absx+absy".
@@ -256,12 +256,10 @@ bool WaitForOutput(const Sandbox& sandbox, const std::string& line, double secon
     return false;
 }
 
-bool ClickUntilOutput(const Sandbox& sandbox, const std::string& display, int x, int y, const std::string& line) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        PressAndRelease(display, x, y);
-        if (WaitForOutput(sandbox, line, 2)) return true;
-    }
-    return false;
+bool ClickAndWaitForOutput(const Sandbox& sandbox, const std::string& display, int x, int y,
+                           const std::string& line) {
+    Click(display, x, y);
+    return WaitForOutput(sandbox, line, 5);
 }
 
 }  // namespace e2e

@@ -70,9 +70,9 @@ void SendKeys(const std::string& display, const std::string& keys);
 void Click(const std::string& display, int x, int y, int button = 1);
 // Moves the pointer there without a click.
 void MovePointer(const std::string& display, int x, int y);
-// Moves there and holds the button down for `hold_ms`: a program that polls
-// the mouse between frames sees both the press and the release.
-void PressAndRelease(const std::string& display, int x, int y, int hold_ms = 300, int button = 1);
+// Moves there and holds the button down for `hold_ms`, for what a held press
+// does (the frame's border scrolls while it is held). A click is Click.
+void HoldPress(const std::string& display, int x, int y, int hold_ms, int button = 1);
 // Where the top left corner of the first mapped window of that size lies on
 // the display (the library may put its picture in a child window of a
 // full-screen one); false when none appears within `timeout_s`.
@@ -83,9 +83,9 @@ bool Screenshot(const std::string& display, const std::string& path);
 // Whether a program running in the sandbox has printed the line (whole,
 // with its line break) within `seconds`.
 bool WaitForOutput(const Sandbox& sandbox, const std::string& line, double seconds);
-// Presses and releases there until the program prints the line: the
-// library can miss the first button release that reaches a new window.
-// False after a few tries.
-bool ClickUntilOutput(const Sandbox& sandbox, const std::string& display, int x, int y, const std::string& line);
+// One click there, and whether the program then prints the line within a
+// few seconds.
+bool ClickAndWaitForOutput(const Sandbox& sandbox, const std::string& display, int x, int y,
+                           const std::string& line);
 
 }  // namespace e2e

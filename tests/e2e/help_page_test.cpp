@@ -37,21 +37,21 @@ void DriveHelp(const std::string& display) {
     }
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, x + 620, y + 470);  // the window takes the keys
+    e2e::Click(display, x + 620, y + 470);  // the window takes the keys
     e2e::SendKeys(display, "F1");
     int link_x = 0, link_y = 0;
     if (!e2e::WaitForOutput(*running_in, "page Help", 10) || !LinkAfter("page Help", &link_x, &link_y)) {
         missed = "page Help";
         return;
     }
-    e2e::PressAndRelease(display, x + 630, y + 10, 0);  // the pointer out of the picture
+    e2e::MovePointer(display, x + 630, y + 10);  // the pointer out of the picture
     Settle();
     first_shot = e2e::Screenshot(display, running_in->Path("help.xwd"));
-    if (!e2e::ClickUntilOutput(*running_in, display, x + link_x, y + link_y, "page Keys and mouse")) {
+    if (!e2e::ClickAndWaitForOutput(*running_in, display, x + link_x, y + link_y, "page Keys and mouse")) {
         missed = "page Keys and mouse";
         return;
     }
-    e2e::PressAndRelease(display, x + 630, y + 10, 0);
+    e2e::MovePointer(display, x + 630, y + 10);
     Settle();
     second_shot = e2e::Screenshot(display, running_in->Path("keys.xwd"));
     e2e::SendKeys(display, "Escape");

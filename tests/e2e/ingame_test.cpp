@@ -42,17 +42,17 @@ void PlayOnTheScreen(const std::string& display) {
     e2e::MovePointer(display, origin_x + 320, origin_y + 470);
     Pause(1500);
     screen_taken = e2e::Screenshot(display, running_in->Path("screen.xwd"));
-    party_posted = e2e::ClickUntilOutput(*running_in, display, origin_x + kPartyButton.x, origin_y + kPartyButton.y,
+    party_posted = e2e::ClickAndWaitForOutput(*running_in, display, origin_x + kPartyButton.x, origin_y + kPartyButton.y,
                                          "posted 2300");
-    stop_posted = e2e::ClickUntilOutput(*running_in, display, origin_x + kStopIcon.x, origin_y + kStopIcon.y,
+    stop_posted = e2e::ClickAndWaitForOutput(*running_in, display, origin_x + kStopIcon.x, origin_y + kStopIcon.y,
                                         "posted 3005");
-    attack_checked = e2e::ClickUntilOutput(*running_in, display, origin_x + kAttackIcon.x,
+    attack_checked = e2e::ClickAndWaitForOutput(*running_in, display, origin_x + kAttackIcon.x,
                                            origin_y + kAttackIcon.y, "checked 3");
     e2e::MovePointer(display, origin_x + 320, origin_y + 470);
     Pause(500);
     attack_taken = e2e::Screenshot(display, running_in->Path("attack.xwd"));
-    for (int attempt = 0; attempt < 5 && !e2e::WaitForOutput(*running_in, "posted 16", 1); ++attempt)
-        e2e::SendKeys(display, "Escape");
+    e2e::SendKeys(display, "Escape");
+    e2e::WaitForOutput(*running_in, "posted 16", 5);
 }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {

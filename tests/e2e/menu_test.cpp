@@ -99,18 +99,15 @@ bool NeverShows(const std::string& name, const e2e::PictureTest& shows) {
 
 void Keys(const char* keys) { e2e::SendKeys(display_name, keys); }
 
-// The keys, again while what they lead to does not show: a key can be lost
-// while the program changes windows.
+// The keys once, and what they lead to.
 bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows,
                e2e::XwdImage* last = nullptr) {
-    const auto press = [keys](int look) {
-        if (look % 15 == 0) Keys(keys);
-    };
-    if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 45, last, press)) return true;
+    Keys(keys);
+    if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 45, last)) return true;
     missed += " " + name;
     return false;
 }
-void ClickAt(int x, int y) { e2e::PressAndRelease(display_name, origin_x + x, origin_y + y); }
+void ClickAt(int x, int y) { e2e::Click(display_name, origin_x + x, origin_y + y); }
 
 int GamesStarted() {
     const std::string out = running_in->ReadFile(".stdout");

@@ -180,8 +180,13 @@ std::string missed;     // the steps whose picture never came
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 void MoveTo(Point p) { e2e::MovePointer(display_name, origin_x + p.x, origin_y + p.y); }
-void ClickAt(Point p, int hold_ms = 300) {
-    e2e::PressAndRelease(display_name, origin_x + p.x, origin_y + p.y, hold_ms);
+// One plain click, as short as a touchpad tap.
+void ClickAt(Point p) {
+    e2e::Click(display_name, origin_x + p.x, origin_y + p.y);
+    MoveTo(kNeutral);
+}
+void HoldAt(Point p, int hold_ms) {
+    e2e::HoldPress(display_name, origin_x + p.x, origin_y + p.y, hold_ms);
     MoveTo(kNeutral);
 }
 void Keys(const char* keys) { e2e::SendKeys(display_name, keys); }
@@ -194,26 +199,21 @@ std::string StepPath(int number, const std::string& name) {
 std::string StepPath(const std::string& name) { return StepPath(step, name); }
 
 // Screenshots (as the next step's picture) until one shows what is
-// awaited, for about `seconds`; each `again_every` pictures `again` is
-// done once more (a key or a click the program may have missed while it
-// changed windows). Notes the step as missed when the picture never comes.
-bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdImage* last, double seconds = 30,
-             const std::function<void()>& again = nullptr, int again_every = 25) {
+// awaited, for about `seconds`. Notes the step as missed when the picture
+// never comes.
+bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdImage* last, double seconds = 30) {
     ++step;
-    const auto repeat = [&again, again_every](int look) {
-        if (again && look > 0 && look % again_every == 0) again();
-    };
-    if (e2e::ScreenshotUntil(display_name, StepPath(name), shows, static_cast<int>(seconds * 5), last, repeat))
+    if (e2e::ScreenshotUntil(display_name, StepPath(name), shows, static_cast<int>(seconds * 5), last))
         return true;
     missed += " " + name;
     return false;
 }
 
-// Sends the keys, and again while what they lead to does not show.
+// Sends the keys once and waits for what they lead to.
 bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows,
                e2e::XwdImage* last = nullptr) {
     Keys(keys);
-    return WaitFor(name, shows, last, 15, [keys] { Keys(keys); }, 15);
+    return WaitFor(name, shows, last, 15);
 }
 
 // Lets a few more frames go by, then takes the step's picture again: what
@@ -270,7 +270,7 @@ void ScrollEast(int wanted, e2e::XwdImage* last) {
     e2e::XwdImage before = *last, after;
     int still = 0;  // bursts in a row that moved nothing
     for (int burst = 0; burst < 40 && outcome.scrolled < wanted; ++burst) {
-        ClickAt(kRightBand, 600);
+        HoldAt(kRightBand, 600);
         Pause(400);
         if (!e2e::ScreenshotInto(display_name, scratch + "/scrolling.xwd", &after)) return;
         double matching = 0;
@@ -296,8 +296,7 @@ void PlayTheStart(const std::string& display) {
     // portraits stand out again.
     const auto others_raised = [](const e2e::XwdImage& s) { return !Sunken(s, 1) && !Sunken(s, 2); };
     ClickAt(Centre(Portrait(0)));
-    outcome.selected = WaitFor("first-hero-selected", others_raised, &shot, 20,
-                               [] { ClickAt(Centre(Portrait(0))); }) &&
+    outcome.selected = WaitFor("first-hero-selected", others_raised, &shot, 20) &&
                        Settle("first-hero-selected", &shot, 500);
 
     // A click on the road: the selected hero walks there.
@@ -306,7 +305,7 @@ void PlayTheStart(const std::string& display) {
         return Changed(town, s, FigureBox(spot)) > kFigurePixels;
     };
     ClickAt(spot);
-    outcome.walked = WaitFor("hero-walked", arrived, &shot, 40, [spot] { ClickAt(spot); }, 50) &&
+    outcome.walked = WaitFor("hero-walked", arrived, &shot, 40) &&
                      Settle("hero-walked", &shot, 2000);
     if (!outcome.walked) return EndTheGameAndExit();
 
@@ -324,7 +323,7 @@ void PlayTheStart(const std::string& display) {
     ClickAt(door);
     e2e::XwdImage house;
     outcome.in_house =
-        WaitFor("in-the-house", inside, &house, 60, [door] { ClickAt(door); }, 100) && Settle("in-the-house", &house);
+        WaitFor("in-the-house", inside, &house, 60) && Settle("in-the-house", &house);
     if (!outcome.in_house) return EndTheGameAndExit();
 
     // Onto the letter in the hall, and Get.
@@ -334,7 +333,7 @@ void PlayTheStart(const std::string& display) {
     };
     ClickAt(letter);
     e2e::XwdImage by_the_letter;
-    if (!WaitFor("on-the-letter", on_the_letter, &by_the_letter, 30, [letter] { ClickAt(letter); }, 50) ||
+    if (!WaitFor("on-the-letter", on_the_letter, &by_the_letter, 30) ||
         !Settle("on-the-letter", &by_the_letter))
         return EndTheGameAndExit();
     const auto got = [](const e2e::XwdImage& s) { return Count(s, ConsoleLine(5), IsConsoleInk) > 40; };
@@ -454,7 +453,7 @@ void ScrollWestFromTheFrame(const std::string& display) {
     if (!FindWindow()) return;
     e2e::XwdImage town, after;
     if (StartANewGame(&town)) {
-        ClickAt(kLeftBand, 1000);
+        HoldAt(kLeftBand, 1000);
         ++step;
         scrolled_taken = Settle("scrolled-west", &after, 500);
     }

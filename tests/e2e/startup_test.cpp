@@ -121,10 +121,9 @@ TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
     EXPECT_EQ(sound.signal, 0);
     EXPECT_FALSE(sound.timed_out);
     EXPECT_EQ(sound.out, quiet.out);
-    // The library's driver probing may add its own lines; no error follows.
+    // The drivers' own complaints are kept back: one line says sound is off.
     EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(sound.err.find("Error"), std::string::npos) << sound.err;
-    EXPECT_EQ(sound.err.find("Could not initialize sound"), std::string::npos) << sound.err;
+    EXPECT_EQ(sound.err, "Sound is off: no sound card was found\n");
 }
 
 // Start-up keeps some sprites loaded for the whole run; without the archive
@@ -137,10 +136,11 @@ TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find("Error: src/isosprit ("), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("): Error reading file\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Error reading file: chars.tpk, entry 33\n"), std::string::npos) << r.err;
 }
 
-TEST_F(StartupTest, DamagedFontArchiveIsFileNotFound) {
+// The archive is there: the message says it cannot be read, and where.
+TEST_F(StartupTest, DamagedFontArchiveIsAReadErrorNamingTheEntry) {
     // A volume header announcing four entries, then no entry table.
     const char damaged[] = "Tamrel 2 packfile v1.00\0\x04\0\0\0\0\0\0\0garbage";
     sandbox_.WriteFile("font.tpk", std::string(damaged, sizeof damaged - 1));
@@ -148,7 +148,7 @@ TEST_F(StartupTest, DamagedFontArchiveIsFileNotFound) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("): File not found: font.tpk\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Error reading file: font.tpk, entry 2\n"), std::string::npos) << r.err;
 }
 
 TEST_F(StartupTest, MalformedConfigurationIsReportedNotFatal) {

@@ -115,20 +115,17 @@ bool WaitForTown(const std::string& display, e2e::XwdImage* town) {
     return Shoot(display, "town.xwd", town);
 }
 
-// Clicks the far road (again, when the click was lost while the window
-// settled) until a figure stands there.
+// One click on the far road, and a figure standing there.
 bool WalkAlongTheRoad(const std::string& display, const e2e::XwdImage& town) {
     const Point target = AnchorOf(kFarRoad);
     e2e::XwdImage shot;
-    for (int click = 0; click < 3; ++click) {
-        e2e::PressAndRelease(display, origin_x + target.x, origin_y + target.y);
-        MoveTo(display, kNeutral);
-        for (int wait = 0; wait < 20; ++wait) {
-            Pause(1000);
-            if (Shoot(display, "walked.xwd", &shot) && ChangedAbove(town, shot, target) > kFigurePixels) {
-                Pause(2000);  // the others come to rest beside it
-                return Shoot(display, "walked.xwd", &shot);
-            }
+    e2e::Click(display, origin_x + target.x, origin_y + target.y);
+    MoveTo(display, kNeutral);
+    for (int wait = 0; wait < 40; ++wait) {
+        Pause(500);
+        if (Shoot(display, "walked.xwd", &shot) && ChangedAbove(town, shot, target) > kFigurePixels) {
+            Pause(2000);  // the others come to rest beside it
+            return Shoot(display, "walked.xwd", &shot);
         }
     }
     return false;
@@ -140,7 +137,7 @@ void ScrollEast(const std::string& display, int wanted) {
     e2e::XwdImage before, after;
     if (!Shoot(display, "scroll0.xwd", &before)) return;
     for (int burst = 1; burst <= 30 && outcome.scrolled < wanted; ++burst) {
-        e2e::PressAndRelease(display, origin_x + kRightBand.x, origin_y + kRightBand.y, 700);
+        e2e::HoldPress(display, origin_x + kRightBand.x, origin_y + kRightBand.y, 700);
         MoveTo(display, kNeutral);
         Pause(400);
         if (!Shoot(display, "scroll" + std::to_string(burst % 2) + ".xwd", &after)) return;
@@ -160,7 +157,7 @@ void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
     if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, origin_x + 630, origin_y + 470);
+    e2e::Click(display, origin_x + 630, origin_y + 470);
     Pause(1500);
     e2e::SendKeys(display, "Return");  // New game
     MoveTo(display, {kNeutral.x + 10, kNeutral.y});
@@ -178,13 +175,11 @@ void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
         e2e::XwdImage scrolled, shot;
         Shoot(display, "door.xwd", &scrolled);
         const Point door = AnchorOf(kHouseDoor, outcome.scrolled);
-        for (int click = 0; click < 3 && !outcome.left_town; ++click) {
-            e2e::PressAndRelease(display, origin_x + door.x, origin_y + door.y);
-            MoveTo(display, kNeutral);
-            for (int wait = 0; wait < 30 && !outcome.left_town; ++wait) {
-                Pause(1000);
-                outcome.left_town = Shoot(display, "house.xwd", &shot) && ViewChanged(scrolled, shot) > 0.6;
-            }
+        e2e::Click(display, origin_x + door.x, origin_y + door.y);
+        MoveTo(display, kNeutral);
+        for (int wait = 0; wait < 60 && !outcome.left_town; ++wait) {
+            Pause(1000);
+            outcome.left_town = Shoot(display, "house.xwd", &shot) && ViewChanged(scrolled, shot) > 0.6;
         }
         Pause(1500);
         Shoot(display, "house.xwd", &shot);

@@ -40,18 +40,18 @@ void DrivePage(const std::string& display) {
     if (!e2e::WaitForOutput(*running_in, "ready", 15) || !e2e::WindowOrigin(display, 640, 480, &x, &y)) return;
     origin_x = x;
     origin_y = y;
-    e2e::PressAndRelease(display, x + 620, y + 470);  // the first click, on no widget
+    e2e::Click(display, x + 620, y + 470);  // the first click, on no widget
     for (const Gesture& g : kClicks)
-        if (!e2e::ClickUntilOutput(*running_in, display, x + g.x, y + g.y, g.line)) missed.push_back(g.line);
+        if (!e2e::ClickAndWaitForOutput(*running_in, display, x + g.x, y + g.y, g.line)) missed.push_back(g.line);
     // The edit line: its text is selected, so the first letter replaces it.
-    e2e::PressAndRelease(display, x + 200, y + 88);
+    e2e::Click(display, x + 200, y + 88);
     e2e::SendKeys(display, "shift+b o eacute Return");
     if (!e2e::WaitForOutput(*running_in, "name Bo\xC3\xA9", 5)) missed.push_back("name");
     for (int i = 0; i < 3; ++i) e2e::Click(display, x + 440, y + 250, 5);  // the story scrolls down
-    e2e::PressAndRelease(display, x + 630, y + 20, 0);
+    e2e::MovePointer(display, x + 630, y + 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot_taken = e2e::Screenshot(display, running_in->Path("page.xwd"));
-    e2e::ClickUntilOutput(*running_in, display, x + 215, y + 144, "closed by quit");
+    e2e::ClickAndWaitForOutput(*running_in, display, x + 215, y + 144, "closed by quit");
 }
 
 // A pixel of the skin's gold check mark.

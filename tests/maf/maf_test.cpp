@@ -479,13 +479,15 @@ TEST_P(MultiAnimTest, FilesRoundTripAndUnwritablePathsSayCannotCreate) {
 
 // Read whole, a directory would ask for 2^63 bytes and a device would never
 // end.
-TEST(MultiAnimFileTest, WhatIsNoRegularFileIsAShortRead) {
+// A directory or a device is never opened: it is refused as every data
+// file that is not a regular file is.
+TEST(MultiAnimFileTest, WhatIsNoRegularFileIsRefusedByName) {
     harness::InstallHeadless(16);
     for (const std::string& path : {::testing::TempDir(), std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         MultiAnim loaded;
-        EXPECT_EQ(loaded.LoadFile(path.c_str(), true, false), kMafShortRead);
-        EXPECT_EQ(loaded.GetFrameCount(), 0);
+        EXPECT_EXIT(loaded.LoadFile(path.c_str(), true, false), ::testing::ExitedWithCode(1),
+                    "Not a regular file: " + path + "\n");
     }
 }
 

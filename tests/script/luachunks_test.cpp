@@ -70,7 +70,20 @@ TEST_F(ArchiveChunksTest, ScriptManagerRunsChunksFromTheArchive) {
     lua_getglobal(game.ScriptState(), "packed");
     EXPECT_STREQ(lua_tostring(game.ScriptState(), -1), "yes");
     lua_pop(game.ScriptState(), 1);
-    EXPECT_EXIT(scripts.Require(5), ::testing::ExitedWithCode(1), "src/lsmngr \\([0-9]+\\): Error reading file");
+    EXPECT_EXIT(scripts.Require(5), ::testing::ExitedWithCode(1),
+                "src/lsmngr \\([0-9]+\\): Error reading file: lscripts.tpk, no chunk 5");
+}
+
+// An empty entry is a chunk the game keeps for later; an archive that
+// cannot be read is the same fatal error as any other archive's.
+TEST_F(ArchiveChunksTest, AnEmptyEntryIsNoChunkAndADamagedArchiveIsFatal) {
+    std::string text = "kept";
+    EXPECT_FALSE(FetchArchiveScriptChunk(2, &text));
+    WriteBytesToFile(archive_, Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'});
+    EXPECT_EXIT(FetchArchiveScriptChunk(0, &text), ::testing::ExitedWithCode(1),
+                "Error reading file: lscripts.tpk, entry 0");
+    std::remove(archive_.c_str());
+    EXPECT_EXIT(FetchArchiveScriptChunk(0, &text), ::testing::ExitedWithCode(1), "File not found: lscripts.tpk");
 }
 
 TEST(ArchiveChunksMissing, MissingArchiveIsFatal) {

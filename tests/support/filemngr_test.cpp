@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -156,6 +157,37 @@ TEST_F(FileManagerTest, MissingFileIsFatalOnlyWhenAsked) {
                 "File not found: missing.tpk");
     EXPECT_EXIT(FileManager::FindPackFile("missing.tpk", 1, 0), ::testing::ExitedWithCode(1),
                 "File not found: missing.tpk");
+}
+
+// A FIFO would block the open for good: the alarm turns such a hang into a
+// failed test.
+TEST_F(FileManagerTest, ADataFileThatIsNotARegularFileIsRefusedByName) {
+    ASSERT_EQ(mkfifo(At("res/maps.tpk").c_str(), 0600), 0);
+    fs::create_directories(At("data/objs.dat"));
+    FileManager::InitWithBase("data/", base_.c_str());
+    const auto probes = {
+        +[] { FileManager::FindFile("maps.tpk", 1, 0); },
+        +[] { FileManager::FindPackFile("maps.tpk", 1, 0); },
+        +[] { FileManager::OpenFile("maps.tpk", "rb", 1, 0); },
+        +[] { FileManager::OpenPackFile("maps.tpk", "r", 1, 0); },
+    };
+    for (void (*probe)() : probes)
+        EXPECT_EXIT(
+            {
+                alarm(5);
+                probe();
+            },
+            ::testing::ExitedWithCode(1), "^Error: src/support/filemngr \\([0-9]+\\): Not a regular file: maps.tpk\n");
+    EXPECT_EXIT(FileManager::OpenFile("objs.dat", "rb", 1, 0), ::testing::ExitedWithCode(1),
+                "Not a regular file: objs.dat");
+    // Asked without a fatal error, it is not there, at once.
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            std::fprintf(stderr, "%s", FileManager::FindFile("maps.tpk", 0, 0) ? "found" : "missing");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^missing$");
 }
 
 TEST_F(FileManagerTest, CandidateTooLongForThePathBufferIsSkipped) {

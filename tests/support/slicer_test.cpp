@@ -1,5 +1,6 @@
 #include "support/slicer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "harness/headless.h"
@@ -81,6 +82,24 @@ TEST(FatalTest, UnderTheLibraryStillWritesStandardError) {
             Fatal("%s (%d): Unexpected error", "src/init", 3);
         },
         ::testing::ExitedWithCode(1), "Error: src/init \\(3\\): Unexpected error\n");
+}
+
+// What the game leaves to exit handlers and destructors (sprites, dialogs)
+// needs the graphics library, which may be gone or hung by then.
+struct SaysWhenDestroyed {
+    ~SaysWhenDestroyed() { std::fputs("destructor ran\n", stderr); }
+};
+
+TEST(FatalTest, NoExitHandlerOrDestructorRunsAfterTheMessage) {
+    EXPECT_EXIT(
+        {
+            static SaysWhenDestroyed kept;
+            (void)kept;
+            std::atexit([] { std::fputs("exit handler ran\n", stderr); });
+            Fatal("%s (%d): Error reading file: %s", "src/world/isosprit", 9, "maps.tpk");
+        },
+        ::testing::ExitedWithCode(1),
+        ::testing::StrEq("Error: src/world/isosprit (9): Error reading file: maps.tpk\n"));
 }
 
 TEST(FatalTest, FailedAllocationIsNotEnoughMemory) {

@@ -1,3 +1,4 @@
+#include "support/inputlatch.h"
 #include "t2wdgts/cmds.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +632,17 @@ protected:
         return queued.empty() ? "" : queued[0];
     }
 };
+
+// A quick Alt+X or Ctrl+3 in a slow frame: the modifier is up again by the
+// time the key is handled, and the key still counts with it.
+TEST_F(KeyBindingTest, TheModifiersAreThoseHeldWhenTheKeyWentDown) {
+    InputLatch::Reset();
+    InputLatch::OnKey(KEY_X, KB_ALT_FLAG);
+    EXPECT_EQ(Press(0, KEY_X), "1 r1 0 0 0");
+    InputLatch::OnKey(KEY_X, 0);
+    EXPECT_EQ(Press(KB_ALT_FLAG, KEY_X), "") << "released before the key: a plain x";
+    InputLatch::Reset();
+}
 
 TEST_F(KeyBindingTest, EveryBindingHasItsKeysAndPostsItsCode) {
     for (int32_t i = 0; i < kKeyBindingCount; ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/gui.h"
+#include "support/inputlatch.h"
 #include "widgets/dialog.h"
 #include "widgets/pixel_probe.h"
 #include "widgets/recording_widget.h"
@@ -190,6 +191,25 @@ TEST_F(PushButtonTest, AButtonWithoutParentTellsTheWholeDialogAndAnExitButtonClo
     gui_.Click(40, 30);
     EXPECT_EQ(dialog_.Run(nullptr), &button);
     EXPECT_EQ(Messages(), std::vector<int>{3}) << "broadcast to the panel too";
+}
+
+// A tap shorter than a frame: its press and release both come before the
+// next update, and the latch gives them to two updates.
+TEST_F(PushButtonTest, ATapBetweenTwoUpdatesActivatesTheButton) {
+    PushButton button("OK");
+    Place(&button, 20, 20);
+    button.SetNotify(7);
+    Running running(dialog_);
+    gui_.MoveMouse(40, 30);
+    RunAt(0);
+    int (*const fake_reader)() = gui_mouse_b;
+    gui_mouse_b = InputLatch::Buttons;
+    InputLatch::Reset();
+    InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_DOWN);
+    InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_UP);
+    for (int update = 0; update < 3; ++update) dialog_.Update();
+    gui_mouse_b = fake_reader;
+    EXPECT_EQ(Messages(), std::vector<int>{7});
 }
 
 TEST_F(PushButtonTest, ADisabledButtonIgnoresThePress) {

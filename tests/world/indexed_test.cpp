@@ -113,7 +113,8 @@ TEST_F(IndexedTest, DamagedDatabasesAreFatal) {
         Put("db.idx", c.index);
         Put("db.dat", c.data);
         EXPECT_EXIT(ReadIndexedRecord("db.dat", "db.idx", 0, c.record), ::testing::ExitedWithCode(1),
-                    std::string("^Error: src/indexed \\([0-9]+\\): ") + c.message + "\n");
+                    std::string("^Error: src/indexed \\([0-9]+\\): ") + c.message + ", record " +
+                        std::to_string(c.record) + "\n");
     }
 }
 
@@ -121,7 +122,7 @@ TEST_F(IndexedTest, LastRecordEndsAtTheEndEntry) {
     WriteCharacters();
     EXPECT_EQ(ReadIndexedRecord("chars.dat", "chars.idx", 0, 2), Bytes(24, 'c'));
     EXPECT_EXIT(ReadIndexedRecord("chars.dat", "chars.idx", 0, 3), ::testing::ExitedWithCode(1),
-                "Error reading file: chars.idx");
+                "Error reading file: chars.idx, record 3");
 }
 
 TEST_F(IndexedTest, MissingFileIsFatal) {

@@ -161,8 +161,8 @@ const FatalCase kFatalCases[] = {
     {"NestedDatafile", 1, "src/isosprit \\([0-9]+\\): Not enough memory"},
     {"DamagedAnimation", 2, "src/isosprit \\([0-9]+\\): Not enough memory"},
     {"HugeImage", 3, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"ItemPastTheEnd", 4, "src/isosprit \\([0-9]+\\): Error reading file"},
-    {"NegativeItem", -1, "src/isosprit \\([0-9]+\\): Error reading file"},
+    {"ItemPastTheEnd", 4, "src/isosprit \\([0-9]+\\): Error reading file: .*\\.tpk, entry 4\n"},
+    {"NegativeItem", -1, "src/isosprit \\([0-9]+\\): Error reading file: .*\\.tpk, entry -1\n"},
 };
 
 // A 16-bit run-length image whose rows are all skipped.
@@ -192,9 +192,9 @@ TEST_P(IsoSpriteFatalTest, FailsWithTheLoadersMessage) {
 INSTANTIATE_TEST_SUITE_P(Failures, IsoSpriteFatalTest, ::testing::ValuesIn(kFatalCases),
                          [](const ::testing::TestParamInfo<FatalCase>& info) { return info.param.name; });
 
-TEST_F(IsoSpriteTest, AMissingArchiveIsAnErrorReadingFile) {
+TEST_F(IsoSpriteTest, AMissingArchiveIsNotFoundByName) {
     EXPECT_EXIT(IsoSprite("floors.tpk", 0, true), ::testing::ExitedWithCode(1),
-                "src/isosprit \\([0-9]+\\): Error reading file");
+                "src/isosprit \\([0-9]+\\): File not found: floors.tpk\n");
 }
 
 }  // namespace

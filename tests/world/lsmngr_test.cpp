@@ -33,12 +33,17 @@ TEST_F(ScriptManagerTest, RequireOfMinusOneDoesNothing) {
     EXPECT_EQ(Scripts().count(), 0);
 }
 
+// The message names the chunk and carries the script's own words, once.
 TEST_F(ScriptManagerTest, FailingMissingOrNegativeChunksAreFatal) {
     Chunks()[3] = "error('broken class')";
     EXPECT_EXIT(Scripts().Require(3), ::testing::ExitedWithCode(1),
-                "broken class(.|\n)*Error: src/lsmngr \\([0-9]+\\): Unexpected error");
+                "^Error: src/lsmngr \\([0-9]+\\): Error in script lscripts.tpk#3: "
+                "lscripts.tpk#3:1: broken class\nstack traceback:");
+    Chunks()[4] = "Hero = {";
+    EXPECT_EXIT(Scripts().Require(4), ::testing::ExitedWithCode(1),
+                "Error in script lscripts.tpk#4: lscripts.tpk#4:1: unexpected symbol near <eof>");
     EXPECT_EXIT(Scripts().Require(99), ::testing::ExitedWithCode(1),
-                "Error: src/lsmngr \\([0-9]+\\): Error reading file");
+                "Error: src/lsmngr \\([0-9]+\\): Error reading file: lscripts.tpk, no chunk 99");
     EXPECT_EXIT(Scripts().Require(-2), ::testing::ExitedWithCode(1), "Error reading file");
 }
 

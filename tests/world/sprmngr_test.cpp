@@ -164,8 +164,10 @@ TEST_F(SpriteManagerTest, ReloadAllFollowsATransparencyChange) {
 TEST_F(SpriteManagerTest, AnItemTheArchiveLacksIsTheLoadersFatalError) {
     WriteSprites("floors.tpk", 3);
     SpriteManager floors("floors.tpk", 52);
-    EXPECT_EXIT(floors.AddRef(3), ::testing::ExitedWithCode(1), "src/isosprit \\([0-9]+\\): Error reading file");
-    EXPECT_EXIT(floors.AddRef(-1), ::testing::ExitedWithCode(1), "src/isosprit \\([0-9]+\\): Error reading file");
+    EXPECT_EXIT(floors.AddRef(3), ::testing::ExitedWithCode(1),
+                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry 3\n");
+    EXPECT_EXIT(floors.AddRef(-1), ::testing::ExitedWithCode(1),
+                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry -1\n");
 }
 
 // Generated walls reference their pieces in the fringes cache while their

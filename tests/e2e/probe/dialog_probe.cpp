@@ -20,6 +20,7 @@
 #include "help_page.h"
 #include "tamrel2/init.h"
 #include "support/filemngr.h"
+#include "support/inputlatch.h"
 #include "support/options.h"
 #include "widget_page.h"
 #include "widgets/dialog.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     set_config_file("tamrel2.cfg");
     Options::ReadConfig();
     if (install_timer() != 0 || install_keyboard() != 0 || install_mouse() < 0) return 2;
+    InputLatch::Install();
     set_window_title("Tamrel II");
     SetupGraphicsMode();
     gui_mouse_focus = 0;

@@ -1,0 +1,138 @@
+// Each data file of the demonstration damaged in each way a disk or a
+// careless copy damages it: the program, started and asked for a new game,
+// ends within seconds with one message that names the file, and status 1;
+// never a signal, never a hang.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Damage { kCut, kEmptied, kFlipped, kDirectory, kFifo, kMissing };
+
+const char* Name(Damage damage) {
+    switch (damage) {
+        case Damage::kCut: return "cut to two thirds";
+        case Damage::kEmptied: return "emptied";
+        case Damage::kFlipped: return "bytes flipped";
+        case Damage::kDirectory: return "a directory";
+        case Damage::kFifo: return "a FIFO";
+        case Damage::kMissing: return "missing";
+    }
+    return "";
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every fortieth byte past the first sixteen, so that headers, tables and
+// bodies all change.
+std::string Flipped(std::string bytes) {
+    const size_t step = std::max<size_t>(1, bytes.size() / 40);
+    for (size_t i = 16; i < bytes.size(); i += step) bytes[i] = static_cast<char>(bytes[i] ^ 0xA5);
+    return bytes;
+}
+
+void Apply(Damage damage, const fs::path& file) {
+    const std::string bytes = ReadAll(file);
+    switch (damage) {
+        case Damage::kCut: WriteAll(file, bytes.substr(0, bytes.size() * 2 / 3)); break;
+        case Damage::kEmptied: WriteAll(file, ""); break;
+        case Damage::kFlipped: WriteAll(file, Flipped(bytes)); break;
+        case Damage::kDirectory: fs::remove(file); fs::create_directory(file); break;
+        case Damage::kFifo: fs::remove(file); mkfifo(file.c_str(), 0600); break;
+        case Damage::kMissing: fs::remove(file); break;
+    }
+}
+
+// The window takes the keys once clicked; Return is New game.
+void AskForANewGame(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 15)) return;
+    e2e::Click(display, x + 630, y + 470);
+    e2e::SendKeys(display, "Return");
+}
+
+struct Case {
+    std::string file;
+    Damage damage;
+};
+
+struct Outcome {
+    Case c;
+    e2e::RunResult run;
+};
+
+// The lines of standard error that are fatal messages.
+int ErrorLines(const std::string& err) {
+    int lines = err.rfind("Error: ", 0) == 0 ? 1 : 0;
+    for (size_t at = err.find("\nError: "); at != std::string::npos; at = err.find("\nError: ", at + 1)) ++lines;
+    return lines;
+}
+
+// One X server per worker, each running its share of the cases in turn.
+std::vector<Outcome> RunShare(const std::vector<Case>& cases, size_t first, size_t stride, const fs::path& data) {
+    std::vector<Outcome> outcomes;
+    e2e::XServer server;
+    for (size_t i = first; i < cases.size(); i += stride) {
+        const Case& c = cases[i];
+        e2e::Sandbox sandbox;
+        for (const fs::directory_entry& entry : fs::directory_iterator(data))
+            fs::copy(entry.path(), fs::path(sandbox.dir()) / entry.path().filename(), fs::copy_options::recursive);
+        sandbox.WriteWindowedConfig();
+        Apply(c.damage, fs::path(sandbox.dir()) / c.file);
+        outcomes.push_back({c, sandbox.Run({}, server.display(), 20.0, AskForANewGame)});
+    }
+    return outcomes;
+}
+
+TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
+    e2e::Sandbox made;
+    ASSERT_TRUE(made.MakeDemonstrationData());
+    const fs::path data = made.dir();
+    fs::remove(data / "tamrel2.cfg");
+
+    // What start-up and a new game read.
+    const char* files[] = {"font.tpk", "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk", "fringes.tpk",
+                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx"};
+    std::vector<Case> cases;
+    for (const char* file : files)
+        for (Damage damage : {Damage::kCut, Damage::kEmptied, Damage::kFlipped, Damage::kDirectory, Damage::kFifo,
+                              Damage::kMissing})
+            // What a new game reads of the miscellaneous sprites lies in the
+            // first two thirds of the archive: cut there, nothing is missed.
+            if (std::string(file) != "misc.tpk" || damage != Damage::kCut) cases.push_back({file, damage});
+
+    constexpr size_t kWorkers = 4;
+    std::vector<std::future<std::vector<Outcome>>> workers;
+    for (size_t w = 0; w < kWorkers; ++w)
+        workers.push_back(std::async(std::launch::async, RunShare, std::cref(cases), w, kWorkers, data));
+    for (auto& worker : workers) {
+        for (const Outcome& o : worker.get()) {
+            SCOPED_TRACE(o.c.file + " " + Name(o.c.damage));
+            EXPECT_FALSE(o.run.timed_out) << "still running: " << o.run.err;
+            EXPECT_EQ(o.run.signal, 0) << o.run.err;
+            EXPECT_EQ(o.run.exit_status, 1) << o.run.err;
+            EXPECT_NE(o.run.err.find(o.c.file), std::string::npos) << o.run.err;
+            EXPECT_EQ(ErrorLines(o.run.err), 1) << o.run.err;
+        }
+    }
+}
+
+}  // namespace
