@@ -94,8 +94,13 @@ int Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     return n;
 }
 
-// The heroes' blue coats: nothing else in the town or the house is so blue.
-bool IsCoat(const e2e::Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+// The heroes' clothes: the fighter's blue coat, the archer's sea-green
+// tunic and the mage's purple robe; nothing else in the town or the house
+// has these colours.
+bool IsFighterCoat(const e2e::Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+bool IsArcherTunic(const e2e::Rgb& c) { return c.g > c.r + 50 && c.b > 70 && c.g > c.b + 10 && c.b > c.r + 30; }
+bool IsMageRobe(const e2e::Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
+bool IsCoat(const e2e::Rgb& c) { return IsFighterCoat(c) || IsArcherTunic(c) || IsMageRobe(c); }
 bool IsGrass(const e2e::Rgb& c) { return c.g > c.r && c.g > c.b && c.g > 70; }
 // The console's letters, pale on its dark wood.
 bool IsConsoleInk(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 150; }

@@ -54,7 +54,7 @@ Pose PersonPose(const Look& look) {
 
 // The three heroes differ in outline as well as in colour, so that the
 // player tells them apart on the map and in the portraits: a helmeted
-// fighter with sword, shield and red cape; an archer in a green hood with
+// fighter with sword, shield and red cape; an archer in sea green, hooded, with
 // her bow and quiver; a mage in a long purple robe and pointed hat with a
 // staff.
 Look FighterLook() {
@@ -81,14 +81,14 @@ Look ArcherLook() {
     look.skin = Rgb(236, 196, 160);
     look.hair = Rgb(200, 140, 60);
     look.long_hair = true;
-    look.tunic = Rgb(60, 128, 56);
+    look.tunic = Rgb(36, 140, 112);
     look.trousers = Rgb(110, 86, 56);
     look.boots = Rgb(96, 62, 34);
     look.belt = Rgb(70, 46, 24);
     look.held = Held::kBow;
     look.quiver = true;
     look.headwear = Headwear::kHood;
-    look.headwear_colour = Rgb(44, 96, 40);
+    look.headwear_colour = Rgb(28, 104, 84);
     look.breadth = 0.9f;
     look.height = 0.96f;
     return look;
