@@ -47,7 +47,10 @@ Point AnchorOf(Point cell, Point centre_cell, int scrolled_right = 0) {
 }
 constexpr Point kTownEntry{2, 19};
 constexpr Point kRoadSpot{8, 19};    // six squares east along the road
-constexpr Point kHouseDoor{24, 7};   // the town's exit into the house
+constexpr Point kHouseDoor{24, 11};  // the square of the house's door, which leads in
+// The door stands on its square's back edge: its picture, 20 pixels above
+// the square's anchor, is what a player clicks.
+constexpr int kDoorAboveAnchor = 20;
 constexpr Point kHouseEntry{6, 16};  // inside the front door
 constexpr Point kLetter{6, 13};      // where the start script drops the letter
 
@@ -322,7 +325,8 @@ void PlayTheStart(const std::string& display) {
     e2e::Screenshot(display_name, scrolled_path);
     e2e::XwdImage scrolled;
     if (!outcome.scrolled_enough || !scrolled.Load(scrolled_path)) return EndTheGameAndExit();
-    const Point door = AnchorOf(kHouseDoor, kTownEntry, outcome.scrolled);
+    const Point door_square = AnchorOf(kHouseDoor, kTownEntry, outcome.scrolled);
+    const Point door{door_square.x, door_square.y - kDoorAboveAnchor};
     const auto inside = [&scrolled](const e2e::XwdImage& s) {
         return ViewChanged(scrolled, s) > 0.6 && Count(s, kView, IsGrass) < 500;
     };
