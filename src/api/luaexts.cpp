@@ -12,6 +12,7 @@ namespace {
 const luaL_Reg* const kLuaFamilies[] = {
     kMessageFunctions,
     kDistanceRandomFunctions,
+    kCalendarFunctions,
     kPartyCharacterFunctions,
     kMapFunctions,
     kCreationFunctions,

@@ -72,6 +72,7 @@ int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
             if (found->active() || found->dead()) continue;
             object->set_quantity(SaturatedSum(object->quantity(), found->quantity()));
             object->set_owner(this);
+            object->position() = position_;
             carried_[i] = object;
             found->set_owner(nullptr);
             items_->Delete(found);
@@ -84,6 +85,9 @@ int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
     equipped_.push_back(equipped ? 1 : 0);
     if (equipped) AddHandsInUse(object->Word(kObjHands));
     object->set_owner(this);
+    // What a character carries is where the character is (a torch's light
+    // with it), as it stays while the character moves.
+    object->position() = position_;
     NoteChange();
     return kInventoryDone;
 }

@@ -38,6 +38,7 @@ enum Fringe : int32_t {
     kWell = 30,
     kLeverOff = 31,
     kLeverOn = 32,
+    kLampPost = 33,
 };
 
 constexpr float kWallHeight = 36;
@@ -229,6 +230,19 @@ void Lever(Scene& scene, bool on) {
     scene.Sphere({lean, 0, 16}, 2, Plain(on ? Rgb(90, 200, 90) : Rgb(210, 60, 50)));
 }
 
+// A road lamp: an iron post on a stone foot with a lantern whose glass
+// glows, so that the light on the road at night has its source.
+void LampPost(Scene& scene) {
+    scene.Cylinder({0, 0, 0}, 3, 3, Patterned(Rgb(130, 124, 116), Pattern::kBricks, Rgb(80, 76, 70), 41));
+    scene.Capsule({0, 0, 3}, {0, 0, 38}, 1.0f, Iron());
+    scene.Box({-3.2f, -3.2f, 38}, {3.2f, 3.2f, 39}, Iron());
+    scene.Box({-2.6f, -2.6f, 39}, {2.6f, 2.6f, 45}, Plain(Rgb(255, 214, 120), 0));
+    for (float x : {-2.8f, 2.8f})
+        for (float y : {-2.8f, 2.8f}) scene.Capsule({x, y, 39}, {x, y, 45}, 0.4f, Iron());
+    scene.Box({-3.4f, -3.4f, 45}, {3.4f, 3.4f, 46.5f}, Iron());
+    scene.Sphere({0, 0, 47.5f}, 1.2f, Iron());
+}
+
 template <typename Build>
 Frame Drawn(Build build) {
     Scene scene;
@@ -258,6 +272,7 @@ void DrawFringes(ArchiveDrawing& archive) {
     AnchoredImage(archive, kWell, Drawn(Well));
     AnchoredImage(archive, kLeverOff, Drawn([](Scene& s) { Lever(s, false); }));
     AnchoredImage(archive, kLeverOn, Drawn([](Scene& s) { Lever(s, true); }));
+    AnchoredImage(archive, kLampPost, Drawn(LampPost));
 }
 
 }  // namespace art
