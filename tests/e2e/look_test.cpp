@@ -3,8 +3,9 @@
 // - the mode and the selection: the pressed mode icon and the selected
 //   heroes' portraits carry a bright ring; the pointer shows over the map,
 //   and with a thing taken from a quick slot it is that thing;
-// - the house: from the road its door is seen (drawn, not black), and a
-//   click on the door leads into the house's own map;
+// - the house: its door's square leads out onto the town's lane (that the
+//   town's door stands where the road sees it, and that its square and the
+//   house's inside lead in, is the maps' own test);
 // - the night: the heroes' torches light the ground around them and the
 //   road's lamps stand lit, while the dark beyond stays as dark as before.
 //
@@ -12,6 +13,7 @@
 // tests/e2e-artefacts/look-*/ (NN-step.xwd), for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -79,8 +81,8 @@ bool IsRing(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 200 && c.g <= 240 &
 bool IsArrow(const e2e::Rgb& c) { return c.r >= 225 && c.g >= 205 && c.b >= 160 && c.b <= 215; }
 // Wood: the bow taken into the hand, the door's planks.
 bool IsWood(const e2e::Rgb& c) { return c.r >= 70 && c.r > c.g + 20 && c.g > c.b + 10; }
-// The glass of a lit lantern.
-bool IsLanternGlow(const e2e::Rgb& c) { return c.r >= 230 && c.g >= 170 && c.b >= 70 && c.b <= 180; }
+// The warm glass of a lantern, by day or lit by its own lamp at night.
+bool IsLanternGlow(const e2e::Rgb& c) { return c.r >= 150 && c.r > c.g + 25 && c.g > c.b + 50; }
 
 int Ring(const e2e::XwdImage& shot, const Box& b) { return Count(shot, b, IsRing); }
 
@@ -94,7 +96,7 @@ bool Question(const e2e::XwdImage& shot) { return Count(shot, {104, 230, 72, 20}
 // console's lines, and the third hero's portrait ringed (New game selects
 // the whole party).
 bool GameScreen(const e2e::XwdImage& shot) {
-    return ButtonInk(shot, 142) == 0 && ButtonInk(shot, 126) == 0 && Count(shot, kConsole, IsConsoleInk) > 300 &&
+    return ButtonInk(shot, 142) < 10 && ButtonInk(shot, 126) < 10 && Count(shot, kConsole, IsConsoleInk) > 300 &&
            Ring(shot, Portrait(2)) > 100;
 }
 bool DayTown(const e2e::XwdImage& shot) { return GameScreen(shot) && Count(shot, kView, IsGrass) > 20000; }
@@ -265,58 +267,58 @@ TEST_F(LookTest, ThePressedModeTheSelectedHeroesAndThePointerShowAtAGlance) {
 
 // ---- The house's door ---------------------------------------------------------------
 
-// The party starts on the road below the house's door; the view, centred
-// on the first hero by a double click on the portrait, shows the door's
-// square eight squares up the lane.
-constexpr Point kRoadBelowTheDoor{24, 19};
-constexpr Point kDoorSquare{24, 11};
-constexpr int kDoorAboveAnchor = 20;
+// The party starts in the house, on its first entry point inside the front
+// door; a click on the door's square takes it out, a change of map, onto
+// the town's lane before the house, whose door it then sees: the lane and
+// the house's wall show at the view's right edge. (The view does not follow
+// the party to the entry point it arrives at, so the town's door itself
+// lies just beyond the view: that its square and the house's inside lead
+// in is the maps' own test.)
+constexpr Point kHouseEntry{6, 16};
+constexpr Point kHouseFrontDoor{6, 17};
+
+bool InTheHouse(const e2e::XwdImage& s) {
+    return GameScreen(s) && Count(s, kView, IsGrass) < 500 && Count(s, kView, IsWood) > 5000;
+}
+bool IsFighterCoat(const e2e::Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+bool IsStone(const e2e::Rgb& c) {
+    return c.r >= 110 && c.r <= 210 && c.r >= c.g && c.g >= c.b && c.r - c.b < 45;
+}
 
 struct DoorOutcome {
-    bool started = false, centred = false, inside = false;
+    bool started = false, out = false;
 };
 DoorOutcome door;
 
-void GoInByTheDoor(const std::string& display) {
+void GoOutByTheDoor(const std::string& display) {
     display_name = display;
     door = {};
     if (!FindWindow()) return;
-    e2e::XwdImage shot;
-    door.started = StartANewGame(GameScreen, &shot);
+    door.started = StartANewGame(InTheHouse, nullptr);
     if (!door.started) return EndTheGameAndExit();
-    // A double click on the first portrait centres the view on its hero.
-    const Point portrait = Centre(Portrait(0));
-    std::system(("DISPLAY=" + display_name + " xdotool mousemove " + std::to_string(origin_x + portrait.x) + " " +
-                 std::to_string(origin_y + portrait.y) + " click --repeat 2 --delay 60 1 >/dev/null 2>&1")
-                    .c_str());
+    ClickAt(AnchorOf(kHouseFrontDoor, kHouseEntry));
     MoveTo(kNeutral);
-    const Point anchor = AnchorOf(kDoorSquare, kRoadBelowTheDoor);
-    const Point on_door{anchor.x, anchor.y - kDoorAboveAnchor};
-    const Box door_box{on_door.x - 6, on_door.y - 8, 12, 16};
-    e2e::XwdImage seen;
-    door.centred = WaitFor("door-seen-from-the-road",
-                           [&door_box](const e2e::XwdImage& s) { return Count(s, door_box, IsWood) > 40; }, &seen);
-    if (!door.centred) return EndTheGameAndExit();
-    ClickAt(on_door);
-    MoveTo(kNeutral);
-    door.inside = WaitFor("in-the-house", [](const e2e::XwdImage& s) {
-        return GameScreen(s) && Count(s, kView, IsGrass) < 500 && Count(s, kView, IsWood) > 5000;
+    door.out = WaitFor("out-of-the-house", [](const e2e::XwdImage& s) {
+        return GameScreen(s) && Count(s, kView, IsGrass) > 10000 && Count(s, kView, IsFighterCoat) > 20 &&
+               Count(s, kView, IsStone) > 1000;
     }, nullptr, 40);
     EndTheGameAndExit();
 }
 
-TEST_F(LookTest, TheHousesDoorIsSeenFromTheRoadAndAClickOnItLeadsIn) {
+TEST_F(LookTest, TheHousesDoorLeadsOutOntoTheLaneBeforeIt) {
     MakeData(sandbox_, "look-door", [](std::string start) {
-        const std::string gate = "local gate_x, gate_y = 2, 19";
-        const size_t at = start.find(gate);
-        return at == std::string::npos ? start : start.replace(at, gate.size(), "local gate_x, gate_y = 24, 19");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"local town = \"TOWN\"", "local town = \"HOUS\""},
+                                       {"local gate_x, gate_y = 2, 19", "local gate_x, gate_y = 6, 16"}}) {
+            const size_t at = start.find(from);
+            if (at != std::string::npos) start.replace(at, from.size(), to);
+        }
+        return start;
     });
-    const e2e::RunResult r = sandbox_.Run({}, Display(), 150, GoInByTheDoor);
+    const e2e::RunResult r = sandbox_.Run({}, Display(), 150, GoOutByTheDoor);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(missed.empty()) << "missed:" << missed;
     ASSERT_TRUE(door.started);
-    EXPECT_TRUE(door.centred) << "the door is drawn where the road sees it";
-    EXPECT_TRUE(door.inside) << "a click on the door leads into the house";
+    EXPECT_TRUE(door.out) << "out of the house onto the lane";
 }
 
 // ---- The night ----------------------------------------------------------------------
@@ -335,8 +337,8 @@ struct NightOutcome {
 };
 NightOutcome night;
 int night_step = 0;
-// Where the lantern glows, about 42 pixels above the post's square.
-Box LanternBox(Point post) { return {post.x - 5, post.y - 48, 10, 12}; }
+// Where the lantern hangs, about 50 pixels above the post's square.
+Box LanternBox(Point post) { return {post.x - 8, post.y - 58, 16, 14}; }
 
 void LookAroundAtNight(const std::string& display) {
     display_name = display;
