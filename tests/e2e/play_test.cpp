@@ -110,17 +110,11 @@ bool IsConsoleInk(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >=
 // Main and game menu button text, plain or focused.
 bool IsButtonInk(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 100 && c.b <= 200; }
 
-// A portrait is a button that is sunken while its hero is selected: its
-// 3-pixel bevel is darker along the top than along the bottom.
-bool Sunken(const e2e::XwdImage& shot, int portrait) {
+// A portrait carries a gold ring along its edge while its hero is selected.
+bool Ringed(const e2e::XwdImage& shot, int portrait) {
     const Box b = Portrait(portrait);
-    int top = 0, bottom = 0;
-    for (int k = 0; k < 3; ++k)
-        for (int x = b.x + 3; x < b.x + b.w - 3; ++x) {
-            top += Sum(At(shot, {x, b.y + k}));
-            bottom += Sum(At(shot, {x, b.y + b.h - 1 - k}));
-        }
-    return top < bottom;
+    const auto ring = [](const e2e::Rgb& c) { return c.r >= 240 && c.g >= 200 && c.g <= 240 && c.b <= 90; };
+    return Count(shot, {b.x, b.y, b.w, 2}, ring) > b.w;
 }
 
 // Where a figure standing on a cell is drawn: the 17 x 31 box above its
@@ -302,7 +296,7 @@ void PlayTheStart(const std::string& display) {
 
     // The first portrait: its hero alone is selected, so the other two
     // portraits stand out again.
-    const auto others_raised = [](const e2e::XwdImage& s) { return !Sunken(s, 1) && !Sunken(s, 2); };
+    const auto others_raised = [](const e2e::XwdImage& s) { return !Ringed(s, 1) && !Ringed(s, 2); };
     ClickAt(Centre(Portrait(0)));
     outcome.selected = WaitFor("first-hero-selected", others_raised, &shot, 20,
                                [] { ClickAt(Centre(Portrait(0))); }) &&
@@ -419,12 +413,12 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
 
     // The whole party starts selected; the first portrait clicked stays
     // sunken, the other two come up.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Sunken(town, i)) << "portrait " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Ringed(town, i)) << "portrait " << i;
     EXPECT_TRUE(outcome.selected);
     const e2e::XwdImage selected = Artefact(3, "first-hero-selected");
-    EXPECT_TRUE(Sunken(selected, 0));
-    EXPECT_FALSE(Sunken(selected, 1));
-    EXPECT_FALSE(Sunken(selected, 2));
+    EXPECT_TRUE(Ringed(selected, 0));
+    EXPECT_FALSE(Ringed(selected, 1));
+    EXPECT_FALSE(Ringed(selected, 2));
 
     // One hero walked: a figure on the road, the other two still at the
     // entry point.
