@@ -31,8 +31,8 @@
 namespace world_records {
 
 // Items in the scratch sprite archives.
-constexpr int kCharacterSprites = 4;
-constexpr int kObjectSprites = 16;
+constexpr int kCharacterSprites = 5;  // the demonstration's figures 0-4
+constexpr int kObjectSprites = 36;  // and its pictures 0-35
 
 // An object template: no script, icon 1, map sprite 2, weight 1.
 inline ObjectRecord Template(int32_t item_class, const std::string& name, const std::string& plural = "s") {

@@ -13,10 +13,18 @@ local torch = 9
 local letter = 12
 
 -- Each hero comes here from its oncreate hook, as it is made: it joins the
--- party and gets a torch for the nights on the road.
+-- party and gets a torch, which it lights at once (equipping it), so that
+-- the party sees its way when night falls.
 function FitOutHero(hero)
     CharJoinParty(hero)
     CreateObject(torch, hero)
+    for n = 0, GetCharNumItems(hero) - 1 do
+        local item = GetCharItem(hero, n)
+        if GetObjectID(item) == torch then
+            CharEquipItem(hero, item)
+            return
+        end
+    end
 end
 
 SetMap(town)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chars/char.h"
+#include "items/object.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "api/lentity.h"
@@ -68,6 +69,34 @@ int CharBeamToMap(lua_State* L) {
     return 0;
 }
 
+int GetCharNumItems(lua_State* L) {
+    PushInt(L, static_cast<int32_t>(ArgCharacter(L, 1)->carried().size()));
+    return 1;
+}
+
+// The n-th carried object (from 0) as its table, which the actions take.
+int GetCharItem(lua_State* L) {
+    const auto& carried = ArgCharacter(L, 1)->carried();
+    const int32_t n = ArgInt(L, 2);
+    if (n < 0 || static_cast<size_t>(n) >= carried.size()) return luaL_argerror(L, 2, "no such carried object");
+    PushObject(L, carried[static_cast<size_t>(n)]);
+    return 1;
+}
+
+int GetObjectID(lua_State* L) {
+    PushInt(L, ArgObject(L, 1)->template_id());
+    return 1;
+}
+
+// The equip action, with the hooks that may refuse it; answers the
+// action's result number.
+int CharEquipItem(lua_State* L) {
+    Character* character = ArgCharacter(L, 1);
+    Object* object = ArgObject(L, 2);
+    PushInt(L, character->PerformEquip(object));
+    return 1;
+}
+
 }  // namespace
 
 const luaL_Reg kPartyCharacterFunctions[] = {
@@ -79,5 +108,9 @@ const luaL_Reg kPartyCharacterFunctions[] = {
     {"CharSetPC", ScriptFunction<&Character::SetPC>},
     {"CharBeamTo", CharBeamTo},
     {"CharBeamToMap", CharBeamToMap},
+    {"GetCharNumItems", GetCharNumItems},
+    {"GetCharItem", GetCharItem},
+    {"GetObjectID", GetObjectID},
+    {"CharEquipItem", CharEquipItem},
     {nullptr, nullptr},
 };

@@ -13,6 +13,7 @@ namespace {
 const luaL_Reg* const kLuaFamilies[] = {
     kMessageFunctions,
     kDistanceRandomFunctions,
+    kCalendarFunctions,
     kPartyCharacterFunctions,
     kMapFunctions,
     kCreationFunctions,

@@ -23,8 +23,10 @@ void RegisterLuaExtensions(lua_State* L);
 // The families, in registration order.
 extern const luaL_Reg kMessageFunctions[];         // PlayerMessage
 extern const luaL_Reg kDistanceRandomFunctions[];  // GetDistance, Random
+extern const luaL_Reg kCalendarFunctions[];        // GetRound, SetRound
 // GetNumInParty, GetPartyMember, IsCharInParty, CharJoinParty,
-// CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap
+// CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
+// GetCharItem, GetObjectID, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];
 extern const luaL_Reg kMapFunctions[];             // SetMap
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "chars/char.h"
 #include "game/itemmngr.h"
 #include "items/itemclass.h"
 #include "items/object.h"
@@ -69,6 +70,7 @@ int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
             if (found->active() || found->dead()) continue;
             object->set_quantity(SaturatedSum(object->quantity(), found->quantity()));
             object->set_owner(owner_);
+            object->position() = owner_->position();
             carried_[i] = object;
             found->set_owner(nullptr);
             items_->Delete(found);
@@ -81,6 +83,9 @@ int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
     equipped_.push_back(equipped ? 1 : 0);
     if (equipped) AddHandsInUse(object->Word(kObjHands));
     object->set_owner(owner_);
+    // What a character carries is where the character is (a torch's light
+    // with it), as it stays while the character moves.
+    object->position() = owner_->position();
     NoteChange();
     return kInventoryDone;
 }

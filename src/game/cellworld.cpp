@@ -11,7 +11,23 @@
 #include "map/los.h"
 #include "map/mapfixture.h"
 #include "chars/party.h"
+#include "items/object.h"
 #include "map/worldmap.h"
+
+// Every object's light, in the object list's order; one that is off is
+// handed on all the same, and the view leaves it out.
+void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
+    out->clear();
+    const Game* game = CurrentGame();
+    if (!game || !game->Items()) return;
+    const auto& objects = game->Items()->Objects();
+    for (int32_t i = 0; i < objects.Count(); ++i) {
+        const Object* object = objects.At(i);
+        if (!object || !object->light()) continue;
+        const Position& at = object->position();
+        out->push_back({CarriedLight::Carrier::kObject, at.map, at.x, at.y, object->light()});
+    }
+}
 
 FigureLook GameCellWorld::LookOf(const Entity* character) {
     FigureLook look;

@@ -5,14 +5,17 @@
 // lit as their view traits say. Objects lying on a cell show their ground
 // sprite. Map fixtures on the current map are found by their square and
 // fringe layer, and are explored once a cell of the 3 x 3 square around
-// them is. Visual effects, missiles and effects show nothing and carry no
-// light yet: each fills in its answers here as its drawing arrives.
+// them is. Objects with a light carry it where they are, lying or carried
+// (a lit torch in a hero's hand lights the hero's square). Visual effects,
+// missiles and effects show nothing and carry no light yet: each fills in
+// its answers here as its drawing arrives.
 #pragma once
 
 #include "map/celldraw.h"
 
 class GameCellWorld : public CellWorld {
 public:
+    void CarriedLights(std::vector<CarriedLight>* out) override;
     FigureLook LookOf(const Entity* character) override;
     CellPicture ObjectPicture(const Entity* object) override;
     void FixturesOn(int32_t x, int32_t y, const ScriptedObject* by_layer[kFringeSlots]) override;

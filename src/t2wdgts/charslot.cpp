@@ -11,6 +11,7 @@
 #include "maf/sprite.h"
 #include "support/dfload.h"
 #include "support/slicer.h"
+#include "t2wdgts/chosenring.h"
 #include "widgets/background.h"
 #include "widgets/skin.h"
 
@@ -139,6 +140,7 @@ int CharSlot::Draw(int c) {
     DrawHealth(s, character);
     DrawOverlay(s);
     SetMultiplyBlender();
+    if (IsChecked()) DrawChosenRing(s);
     return D_O_K;
 }
 

@@ -3,6 +3,7 @@
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
+#include "t2wdgts/chosenring.h"
 
 namespace {
 
@@ -29,4 +30,10 @@ ModeIcon::ModeIcon(int32_t entry, int32_t group)
 ModeIcon::~ModeIcon() {
     SetImages(nullptr, nullptr, false);
     UnloadDatafileObject(picture_);
+}
+
+int ModeIcon::Draw(int c) {
+    RadioButton::Draw(c);
+    if (IsChecked()) DrawChosenRing(GetSurface());
+    return D_O_K;
 }

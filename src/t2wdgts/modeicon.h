@@ -19,6 +19,8 @@ public:
     ~ModeIcon() override;
 
     int32_t GetEntry() const { return entry_; }
+    // The picture, and the chosen ring while the icon is pressed.
+    int Draw(int c) override;
 
 private:
     int32_t entry_;

@@ -396,7 +396,11 @@ void InitProgram() {
     gui_mouse_focus = 0;
     FollowDriverPointer();
     SetUpWidgets();
-    show_mouse(screen);
+    // The screen updater draws the pointer into every frame it copies; the
+    // library's own pointer, drawn on the display between frames, would be
+    // wiped by each copy of the map and leave its old picture behind where
+    // nothing is copied.
+    show_mouse(nullptr);
     freeze_mouse_flag = FALSE;
     position_mouse(SCREEN_W / 2, SCREEN_H / 2);
 }

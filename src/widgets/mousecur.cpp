@@ -4,6 +4,7 @@
 
 #include "maf/animplay.h"
 #include "maf/sprite.h"
+#include "support/dirtyrct.h"
 
 namespace {
 
@@ -15,8 +16,10 @@ int32_t build_count = 0;
 
 // Without a mouse driver the library keeps no pointer of its own, and
 // set_mouse_sprite does nothing; the pointer is then only the globals that
-// the screen updater draws from.
+// the screen updater draws from. The updater draws it into every frame it
+// copies in either case.
 void InstallPointer(BITMAP* image, int focus_x, int focus_y) {
+    SetUpdaterPointerShown(image != nullptr);
     if (mouse_driver) {
         set_mouse_sprite(image);
         if (image) set_mouse_sprite_focus(focus_x, focus_y);

@@ -90,6 +90,35 @@ TEST_F(PartyFunctionsTest, BeamingPlacesOnSquaresLocationsAndOtherMaps) {
     EXPECT_FALSE(OnCell(people_[0], 5, 6)) << "it left its cell of the current map";
 }
 
+// A script reaches what a character carries as the objects' tables, in
+// carrying order, and equips them by the character's action, answered with
+// its result: a thing that can be worn is put on; one that cannot, or a
+// second of a class allowed once, is refused and stays in the pack.
+TEST_F(PartyFunctionsTest, CarriedObjectsAreReachedInOrderAndEquippingAnswersTheActionsResult) {
+    Run("CreateObject(8, p0) CreateObject(8, p0) CreateObject(0, p0)\n"
+        "items = GetCharNumItems(p0)\n"
+        "worn, spare, plain = GetCharItem(p0, 0), GetCharItem(p0, 1), GetCharItem(p0, 2)\n"
+        "id0, id1, id2 = GetObjectID(worn), GetObjectID(spare), GetObjectID(plain)\n"
+        "first = CharEquipItem(p0, worn) again = CharEquipItem(p0, worn)\n"
+        "second = CharEquipItem(p0, spare) refused = CharEquipItem(p0, plain)");
+    EXPECT_EQ(Global("items"), "3");
+    EXPECT_EQ(Global("id0"), "8");
+    EXPECT_EQ(Global("id1"), "8");
+    EXPECT_EQ(Global("id2"), "0");
+    EXPECT_EQ(Global("first"), std::to_string(kInventoryDone));
+    EXPECT_EQ(Global("again"), std::to_string(kInventoryDone)) << "already worn";
+    EXPECT_EQ(Global("second"), std::to_string(kClassLimitReached));
+    EXPECT_EQ(Global("refused"), std::to_string(kCannotBeEquipped));
+    const auto& carried = people_[0]->carried();
+    ASSERT_EQ(carried.size(), 3u);
+    EXPECT_EQ(people_[0]->IsEquipped(carried[0]), 1);
+    EXPECT_EQ(people_[0]->IsEquipped(carried[1]), 0);
+    EXPECT_EQ(people_[0]->IsEquipped(carried[2]), 0);
+    for (const char* call : {"GetCharItem(p0, 3)", "GetCharItem(p0, -1)", "CharEquipItem(p0, nil)",
+                             "CharEquipItem(p0, CreateObject(8, p0))"})
+        EXPECT_NE(RunFailing(call).find("bad argument #2"), std::string::npos) << call;
+}
+
 TEST_F(PartyFunctionsTest, ArgumentsThatNameNothingAreScriptErrors) {
     Run("CharJoinParty(p1) object = nil");
     Object* object = new Object(L(), Items(), 2);

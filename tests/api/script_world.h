@@ -53,6 +53,7 @@ protected:
         WriteCharacters(people);
         std::vector<ObjectRecord> objects;
         for (int32_t i = 0; i < 10; ++i) objects.push_back(Template(kMiscClassForTests, "thing" + std::to_string(i)));
+        objects[8].fixed[kObjFlags] = kObjEquippable;
         objects[9].fixed[kObjFlags] = kObjStackable;
         WriteObjects(objects, {}, false);
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",

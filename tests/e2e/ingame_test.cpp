@@ -126,13 +126,17 @@ TEST_F(InGameTest, TheScreenIsLaidOutItsIconsFollowTheModeAndItsButtonsPost) {
     EXPECT_GT(Sum(talk), 600) << Show(talk);
     const e2e::Rgb shield = at(shot, 456 + 48, 362 + 50);
     EXPECT_GT(shield.r, shield.g + 50) << Show(shield);
-    // The select icon starts sunken: its top edge darker than the attack
-    // icon's; clicked, the attack icon sinks and the select icon comes up.
+    // The select icon starts pressed: its edge carries the gold ring, the
+    // attack icon's not; clicked, the attack icon is pressed and the select
+    // icon comes up.
     ASSERT_TRUE(attack_taken);
     e2e::XwdImage attack;
     ASSERT_TRUE(attack.Load(sandbox_.Path("attack.xwd")));
-    EXPECT_LT(Sum(at(shot, 82 + 10, 362)), Sum(at(shot, 12 + 10, 397)));
-    EXPECT_LT(Sum(at(attack, 12 + 10, 397)), Sum(at(attack, 82 + 10, 362)));
+    const auto ring = [](const e2e::Rgb& c) { return c.r >= 240 && c.g >= 200 && c.g <= 240 && c.b <= 90; };
+    EXPECT_TRUE(ring(at(shot, 82 + 10, 362))) << Show(at(shot, 82 + 10, 362));
+    EXPECT_FALSE(ring(at(shot, 12 + 10, 397))) << Show(at(shot, 12 + 10, 397));
+    EXPECT_TRUE(ring(at(attack, 12 + 10, 397))) << Show(at(attack, 12 + 10, 397));
+    EXPECT_FALSE(ring(at(attack, 82 + 10, 362))) << Show(at(attack, 82 + 10, 362));
 }
 
 }  // namespace

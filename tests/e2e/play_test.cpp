@@ -47,7 +47,10 @@ Point AnchorOf(Point cell, Point centre_cell, int scrolled_right = 0) {
 }
 constexpr Point kTownEntry{2, 19};
 constexpr Point kRoadSpot{8, 19};    // six squares east along the road
-constexpr Point kHouseDoor{24, 7};   // the town's exit into the house
+constexpr Point kHouseDoor{24, 11};  // the square of the house's door, which leads in
+// The door stands on its square's back edge: its picture, 20 pixels above
+// the square's anchor, is what a player clicks.
+constexpr int kDoorAboveAnchor = 20;
 constexpr Point kHouseEntry{6, 16};  // inside the front door
 constexpr Point kLetter{6, 13};      // where the start script drops the letter
 
@@ -94,25 +97,24 @@ int Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     return n;
 }
 
-// The heroes' blue coats: nothing else in the town or the house is so blue.
-bool IsCoat(const e2e::Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+// The heroes' clothes: the fighter's blue coat, the archer's sea-green
+// tunic and the mage's purple robe; nothing else in the town or the house
+// has these colours.
+bool IsFighterCoat(const e2e::Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+bool IsArcherTunic(const e2e::Rgb& c) { return c.g > c.r + 50 && c.b > 70 && c.g > c.b + 10 && c.b > c.r + 30; }
+bool IsMageRobe(const e2e::Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
+bool IsCoat(const e2e::Rgb& c) { return IsFighterCoat(c) || IsArcherTunic(c) || IsMageRobe(c); }
 bool IsGrass(const e2e::Rgb& c) { return c.g > c.r && c.g > c.b && c.g > 70; }
 // The console's letters, pale on its dark wood.
 bool IsConsoleInk(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 150; }
 // Main and game menu button text, plain or focused.
 bool IsButtonInk(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 100 && c.b <= 200; }
 
-// A portrait is a button that is sunken while its hero is selected: its
-// 3-pixel bevel is darker along the top than along the bottom.
-bool Sunken(const e2e::XwdImage& shot, int portrait) {
+// A portrait carries a gold ring along its edge while its hero is selected.
+bool Ringed(const e2e::XwdImage& shot, int portrait) {
     const Box b = Portrait(portrait);
-    int top = 0, bottom = 0;
-    for (int k = 0; k < 3; ++k)
-        for (int x = b.x + 3; x < b.x + b.w - 3; ++x) {
-            top += Sum(At(shot, {x, b.y + k}));
-            bottom += Sum(At(shot, {x, b.y + b.h - 1 - k}));
-        }
-    return top < bottom;
+    const auto ring = [](const e2e::Rgb& c) { return c.r >= 240 && c.g >= 200 && c.g <= 240 && c.b <= 90; };
+    return Count(shot, {b.x, b.y, b.w, 2}, ring) > b.w;
 }
 
 // Where a figure standing on a cell is drawn: the 17 x 31 box above its
@@ -294,7 +296,7 @@ void PlayTheStart(const std::string& display) {
 
     // The first portrait: its hero alone is selected, so the other two
     // portraits stand out again.
-    const auto others_raised = [](const e2e::XwdImage& s) { return !Sunken(s, 1) && !Sunken(s, 2); };
+    const auto others_raised = [](const e2e::XwdImage& s) { return !Ringed(s, 1) && !Ringed(s, 2); };
     ClickAt(Centre(Portrait(0)));
     outcome.selected = WaitFor("first-hero-selected", others_raised, &shot, 20) &&
                        Settle("first-hero-selected", &shot, 500);
@@ -316,7 +318,8 @@ void PlayTheStart(const std::string& display) {
     e2e::Screenshot(display_name, scrolled_path);
     e2e::XwdImage scrolled;
     if (!outcome.scrolled_enough || !scrolled.Load(scrolled_path)) return EndTheGameAndExit();
-    const Point door = AnchorOf(kHouseDoor, kTownEntry, outcome.scrolled);
+    const Point door_square = AnchorOf(kHouseDoor, kTownEntry, outcome.scrolled);
+    const Point door{door_square.x, door_square.y - kDoorAboveAnchor};
     const auto inside = [&scrolled](const e2e::XwdImage& s) {
         return ViewChanged(scrolled, s) > 0.6 && Count(s, kView, IsGrass) < 500;
     };
@@ -409,12 +412,12 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
 
     // The whole party starts selected; the first portrait clicked stays
     // sunken, the other two come up.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Sunken(town, i)) << "portrait " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Ringed(town, i)) << "portrait " << i;
     EXPECT_TRUE(outcome.selected);
     const e2e::XwdImage selected = Artefact(3, "first-hero-selected");
-    EXPECT_TRUE(Sunken(selected, 0));
-    EXPECT_FALSE(Sunken(selected, 1));
-    EXPECT_FALSE(Sunken(selected, 2));
+    EXPECT_TRUE(Ringed(selected, 0));
+    EXPECT_FALSE(Ringed(selected, 1));
+    EXPECT_FALSE(Ringed(selected, 2));
 
     // One hero walked: a figure on the road, the other two still at the
     // entry point.

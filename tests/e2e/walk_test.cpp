@@ -35,7 +35,8 @@ Point AnchorOf(Point cell, int scrolled_right = 0) {
 }
 // Eight squares east along the road, and the door of the merchant's house.
 constexpr Point kFarRoad{10, 19};
-constexpr Point kHouseDoor{24, 7};
+constexpr Point kHouseDoor{24, 11};
+constexpr int kDoorAboveAnchor = 20;  // the door's picture above its square's anchor
 constexpr Point kSeenGrass{423, 145};
 constexpr Point kNeutral{320, 420};    // below the view, on no edge
 constexpr Point kRightBand{626, 181};  // where a held press scrolls east
@@ -174,7 +175,8 @@ void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
     if (outcome.walked && outcome.scroll_measured && outcome.scrolled >= 600) {
         e2e::XwdImage scrolled, shot;
         Shoot(display, "door.xwd", &scrolled);
-        const Point door = AnchorOf(kHouseDoor, outcome.scrolled);
+        const Point door_square = AnchorOf(kHouseDoor, outcome.scrolled);
+        const Point door{door_square.x, door_square.y - kDoorAboveAnchor};
         e2e::Click(display, origin_x + door.x, origin_y + door.y);
         MoveTo(display, kNeutral);
         for (int wait = 0; wait < 60 && !outcome.left_town; ++wait) {

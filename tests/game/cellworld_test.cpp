@@ -12,6 +12,8 @@
 #include "map/los.h"
 #include "map/mapfixture.h"
 #include "world/sprmngr.h"
+#include "chars/char.h"
+#include "items/object.h"
 #include "world_records.h"
 
 namespace {
@@ -72,6 +74,47 @@ TEST_F(CellWorldTest, AnObjectOnACellShowsItsGroundSpriteAtTheCellsAnchor) {
     EXPECT_EQ(picture.y, 0);
     EXPECT_EQ(picture.lift, 0);
     EXPECT_EQ(world_.ObjectPicture(nullptr).sprite, nullptr);
+}
+
+// A torch lights where it is: on its cell when it lies there, on its
+// carrier's square when carried, moving with the carrier; a thing without
+// a light hands on none.
+TEST_F(CellWorldTest, ObjectsCarryTheirLightsWhereTheyLieOrWhereTheirCarrierStands) {
+    ObjectRecord torch = Template(15, "torch");
+    torch.fixed[kObjFlags] = kObjEquippable;
+    torch.light = LightRecord{255, 176, 96, 2, 8, 0};
+    WriteObjects({Template(8, "ring"), torch});
+    WriteCharacters({world_records::Person("Bran")});
+    Character* bran = NewCharacter(0);
+    bran->BeamTo(4, 4);
+    CreateObjectAt(0, town_, 2, 2);
+    Object* lying = CreateObjectAt(1, town_, 1, 2);
+    Object* carried = CreateObjectCarried(1, *bran);
+    ASSERT_EQ(bran->Equip(carried), kInventoryDone);
+
+    std::vector<CarriedLight> lights;
+    world_.CarriedLights(&lights);
+    ASSERT_EQ(lights.size(), 2u);
+    const auto light_of = [&lights](const Object* object) {
+        const auto found = std::find_if(lights.begin(), lights.end(),
+                                        [object](const CarriedLight& l) { return l.light == object->light(); });
+        return found == lights.end() ? CarriedLight{} : *found;
+    };
+    const CarriedLight on_ground = light_of(lying), in_hand = light_of(carried);
+    EXPECT_EQ(on_ground.carrier, CarriedLight::Carrier::kObject);
+    EXPECT_EQ(on_ground.map, town_);
+    EXPECT_EQ(on_ground.x, 1);
+    EXPECT_EQ(on_ground.y, 2);
+    ASSERT_NE(in_hand.light, nullptr);
+    EXPECT_EQ(in_hand.map, town_);
+    EXPECT_EQ(in_hand.x, 4);
+    EXPECT_EQ(in_hand.y, 4);
+    EXPECT_TRUE(in_hand.light->IsOn()) << "lit by being equipped";
+
+    bran->BeamTo(5, 3);
+    world_.CarriedLights(&lights);
+    EXPECT_EQ(light_of(carried).x, 5);
+    EXPECT_EQ(light_of(carried).y, 3);
 }
 
 TEST_F(CellWorldTest, FixturesAreFoundByTheirSquareAndLayerOnTheCurrentMapOnly) {

@@ -60,7 +60,8 @@ protected:
         std::vector<ObjectRecord> objects;
         for (int32_t i = 0; i <= kLetter; ++i)
             objects.push_back(world_records::Template(script_world::kMiscClassForTests, "thing" + std::to_string(i)));
-        objects[kTorch].fixed[kObjFlags] = kObjStackable;
+        objects[kTorch].fixed[kObjFlags] = kObjStackable | kObjEquippable;
+        objects[kTorch].light = LightRecord{255, 176, 96, 2, 8, 0};
         WriteObjects(objects, {}, false);
         // The house the letter lies in.
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",
@@ -102,7 +103,13 @@ TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {
         EXPECT_LE(std::abs(hero->position().x - kEntryX), 1);
         EXPECT_LE(std::abs(hero->position().y - kEntryY), 1);
         ASSERT_EQ(hero->carried().size(), 1u);
-        EXPECT_EQ(hero->carried()[0]->template_id(), kTorch);
+        const Object* torch = hero->carried()[0];
+        EXPECT_EQ(torch->template_id(), kTorch);
+        // Lit in the hero's hand from the start: night falls on the road.
+        EXPECT_EQ(hero->IsEquipped(torch), 1);
+        ASSERT_NE(torch->light(), nullptr);
+        EXPECT_TRUE(torch->light()->IsOn());
+        EXPECT_EQ(Where(torch), Where(hero)) << "the light goes where the hero is";
     }
     EXPECT_NE(Where(party.At(1)), Where(party.At(0)));
     EXPECT_NE(Where(party.At(2)), Where(party.At(1)));

@@ -33,6 +33,7 @@ harness::ShellRun Artgen(const std::string& arguments) {
 }
 
 const std::string kRequired = std::string(TAMREL_SOURCE_DIR) + "/data/art/required.txt";
+const std::string kRecords = std::string(TAMREL_SOURCE_DIR) + "/data/records";
 
 class ArtgenTest : public ::testing::Test {
 protected:
@@ -61,8 +62,53 @@ TEST_F(ArtgenTest, TheDrawnArchivesHoldEveryItemTheGameNames) {
     ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
     for (const char* archive : {"misc.tpk", "floors.tpk", "fringes.tpk", "chars.tpk", "objs.tpk", "widgets.tpk"})
         EXPECT_GT(VolumeEntryCount((game_ + "/" + archive).c_str()), 0) << archive;
-    const harness::ShellRun check = Artgen("check " + kRequired + " " + game_);
+    const harness::ShellRun check = Artgen("check " + kRequired + " " + game_ + " " + kRecords);
     EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// Two records that show one picture look alike in the game: the check
+// refuses them by name unless one of them says it shares the other's.
+TEST_F(ArtgenTest, TwoRecordsWithOnePictureFailTheCheckUnlessTheySayTheyShareIt) {
+    ASSERT_EQ(Artgen("draw " + sources_ + " " + game_).status, 0);
+    const std::string manifest = directory_ + "/none.txt";
+    std::ofstream(manifest) << "objs.tpk 0 icon\n";
+    const std::string heroes = R"({"characters": [{"key": "fighter", "sprite": 0}, {"key": "archer", "sprite": 3}]})";
+    const struct {
+        const char* what;
+        std::string objects, characters;
+        const char* refusal;  // nullptr: the check passes
+    } cases[] = {
+        {"own pictures", R"({"objects": [{"key": "sword", "icon": 1, "sprite": 2}, {"key": "bow", "icon": 3, "sprite": 4}]})",
+         heroes, nullptr},
+        {"one icon", R"({"objects": [{"key": "sword", "icon": 1, "sprite": 2}, {"key": "dagger", "icon": 1, "sprite": 19}]})",
+         heroes, "records \"sword\" and \"dagger\" both show icon 1 of objs.tpk"},
+        {"one ground picture",
+         R"({"objects": [{"key": "helm", "icon": 26, "sprite": 0}, {"key": "shield", "icon": 22, "sprite": 0}]})", heroes,
+         "records \"helm\" and \"shield\" both show sprite 0 of objs.tpk"},
+        {"one figure", R"({"objects": []})",
+         R"({"characters": [{"key": "fighter", "sprite": 0}, {"key": "mage", "sprite": 0}]})",
+         "records \"fighter\" and \"mage\" both show sprite 0 of chars.tpk"},
+        {"said to share",
+         R"({"objects": [{"key": "copper", "icon": 11, "sprite": 12},
+                         {"key": "silver", "icon": 11, "sprite": 12, "shares_pictures_with": "copper"}]})",
+         R"({"characters": [{"key": "farmer", "sprite": 1}, {"key": "miller", "sprite": 1, "shares_pictures_with": "farmer"}]})",
+         nullptr},
+        {"shared with a third record",
+         R"({"objects": [{"key": "a", "icon": 1}, {"key": "b", "icon": 1, "shares_pictures_with": "a"},
+                         {"key": "c", "icon": 1, "shares_pictures_with": "a"}]})",
+         heroes, "records \"b\" and \"c\" both show icon 1 of objs.tpk"},
+    };
+    for (const auto& c : cases) {
+        const std::string records = directory_ + "/records";
+        fs::create_directories(records);
+        std::ofstream(records + "/objects.json") << c.objects;
+        std::ofstream(records + "/characters.json") << c.characters;
+        const harness::ShellRun check = Artgen("check " + manifest + " " + game_ + " " + records);
+        EXPECT_EQ(check.status, c.refusal ? 1 : 0) << c.what << "\n" << check.out;
+        if (c.refusal) {
+            EXPECT_NE(check.out.find(c.refusal), std::string::npos) << c.what << "\n" << check.out;
+        }
+    }
 }
 
 TEST_F(ArtgenTest, AnItemTheArtLacksFailsTheCheckByName) {

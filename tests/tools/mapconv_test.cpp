@@ -320,6 +320,62 @@ TEST_F(DemoMapsTest, TheHouseDoorsJoinItsRoomsForThePathFinder) {
     }
 }
 
+// The town's house is entered by its door: the door stands where a hero
+// walking the road sees it (within the shortest sight of the three, 8
+// squares by the 5/7 distance), and its square and every square inside
+// the walls lead into the house's own map, so a click on either goes in.
+TEST_F(DemoMapsTest, TheTownsHouseIsEnteredByItsDoorOrItsInsideAndItsDoorIsSeenFromTheRoad) {
+    const MapFile& town = Map("TOWN");
+    constexpr uint16_t kOpenDoorX = 16, kOpenDoorY = 18, kRoad = 2;
+    constexpr int32_t kShortestSight = 8;
+    const auto cell = [&town](int32_t x, int32_t y) { return DecodeCellRecord(town.CellBytes(x, y)); };
+    std::set<std::pair<int32_t, int32_t>> into_house;
+    for (const MapPlacement& placement : town.placements) {
+        const MapTemplate& t = town.templates[placement.template_index];
+        if (t.kind == kPlaceExitCell && t.parameter == FourCharacterId("HOUS")) into_house.insert({placement.x, placement.y});
+    }
+    int32_t door_x = -1, door_y = -1;
+    for (int32_t x = 0; x < town.width; ++x)
+        for (int32_t y = 0; y < town.height; ++y)
+            for (uint16_t fringe : cell(x, y).fringe)
+                if (fringe == kOpenDoorY) door_x = x, door_y = y;
+    ASSERT_GE(door_x, 0) << "no open door on a y edge";
+    EXPECT_TRUE(into_house.count({door_x, door_y})) << "the door's square";
+
+    // Inside: what lies behind the door, up to the walls.
+    std::set<std::pair<int32_t, int32_t>> inside{{door_x, door_y}};
+    std::vector<std::pair<int32_t, int32_t>> open{{door_x, door_y - 1}};
+    const auto wall_y = [&](int32_t x, int32_t y) { return (cell(x, y).flags & kTileMoveWallY) != 0; };
+    const auto wall_x = [&](int32_t x, int32_t y) { return (cell(x, y).flags & kTileMoveWallX) != 0; };
+    while (!open.empty() && inside.size() < 400) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        if (x < 0 || y < 0 || x >= town.width || y >= town.height || !inside.insert({x, y}).second) continue;
+        if (!wall_y(x, y)) open.push_back({x, y - 1});
+        if (y + 1 < town.height && !wall_y(x, y + 1)) open.push_back({x, y + 1});
+        if (!wall_x(x, y)) open.push_back({x - 1, y});
+        if (x + 1 < town.width && !wall_x(x + 1, y)) open.push_back({x + 1, y});
+    }
+    inside.erase({door_x, door_y});
+    ASSERT_GT(inside.size(), 20u);
+    ASSERT_LT(inside.size(), 400u) << "the house's walls are open";
+    for (const auto& [x, y] : inside) EXPECT_TRUE(into_house.count({x, y})) << "inside at " << x << ", " << y;
+    for (uint16_t fringe : cell(door_x, door_y).fringe) EXPECT_NE(fringe, kOpenDoorX);
+
+    // The road the heroes come in on, the row of the town's first entry point.
+    const MapPlacement* entry = nullptr;
+    for (const MapPlacement& placement : town.placements)
+        if (town.templates[placement.template_index].kind == kPlaceEntryPoint && !entry) entry = &placement;
+    ASSERT_NE(entry, nullptr);
+    int32_t nearest = 1000;
+    for (int32_t x = 0; x < town.width; ++x) {
+        if (cell(x, entry->y).floor != kRoad) continue;
+        const int32_t dx = std::abs(x - door_x), dy = std::abs(entry->y - door_y);
+        nearest = std::min(nearest, (5 * std::max(dx, dy) + 2 * std::min(dx, dy)) / 5);
+    }
+    EXPECT_LE(nearest, kShortestSight);
+}
+
 TEST_F(DemoMapsTest, TheCaveHasItsOwnLightAndKeepsItsHeaderWords) {
     const MapFile& cave = Map("CAVE");
     EXPECT_NE(cave.own_ambient, 0);

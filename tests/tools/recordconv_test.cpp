@@ -139,7 +139,7 @@ TEST_F(RecordConvTest, DemonstrationRecordsBuildAndParse) {
     EXPECT_EQ(torch.names.name, "torch");
     EXPECT_EQ(torch.fixed[kObjFlags], kObjEquippable | kObjBurns | kObjStackable);
     ASSERT_TRUE(torch.light.has_value());
-    EXPECT_EQ(torch.light->radius_index, 1);
+    EXPECT_EQ(torch.light->radius_index, 2);
     EXPECT_EQ(ParseDescriptionPieces(descriptions[9].data(), descriptions[9].size()).size(), 2u);
 }
 

@@ -14,9 +14,11 @@ namespace art {
 namespace {
 
 enum Figure : int32_t {
-    kHero = 0,
+    kFighter = 0,
     kVillager = 1,
     kWolf = 2,
+    kArcher = 3,
+    kMage = 4,
     kGuard = 33,  // kept loaded for the whole run
 };
 
@@ -50,7 +52,12 @@ Pose PersonPose(const Look& look) {
 
 }  // namespace
 
-Look HeroLook() {
+// The three heroes differ in outline as well as in colour, so that the
+// player tells them apart on the map and in the portraits: a helmeted
+// fighter with sword, shield and red cape; an archer in sea green, hooded, with
+// her bow and quiver; a mage in a long purple robe and pointed hat with a
+// staff.
+Look FighterLook() {
     Look look;
     look.skin = Rgb(232, 188, 150);
     look.hair = Rgb(112, 70, 36);
@@ -61,11 +68,51 @@ Look HeroLook() {
     look.held = Held::kSword;
     look.cape = true;
     look.cape_colour = Rgb(164, 36, 40);
+    look.headwear = Headwear::kHelmet;
+    look.headwear_colour = Rgb(176, 180, 192);
+    look.shield = true;
+    look.shield_colour = Rgb(180, 40, 40);
+    look.breadth = 1.1f;
+    return look;
+}
+
+Look ArcherLook() {
+    Look look;
+    look.skin = Rgb(236, 196, 160);
+    look.hair = Rgb(200, 140, 60);
+    look.long_hair = true;
+    look.tunic = Rgb(36, 140, 112);
+    look.trousers = Rgb(110, 86, 56);
+    look.boots = Rgb(96, 62, 34);
+    look.belt = Rgb(70, 46, 24);
+    look.held = Held::kBow;
+    look.quiver = true;
+    look.headwear = Headwear::kHood;
+    look.headwear_colour = Rgb(28, 104, 84);
+    look.breadth = 0.9f;
+    look.height = 0.96f;
+    return look;
+}
+
+Look MageLook() {
+    Look look;
+    look.skin = Rgb(226, 190, 160);
+    look.hair = Rgb(210, 210, 214);
+    look.tunic = Rgb(104, 52, 150);
+    look.trousers = Rgb(104, 52, 150);
+    look.boots = Rgb(60, 40, 30);
+    look.belt = Rgb(220, 180, 70);
+    look.skirt = true;
+    look.held = Held::kStaff;
+    look.headwear = Headwear::kPointedHat;
+    look.headwear_colour = Rgb(70, 36, 120);
     return look;
 }
 
 void DrawFigures(ArchiveDrawing& archive) {
-    FigureAnimation(archive, kHero, PersonPose(HeroLook()));
+    FigureAnimation(archive, kFighter, PersonPose(FighterLook()));
+    FigureAnimation(archive, kArcher, PersonPose(ArcherLook()));
+    FigureAnimation(archive, kMage, PersonPose(MageLook()));
 
     Look villager;
     villager.skin = Rgb(210, 160, 120);

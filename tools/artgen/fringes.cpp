@@ -38,6 +38,7 @@ enum Fringe : int32_t {
     kWell = 30,
     kLeverOff = 31,
     kLeverOn = 32,
+    kLampPost = 33,
 };
 
 constexpr float kWallHeight = 36;
@@ -100,17 +101,48 @@ void WallGroup(ArchiveDrawing& archive, int32_t base, void (*wall)(Scene&, Edge)
 
 void StonePiece(Scene& scene, Edge edge) { StoneWall(scene, edge); }
 
+// A doorway a player knows at a glance: a wide opening in the wall with a
+// timber frame and lintel, a stone step before it, and a plank leaf with
+// iron bands and a ring handle. The open leaf stands half open, swung out
+// at 45 degrees on its hinge, so that its face, not its edge, is seen.
+constexpr float kDoorHalfWidth = 6.5f;
+
+void DoorFrame(Scene& scene, Edge edge) {
+    const float w = kDoorHalfWidth;
+    StoneWall(scene, edge, -12, -w - 1.5f);
+    StoneWall(scene, edge, w + 1.5f, 12);
+    StoneWall(scene, edge, -w - 1.5f, w + 1.5f, kDoorTop + 2, kWallHeight);
+    for (float jamb : {-w - 1.5f, w})
+        EdgeBox(scene, edge, jamb, jamb + 1.5f, -0.3f, kThickness + 0.3f, 0, kDoorTop + 2, Timber());
+    EdgeBox(scene, edge, -w - 1.5f, w + 1.5f, -0.3f, kThickness + 0.3f, kDoorTop, kDoorTop + 2.5f, Timber());
+    EdgeBox(scene, edge, -w - 1, w + 1, kThickness, kThickness + 3, 0, 1.2f, Stone());
+}
+
+// The leaf's bands and handle, on a leaf lying between along a0..a1 and
+// across c0..c1 (one step of the swung leaf, or the whole closed one).
+void LeafPiece(Scene& scene, Edge edge, float a0, float a1, float c0, float c1) {
+    EdgeBox(scene, edge, a0, a1, c0, c1, 0.2f, kDoorTop, DoorWood());
+    for (float z : {4.0f, kDoorTop - 6})
+        EdgeBox(scene, edge, a0, a1, c0 - 0.15f, c1 + 0.15f, z, z + 1.6f, Iron());
+}
+
 void Door(Scene& scene, Edge edge, bool open) {
-    StoneWall(scene, edge, -12, -5);
-    StoneWall(scene, edge, 5, 12);
-    StoneWall(scene, edge, -5, 5, kDoorTop, kWallHeight);
+    DoorFrame(scene, edge);
+    const float w = kDoorHalfWidth;
     if (!open) {
-        EdgeBox(scene, edge, -5, 5, 1, 3, 0, kDoorTop, DoorWood());
-        EdgeBox(scene, edge, 2.5f, 3.5f, 3, 3.8f, 11, 13, Iron());
+        LeafPiece(scene, edge, -w, w, 1, 3);
+        EdgeBox(scene, edge, -w + 1.5f, -w + 3, 3, 3.9f, 11, 13.5f, Iron());
         return;
     }
-    // Swung into the cell on its hinge at along = 5.
-    EdgeBox(scene, edge, 3.5f, 5.5f, 2, 12, 0, kDoorTop, DoorWood());
+    // Swung out from the hinge at along = w, in steps along the diagonal.
+    constexpr int kSteps = 9;
+    const float length = 2 * w, step = length / kSteps / 1.4142f;
+    for (int i = 0; i < kSteps; ++i) {
+        const float a1 = w - i * step, c0 = 2 + i * step;
+        LeafPiece(scene, edge, a1 - step - 0.6f, a1, c0, c0 + step + 0.6f);
+    }
+    const float tip_a = w - kSteps * step, tip_c = 2 + kSteps * step;
+    EdgeBox(scene, edge, tip_a - 0.4f, tip_a + 1.2f, tip_c - 1.6f, tip_c + 0.4f, 11, 13.5f, Iron());
 }
 
 void Arch(Scene& scene, Edge edge) {
@@ -198,6 +230,19 @@ void Lever(Scene& scene, bool on) {
     scene.Sphere({lean, 0, 16}, 2, Plain(on ? Rgb(90, 200, 90) : Rgb(210, 60, 50)));
 }
 
+// A road lamp: an iron post on a stone foot with a lantern whose glass
+// glows, so that the light on the road at night has its source.
+void LampPost(Scene& scene) {
+    scene.Cylinder({0, 0, 0}, 3, 3, Patterned(Rgb(130, 124, 116), Pattern::kBricks, Rgb(80, 76, 70), 41));
+    scene.Capsule({0, 0, 3}, {0, 0, 38}, 1.0f, Iron());
+    scene.Box({-3.2f, -3.2f, 38}, {3.2f, 3.2f, 39}, Iron());
+    scene.Box({-2.6f, -2.6f, 39}, {2.6f, 2.6f, 45}, Plain(Rgb(255, 214, 120), 0));
+    for (float x : {-2.8f, 2.8f})
+        for (float y : {-2.8f, 2.8f}) scene.Capsule({x, y, 39}, {x, y, 45}, 0.4f, Iron());
+    scene.Box({-3.4f, -3.4f, 45}, {3.4f, 3.4f, 46.5f}, Iron());
+    scene.Sphere({0, 0, 47.5f}, 1.2f, Iron());
+}
+
 template <typename Build>
 Frame Drawn(Build build) {
     Scene scene;
@@ -227,6 +272,7 @@ void DrawFringes(ArchiveDrawing& archive) {
     AnchoredImage(archive, kWell, Drawn(Well));
     AnchoredImage(archive, kLeverOff, Drawn([](Scene& s) { Lever(s, false); }));
     AnchoredImage(archive, kLeverOn, Drawn([](Scene& s) { Lever(s, true); }));
+    AnchoredImage(archive, kLampPost, Drawn(LampPost));
 }
 
 }  // namespace art

@@ -5,8 +5,10 @@
 //       draws every archive into GAME_DIR; a PNG file in
 //       SOURCE_DIR/<archive without .tpk>/ replaces a drawn picture
 //       ("<item>.png", or "<item>-<frame>.png" for a frame of an animation)
-//   artgen check MANIFEST GAME_DIR
-//       every item the manifest lists is in its archive and loads
+//   artgen check MANIFEST GAME_DIR [RECORDS_DIR]
+//       every item the manifest lists is in its archive and loads; with
+//       the records, no two records show the same picture unless they say
+//       that they share it
 //   artgen sheet GAME_DIR OUT.png [--zoom=N] [ARCHIVE...]
 //       every item of the archives side by side in one picture, each pixel
 //       N times enlarged
@@ -29,6 +31,7 @@
 #include "drawings.h"
 #include "maf/sprite.h"
 #include "picture.h"
+#include "records.h"
 #include "sheet.h"
 
 namespace {
@@ -67,7 +70,7 @@ int Draw(const std::string& source_directory, const std::string& game_directory)
 int Usage() {
     std::fprintf(stderr,
                  "usage: artgen draw SOURCE_DIR GAME_DIR\n"
-                 "       artgen check MANIFEST GAME_DIR\n"
+                 "       artgen check MANIFEST GAME_DIR [RECORDS_DIR]\n"
                  "       artgen sheet GAME_DIR OUT.png [--zoom=N] [ARCHIVE...]\n"
                  "       artgen pictures GAME_DIR\n");
     return 2;
@@ -83,7 +86,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "draw") return Draw(args[1], args[2]);
     if (args.size() == 2 && args[0] == "pictures") return art::WriteHelpPictures(args[1]) ? 0 : 1;
-    if (args.size() == 3 && args[0] == "check") return art::CheckRequiredItems(args[1], args[2]) ? 0 : 1;
+    if ((args.size() == 3 || args.size() == 4) && args[0] == "check") {
+        const bool items = art::CheckRequiredItems(args[1], args[2]);
+        const bool records = args.size() < 4 || art::CheckRecordPictures(args[3]);
+        return items && records ? 0 : 1;
+    }
     if (args.size() >= 3 && args[0] == "sheet") {
         std::vector<std::string> archives(args.begin() + 3, args.end());
         int zoom = 1;

@@ -32,6 +32,24 @@ enum Item : int32_t {
     kChestOpenGround = 15,
     kRingIcon = 16,
     kRingGround = 17,
+    kDaggerIcon = 18,
+    kDaggerGround = 19,
+    kStaffIcon = 20,
+    kStaffGround = 21,
+    kShieldIcon = 22,
+    kShieldGround = 23,
+    kArmourIcon = 24,
+    kArmourGround = 25,
+    kHelmIcon = 26,
+    kHelmGround = 27,
+    kLetterIcon = 28,
+    kLetterGround = 29,
+    kPeltIcon = 30,
+    kPeltGround = 31,
+    kSilverIcon = 32,
+    kSilverGround = 33,
+    kGoldIcon = 34,
+    kGoldGround = 35,
 };
 
 constexpr int kIconSize = 32;
@@ -40,6 +58,9 @@ using Build = std::function<void(Scene& scene)>;
 
 Material Steel() { return Patterned(Rgb(200, 204, 214), Pattern::kMetal, Rgb(0, 0, 0)); }
 Material Gold() { return Patterned(Rgb(226, 180, 60), Pattern::kMetal, Rgb(0, 0, 0)); }
+Material Silver() { return Patterned(Rgb(214, 218, 226), Pattern::kMetal, Rgb(0, 0, 0)); }
+Material Copper() { return Patterned(Rgb(196, 110, 60), Pattern::kMetal, Rgb(0, 0, 0)); }
+Material Leather() { return Plain(Rgb(132, 84, 44), 0.15f); }
 Material Wood() { return Patterned(Rgb(140, 92, 50), Pattern::kPlanks, Rgb(84, 54, 30), 41); }
 
 // Long things lie along `along` (a unit vector on the ground): across the
@@ -56,6 +77,18 @@ void Sword(Scene& s, const Lying& l) {
     s.Capsule(l.At(-12, -2.5f, 1), l.At(-12, 2.5f, 1), 0.8f, Gold());
     s.Capsule(l.At(-12, 0, 1), l.At(-16, 0, 1), 0.8f, Plain(Rgb(90, 50, 30)));
     s.Sphere(l.At(-17, 0, 1), 1.1f, Gold());
+}
+
+// Short, with a plain cross guard: not to be taken for the sword.
+void Dagger(Scene& s, const Lying& l) {
+    s.Capsule(l.At(-3, 0, 1), l.At(8, 0, 1), 0.8f, Steel());
+    s.Capsule(l.At(-3, -2, 1), l.At(-3, 2, 1), 0.7f, Steel());
+    s.Capsule(l.At(-3, 0, 1), l.At(-8, 0, 1), 0.9f, Leather());
+}
+
+void Staff(Scene& s, const Lying& l) {
+    s.Capsule(l.At(-16, 0, 1), l.At(14, 0, 1), 1.0f, Plain(Rgb(120, 80, 44), 0.15f));
+    s.Sphere(l.At(15.5f, 0, 1.5f), 2.0f, Plain(Rgb(120, 200, 255), 0.05f));
 }
 
 void Bow(Scene& s, const Lying& l) {
@@ -98,11 +131,57 @@ void Potion(Scene& s) {
     s.Cylinder({0, 0, 11}, 2, 1.4f, Plain(Rgb(150, 110, 70)));
 }
 
-void Coins(Scene& s) {
-    for (int i = 0; i < 4; ++i) s.Cylinder({0, 0, i * 1.2f}, 1.1f, 3.6f, Gold());
-    s.Cylinder({5, 3, 0}, 1.1f, 3.6f, Gold());
-    s.Cylinder({-4, 5, 0}, 1.1f, 3.6f, Gold());
-    s.Cylinder({2, -5, 0}, 1.1f, 3.6f, Gold());
+// A stack and three strays, in the coin's metal.
+Build Coins(Material metal) {
+    return [metal](Scene& s) {
+        for (int i = 0; i < 4; ++i) s.Cylinder({0, 0, i * 1.2f}, 1.1f, 3.6f, metal);
+        s.Cylinder({5, 3, 0}, 1.1f, 3.6f, metal);
+        s.Cylinder({-4, 5, 0}, 1.1f, 3.6f, metal);
+        s.Cylinder({2, -5, 0}, 1.1f, 3.6f, metal);
+    };
+}
+
+// A round wooden shield lying face up, an iron rim and boss.
+void Shield(Scene& s) {
+    s.Cylinder({0, 0, 0}, 1.2f, 9, Plain(Rgb(170, 40, 40), 0.1f));
+    s.Cylinder({0, 0, 1.1f}, 0.4f, 6.5f, Patterned(Rgb(150, 104, 60), Pattern::kPlanks, Rgb(90, 60, 34), 7));
+    s.Sphere({0, 0, 1.4f}, 2.2f, Steel());
+}
+
+// A leather jerkin laid out: the body, two short sleeves and a collar.
+void Armour(Scene& s) {
+    const Material leather = Patterned(Rgb(140, 90, 48), Pattern::kCloth, Rgb(100, 62, 30), 3);
+    s.Box({-7, -6, 0}, {7, 6, 3}, leather);
+    s.Capsule({-5, -7, 1.5f}, {-2, -11, 1.5f}, 2.2f, leather);
+    s.Capsule({-5, 7, 1.5f}, {-2, 11, 1.5f}, 2.2f, leather);
+    s.Capsule({-7, -2.5f, 3.2f}, {-7, 2.5f, 3.2f}, 1.0f, Plain(Rgb(80, 50, 26)));
+    for (float x : {-3.0f, 1.0f, 5.0f}) s.Sphere({x, 0, 3.2f}, 0.7f, Steel());
+}
+
+// An iron cap with a nose guard.
+void Helm(Scene& s) {
+    s.Cylinder({0, 0, 0}, 3.5f, 5.6f, Steel());
+    s.Sphere({0, 0, 3.5f}, 5.5f, Steel());
+    s.Capsule({5.9f, 0, 4}, {6.3f, 0, -0.5f}, 0.9f, Steel());
+}
+
+// A folded sheet with a red seal.
+void Letter(Scene& s) {
+    s.Box({-5, -7, 0}, {5, 7, 0.8f}, Plain(Rgb(236, 226, 196), 0.05f));
+    s.Box({-0.2f, -7, 0.8f}, {0.2f, 7, 0.9f}, Plain(Rgb(200, 188, 160), 0.05f));
+    s.Cylinder({0, 0, 0.8f}, 0.6f, 2.0f, Plain(Rgb(190, 24, 30), 0.05f));
+}
+
+// A grey pelt lying flat, legs spread, a bushy tail.
+void Pelt(Scene& s) {
+    const Material fur = Plain(Rgb(124, 122, 126), 0.3f);
+    s.Capsule({-6, 0, 1}, {6, 0, 1}, 4.5f, fur);
+    for (int side : {-1, 1}) {
+        s.Capsule({4, side * 3.0f, 0.8f}, {7, side * 8.0f, 0.8f}, 1.4f, fur);
+        s.Capsule({-4, side * 3.0f, 0.8f}, {-7, side * 8.0f, 0.8f}, 1.4f, fur);
+    }
+    s.Capsule({-9, 0, 1}, {-14, 2, 1}, 1.8f, Plain(Rgb(170, 166, 160), 0.3f));
+    s.Sphere({9, 0, 1.5f}, 2.6f, fur);
 }
 
 void Chest(Scene& s, bool open) {
@@ -173,7 +252,9 @@ void DrawObjects(ArchiveDrawing& archive) {
     const struct {
         int32_t icon, ground;
         Long draw;
-    } long_items[] = {{kSwordIcon, kSwordGround, Sword}, {kBowIcon, kBowGround, Bow}, {kArrowsIcon, kArrowsGround, Arrows}};
+    } long_items[] = {{kSwordIcon, kSwordGround, Sword},    {kBowIcon, kBowGround, Bow},
+                      {kArrowsIcon, kArrowsGround, Arrows}, {kDaggerIcon, kDaggerGround, Dagger},
+                      {kStaffIcon, kStaffGround, Staff}};
     for (const auto& item : long_items) {
         CentredIcon(archive, item.icon, [&](Scene& s) { item.draw(s, kInIcon); });
         AnchoredImage(archive, item.ground, OnGround([&](Scene& s) { item.draw(s, kOnGround); }));
@@ -183,9 +264,16 @@ void DrawObjects(ArchiveDrawing& archive) {
         Build build;
     } items[] = {
         {kPotionIcon, kPotionGround, Potion},
-        {kCoinsIcon, kCoinsGround, Coins},
+        {kCoinsIcon, kCoinsGround, Coins(Copper())},
+        {kSilverIcon, kSilverGround, Coins(Silver())},
+        {kGoldIcon, kGoldGround, Coins(Gold())},
         {kChestIcon, kChestGround, [](Scene& s) { Chest(s, false); }},
         {kRingIcon, kRingGround, Ring},
+        {kShieldIcon, kShieldGround, Shield},
+        {kArmourIcon, kArmourGround, Armour},
+        {kHelmIcon, kHelmGround, Helm},
+        {kLetterIcon, kLetterGround, Letter},
+        {kPeltIcon, kPeltGround, Pelt},
     };
     for (const auto& item : items) {
         CentredIcon(archive, item.icon, item.build);

@@ -1,5 +1,6 @@
 #include "rig.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace art {
@@ -22,6 +23,48 @@ Body Facing(int direction) {
 void Limb(Scene& scene, Vec a, Vec b, Vec c, float r0, float r1, const Material& m) {
     scene.Capsule(a, b, r0, m);
     scene.Capsule(b, c, r1, m);
+}
+
+// A bow held upright in the hand, its string towards the figure.
+void AddBow(Scene& scene, const Body& b, Vec hand, float s) {
+    const Material wood = Plain(Rgb(150, 100, 50), 0.15f);
+    Vec last{};
+    for (int i = 0; i <= 8; ++i) {
+        const float t = -1 + i / 4.0f;
+        const Vec p = hand + b.At(1.0f + (1 - t * t) * 3.2f * s, 0, t * 13 * s);
+        if (i) scene.Capsule(last, p, 0.8f, wood);
+        last = p;
+    }
+    scene.Capsule(hand + b.At(1.0f, 0, -13 * s), hand + b.At(1.0f, 0, 13 * s), 0.25f, Plain(Rgb(235, 230, 215), 0));
+}
+
+// A round shield on the left forearm, facing outwards: a flat disc of
+// chords in the figure's forward-up plane, an iron rim and boss.
+void AddShield(Scene& scene, const Body& b, Vec hand, float s, Colour colour) {
+    const Vec centre = hand + b.At(0.5f, 1.6f, 3.0f * s);
+    const float radius = 4.6f * s;
+    const Material face = Plain(colour, 0.12f);
+    const Material iron = Patterned(Rgb(150, 150, 160), Pattern::kMetal, Rgb(0, 0, 0));
+    for (int k = -4; k <= 4; ++k) {
+        const float up = k * radius / 4.5f;
+        const float half = std::sqrt(std::max(0.0f, radius * radius - up * up));
+        scene.Capsule(centre + b.At(-half, 0, up), centre + b.At(half, 0, up), 0.8f, face);
+    }
+    constexpr int kRimPieces = 16;
+    for (int i = 0; i < kRimPieces; ++i) {
+        const float a0 = 2 * kPi * i / kRimPieces, a1 = 2 * kPi * (i + 1) / kRimPieces;
+        scene.Capsule(centre + b.At(radius * std::cos(a0), 0.3f, radius * std::sin(a0)),
+                      centre + b.At(radius * std::cos(a1), 0.3f, radius * std::sin(a1)), 0.55f, iron);
+    }
+    scene.Sphere(centre + b.At(0, 0.9f, 0), 1.2f, iron);
+}
+
+// A quiver on the back, feathers showing over the shoulder.
+void AddQuiver(Scene& scene, const Body& b, float torso, float s, float w) {
+    const Vec bottom = b.At(-4.2f * w, -1.5f * w, torso - 2 * s), top = b.At(-4.6f * w, 1.5f * w, torso + 11 * s);
+    scene.Capsule(bottom, top, 1.8f * w, Plain(Rgb(110, 66, 34), 0.15f));
+    for (float l : {-0.8f, 0.0f, 0.8f})
+        scene.Capsule(top + b.At(0, l, 0), top + b.At(-0.3f, l + 0.6f, 3 * s), 0.7f, Plain(Rgb(220, 60, 50), 0.05f));
 }
 
 }  // namespace
@@ -85,9 +128,13 @@ void AddPerson(Scene& scene, const Look& look, int direction, bool walking, floa
                     scene.Capsule(hand + Vec{0, 0, -16 * s}, hand + Vec{0, 0, 14 * s}, 0.8f, wood);
                     scene.Sphere(hand + Vec{0, 0, 15 * s}, 1.6f, Plain(Rgb(120, 200, 255), 0.05f));
                     break;
+                case Held::kBow: AddBow(scene, b, hand, s); break;
             }
+        } else if (look.shield) {
+            AddShield(scene, b, hand, s, look.shield_colour);
         }
     }
+    if (look.quiver) AddQuiver(scene, b, torso, s, w);
     if (look.cape) {
         scene.Capsule(b.At(-3.2f * w, 0, torso + 8 * s), b.At(-4.2f * w, 0, 8 * s + bob), 3.6f * w,
                       Plain(look.cape_colour, 0.1f));
@@ -114,6 +161,15 @@ void AddPerson(Scene& scene, const Look& look, int direction, bool walking, floa
             break;
         case Headwear::kHood:
             scene.Sphere(head + b.At(-1.2f * s, 0, 1.0f * s), 4.6f * s, headwear);
+            break;
+        case Headwear::kPointedHat:
+            // A wide brim and a cone that leans back: a mage's hat, seen
+            // from any side.
+            scene.Cylinder(head + Vec{0, 0, 2.4f * s}, 0.8f * s, 6.8f * s, headwear);
+            for (int k = 0; k < 6; ++k) {
+                const float t = k / 5.0f;
+                scene.Sphere(head + b.At(-1.6f * t * s, 0, (3.6f + 7.5f * t) * s), (3.8f - 3.2f * t) * s, headwear);
+            }
             break;
     }
 }

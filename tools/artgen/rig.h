@@ -15,8 +15,8 @@ namespace art {
 constexpr int kDirections = 8;
 Vec DirectionVector(int direction);
 
-enum class Headwear { kNone, kHat, kHelmet, kHood };
-enum class Held { kNothing, kSword, kSpear, kStaff };
+enum class Headwear { kNone, kHat, kHelmet, kHood, kPointedHat };
+enum class Held { kNothing, kSword, kSpear, kStaff, kBow };
 
 struct Look {
     Colour skin, hair, tunic, trousers, boots, belt;
@@ -28,6 +28,9 @@ struct Look {
     bool long_hair = false;
     bool skirt = false;      // a long tunic to the knees
     bool mail = false;       // the tunic shines as metal
+    bool shield = false;     // a round shield on the left arm
+    Colour shield_colour{};
+    bool quiver = false;     // arrows on the back
     float height = 1.0f;     // scale of the whole figure
     float breadth = 1.0f;    // scale across the shoulders and hips
 };

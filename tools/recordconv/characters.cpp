@@ -151,6 +151,7 @@ CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTab
     if (entry.Has("text_colour")) ReadColour(entry["text_colour"], &record.red, &record.green, &record.blue);
     record.attack = ReadDamage(entry["attack"]);
     source.description = TextOr(entry, "description", "");
+    SkipSharedPictures(entry);
     if (source.description.find('\0') != std::string::npos) entry["description"].Fail("must not hold a NUL");
     entry.CheckAllRead();
     return source;

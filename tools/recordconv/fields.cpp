@@ -58,4 +58,9 @@ void ReadColour(const Node& node, int32_t* red, int32_t* green, int32_t* blue) {
     *blue = node[size_t{2}].IntegerIn(0, 255);
 }
 
+void SkipSharedPictures(const Node& entry) {
+    if (entry.Has("shares_pictures_with") && entry["shares_pictures_with"].Text().empty())
+        entry["shares_pictures_with"].Fail("must name a record's key");
+}
+
 }  // namespace recordconv

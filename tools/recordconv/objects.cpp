@@ -129,6 +129,7 @@ ObjectSource ReadObject(const Node& entry, RecordIds& ids, std::map<std::string,
         entry["damage"].Fail("only weapons have damage");
     if (entry.Has("light")) record.light = ReadLight(entry["light"]);
     if (entry.Has("description")) source.description = ReadDescription(entry["description"]);
+    SkipSharedPictures(entry);
     entry.CheckAllRead();
     return source;
 }
