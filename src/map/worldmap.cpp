@@ -140,6 +140,7 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 // it lives. The cells' lists go with the map. (Map fixtures are deactivated
 // here once they are part of the program.)
 void WorldMap::CallOnLeave() {
+    if (leave_hooks_suppressed_) return;
     if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
     struct Leaving {
         Character* character;

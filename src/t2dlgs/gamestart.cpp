@@ -4,6 +4,7 @@
 #include "dialogs/basedlgs.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
+#include "game/savegame.h"
 #include "world/scenaric.h"
 #include "support/gametimer.h"
 #include "widgets/background.h"
@@ -12,6 +13,7 @@
 namespace {
 
 InGameScreenMaker screen_maker = nullptr;
+InGameScreenMaker loaded_screen_maker = nullptr;
 std::unique_ptr<Game> running_game;
 std::unique_ptr<InGameScreen> running_screen;
 
@@ -28,6 +30,7 @@ void FormParty(Game& game) {
 }  // namespace
 
 void SetInGameScreenMaker(InGameScreenMaker maker) { screen_maker = maker; }
+void SetLoadedGameScreenMaker(InGameScreenMaker maker) { loaded_screen_maker = maker; }
 
 InGameScreen* CurrentInGameScreen() { return running_screen.get(); }
 
@@ -57,4 +60,66 @@ void EndCurrentGame() {
     // A scene the game's scripts were playing ends with it.
     SetPlayerControl();
     DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
+}
+
+namespace {
+
+constexpr char kCorruptedSaveQuestion[] =
+    "This save game file is corrupted, reverting to previous game. Game may crash at any time now. Continue "
+    "anyway ?";
+
+// A game and its screen, built for a load, that did not load: the screen
+// closes, the game goes with its hooks silent, and the running game and its
+// screen are the current ones again.
+void DiscardLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> screen) {
+    if (screen) screen->CloseScreen();
+    {
+        CurrentGameScope scope(game.get());
+        game->SuppressHooks();
+        game.reset();
+    }
+    screen.reset();
+    SetCurrentGame(running_game.get());
+    if (running_screen) running_screen->Reinstate();
+}
+
+// The loaded game and its screen take the place of the running ones.
+void InstallLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> screen) {
+    EndCurrentGame();
+    running_game = std::move(game);
+    running_screen = std::move(screen);
+    SetCurrentGame(running_game.get());
+    if (running_screen) running_screen->Reinstate();
+    running_game->RestoreSelection();
+}
+
+}  // namespace
+
+LoadOutcome LoadGame(const std::string& file_name) {
+    SaveHeader header;
+    if (ReadSaveHeader(file_name, &header) == 0) return LoadOutcome::kRefused;
+    SavedGameReader reader(file_name);
+    if (!reader.ready()) return LoadOutcome::kRefused;
+    GameTimer::Suspend();
+    auto game = std::make_unique<Game>();
+    std::unique_ptr<InGameScreen> screen;
+    bool loaded = false;
+    {
+        // What the load makes registers with the new game.
+        CurrentGameScope scope(game.get());
+        game->Init();
+        if (loaded_screen_maker) screen = loaded_screen_maker(*game);
+        loaded = reader.LoadInto(*game);
+    }
+    if (!loaded) {
+        DiscardLoaded(std::move(game), std::move(screen));
+        const bool keep = YesNo(kCorruptedSaveQuestion) != kResultNo;
+        GameTimer::Resume();
+        return keep ? LoadOutcome::kRevertedKept : LoadOutcome::kRevertedQuit;
+    }
+    InstallLoaded(std::move(game), std::move(screen));
+    GameTimer::Resume();
+    // Game time runs, as after a new game.
+    GameTimer::Resume();
+    return LoadOutcome::kLoaded;
 }

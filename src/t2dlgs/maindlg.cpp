@@ -349,6 +349,11 @@ void MainDialog::LoadConsoleAndSlots(LoadStream& stream) {
     for (const auto& slot : character_slots_) slot->Load(stream);
 }
 
+void MainDialog::Reinstate() {
+    SetGameScreen(this);
+    current_main_dialog = this;
+}
+
 // The buttons and icons go with the window; the game's widgets stay with
 // the game, which is deleted next.
 void MainDialog::CloseScreen() {

@@ -43,4 +43,5 @@ std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
 void InstallDemonstrationStart() {
     SetScriptChunkSource(ChunkOrEmpty);
     SetInGameScreenMaker(MakeScreenInTown);
+    SetLoadedGameScreenMaker(MakeMainDialog);
 }
