@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
 #include "chars/char.h"
@@ -155,12 +156,10 @@ public:
         InitLightTables();
         FileManager::InitWithBase(nullptr, TheData().dir().c_str());
         if (!WriteBytesToFile(TheData().dir() + "maps.tpk", harness::MapsArchive({{"BNCH", map}}))) std::abort();
-        world_fakes::InstallFakeMakers();
         world_fakes::InstallTextChunks();
-        game_ = world_fakes::StartGame();
+        game_ = world_fakes::StartGame(world_fakes::FakeMakers());
         SetCurrentGame(game_.get());
         MapView::InitGraphics();
-        SetCellWorld(&world_);
         game_->Map()->LoadMap(FourCharacterId("BNCH"), false);
         // A blank player character, which the game owns.
         auto* lookout = new Character(game_->ScriptState(), *game_->Items());
@@ -187,14 +186,12 @@ public:
             cell.RemoveOccupant(figure.first.get());
         }
         figures_.clear();
-        SetCellWorld(nullptr);
         MapView::ShutdownGraphics();
         SetCurrentGame(nullptr);
         game_.reset();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         FileManager::Shutdown();
-        world_fakes::RemoveFakeMakers();
     }
 
     void Draw() { view_->Draw(0); }
@@ -245,6 +242,7 @@ private:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     CrowdWorld world_;
+    HostScope host_{HostWith(&Host::cell_world, &world_)};
     std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
     int32_t sprites_ = 0;
 };

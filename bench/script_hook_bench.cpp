@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "host/host.h"
 #include "script/luachunks.h"
 #include "api/luaexts.h"
 #include "script/luastate.h"
@@ -31,7 +32,6 @@ struct BenchGame {
             text->clear();
             return true;
         });
-        SetScriptApiInstaller(RegisterLuaExtensions);
         game = std::make_unique<Game>();
         game->Init();
         std::string error;
@@ -40,10 +40,12 @@ struct BenchGame {
     ~BenchGame() {
         thinker.reset();
         game.reset();
-        SetScriptApiInstaller(nullptr);
         SetScriptChunkSource(nullptr);
     }
     lua_State* L() const { return game->ScriptState(); }
+
+    // As start-up does: games get the script API.
+    HostScope host{HostWith(&Host::install_script_api, RegisterLuaExtensions)};
     // A thinker whose table gets the given script, run with it as `thinker`.
     void MakeThinker(const char* script) {
         thinker = std::make_unique<Thinker>(L());

@@ -1,6 +1,8 @@
 // Our paletted drawing against the library's drawer for the same picture,
 // timed in the same run: 48x24 tiles and 48x96 figures onto a 640x480
-// buffer at 16 and 32 bits. Counters: pixels per second of each side and
+// buffer at 16 and 32 bits. BM_RleMapped is the run-length blitter alone,
+// a table look-up per pixel; sprites draw from their kept runs
+// (BM_RlePalettedSprite and the lit and translucent rows). Counters: pixels per second of each side and
 // ratio = library time / our time (above 1: ours is faster).
 #include <allegro.h>
 #include <benchmark/benchmark.h>
@@ -141,6 +143,67 @@ void BM_Translucent(benchmark::State& state) {
             });
 }
 
+// The translucent mapped blitters alone, a table look-up per pixel, as
+// images too large to keep are drawn.
+void BM_TranslucentBlitter(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { DrawMapped8BitTranslucent(s.buffer, s.indices, x, y, s.table.data(), 128); },
+            [&](int x, int y) {
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_sprite(s.buffer, s.twin, x, y);
+            });
+}
+
+void BM_RleTranslucentBlitter(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { DrawRleMappedTranslucent(s.buffer, s.rle8, x, y, s.table.data(), 128); },
+            [&](int x, int y) {
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_rle_sprite(s.buffer, s.twin_rle, x, y);
+            });
+}
+
+// Lit drawing of a paletted run-length sprite (floors and fringes) against
+// the library's lit run-length drawer.
+void BM_LitRle(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    SetMultiplyBlender();
+    CacheSpriteBlender();
+    Compare(state, s, [&](int x, int y) { s.paletted_rle.DrawLit(s.buffer, x, y, s.light); },
+            [&](int x, int y) {
+                set_blender_mode(MultiplyBlender15, MultiplyBlender16, MultiplyBlender24, 220, 180, 140, 0);
+                draw_lit_rle_sprite(s.buffer, s.twin_rle, x, y, 0);
+            });
+}
+
+void BM_RleTranslucent(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Compare(state, s, [&](int x, int y) { s.paletted_rle.DrawTranslucent(s.buffer, x, y, 128); },
+            [&](int x, int y) {
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_rle_sprite(s.buffer, s.twin_rle, x, y);
+            });
+}
+
+// Lit and see-through at once (the transparency pass over figures) against
+// the library's way: lit into a picture, then the picture drawn
+// translucently.
+void BM_LitTranslucent(benchmark::State& state) {
+    Scene s(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    SetMultiplyBlender();
+    CacheSpriteBlender();
+    BITMAP* picture = create_bitmap_ex(s.depth, kWidth, s.height);
+    Compare(state, s, [&](int x, int y) { s.paletted.DrawLitTranslucent(s.buffer, x, y, s.light, 128); },
+            [&](int x, int y) {
+                clear_to_color(picture, bitmap_mask_color(picture));
+                set_blender_mode(MultiplyBlender15, MultiplyBlender16, MultiplyBlender24, 220, 180, 140, 0);
+                draw_lit_sprite(picture, s.twin, 0, 0, 0);
+                set_trans_blender(0, 0, 0, 128);
+                draw_trans_sprite(s.buffer, picture, x, y);
+            });
+    destroy_bitmap(picture);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int depth : {16, 32}) {
         for (int height : {24, 96}) b->Args({depth, height});
@@ -153,5 +216,10 @@ BENCHMARK(BM_RleMapped)->Apply(Sizes);
 BENCHMARK(BM_RlePalettedSprite)->Apply(Sizes);
 BENCHMARK(BM_Lit)->Apply(Sizes);
 BENCHMARK(BM_Translucent)->Apply(Sizes);
+BENCHMARK(BM_TranslucentBlitter)->Apply(Sizes);
+BENCHMARK(BM_RleTranslucentBlitter)->Apply(Sizes);
+BENCHMARK(BM_LitRle)->Apply(Sizes);
+BENCHMARK(BM_RleTranslucent)->Apply(Sizes);
+BENCHMARK(BM_LitTranslucent)->Apply(Sizes);
 
 }  // namespace

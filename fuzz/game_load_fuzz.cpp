@@ -15,7 +15,6 @@
 namespace {
 
 void InstallKinds() {
-    world_fakes::InstallFakeMakers();
     SetScriptChunkSource([](int32_t, std::string* text) {
         text->clear();
         return true;
@@ -36,7 +35,7 @@ bool LoadGame(Game& game, const uint8_t* data, size_t size) { return harness::Lo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool installed = (InstallKinds(), true);
     (void)installed;
-    auto game = world_fakes::StartGame();
+    auto game = world_fakes::StartGame(world_fakes::FakeMakers());
     CurrentGameScope current(game.get());
     if (LoadGame(*game, data, size)) {
         const std::vector<uint8_t> saved = SaveGame(*game);

@@ -32,7 +32,6 @@ void SetUp() {
     harness::AddPlacement(&town, 1, 1, kPlaceEntryPoint);
     MapFile cave = MakeBlankMap(2, 2);
     data->Write("maps.tpk", harness::MapsArchive({{"TOWN", town}, {"CAVE", cave}}));
-    world_fakes::InstallFakeMakers();
     world_fakes::InstallTextChunks();
     world_fakes::Chunks()[20] = "function Town(t) t.onenter = function() end end";
 }
@@ -42,7 +41,7 @@ void SetUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (SetUp(), true);
     (void)ready;
-    auto game = world_fakes::StartGame();
+    auto game = world_fakes::StartGame(world_fakes::FakeMakers());
     CurrentGameScope current(game.get());
     {
         MapView view(*game);

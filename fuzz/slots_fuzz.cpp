@@ -32,8 +32,7 @@ public:
 Game* SetUp() {
     harness::InstallHeadless(16, 64, 64);
     world_fakes::InstallTextChunks();
-    world_fakes::InstallFakeMakers();
-    static std::unique_ptr<Game> game = world_fakes::StartGame();
+    static std::unique_ptr<Game> game = world_fakes::StartGame(world_fakes::FakeMakers());
     SetCurrentGame(game.get());
     ItemManager& items = *game->Items();
     lua_State* L = game->ScriptState();

@@ -5,10 +5,12 @@
 #include <lua5.4/lua.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chars/char.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "world/playrmsg.h"
 #include "world_records.h"
@@ -19,12 +21,12 @@ class MessagesWorldTest : public WorldTest {
 protected:
     void SetUp() override {
         message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
+        console_host_.emplace(HostWith(&Host::make_console, message_fakes::MakeRecordingConsole));
         WorldTest::SetUp();
     }
     void TearDown() override {
         WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        console_host_.reset();
     }
 
     // The messages shown since the last call.
@@ -40,6 +42,8 @@ protected:
         lua_pop(L(), 1);
         return value;
     }
+
+    std::optional<HostScope> console_host_;
 };
 
 }  // namespace world_records

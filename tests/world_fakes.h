@@ -5,9 +5,11 @@
 #include <lua5.4/lua.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "game/game.h"
 #include "harness/memstream.h"
 #include "harness/savebytes.h"
@@ -20,29 +22,33 @@
 
 namespace world_fakes {
 
-// A started game that is the current one, with the fake makers.
+// A started game that is the current one, whose saved members load as the
+// stand-ins.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InstallTextChunks();
-        InstallFakeMakers();
         // As start-up does: games get the script API.
-        SetScriptApiInstaller(RegisterLuaExtensions);
+        host_.emplace(HostWith(&Host::install_script_api, RegisterLuaExtensions));
         TickLog().clear();
         DeletionLog().clear();
         EventLog().clear();
-        game_ = StartGame();
+        game_ = world_fakes::StartGame(FakeMakers(), Spawner());
         current_ = std::make_unique<CurrentGameScope>(game_.get());
     }
     void TearDown() override {
         game_.reset();
         current_.reset();
-        RemoveFakeMakers();
         SetScriptChunkSource(nullptr);
-        SetScriptApiInstaller(nullptr);
+        host_.reset();
     }
 
-    static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(); }
+    // What the maps of the fixture's game make on their first visit; null:
+    // what their records say.
+    virtual MapSpawner* Spawner() { return nullptr; }
+
+    // A game whose saved members load as the stand-ins.
+    static std::unique_ptr<Game> StartGame() { return world_fakes::StartGame(FakeMakers()); }
 
     // A stand-in of `list` with `value`, given to this game's manager.
     FakeState* Make(FakeList list, int32_t value = 0, uint32_t flags = 0) {
@@ -94,6 +100,7 @@ protected:
 
     std::unique_ptr<Game> game_;
     std::unique_ptr<CurrentGameScope> current_;
+    std::optional<HostScope> host_;
 };
 
 // Saves `object` into memory and answers the bytes.

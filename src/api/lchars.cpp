@@ -13,10 +13,7 @@
 
 namespace {
 
-int GetNumInParty(lua_State* L) {
-    PushInt(L, RunningGame(L).Items()->Party().Count());
-    return 1;
-}
+int32_t PartySize(Game& game) { return game.Items()->Party().Count(); }
 
 // The member as an identifying handle, not as its table.
 int GetPartyMember(lua_State* L) {
@@ -24,11 +21,6 @@ int GetPartyMember(lua_State* L) {
     const auto& party = RunningGame(L).Items()->Party();
     if (n < 0 || n >= party.Count()) return luaL_argerror(L, 1, "no such party member");
     PushHandle(L, party.At(n));
-    return 1;
-}
-
-int IsCharInParty(lua_State* L) {
-    PushFlag(L, ArgCharacter(L, 1)->party_flag());
     return 1;
 }
 
@@ -42,12 +34,6 @@ int CharJoinParty(lua_State* L) {
 int CharLeaveParty(lua_State* L) {
     ArgCharacter(L, 1)->LeaveParty();
     Party::RefreshPortraits();
-    return 0;
-}
-
-int CharSetPC(lua_State* L) {
-    Character* character = ArgCharacter(L, 1);
-    character->SetPC(ArgFlag(L, 2));
     return 0;
 }
 
@@ -85,12 +71,12 @@ int CharBeamToMap(lua_State* L) {
 }  // namespace
 
 const luaL_Reg kPartyCharacterFunctions[] = {
-    {"GetNumInParty", GetNumInParty},
+    {"GetNumInParty", ScriptFunction<PartySize>},
     {"GetPartyMember", GetPartyMember},
-    {"IsCharInParty", IsCharInParty},
+    {"IsCharInParty", ScriptFunction<&Character::party_flag>},
     {"CharJoinParty", CharJoinParty},
     {"CharLeaveParty", CharLeaveParty},
-    {"CharSetPC", CharSetPC},
+    {"CharSetPC", ScriptFunction<&Character::SetPC>},
     {"CharBeamTo", CharBeamTo},
     {"CharBeamToMap", CharBeamToMap},
     {nullptr, nullptr},

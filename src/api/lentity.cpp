@@ -62,3 +62,6 @@ Location* ArgLocation(lua_State* L, int index) {
     if (!location) luaL_argerror(L, index, "no such location on the current map");
     return location;
 }
+
+void Push<Character*>::Put(lua_State* L, const Character* character) { PushObject(L, character); }
+void Push<Object*>::Put(lua_State* L, const Object* object) { PushObject(L, object); }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "script/luabinder.h"
+
 class Character;
 class Object;
 class ScriptedObject;
@@ -38,3 +40,53 @@ uint32_t ArgMap(lua_State* L, int index);
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y);
 // A location code of the current map's location table.
 Location* ArgLocation(lua_State* L, int index);
+
+// The engine's argument and result kinds for bound script functions
+// (script/luabinder.h).
+
+// A map code read as ArgMap reads it.
+struct MapCode {
+    uint32_t id;
+    operator uint32_t() const { return id; }
+};
+
+template <>
+struct Arg<Character&> {
+    static Character& Get(lua_State* L, int index) { return *ArgCharacter(L, index); }
+};
+template <>
+struct Arg<Character*> {
+    static Character* Get(lua_State* L, int index) { return ArgCharacter(L, index); }
+};
+template <>
+struct Arg<Object&> {
+    static Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
+};
+template <>
+struct Arg<Object*> {
+    static Object* Get(lua_State* L, int index) { return ArgObject(L, index); }
+};
+template <>
+struct Arg<MapCode> {
+    static MapCode Get(lua_State* L, int index) { return {ArgMap(L, index)}; }
+};
+template <>
+struct Arg<Location&> {
+    static Location& Get(lua_State* L, int index) { return *ArgLocation(L, index); }
+};
+// The running game, taken from no argument.
+template <>
+struct Arg<Game&> {
+    static constexpr int kWidth = 0;
+    static Game& Get(lua_State* L, int) { return RunningGame(L); }
+};
+
+// Characters and objects go back as their own tables; null as nil.
+template <>
+struct Push<Character*> {
+    static void Put(lua_State* L, const Character* character);
+};
+template <>
+struct Push<Object*> {
+    static void Put(lua_State* L, const Object* object);
+};

@@ -9,6 +9,10 @@
 // integer and bit operations. Each family is a luaL_Reg array ending with
 // {nullptr, nullptr}; a family joins by adding its array to kLuaFamilies in
 // luaexts.cpp at its place in that order. Only working functions are listed.
+// A function that only reads its arguments, calls one engine function or
+// member and pushes what it answers is one entry made by ScriptFunction
+// (script/luabinder.h, with the engine's kinds in api/lentity.h); the others
+// are written out with the readers of script/luaargs.h.
 #pragma once
 
 #include <lua5.4/lua.hpp>

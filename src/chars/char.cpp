@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "chars/affectlist.h"
+#include "chars/inventory.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "world/indexed.h"
 #include "world/isosprit.h"
@@ -50,22 +53,31 @@ int32_t StatBonusOf(int32_t value) {
     return kStatBonuses[std::size(kStatBonuses) - 1].bonus;
 }
 
-Character::Character(lua_State* L, ItemManager& items, int32_t index) : Entity(L), items_(&items) {
+Character::Character(lua_State* L, ItemManager& items, int32_t index)
+    : Entity(L),
+      items_(&items),
+      inventory_(std::make_unique<Inventory>(this, items)),
+      affects_(std::make_unique<AffectList>()),
+      schedule_(std::make_unique<ScheduledActions>()) {
     LoadFromDatabase(index, false);
 }
 
-Character::Character(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
+Character::Character(lua_State* L, ItemManager& items)
+    : Entity(L),
+      items_(&items),
+      inventory_(std::make_unique<Inventory>(this, items)),
+      affects_(std::make_unique<AffectList>()),
+      schedule_(std::make_unique<ScheduledActions>()) {}
 
 Character::~Character() {
     SetSpriteKind(-1);
     if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
     if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
     // What it carried cannot be reached without it: it goes too.
-    for (Object* object : std::vector<Object*>(carried_)) {
+    for (Object* object : std::vector<Object*>(carried())) {
         object->set_owner(nullptr);
         items_->Delete(object);
     }
-    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
 }
 
 void Character::LoadFromDatabase(int32_t index, bool reload) {
@@ -87,14 +99,12 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
 
 void Character::TakeRecord(const CharacterRecord& record) {
     fixed_[kCharAffectCount] = 0;
-    carried_.clear();
-    equipped_.clear();
-    affects_.clear();
+    inventory_->Clear();
+    affects_->Clear();
     known_spells_.clear();
     member_of_.clear();
     protected_.clear();
     known_enemies_.clear();
-    hands_in_use_ = 0;
     party_flag_ = 0;
     player_flag_ = 0;
     SetIconIndex(0);
@@ -124,8 +134,9 @@ void Character::TakeStartingInventory(const CharacterRecord& record) {
 
 void Character::TakeInventoryEntry(const InventoryEntry& entry) {
     if (!EntryApplies(entry.chance)) return;
+    // A purse of the record is counted in the 12-unit coins.
     if (entry.kind != kInventoryObjects) {
-        AddMoney(0, RollDice(entry.coins));
+        AddMoney(kStartingMoneyDenomination, RollDice(entry.coins));
         return;
     }
     if (entry.mode != kInventoryPickOne) {
@@ -213,9 +224,8 @@ uint32_t Character::CharacterFlags() const {
 
 int32_t Character::GetStat(int32_t i) const {
     if (i < 0 || i >= kCharStatCount) return 1;
-    int64_t value = stats_[static_cast<size_t>(i)];
-    for (size_t k = 0; k < carried_.size(); ++k)
-        if (equipped_[k]) value += carried_[k]->Word(static_cast<ObjectField>(kObjStatBonus0 + i));
+    const int64_t value =
+        stats_[static_cast<size_t>(i)] + inventory_->EquippedSum(static_cast<ObjectField>(kObjStatBonus0 + i));
     return static_cast<int32_t>(std::clamp<int64_t>(value, 1, INT32_MAX));
 }
 
@@ -223,38 +233,44 @@ int32_t Character::GetStatBonus(int32_t i) const { return StatBonusOf(GetStat(i)
 
 namespace {
 
-int32_t WithHitPointBonuses(int64_t value, const std::vector<Object*>& carried, const std::vector<int32_t>& equipped) {
-    for (size_t k = 0; k < carried.size(); ++k)
-        if (equipped[k]) value += carried[k]->Word(kObjHitPointBonus);
+int32_t WithHitPointBonuses(int64_t value, const Inventory& inventory) {
+    value += inventory.EquippedSum(kObjHitPointBonus);
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
 
-int32_t Character::GetHP() const { return WithHitPointBonuses(fixed_[kCharHitPoints], carried_, equipped_); }
+int32_t Character::GetHP() const { return WithHitPointBonuses(fixed_[kCharHitPoints], *inventory_); }
 
-int32_t Character::GetMaxHP() const { return WithHitPointBonuses(fixed_[kCharMaxHitPoints], carried_, equipped_); }
+int32_t Character::GetMaxHP() const { return WithHitPointBonuses(fixed_[kCharMaxHitPoints], *inventory_); }
 
 void Character::SetMap(uint32_t map) {
     position_.map = map;
-    for (Object* object : carried_) object->position().map = map;
+    for (Object* object : carried()) object->position().map = map;
 }
 
 void Character::SetSquare(int32_t x, int32_t y) {
     position_.x = x;
     position_.y = y;
-    for (Object* object : carried_) {
+    for (Object* object : carried()) {
         object->position().x = x;
         object->position().y = y;
     }
 }
 
+// The quick slots list the spells too, so a change of the list is a change
+// they must redraw for.
 void Character::LearnSpell(int32_t id) {
-    if (!IsSpellKnown(id)) known_spells_.push_back(id);
+    if (IsSpellKnown(id)) return;
+    known_spells_.push_back(id);
+    NoteChange();
 }
 
 void Character::ForgetSpell(int32_t id) {
-    known_spells_.erase(std::remove(known_spells_.begin(), known_spells_.end(), id), known_spells_.end());
+    const auto kept_end = std::remove(known_spells_.begin(), known_spells_.end(), id);
+    if (kept_end == known_spells_.end()) return;
+    known_spells_.erase(kept_end, known_spells_.end());
+    NoteChange();
 }
 
 bool Character::IsSpellKnown(int32_t id) const {
@@ -283,4 +299,30 @@ void Character::CallOnDeactivate() {
 
 void Character::CallOnEvent(const std::string& identifier) {
     if (HasTrigger(kCharOnEvent)) CallHook("onevent", identifier);
+}
+
+std::vector<Character*> Character::known_enemies() const {
+    std::vector<Character*> enemies;
+    for (const WorldRef<Character>& ref : known_enemies_)
+        if (Character* enemy = ref.Get()) enemies.push_back(enemy);
+    return enemies;
+}
+
+bool Character::KnowsAsEnemy(const Character* other) const {
+    return std::any_of(known_enemies_.begin(), known_enemies_.end(),
+                       [other](const WorldRef<Character>& ref) { return ref.Is(other); });
+}
+
+// The references of enemies that have gone are let go here, so that the list
+// does not grow with every enemy ever met.
+void Character::AddKnownEnemy(Character* enemy) {
+    known_enemies_.erase(std::remove_if(known_enemies_.begin(), known_enemies_.end(),
+                                        [](const WorldRef<Character>& ref) { return !ref.Get(); }),
+                         known_enemies_.end());
+    if (enemy) known_enemies_.emplace_back(enemy);
+}
+
+void Character::SetKnownEnemies(const std::vector<Character*>& enemies) {
+    known_enemies_.clear();
+    for (Character* enemy : enemies) known_enemies_.emplace_back(enemy);
 }

@@ -17,6 +17,7 @@
 #include "world/entnames.h"
 #include "chars/affect.h"
 #include "chars/charact.h"
+#include "chars/charcodes.h"
 #include "chars/charrec.h"
 #include "chars/damage.h"
 #include "world/entity.h"
@@ -27,49 +28,14 @@
 #include "world/position.h"
 #include "world/swatch.h"
 
+class AffectList;
+class Inventory;
+class ScheduledActions;
 class IsoTile;
 class ItemManager;
 class Location;
 class Object;
-
-// The characters' hooks, by trigger bit.
-enum CharacterHook : uint32_t {
-    kCharThink = 1,                       // none: 0 skips this tick's scheduled actions
-    kCharFarThink = 2,                    // none: instead of "think" away from the current map
-    kCharOnAttack = 4,                    // "ll" attacker, weapon
-    kCharOnHit = 8,                       // "lli" attacker, weapon, damage: the damage dealt
-    kCharOnDeath = 16,                    // none: the death flags (5 without the hook)
-    kCharSay = 32,                        // "ls" the other character, the text
-    kCharOnGive = 64,                     // "ll" receiver, object: 0 refuses
-    kCharOnGiven = 128,                   // "ll" giver, object: 0 refuses
-    kCharOnGet = 256,                     // "l" object: 0 refuses
-    kCharOnGroupAttacked = 512,           // "ll" attacker, victim
-    kCharOnProtectedAttacked = 1024,      // "ll" attacker, victim
-    kCharDescription = 2048,              // none: a text
-    kCharOnAppraise = 4096,               // object, level: a text and perhaps a level
-    kCharOnEvent = 8192,                  // "s" id
-    kCharOnEnterScope = 16384,            // "sl" location id, mover
-    kCharOnLeaveScope = 32768,            // "sl" location id, mover
-    kCharOnActivate = 0x10000,            // none
-    kCharOnDeactivate = 0x20000,          // none
-    kCharOnEquip = 0x40000,               // "l" object: 0 refuses
-    kCharOnUnequip = 0x80000,             // "l" object: 0 refuses
-};
-
-// What the inventory's operations answer (and the actions pass on).
-enum InventoryResult : int32_t {
-    kInventoryDone = 0,
-    kNotEnoughHands = 1,
-    kWeaponAlreadyEquipped = 2,
-    kClassLimitReached = 3,  // as many of its item class as may be equipped
-    kCannotBeEquipped = 5,
-    kNotCarried = 6,
-};
-
-// The bits of the death flags that "ondeath" answers.
-constexpr int32_t kDeathLeavesWorld = 1;
-constexpr int32_t kDeathDropsObjects = 4;  // on its square, before it leaves
-constexpr int32_t kDefaultDeathFlags = kDeathLeavesWorld | kDeathDropsObjects;
+class WorldMap;
 
 // The kind of a wound that no resistance lessens: bleeding. The other kinds
 // are the damage kinds, 0 (physical) to 4, each with its resistance.
@@ -89,8 +55,8 @@ public:
     // A blank player character (database index -1, no sprites) for loading
     // a saved game; `items` adopts it.
     Character(lua_State* L, ItemManager& items);
-    // Its carried objects go with it, it leaves its cell of the current map,
-    // and no other character keeps it as a known enemy.
+    // Its carried objects go with it and it leaves its cell of the current
+    // map. Characters that knew it as an enemy find it gone by themselves.
     ~Character() override;
 
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
@@ -160,55 +126,23 @@ public:
     // death. Answers 0 when it leaves the world: the item manager deletes it.
     int32_t Tick() override;
 
-    // The inventory: one ordered list of carried objects, any of which may
-    // be equipped. A carried object is found from the end of the list.
-
-    // Adds an object to the inventory: `count` items of it (-1, or any count
-    // outside 1 to the quantity, the whole quantity; the rest is split off
-    // and stays where it was), merged into the last carried stack of the
-    // same template when `stack` is set and the object is stackable (the
-    // object takes that stack's place, its equipped flag and the whole
-    // quantity; the old stack is deleted), otherwise appended, equipped when
-    // its flag word says so. An active stack (a lit torch) is never merged
-    // into: it is one item burning on its own. Answers 0.
+    // The inventory (chars/inventory.h), which says what each of these does;
+    // the character lends it its hands and its item manager.
+    Inventory& inventory() { return *inventory_; }
+    const Inventory& inventory() const { return *inventory_; }
     int32_t AddToInventory(Object* object, int32_t count, bool stack);
-    // Takes `count` items of a carried object out of the inventory
-    // (unequipping it first): the object passed is the one that leaves,
-    // holding `count` items, and the rest stays carried in its place. A
-    // count outside 1 to the quantity takes the whole object. kNotCarried
-    // when it is not carried.
     int32_t RemoveFromInventory(Object* object, int32_t count);
-    // kInventoryDone (also when already equipped), kNotEnoughHands,
-    // kWeaponAlreadyEquipped, kClassLimitReached, kCannotBeEquipped or
-    // kNotCarried. The object is told, and may split a stack to equip one.
     int32_t Equip(Object* object);
-    // kInventoryDone, also when it was not equipped; kNotCarried.
     int32_t Unequip(Object* object);
-    // 1 or 0, or kNotCarried.
     int32_t IsEquipped(const Object* object) const;
     bool IsCarrying(const Object* object) const;
-    // The last equipped weapon, or null (unarmed).
     Object* GetUsedWeapon() const;
-    // Ammunition for `weapon`: the last equipped object of the ammunition
-    // class whose ammunition mask shares a bit with the weapon's; or, for
-    // FindAmmoFor, the last carried one, equipped or not. Null when none.
     Object* GetEquippedAmmoFor(const Object* weapon) const;
     Object* FindAmmoFor(const Object* weapon) const;
-    // The first carried object from `start` on, in list order, whose item
-    // class's bit is set in `class_mask`, equipped only (filter 1),
-    // unequipped only (filter 0) or either (any other filter); null for none.
     Object* FindCarriedObject(int32_t start, int32_t equipped_filter, int32_t class_mask) const;
-    // The first unequipped melee weapon; the first unequipped thrown or
-    // missile weapon for which ammunition is equipped.
     Object* GetSpareMeleeWeapon() const;
     Object* GetSpareRangedWeapon() const;
-    // With the option "clever_party" on, makes the weapon in use usable
-    // again: equips ammunition for it, or changes to a spare ranged or melee
-    // weapon, or else puts it away. 1 when the change succeeded. An unarmed
-    // character has nothing to change: 0.
     int32_t AutoSwitchWeapon();
-    // An object that ceases to exist leaves the inventory; an equipped one
-    // gives its hands back.
     void ForgetCarried(const Object* object);
     // Every carried object, first to last, unequipped and taken out of the
     // inventory, is left lying on the character's square (on its cell, when
@@ -243,16 +177,14 @@ public:
     // 1, and larger is slower.
     void RecomputeSpeed();
 
-    // Affects, in the order added.
-    // Appends one; answers the new count.
+    // The affects (chars/affectlist.h), which says what each of these does;
+    // the character's fixed block keeps their count.
+    AffectList& affect_list() { return *affects_; }
+    const AffectList& affect_list() const { return *affects_; }
     int32_t AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2);
     int32_t AddAffect(const Affect& affect);
-    // The last affect moves into the index; answers the new count. An index
-    // outside the list changes nothing.
     int32_t RemoveAffect(int32_t index);
-    // The index of the first affect of that type at or after `start`; -1.
     int32_t FindAffect(int32_t type, int32_t start = 0) const;
-    // What the affects add to the derived values, all together.
     AffectModifiers AffectTotals() const;
     // One update: affects act and count down (a party member is told of the
     // ones that run out), bleeding wounds, the recovery timer counts up and
@@ -273,8 +205,6 @@ public:
     // this runs only in the item manager's walk, where a deletion waits for
     // the walk's end.
     int32_t Die();
-    // A character that has gone is no longer known as an enemy.
-    void ForgetCharacter(const Character* gone);
 
     // Actions: every change a character makes to the world. Each checks
     // that it may happen, asks the hooks, changes the world, tells the
@@ -322,17 +252,15 @@ public:
     int32_t GetStepCost(const IsoTile& cell, bool occupied_allowed, bool exit_allowed) const;
     static constexpr int32_t kStepImpossible = 0x7FFFFFFF;
 
-    // Scheduled actions: a queue of orders run once per think. The head
-    // walks the character along a found path until its target is within
-    // reach, then acts.
-
-    // Appends a record; a walk gets a delay budget of 6 to 25 thinks.
+    // Scheduled actions (chars/schedule.h, which says what the queue's own
+    // operations do): a queue of orders run once per think. The head walks
+    // the character along a found path until its target is within reach,
+    // then acts.
+    ScheduledActions& schedule() { return *schedule_; }
+    const ScheduledActions& schedule() const { return *schedule_; }
     void ScheduleAction(ScheduledKind kind, const ActionTarget& target);
-    // Empties the queue and stops the walk under way.
     void CancelScheduledActions();
-    // Drops the head record (none: nothing).
     void PopScheduledAction();
-    // A walk at the head of the queue goes to (x, y) instead.
     void RetargetScheduledWalk(int32_t x, int32_t y);
     // One think's worth of the queue: a step of the walk under way, or
     // finished records dropped and the head searched a way for or carried
@@ -343,9 +271,9 @@ public:
     // "farthink" hook alone.
     void CallThink();
     void CallFarThink();
-    const std::deque<ScheduledAction>& scheduled_actions() const { return scheduled_; }
+    const std::deque<ScheduledAction>& scheduled_actions() const;
     // The walk under way, or null.
-    const Path* path() const { return path_.get(); }
+    const Path* path() const;
     // How its figure shows: facing its last step, walking while it walks.
     const FigurePose& figure() const { return figure_; }
     // Walks the path from now on, its first step at once; a first step that
@@ -376,16 +304,14 @@ public:
     int32_t skill(int32_t i) const { return skills_[static_cast<size_t>(i)]; }
     const Damage& natural_attack() const { return natural_attack_; }
 
-    const std::vector<Object*>& carried() const { return carried_; }
-    bool equipped(size_t i) const { return equipped_[i] != 0; }
+    const std::vector<Object*>& carried() const;
+    bool equipped(size_t i) const;
     int32_t hit_points() const { return fixed_[kCharHitPoints]; }
-    int32_t hands_in_use() const { return hands_in_use_; }
-    int32_t change_counter() const { return change_counter_; }
-    // Every change of the list or of an equipped flag counts, and so does a
-    // drop the player asked for, taken or not: the item cells look again.
+    int32_t hands_in_use() const;
+    int32_t change_counter() const;
     void NoteChange();
     const std::vector<int32_t>& known_spells() const { return known_spells_; }
-    const std::vector<Affect>& affects() const { return affects_; }
+    const std::vector<Affect>& affects() const;
 
     const std::string& name() const { return names_.name; }
     const std::string& gender() const { return names_.gender; }
@@ -406,14 +332,18 @@ public:
     int32_t text_green() const { return text_green_; }
     int32_t text_blue() const { return text_blue_; }
 
-    // Fight groups it belongs to and protects, and the characters it knows
-    // as enemies (the last is the last attacker).
+    // Fight groups it belongs to and protects.
     std::vector<int32_t>& member_of() { return member_of_; }
     const std::vector<int32_t>& member_of() const { return member_of_; }
     std::vector<int32_t>& protected_groups() { return protected_; }
     const std::vector<int32_t>& protected_groups() const { return protected_; }
-    std::vector<Character*>& known_enemies() { return known_enemies_; }
-    const std::vector<Character*>& known_enemies() const { return known_enemies_; }
+    // The characters it knows as enemies, in the order they became known
+    // (the last is the last attacker); one that has gone (died and left the
+    // world, or was deleted) is no longer among them.
+    std::vector<Character*> known_enemies() const;
+    bool KnowsAsEnemy(const Character* other) const;
+    void AddKnownEnemy(Character* enemy);
+    void SetKnownEnemies(const std::vector<Character*>& enemies);
 
 private:
     // Reads record `index`: all of it, or (reloading after a saved game) only
@@ -428,35 +358,23 @@ private:
     void SetSpriteKind(int32_t kind);
     void RecomputeNameLength();
 
-    void AddHandsInUse(int64_t hands);
-    // The position in the inventory, searched from the end; -1.
-    int32_t IndexOfCarried(const Object* object) const;
-    void EquipAt(size_t index);
-    void UnequipAt(size_t index);
-    // The number of coins of a denomination carried.
-    int64_t CoinCount(int32_t denomination) const;
-    // The sum of an object word over the equipped objects.
-    int64_t EquippedSum(ObjectField word) const;
     void SyncAffectCount();
     // Affects act and count down; the bleeding of the walk.
     int64_t RunAffects();
     // Leaves the world after a death with these flags, as far as the
     // character itself can: drops what it carries (kDeathDropsObjects),
-    // leaves its cell and the party, is forgotten by every character, and
-    // "ondeactivate" fires. The item manager deletes it.
+    // leaves its cell and the party, and "ondeactivate" fires. The item
+    // manager deletes it.
     void LeaveWorld(int32_t flags);
 
-    void LoadCarried(LoadStream& stream);
-    void LoadAffects(LoadStream& stream, uint32_t count);
     void LoadEnemies(LoadStream& stream);
-    void SaveScheduled(SaveStream& stream) const;
-    void LoadScheduled(LoadStream& stream);
     void LoadEffectsAndPath(LoadStream& stream);
 
     // Actions and the queue.
     bool StandsOnCurrentMap() const;
     void UpdateFigure();
     void AutoTake();
+    void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
     int32_t RefuseUntilArrived(const char* format);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();
@@ -471,11 +389,9 @@ private:
     std::array<int32_t, kCharSkillCount> skills_{};
     Damage natural_attack_;
 
-    std::vector<Object*> carried_;
-    std::vector<int32_t> equipped_;  // parallel to carried_
-    std::vector<Affect> affects_;
+    std::unique_ptr<Inventory> inventory_;
+    std::unique_ptr<AffectList> affects_;
     std::vector<int32_t> known_spells_;
-    int32_t hands_in_use_ = 0;
     // Its death has been reported, and is not again until it lives again. A
     // loaded character's is not: one killed after its update and saved
     // before the next still has its death to report.
@@ -494,15 +410,13 @@ private:
 
     int32_t recovery_ = -1;
     int32_t speed_ = 0;
-    std::deque<ScheduledAction> scheduled_;
-    std::unique_ptr<Path> path_;
+    std::unique_ptr<ScheduledActions> schedule_;
     FigurePose figure_;
     // A step was taken and its recovery still runs.
     bool stepping_ = false;
     std::vector<int32_t> member_of_;
     std::vector<int32_t> protected_;
-    std::vector<Character*> known_enemies_;
-    int32_t change_counter_ = 0;
+    std::vector<WorldRef<Character>> known_enemies_;
     int32_t party_flag_ = 0;
     int32_t player_flag_ = 1;
     int32_t text_red_ = 0;

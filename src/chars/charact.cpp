@@ -21,12 +21,11 @@ bool Allows(ScriptedObject& hooked, uint32_t bit, const char* hook, const Args&.
 // deletes it (at once, or at the end of a walk) leaves it gone.
 class Survival {
 public:
-    explicit Survival(const WorldObject* object) : object_(object), token_(object->LifeToken()) {}
-    bool alive() const { return IsAlive(object_, token_); }
+    explicit Survival(const WorldObject* object) : ref_(object) {}
+    bool alive() const { return ref_.Get() != nullptr; }
 
 private:
-    const WorldObject* object_;
-    std::weak_ptr<const void> token_;
+    WorldRef<const WorldObject> ref_;
 };
 
 }  // namespace

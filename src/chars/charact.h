@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "world/worldobj.h"
+#include "chars/charcodes.h"
+#include "world/worldref.h"
 
 class Character;
 class Object;
@@ -26,18 +26,6 @@ enum class ActionCode : int32_t {
     kUseFixture = 11,
 };
 
-// What an action answers besides the inventory's own results (char.h),
-// which equip, unequip, drop and give pass on.
-enum ActionResult : int32_t {
-    kActionDone = 0,  // or nothing to do, or refused by a hook
-    kMoveBlocked = 7,
-    kNotReady = 8,  // the recovery timer still runs
-    kSpellNotKnown = 9,
-    kOutOfReach = 10,
-    kNoAmmunition = 11,
-    kGiftRefused = 12,
-};
-
 // What a scheduled record is for.
 enum class ScheduledKind : int32_t {
     kGoTo = 0,
@@ -47,24 +35,6 @@ enum class ScheduledKind : int32_t {
     kTalk = 4,
     kNothing = 5,
     kUseFixture = 6,
-};
-
-// A pointer to a world object that knows when the object has gone: Get()
-// answers null once it is deleted or waits for deletion, even when a new
-// object has taken its address.
-template <class T>
-class WorldRef {
-public:
-    WorldRef() = default;
-    explicit WorldRef(T* object) : object_(object) {
-        if (object) token_ = object->LifeToken();
-    }
-    T* Get() const { return IsAlive(object_, token_) ? object_ : nullptr; }
-    bool Empty() const { return object_ == nullptr; }
-
-private:
-    T* object_ = nullptr;
-    std::weak_ptr<const void> token_;
 };
 
 // What an order names: a square, a character, an object, a spell, a map

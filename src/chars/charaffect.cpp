@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "chars/char.h"
+#include "chars/affectlist.h"
+#include "chars/inventory.h"
 #include "game/itemmngr.h"
 #include "items/object.h"
 #include "chars/party.h"
@@ -28,41 +30,34 @@ int32_t Saturated(int64_t value) {
 
 }  // namespace
 
-void Character::SyncAffectCount() { fixed_[kCharAffectCount] = static_cast<int32_t>(affects_.size()); }
+void Character::SyncAffectCount() { fixed_[kCharAffectCount] = affects_->count(); }
+
+const std::vector<Affect>& Character::affects() const { return affects_->affects(); }
 
 int32_t Character::AddAffect(int32_t type, int32_t duration, uint8_t p1, uint8_t p2) {
     return AddAffect(Affect{type, p1, p2, duration});
 }
 
 int32_t Character::AddAffect(const Affect& affect) {
-    affects_.push_back(affect);
+    const int32_t count = affects_->Add(affect);
     SyncAffectCount();
-    return static_cast<int32_t>(affects_.size());
+    return count;
 }
 
 int32_t Character::RemoveAffect(int32_t index) {
-    if (index >= 0 && static_cast<size_t>(index) < affects_.size()) {
-        affects_[static_cast<size_t>(index)] = affects_.back();
-        affects_.pop_back();
-        SyncAffectCount();
-    }
-    return static_cast<int32_t>(affects_.size());
+    const int32_t count = affects_->Remove(index);
+    SyncAffectCount();
+    return count;
 }
 
-int32_t Character::FindAffect(int32_t type, int32_t start) const {
-    for (size_t i = static_cast<size_t>(std::max(start, 0)); i < affects_.size(); ++i)
-        if (affects_[i].type == type) return static_cast<int32_t>(i);
-    return -1;
-}
+int32_t Character::FindAffect(int32_t type, int32_t start) const { return affects_->Find(type, start); }
 
-// An affect that runs out is replaced by the last one, which is examined in
-// the same walk.
+AffectModifiers Character::AffectTotals() const { return affects_->Totals(); }
+
 int64_t Character::RunAffects() {
     int64_t bleeding = 0;
     int64_t multiplier = 0;
-    size_t i = 0;
-    while (i < affects_.size()) {
-        const Affect affect = affects_[i];
+    const auto act = [&](const Affect& affect) {
         switch (affect.type) {
             case kAffectPoisoned:
                 Wound(kPoisonWound, affect.p1);
@@ -82,16 +77,13 @@ int64_t Character::RunAffects() {
             default:
                 break;
         }
-        if (affect.duration > 1) {
-            --affects_[i].duration;
-        } else if (affect.duration == 1) {
-            const char* message = AffectExpiryMessage(affect.type);
-            if (message && party_flag()) ShowPlayerMessage(message, GetName().c_str());
-            RemoveAffect(static_cast<int32_t>(i));
-            continue;
-        }
-        ++i;
-    }
+    };
+    const auto expired = [this](int32_t type) {
+        const char* message = AffectExpiryMessage(type);
+        if (message && party_flag()) ShowPlayerMessage(message, GetName().c_str());
+    };
+    affects_->Update(act, expired);
+    SyncAffectCount();
     return multiplier < 0 ? bleeding / (1 - multiplier) : bleeding * (multiplier + 1);
 }
 
@@ -109,7 +101,7 @@ int32_t Character::Wound(int32_t kind, int32_t amount) {
     if (kind >= 0 && kind < kCharResistanceCount) taken -= taken * resistance(kind) / 100;
     taken = std::max<int64_t>(taken, 1);
     // Down to where the equipped objects' bonus no longer keeps it alive.
-    const int64_t bonus = EquippedSum(kObjHitPointBonus);
+    const int64_t bonus = inventory_->EquippedSum(kObjHitPointBonus);
     const int64_t lowest = std::min<int64_t>(-std::max<int64_t>(bonus, 0), fixed_[kCharHitPoints]);
     fixed_[kCharHitPoints] = Saturated(std::max(int64_t{fixed_[kCharHitPoints]} - taken, lowest));
     if (kind == kPhysicalWound) {
@@ -152,12 +144,6 @@ void Character::LeaveWorld(int32_t flags) {
     const bool was_member = items_->IsInParty(this);
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
-    // Fight groups, once there are any, let go of it here too.
-    items_->Characters().Walk(WalkOrder::kFirstToLast, [this](Character* other) { other->ForgetCharacter(this); });
     CallOnDeactivate();
     if (was_member) Party::RefreshPortraits();
-}
-
-void Character::ForgetCharacter(const Character* gone) {
-    known_enemies_.erase(std::remove(known_enemies_.begin(), known_enemies_.end(), gone), known_enemies_.end());
 }

@@ -1,7 +1,10 @@
 // Putting characters on a map square at once, without walking: beaming, and
 // making a character where it is to stand.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "chars/char.h"
 #include "game/game.h"
@@ -52,31 +55,56 @@ bool IsRoom(const WorldMap& world, const Character& character, int64_t x, int64_
     return !(world.Cell(cx, cy).flags & kTileExit) && world.BlocksMove(&character, cx, cy) == IsoTile::kFree;
 }
 
+// The squares of the ring of radius r around (cx, cy), each once, in the
+// ring's fixed order: for k from -r to r - 1 the squares (x + k, y - r),
+// (x + k, y + r), (x - r, y + k), (x + r, y + k), leaving out the second
+// visit of the corner (x - r, y - r), and last the corner (x + r, y + r)
+// that the sides alone never reach.
+std::vector<std::pair<int64_t, int64_t>> RingSquares(int64_t cx, int64_t cy, int64_t r) {
+    std::vector<std::pair<int64_t, int64_t>> ring;
+    ring.reserve(static_cast<size_t>(8 * r));
+    for (int64_t k = -r; k < r; ++k) {
+        ring.emplace_back(cx + k, cy - r);
+        ring.emplace_back(cx + k, cy + r);
+        if (k != -r) ring.emplace_back(cx - r, cy + k);
+        ring.emplace_back(cx + r, cy + k);
+    }
+    ring.emplace_back(cx + r, cy + r);
+    return ring;
+}
+
+// How far a coordinate lies outside 0 .. size - 1.
+int64_t Outside(int64_t v, int64_t size) { return v < 0 ? -v : v >= size ? v - (size - 1) : 0; }
+
+// The smallest ring around (cx, cy) that can hold a square of the map: an
+// area that reaches past the map's edge may have its reference point
+// beside it.
+int64_t FirstRingOnMap(const WorldMap& world, int64_t cx, int64_t cy) {
+    return std::max<int64_t>({1, Outside(cx, world.width()), Outside(cy, world.height())});
+}
+
 // The area's reference point, or the first free square of the rings around
-// it, each ring tried in its fixed order: for k from -r to r - 1 the
-// squares (x + k, y - r), (x + k, y + r), (x - r, y + k), (x + r, y + k).
-// Every square of a ring is tried, in the area or not; the search ends
+// it. Every square of a ring is tried, in the area or not; the search ends
 // after a ring from the second on that does not meet the area at all, and
 // at the first ring wholly off the map, and then the reference point stays.
+// Rings that lie beside the map before reaching it hold nothing to try and
+// are passed over.
 void FindRoomNear(const WorldMap& world, const Character& character, const Location& area, int32_t* x,
                   int32_t* y) {
     const int64_t cx = *x, cy = *y;
     if (Admits(world, character, *x, *y)) return;
-    for (int64_t r = 1; RingTouchesMap(world, cx, cy, r); ++r) {
+    int rings_tried = 0;
+    for (int64_t r = FirstRingOnMap(world, cx, cy); RingTouchesMap(world, cx, cy, r); ++r) {
         bool meets_area = false;
-        for (int64_t k = -r; k < r; ++k) {
-            const int64_t squares[4][2] = {{cx + k, cy - r}, {cx + k, cy + r}, {cx - r, cy + k}, {cx + r, cy + k}};
-            for (const auto& square : squares) {
-                if (FitsSquare(square[0], square[1]) &&
-                    area.Contains(static_cast<int32_t>(square[0]), static_cast<int32_t>(square[1])))
-                    meets_area = true;
-                if (!IsRoom(world, character, square[0], square[1])) continue;
-                *x = static_cast<int32_t>(square[0]);
-                *y = static_cast<int32_t>(square[1]);
-                return;
-            }
+        for (const auto& [sx, sy] : RingSquares(cx, cy, r)) {
+            if (FitsSquare(sx, sy) && area.Contains(static_cast<int32_t>(sx), static_cast<int32_t>(sy)))
+                meets_area = true;
+            if (!IsRoom(world, character, sx, sy)) continue;
+            *x = static_cast<int32_t>(sx);
+            *y = static_cast<int32_t>(sy);
+            return;
         }
-        if (r >= 2 && !meets_area) return;
+        if (++rings_tried >= 2 && !meets_area) return;
     }
 }
 

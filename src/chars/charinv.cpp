@@ -1,231 +1,50 @@
-// The character's inventory: carrying with stacking, equipping within the
-// hands and the item classes' limits, ammunition and spare weapons, money,
-// and dropping everything.
-#include <algorithm>
-#include <limits>
-
+// What the character adds to its inventory: its hands, telling a party
+// member what a refusal means, and dropping everything onto its square.
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "items/itemclass.h"
-#include "game/itemmngr.h"
 #include "items/object.h"
 #include "world/playrmsg.h"
-#include "support/options.h"
-#include "support/slicer.h"
 #include "map/worldmap.h"
 
-namespace {
-
-constexpr char kUnit[] = "src/char";
-constexpr int32_t kAmmoClass = 17;
-constexpr int32_t kMeleeWeaponClasses = 0x0F;   // edged, blunt, two-handed, shafted
-constexpr int32_t kRangedWeaponClasses = 0x30;  // thrown, missile
-
-int32_t SaturatedSum(int32_t a, int32_t b) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::max()));
-}
-
-int32_t Saturated(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// The item class's bit of a class mask; none for a class a mask cannot hold.
-int32_t ClassBit(int32_t item_class) {
-    return item_class >= 0 && item_class < 31 ? int32_t{1} << item_class : 0;
-}
-
-bool IsAmmoFor(const Object* ammo, const Object* weapon) {
-    return ammo->item_class() == kAmmoClass && (ammo->Word(kObjAmmoMask) & weapon->Word(kObjAmmoMask)) != 0;
-}
-
-bool IsCoinOf(const Object* object, int32_t denomination) {
-    return object->item_class() == kMoneyClass && object->template_id() == kFirstMoneyTemplate + denomination;
-}
-
-bool IsDenomination(int32_t denomination) { return denomination >= 0 && denomination < kMoneyDenominations; }
-
-}  // namespace
-
-// Widgets only compare the counter with what they last drew: it may wrap.
-void Character::NoteChange() { change_counter_ = static_cast<int32_t>(static_cast<uint32_t>(change_counter_) + 1); }
-
-void Character::AddHandsInUse(int64_t hands) { hands_in_use_ = Saturated(int64_t{hands_in_use_} + hands); }
-
-int32_t Character::IndexOfCarried(const Object* object) const {
-    for (size_t i = carried_.size(); i-- > 0;)
-        if (carried_[i] == object) return static_cast<int32_t>(i);
-    return -1;
-}
-
-bool Character::IsCarrying(const Object* object) const { return IndexOfCarried(object) >= 0; }
+const std::vector<Object*>& Character::carried() const { return inventory_->carried(); }
+bool Character::equipped(size_t i) const { return inventory_->equipped(i); }
+int32_t Character::hands_in_use() const { return inventory_->hands_in_use(); }
+int32_t Character::change_counter() const { return inventory_->change_counter(); }
+void Character::NoteChange() { inventory_->NoteChange(); }
 
 int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
-    // An object held anywhere else would be held twice.
-    if (object->owner() || object->container()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
-    if (count != -1) object->Split(count);
-    if (stack && object->HasFlag(kObjStackable)) {
-        for (size_t i = carried_.size(); i-- > 0;) {
-            Object* found = carried_[i];
-            if (!found->HasFlag(kObjStackable) || found->template_id() != object->template_id()) continue;
-            // A lit torch burns alone; the new ones make a stack of their own.
-            // A stack deleted during a walk only waits for the walk's end.
-            if (found->active() || found->dead()) continue;
-            object->set_quantity(SaturatedSum(object->quantity(), found->quantity()));
-            object->set_owner(this);
-            carried_[i] = object;
-            found->set_owner(nullptr);
-            items_->Delete(found);
-            NoteChange();
-            return kInventoryDone;
-        }
-    }
-    const bool equipped = object->HasFlag(kObjAutoEquip);
-    carried_.push_back(object);
-    equipped_.push_back(equipped ? 1 : 0);
-    if (equipped) AddHandsInUse(object->Word(kObjHands));
-    object->set_owner(this);
-    NoteChange();
-    return kInventoryDone;
+    return inventory_->Add(object, count, stack);
 }
-
-int32_t Character::RemoveFromInventory(Object* object, int32_t count) {
-    int32_t index = IndexOfCarried(object);
-    if (index < 0) return kNotCarried;
-    UnequipAt(static_cast<size_t>(index));
-    if (count >= 1 && count < object->quantity()) {
-        // The rest joins the end of the list; it takes the object's place.
-        Object* rest = object->Split(count);
-        const int32_t last = static_cast<int32_t>(carried_.size()) - 1;
-        if (rest != object && carried_[static_cast<size_t>(last)] == rest) {
-            std::swap(carried_[static_cast<size_t>(index)], carried_[static_cast<size_t>(last)]);
-            std::swap(equipped_[static_cast<size_t>(index)], equipped_[static_cast<size_t>(last)]);
-            index = last;
-        }
-    }
-    object->set_owner(nullptr);
-    carried_.erase(carried_.begin() + index);
-    equipped_.erase(equipped_.begin() + index);
-    NoteChange();
-    return kInventoryDone;
-}
-
-int32_t Character::Equip(Object* object) {
-    const int32_t index = IndexOfCarried(object);
-    if (index < 0) return kNotCarried;
-    if (equipped_[static_cast<size_t>(index)]) return kInventoryDone;
-    if (!object->HasFlag(kObjEquippable)) return kCannotBeEquipped;
-    if (int64_t{hands_in_use_} + object->Word(kObjHands) > hands()) return kNotEnoughHands;
-    if (object->HasFlag(kObjWeapon)) {
-        if (GetUsedWeapon()) return kWeaponAlreadyEquipped;
-    } else {
-        int32_t limit = ItemClassLimit(object->item_class());
-        if (limit == kLimitIsHands) limit = hands();
-        int32_t same_class = 0;
-        for (size_t k = 0; k < carried_.size(); ++k)
-            if (equipped_[k] && carried_[k]->item_class() == object->item_class()) ++same_class;
-        if (same_class >= limit) return kClassLimitReached;
-    }
-    EquipAt(static_cast<size_t>(index));
-    return kInventoryDone;
-}
-
-void Character::EquipAt(size_t index) {
-    Object* object = carried_[index];
-    equipped_[index] = 1;
-    // It may split a stack, appending the rest: the index stays good.
-    object->OnEquipped();
-    AddHandsInUse(object->Word(kObjHands));
-    NoteChange();
-}
-
-int32_t Character::Unequip(Object* object) {
-    const int32_t index = IndexOfCarried(object);
-    if (index < 0) return kNotCarried;
-    UnequipAt(static_cast<size_t>(index));
-    return kInventoryDone;
-}
-
-void Character::UnequipAt(size_t index) {
-    if (!equipped_[index]) return;
-    Object* object = carried_[index];
-    equipped_[index] = 0;
-    object->OnUnequipped();
-    AddHandsInUse(-int64_t{object->Word(kObjHands)});
-    NoteChange();
-}
-
-int32_t Character::IsEquipped(const Object* object) const {
-    const int32_t index = IndexOfCarried(object);
-    if (index < 0) return kNotCarried;
-    return equipped_[static_cast<size_t>(index)] != 0 ? 1 : 0;
-}
-
-Object* Character::GetUsedWeapon() const {
-    for (size_t i = carried_.size(); i-- > 0;)
-        if (equipped_[i] && carried_[i]->HasFlag(kObjWeapon)) return carried_[i];
-    return nullptr;
-}
-
-Object* Character::GetEquippedAmmoFor(const Object* weapon) const {
-    for (size_t i = carried_.size(); i-- > 0;)
-        if (equipped_[i] && IsAmmoFor(carried_[i], weapon)) return carried_[i];
-    return nullptr;
-}
-
-Object* Character::FindAmmoFor(const Object* weapon) const {
-    for (size_t i = carried_.size(); i-- > 0;)
-        if (IsAmmoFor(carried_[i], weapon)) return carried_[i];
-    return nullptr;
-}
-
+int32_t Character::RemoveFromInventory(Object* object, int32_t count) { return inventory_->Remove(object, count); }
+int32_t Character::Equip(Object* object) { return inventory_->Equip(object, hands()); }
+int32_t Character::Unequip(Object* object) { return inventory_->Unequip(object); }
+int32_t Character::IsEquipped(const Object* object) const { return inventory_->IsEquipped(object); }
+bool Character::IsCarrying(const Object* object) const { return inventory_->IsCarrying(object); }
+Object* Character::GetUsedWeapon() const { return inventory_->UsedWeapon(); }
+Object* Character::GetEquippedAmmoFor(const Object* weapon) const { return inventory_->EquippedAmmoFor(weapon); }
+Object* Character::FindAmmoFor(const Object* weapon) const { return inventory_->FindAmmoFor(weapon); }
 Object* Character::FindCarriedObject(int32_t start, int32_t equipped_filter, int32_t class_mask) const {
-    for (size_t i = static_cast<size_t>(std::max(start, 0)); i < carried_.size(); ++i) {
-        if ((ClassBit(carried_[i]->item_class()) & class_mask) == 0) continue;
-        const bool equipped = equipped_[i] != 0;
-        if ((equipped_filter == 0 && equipped) || (equipped_filter == 1 && !equipped)) continue;
-        return carried_[i];
-    }
-    return nullptr;
+    return inventory_->FindCarried(start, equipped_filter, class_mask);
 }
+Object* Character::GetSpareMeleeWeapon() const { return inventory_->SpareMeleeWeapon(); }
+Object* Character::GetSpareRangedWeapon() const { return inventory_->SpareRangedWeapon(); }
+int32_t Character::AutoSwitchWeapon() { return inventory_->AutoSwitchWeapon(hands()); }
+void Character::ForgetCarried(const Object* object) { inventory_->Forget(object); }
 
-Object* Character::GetSpareMeleeWeapon() const { return FindCarriedObject(0, 0, kMeleeWeaponClasses); }
+int32_t Character::GetMoney(int32_t denomination) const { return inventory_->Money(denomination); }
+bool Character::SubMoney(int32_t denomination, int32_t amount) { return inventory_->SubMoney(denomination, amount); }
 
-Object* Character::GetSpareRangedWeapon() const {
-    for (size_t i = 0; i < carried_.size(); ++i) {
-        const Object* weapon = carried_[i];
-        if (equipped_[i] || (ClassBit(weapon->item_class()) & kRangedWeaponClasses) == 0) continue;
-        if (GetEquippedAmmoFor(weapon)) return carried_[i];
-    }
-    return nullptr;
-}
-
-int32_t Character::AutoSwitchWeapon() {
-    if (!Options::clever_party) return 0;
-    Object* weapon = GetUsedWeapon();
-    if (!weapon) return 0;
-    if (Object* ammo = FindAmmoFor(weapon)) return Equip(ammo) == kInventoryDone ? 1 : 0;
-    Object* spare = GetSpareRangedWeapon();
-    if (!spare) spare = GetSpareMeleeWeapon();
-    if (!spare) {
-        Unequip(weapon);
-        return 0;
-    }
-    const bool put_away = Unequip(weapon) == kInventoryDone;
-    return put_away && Equip(spare) == kInventoryDone ? 1 : 0;
-}
-
-void Character::ForgetCarried(const Object* object) {
-    const int32_t index = IndexOfCarried(object);
-    if (index < 0) return;
-    if (equipped_[static_cast<size_t>(index)]) AddHandsInUse(-int64_t{object->Word(kObjHands)});
-    carried_.erase(carried_.begin() + index);
-    equipped_.erase(equipped_.begin() + index);
-    NoteChange();
+void Character::AddMoney(int32_t denomination, int32_t amount) {
+    if (denomination < 0 || denomination >= kMoneyDenominations || amount < 1) return;
+    auto* coins = new Object(script_state(), *items_, kFirstMoneyTemplate + denomination);
+    coins->set_quantity(amount);
+    AddToInventory(coins, -1, true);
 }
 
 void Character::DropEverything() {
-    while (!carried_.empty()) {
-        Object* object = carried_.front();
+    while (!carried().empty()) {
+        Object* object = carried().front();
         RemoveFromInventory(object, -1);
         object->position() = position_;
         if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(object);
@@ -253,45 +72,4 @@ void Character::ReportInventoryResult(int32_t result, const Object* object) cons
         default:
             break;
     }
-}
-
-int64_t Character::CoinCount(int32_t denomination) const {
-    int64_t coins = 0;
-    for (const Object* object : carried_)
-        if (IsCoinOf(object, denomination)) coins += object->quantity();
-    return coins;
-}
-
-int32_t Character::GetMoney(int32_t denomination) const {
-    if (denomination == -1) {
-        int64_t total = 0;
-        for (int32_t d = 0; d < kMoneyDenominations; ++d) total += CoinCount(d) * GetCoinValue(d);
-        return Saturated(total);
-    }
-    return IsDenomination(denomination) ? Saturated(CoinCount(denomination) * GetCoinValue(denomination)) : 0;
-}
-
-void Character::AddMoney(int32_t denomination, int32_t amount) {
-    if (!IsDenomination(denomination) || amount < 1) return;
-    auto* coins = new Object(script_state(), *items_, kFirstMoneyTemplate + denomination);
-    coins->set_quantity(amount);
-    AddToInventory(coins, -1, true);
-}
-
-bool Character::SubMoney(int32_t denomination, int32_t amount) {
-    if (!IsDenomination(denomination) || amount < 0 || CoinCount(denomination) < amount) return false;
-    int32_t owed = amount;
-    for (size_t i = carried_.size(); i-- > 0 && owed > 0;) {
-        Object* coins = carried_[i];
-        if (!IsCoinOf(coins, denomination)) continue;
-        if (coins->quantity() > owed) {
-            coins->set_quantity(coins->quantity() - owed);
-            NoteChange();
-            return true;
-        }
-        owed -= coins->quantity();
-        RemoveFromInventory(coins, -1);
-        items_->Delete(coins);
-    }
-    return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "chars/char.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "map/isotile.h"
 #include "items/itemclass.h"
@@ -52,7 +53,7 @@ int32_t Character::GetStepCost(const IsoTile& cell, bool occupied_allowed, bool 
 // Walking while a walk goes on, and until the last step's recovery ends.
 void Character::UpdateFigure() {
     if (recovery_ >= 0) stepping_ = false;
-    figure_.SetWalking(path_ != nullptr || stepping_);
+    figure_.SetWalking(schedule_->walk() != nullptr || stepping_);
     figure_.Tick(GetSprite(), CharSprites().generation());
 }
 
@@ -90,10 +91,18 @@ int32_t Character::PerformMove(int32_t x, int32_t y, bool perform) {
     if (ScopeManager* scopes = world->scopes()) scopes->OnMove(this, old_x, old_y, x, y);
     if (!self.Get()) return kActionDone;
     // Arriving may take the character (and the party) to another map, or a
-    // hook may move it on: a walk planned on this map ends there.
-    if (!world->OnCharacterEntersTile(*this, x, y)) {
-        if (self.Get()) CancelScheduledActions();
-        return kActionDone;
+    // hook may move it on: a walk planned on this map ends there. An exit
+    // that refused sends the walker back, its walk given up.
+    switch (world->OnCharacterEntersTile(*this, x, y)) {
+        case WorldMap::Arrival::kStays:
+            break;
+        case WorldMap::Arrival::kMovedOn:
+            if (self.Get()) CancelScheduledActions();
+            return kActionDone;
+        case WorldMap::Arrival::kRefused:
+            CancelScheduledActions();
+            StepBack(*world, x, y, old_x, old_y);
+            return kActionDone;
     }
     const int32_t length = (old_x == x || old_y == y) ? kStraightStep : kDiagonalStep;
     // The map's cells may have been made anew meanwhile (a hook that went
@@ -102,6 +111,16 @@ int32_t Character::PerformMove(int32_t x, int32_t y, bool perform) {
     recovery_ = static_cast<int32_t>(-std::min<int64_t>(cost, INT32_MAX));
     AutoTake();
     return kActionDone;
+}
+
+// Back from (x, y) to the square the character left, on its cell again;
+// the areas it entered see it leave.
+void Character::StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y) {
+    const WorldRef<Character> self(this);
+    world.RemoveFromCell(*this);
+    SetSquare(old_x, old_y);
+    if (ScopeManager* scopes = world.scopes()) scopes->OnMove(this, x, y, old_x, old_y);
+    if (self.Get()) world.AddToCell(*this);
 }
 
 // Every object of the cell whose class the options name is taken; a taken

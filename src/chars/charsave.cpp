@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/affectlist.h"
+#include "chars/inventory.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "world/indexed.h"
 #include "game/itemmngr.h"
@@ -49,7 +52,7 @@ bool IsCharacterRecord(int32_t index) {
 
 void Character::Save(SaveStream& stream) {
     Entity::Save(stream);
-    fixed_[kCharAffectCount] = static_cast<int32_t>(affects_.size());
+    SyncAffectCount();
     stream.Save32(kCheckStart);
     stream.Save32Signed(database_index_);
     for (int32_t i = 0; i < kSavedFixedWords; ++i) stream.Save32Signed(fixed_[static_cast<size_t>(i)]);
@@ -61,17 +64,10 @@ void Character::Save(SaveStream& stream) {
     for (int32_t value : skills_) stream.Save32Signed(value);
 
     stream.Save32(kCheckInventory);
-    stream.Save32Signed(static_cast<int32_t>(carried_.size()));
-    for (const Object* object : carried_) stream.Save32Signed(items_->IndexOfObject(object));
-    for (const Affect& affect : affects_) {
-        stream.Save32Signed(affect.type);
-        stream.Save32Signed(affect.duration);
-        stream.Save8(affect.p1);
-        stream.Save8(affect.p2);
-    }
+    inventory_->SaveObjects(stream);
+    affects_->Save(stream);
     SaveList(stream, known_spells_);
-    stream.Save32Signed(hands_in_use_);
-    for (int32_t flag : equipped_) stream.Save32Signed(flag);
+    inventory_->SaveEquipped(stream);
 
     stream.Save32(kCheckNames);
     names_.Save(stream);
@@ -80,18 +76,18 @@ void Character::Save(SaveStream& stream) {
         stream.Save32Signed(value);
     SaveList(stream, member_of_);
     SaveList(stream, protected_);
-    stream.Save32Signed(static_cast<int32_t>(known_enemies_.size()));
-    for (const Character* enemy : known_enemies_) stream.Save32Signed(items_->IndexOfCharacter(enemy));
+    const std::vector<Character*> enemies = known_enemies();
+    stream.Save32Signed(static_cast<int32_t>(enemies.size()));
+    for (const Character* enemy : enemies) stream.Save32Signed(items_->IndexOfCharacter(enemy));
 
     stream.Save32(kCheckActions);
-    SaveScheduled(stream);
-    for (int32_t value : {change_counter_, party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
+    schedule_->SaveRecords(stream, *items_);
+    for (int32_t value : {inventory_->change_counter(), party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
         stream.Save32Signed(value);
     // No back or front visual effects.
     stream.Save32(0);
     stream.Save32(0);
-    stream.Save32(path_ ? 1 : 0);
-    if (path_) path_->Save(stream);
+    schedule_->SaveWalk(stream);
     stream.Save32(kCheckImage);
     own_sprite_.Save(stream);
     FireOnSave(stream);
@@ -117,14 +113,10 @@ void Character::Load(LoadStream& stream) {
     for (int32_t& value : skills_) value = stream.Load32Signed();
 
     stream.ExpectWord(kCheckInventory);
-    LoadCarried(stream);
-    LoadAffects(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
+    inventory_->LoadObjects(stream);
+    affects_->Load(stream, static_cast<uint32_t>(fixed_[kCharAffectCount]));
     known_spells_ = LoadList(stream);
-    hands_in_use_ = stream.Load32Signed();
-    for (int32_t& flag : equipped_) {
-        flag = stream.Load32Signed();
-        if (flag != 0 && flag != 1) stream.Fail();
-    }
+    inventory_->LoadEquipped(stream);
 
     stream.ExpectWord(kCheckNames);
     names_.Load(stream);
@@ -136,9 +128,9 @@ void Character::Load(LoadStream& stream) {
     LoadEnemies(stream);
 
     stream.ExpectWord(kCheckActions);
-    LoadScheduled(stream);
-    for (int32_t* value : {&change_counter_, &party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_,
-                           &active_})
+    schedule_->LoadRecords(stream, *items_);
+    inventory_->set_change_counter(stream.Load32Signed());
+    for (int32_t* value : {&party_flag_, &player_flag_, &text_red_, &text_green_, &text_blue_, &active_})
         *value = stream.Load32Signed();
     LoadEffectsAndPath(stream);
     stream.ExpectWord(kCheckImage);
@@ -149,109 +141,20 @@ void Character::Load(LoadStream& stream) {
     FireOnLoad(stream);
 }
 
-void Character::LoadCarried(LoadStream& stream) {
-    carried_.clear();
-    equipped_.clear();
-    const uint32_t count = stream.Load32();
-    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
-        Object* object = items_->Objects().At(stream.Load32Signed());
-        // Each object is carried by one character, once.
-        if (!object || object->owner()) return stream.Fail();
-        object->set_owner(this);
-        carried_.push_back(object);
-        equipped_.push_back(0);
-    }
-}
-
-void Character::LoadAffects(LoadStream& stream, uint32_t count) {
-    affects_.clear();
-    for (uint32_t i = 0; i < count && stream.ok(); ++i) {
-        Affect affect;
-        affect.type = stream.Load32Signed();
-        affect.duration = stream.Load32Signed();
-        affect.p1 = stream.Load8();
-        affect.p2 = stream.Load8();
-        affects_.push_back(affect);
-    }
-}
-
 void Character::LoadEnemies(LoadStream& stream) {
     known_enemies_.clear();
     const uint32_t count = stream.Load32();
     for (uint32_t i = 0; i < count && stream.ok(); ++i) {
         Character* enemy = items_->Characters().At(stream.Load32Signed());
         if (!enemy) return stream.Fail();
-        known_enemies_.push_back(enemy);
-    }
-}
-
-// Per record a word 1, the kind, the delay budget, the square, and the
-// target character, object and spell by their list positions (-1 none); a
-// word 0 ends the queue. A map fixture is not saved: a loaded record that
-// wants one finds none.
-void Character::SaveScheduled(SaveStream& stream) const {
-    for (const ScheduledAction& action : scheduled_) {
-        stream.Save32(1);
-        stream.Save32Signed(static_cast<int32_t>(action.kind));
-        stream.Save32Signed(action.delay_budget);
-        stream.Save32Signed(action.x);
-        stream.Save32Signed(action.y);
-        stream.Save32Signed(items_->IndexOfCharacter(action.target.Get()));
-        stream.Save32Signed(items_->IndexOfObject(action.object.Get()));
-        stream.Save32Signed(items_->IndexOfSpell(action.spell.Get()));
-    }
-    stream.Save32(0);
-}
-
-namespace {
-
-// A saved reference: -1 for none, else a member the list holds.
-template <class T, class List>
-bool LoadReference(LoadStream& stream, const List& list, WorldRef<T>* ref) {
-    const int32_t index = stream.Load32Signed();
-    if (index == -1) return true;
-    T* member = list.At(index);
-    if (!member) return false;
-    *ref = WorldRef<T>(member);
-    return true;
-}
-
-}  // namespace
-
-void Character::LoadScheduled(LoadStream& stream) {
-    scheduled_.clear();
-    // Read one by one, so that a forged queue ends where the stream does.
-    while (stream.ok()) {
-        const uint32_t more = stream.Load32();
-        if (more == 0) return;
-        if (more != 1) return stream.Fail();
-        ScheduledAction action;
-        const int32_t kind = stream.Load32Signed();
-        if (kind < static_cast<int32_t>(ScheduledKind::kGoTo) || kind > static_cast<int32_t>(ScheduledKind::kUseFixture))
-            return stream.Fail();
-        action.kind = static_cast<ScheduledKind>(kind);
-        action.delay_budget = stream.Load32Signed();
-        action.x = stream.Load32Signed();
-        action.y = stream.Load32Signed();
-        if (!LoadReference(stream, items_->Characters(), &action.target) ||
-            !LoadReference(stream, items_->Objects(), &action.object) ||
-            !LoadReference(stream, items_->Spells(), &action.spell))
-            return stream.Fail();
-        scheduled_.push_back(std::move(action));
+        known_enemies_.emplace_back(enemy);
     }
 }
 
 // Visual effects have no saved form yet: only none of them loads. Then the
-// path, 0 for none or 1 and its record.
+// walk under way.
 void Character::LoadEffectsAndPath(LoadStream& stream) {
     stream.ExpectWord(0);
     stream.ExpectWord(0);
-    path_.reset();
-    const uint32_t has_path = stream.Load32();
-    if (has_path == 0) return;
-    if (has_path != 1) return stream.Fail();
-    auto path = std::make_unique<Path>();
-    path->Load(stream);
-    // A path with nothing left to walk is no walk.
-    if (stream.ok() && path->current() >= 0) path_ = std::move(path);
+    schedule_->LoadWalk(stream);
 }

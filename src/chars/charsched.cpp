@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chars/char.h"
+#include "chars/schedule.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "items/object.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-// A walk's delay budget: 6 to 25 thinks on which it acts.
-constexpr int32_t kWalkBudgetBase = 6;
-constexpr int32_t kWalkBudgetSpread = 20;
 // A blocked walk this near its square (5/7 distance below 11: one straight
 // or diagonal step, or two straight ones) counts as arrived.
 constexpr int32_t kCloseEnough = 10;
@@ -39,55 +37,12 @@ PathFinder* CurrentPaths() {
 
 }  // namespace
 
-void Character::ScheduleAction(ScheduledKind kind, const ActionTarget& target) {
-    ScheduledAction action;
-    action.kind = kind;
-    switch (kind) {
-        case ScheduledKind::kGoTo:
-            action.x = target.x;
-            action.y = target.y;
-            action.delay_budget = kWalkBudgetBase + RandomSource::Draw() % kWalkBudgetSpread;
-            break;
-        case ScheduledKind::kAttack:
-        case ScheduledKind::kTalk:
-            action.target = WorldRef<Character>(target.character);
-            break;
-        case ScheduledKind::kGive:
-            action.object = WorldRef<Object>(target.object);
-            action.target = WorldRef<Character>(target.character);
-            break;
-        case ScheduledKind::kCast:
-            // What the spell aims at is for the spell to say: every target
-            // given is kept.
-            action.spell = WorldRef<WorldObject>(target.spell);
-            action.x = target.x;
-            action.y = target.y;
-            action.target = WorldRef<Character>(target.character);
-            action.object = WorldRef<Object>(target.object);
-            break;
-        case ScheduledKind::kUseFixture:
-            action.fixture = WorldRef<WorldObject>(target.fixture);
-            break;
-        case ScheduledKind::kNothing:
-            break;
-    }
-    scheduled_.push_back(std::move(action));
-}
-
-void Character::CancelScheduledActions() {
-    scheduled_.clear();
-    path_.reset();
-}
-
-void Character::PopScheduledAction() {
-    if (!scheduled_.empty()) scheduled_.pop_front();
-}
-
-void Character::RetargetScheduledWalk(int32_t x, int32_t y) {
-    if (scheduled_.empty() || scheduled_.front().kind != ScheduledKind::kGoTo) return;
-    scheduled_.front().x = x;
-    scheduled_.front().y = y;
-}
+void Character::ScheduleAction(ScheduledKind kind, const ActionTarget& target) { schedule_->Add(kind, target); }
+void Character::CancelScheduledActions() { schedule_->Cancel(); }
+void Character::PopScheduledAction() { schedule_->Pop(); }
+void Character::RetargetScheduledWalk(int32_t x, int32_t y) { schedule_->RetargetWalk(x, y); }
+const std::deque<ScheduledAction>& Character::scheduled_actions() const { return schedule_->records(); }
+const Path* Character::path() const { return schedule_->walk(); }
 
 void Character::CallThink() {
     if (HasTrigger(kCharThink)) {
@@ -105,14 +60,14 @@ void Character::CallFarThink() {
 void Character::PerformScheduledActions() {
     if (recovery_ < 0) return;
     const WorldRef<Character> self(this);
-    if (path_) {
+    if (schedule_->walk()) {
         const int32_t result = WalkPath();
         if (!self.Get() || result == kActionDone) return;
-        path_.reset();
+        schedule_->EndWalk();
     }
     DropFinishedScheduled();
-    if (scheduled_.empty()) return;
-    ScheduledAction& head = scheduled_.front();
+    if (schedule_->empty()) return;
+    ScheduledAction& head = schedule_->head();
     if (head.delay_budget > 0) {
         if ((RandomSource::Draw() & 3) != 0) return;
         --head.delay_budget;
@@ -140,7 +95,7 @@ bool Character::IsScheduledFinished(const ScheduledAction& action) const {
 }
 
 void Character::DropFinishedScheduled() {
-    while (!scheduled_.empty() && IsScheduledFinished(scheduled_.front())) scheduled_.pop_front();
+    schedule_->DropFinished([this](const ScheduledAction& action) { return IsScheduledFinished(action); });
 }
 
 // One step of the walk under way. A step taken that reaches its square moves
@@ -148,21 +103,22 @@ void Character::DropFinishedScheduled() {
 // its square counts as arrived there.
 int32_t Character::WalkPath() {
     if (recovery_ < 0) return kNotReady;
-    const PathStep next = path_->NextStep();
+    const PathStep next = schedule_->walk()->NextStep();
     const uint32_t map = position_.map;
     const WorldRef<Character> self(this);
     const int32_t result = PerformMove(next.x, next.y, true);
     if (!self.Get()) return result;
     if (result == kActionDone) {
         // Arriving may have ended the walk (an exit, a hook).
-        if (path_ && position_.map == map && position_.x == next.x && position_.y == next.y) {
-            path_->Advance();
-            if (path_->current() < 0) path_.reset();
+        Path* walk = schedule_->walk();
+        if (walk && position_.map == map && position_.x == next.x && position_.y == next.y) {
+            walk->Advance();
+            if (walk->current() < 0) schedule_->EndWalk();
         }
         return result;
     }
-    if (!scheduled_.empty()) {
-        const ScheduledAction& head = scheduled_.front();
+    if (!schedule_->empty()) {
+        const ScheduledAction& head = schedule_->head();
         if (head.kind == ScheduledKind::kGoTo &&
             StepDistance57(head.x - position_.x, head.y - position_.y) <= kCloseEnough)
             RetargetScheduledWalk(position_.x, position_.y);
@@ -171,7 +127,7 @@ int32_t Character::WalkPath() {
 }
 
 void Character::StartWalking(std::unique_ptr<Path> path) {
-    path_ = std::move(path);
+    schedule_->SetWalk(std::move(path));
     const WorldRef<Character> self(this);
     if (WalkPath() != kActionDone && self.Get()) CancelScheduledActions();
 }
@@ -179,7 +135,7 @@ void Character::StartWalking(std::unique_ptr<Path> path) {
 // The head's way to its target, or, when it needs none, the head carried
 // out.
 void Character::ActOnHead() {
-    const ScheduledAction head = scheduled_.front();
+    const ScheduledAction head = schedule_->head();
     PathFinder* paths = CurrentPaths();
     const Character* target = head.target.Get();
     bool needs_way = true;
@@ -222,7 +178,7 @@ void Character::ActOnHead() {
     }
     // Within reach: the record goes, then the action runs, whatever its hooks
     // do to the queue.
-    scheduled_.pop_front();
+    schedule_->Pop();
     switch (head.kind) {
         case ScheduledKind::kAttack:
             PerformAttack(head.target.Get(), false);

@@ -1,23 +1,10 @@
 #include "chars/charview.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "chars/char.h"
 
-namespace {
-
-ViewTraitsSource& Source() {
-    static ViewTraitsSource source;
-    return source;
-}
-
-}  // namespace
-
-void SetViewTraitsSource(ViewTraitsSource source) { Source() = std::move(source); }
-
 CharacterViewTraits ViewTraitsOf(const Character* character) {
-    if (Source()) return Source()(character);
     CharacterViewTraits traits;
     if (!character) return traits;
     traits.map = character->position().map;

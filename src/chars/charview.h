@@ -31,7 +31,5 @@ struct CharacterViewTraits {
 // and its affects; those of no one (on no map) for null.
 CharacterViewTraits ViewTraitsOf(const Character* character);
 
-// Tests replace where the traits come from; an empty function goes back to
-// the characters' own.
+// Where a map view reads the traits: ViewTraitsOf, or what a test gives it.
 using ViewTraitsSource = std::function<CharacterViewTraits(const Character* character)>;
-void SetViewTraitsSource(ViewTraitsSource source);

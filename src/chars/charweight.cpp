@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "items/object.h"
 
 namespace {
@@ -26,18 +27,7 @@ int32_t Saturated(int64_t value) {
 
 }  // namespace
 
-int64_t Character::EquippedSum(ObjectField word) const {
-    int64_t sum = 0;
-    for (size_t i = 0; i < carried_.size(); ++i)
-        if (equipped_[i]) sum += carried_[i]->Word(word);
-    return sum;
-}
-
-int32_t Character::GetCarriedWeight() const {
-    int64_t weight = 0;
-    for (const Object* object : carried_) weight += object->GetTotalWeight();
-    return Saturated(weight);
-}
+int32_t Character::GetCarriedWeight() const { return inventory_->CarriedWeight(); }
 
 int32_t Character::GetWeightAllowance() const {
     const int64_t allowance =
@@ -63,13 +53,7 @@ int32_t Character::GetExhaustionMod() const {
 // The penalties are added as they are, negative, although larger is
 // slower: a tired or loaded character acts sooner.
 void Character::RecomputeSpeed() {
-    const int64_t speed = kBaseSpeed - 4 * int64_t{GetStatBonus(1)} - EquippedSum(kObjSpeedBonus) +
+    const int64_t speed = kBaseSpeed - 4 * int64_t{GetStatBonus(1)} - inventory_->EquippedSum(kObjSpeedBonus) +
                           AffectTotals().speed + GetExhaustionMod() + GetEncumbranceMod();
     speed_ = Saturated(std::max<int64_t>(speed, 1));
-}
-
-AffectModifiers Character::AffectTotals() const {
-    AffectModifiers totals;
-    for (const Affect& affect : affects_) totals += ModifiersOf(affect);
-    return totals;
 }

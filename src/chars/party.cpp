@@ -74,10 +74,7 @@ bool SharesAnyGroup(const std::vector<int32_t>& a, const std::vector<int32_t>& b
     return false;
 }
 
-bool Knows(const Character& knower, const Character* other) {
-    const std::vector<Character*>& enemies = knower.known_enemies();
-    return std::find(enemies.begin(), enemies.end(), other) != enemies.end();
-}
+bool Knows(const Character& knower, const Character* other) { return knower.KnowsAsEnemy(other); }
 
 // Distance in whole squares, as ranges count it.
 int32_t SquareDistance(const Position& a, const Position& b) {

@@ -49,7 +49,7 @@ void RefreshPortraits();
 int32_t Regroup();
 
 // The party as the command queue and the map read it; start-up installs it
-// (SetPartySelection) and connects the queue to it.
+// in the host and connects the queue to it.
 PartySelection& ThePartySelection();
 
 }  // namespace Party

@@ -184,7 +184,7 @@ void HtmlBox(const char* url) {
 
 std::optional<std::string> InputBox(const char* prompt, const char* text) {
     InputDialog dialog(prompt, text);
-    if (dialog.Run() == kResultCancel) return std::nullopt;
+    if (dialog.Run() == kModalCancel) return std::nullopt;
     const char* entered = dialog.GetLine()->GetText();
     return std::string(entered ? entered : "");
 }

@@ -83,9 +83,9 @@ private:
 };
 
 void MessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// kResultOk, or kResultCancel for Cancel and Escape.
+// kModalOk, or kModalCancel for Cancel and Escape.
 int32_t OkCancel(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// kResultYes, kResultNo, or kResultCancel for Escape.
+// kModalYes, kModalNo, or kModalCancel for Escape.
 int32_t YesNo(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TextBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The page at the address ("file://..." or "string://...").

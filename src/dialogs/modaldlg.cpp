@@ -18,10 +18,10 @@ struct KnownLabel {
     int32_t result;
 };
 constexpr KnownLabel kKnownLabels[] = {
-    {"&OK", kResultOk},
-    {"&Cancel", kResultCancel},
-    {"&Yes", kResultYes},
-    {"&No", kResultNo},
+    {"&OK", kModalOk},
+    {"&Cancel", kModalCancel},
+    {"&Yes", kModalYes},
+    {"&No", kModalNo},
 };
 
 // The frame lies under every other widget of the dialog: drawn again (for a
@@ -132,13 +132,13 @@ int32_t ModalDialog::Close() {
 // when Enter is pressed in it is no button, whatever text it holds.
 int32_t ModalDialog::Result() const {
     const Widget* closer = GetClosedBy();
-    if (!closer) return kResultCancel;
+    if (!closer) return kModalCancel;
     for (const auto& button : buttons_) {
         if (button.get() != closer) continue;
         const char* text = button->GetText();
         for (const KnownLabel& known : kKnownLabels)
             if (text && std::strcmp(text, known.label) == 0) return known.result;
-        return kResultOther;
+        return kModalOther;
     }
-    return kResultOther;
+    return kModalOther;
 }

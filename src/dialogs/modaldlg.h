@@ -7,19 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "support/modal.h"
 #include "widgets/dialog.h"
 
 class Frame;
 class PushButton;
-
-// What closed a modal dialog.
-enum ModalResultCode : int32_t {
-    kResultOther = -1,  // any other button, or a widget that is not a button
-    kResultOk = 0,
-    kResultCancel = 1,  // also Escape
-    kResultYes = 2,
-    kResultNo = 3,
-};
 
 // How LayoutButtons places the buttons.
 enum ButtonLayout : int32_t {
@@ -58,7 +50,7 @@ public:
     int32_t RunModal(Widget* focus = nullptr);
     // Closes a dialog that was driven step by step; answers Result().
     int32_t Close();
-    // What the widget that closed the dialog means (ModalResultCode).
+    // What the widget that closed the dialog means (ModalResult).
     int32_t Result() const;
 
     Frame* GetFrame() const { return frame_.get(); }

@@ -1,11 +1,13 @@
 #include "game/game.h"
 
+#include <allegro.h>
 #include <lua5.4/lua.hpp>
 
 #include <string>
 
 #include "world/calendar.h"
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
 #include "chars/party.h"
@@ -24,7 +26,6 @@
 namespace {
 
 Game* current_game = nullptr;
-ScriptApiInstaller script_api_installer = nullptr;
 
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
@@ -34,17 +35,16 @@ constexpr uint32_t kNoFollowedCharacter = 0;
 
 }  // namespace
 
-void SetScriptApiInstaller(ScriptApiInstaller installer) { script_api_installer = installer; }
-
 Game* CurrentGame() { return current_game; }
 void SetCurrentGame(Game* game) { current_game = game; }
 
 CurrentGameScope::CurrentGameScope(Game* game) : previous_(current_game) { current_game = game; }
 CurrentGameScope::~CurrentGameScope() { current_game = previous_; }
 
-Game::Game() : console_(MakeGameConsole()), script_state_(OpenScriptState()) {
+Game::Game(const WorldMakers& makers, MapSpawner* spawner)
+    : console_(MakeGameConsole()), script_state_(OpenScriptState()), makers_(makers), spawner_(spawner) {
     if (!script_state_) Fatal("%s (%d): Not enough memory", "src/game", __LINE__);
-    if (script_api_installer) script_api_installer(script_state_);
+    if (const ScriptApiInstaller install = TheHost().install_script_api) install(script_state_);
 }
 
 Game::~Game() {
@@ -67,12 +67,12 @@ Game::~Game() {
 
 void Game::Init() {
     for (int32_t chunk : kSharedChunks) RunScriptChunk(chunk);
-    sound_list_ = std::make_unique<SoundList>(InstalledSoundVoices());
+    sound_list_ = std::make_unique<SoundList>(TheHost().sound_voices);
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
     stop_watches_ = std::make_unique<StopWatches>();
-    world_map_ = std::make_unique<WorldMap>(*this);
-    item_manager_ = std::make_unique<ItemManager>(script_state_);
+    world_map_ = std::make_unique<WorldMap>(*this, spawner_);
+    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
@@ -130,13 +130,31 @@ SoundListener Game::ListeningPoint() const {
     return listener;
 }
 
+int32_t show_fps = 0;
+
+namespace {
+
+// Straight onto the screen, past the back buffer: the frame just presented
+// keeps it until the map view is copied over it again.
+void ShowFrameRate(GameScreen& game_screen) {
+    int32_t x = 0, y = 0;
+    if (!screen || !font || !game_screen.MapViewCorner(&x, &y)) return;
+    acquire_screen();
+    textprintf_ex(screen, font, x + 8, y, makecol(255, 255, 255), -1, "%d FPS", GameTimer::fps.load());
+    release_screen();
+}
+
+}  // namespace
+
 void Game::Draw() {
     hover_action_ = 0;
-    if (GameScreen* screen = CurrentGameScreen()) {
+    GameScreen* screen = CurrentGameScreen();
+    if (screen) {
         screen->MarkMapViewDirty();
         screen->UpdateScreen();
     }
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
+    if (show_fps && screen) ShowFrameRate(*screen);
     ++GameTimer::frames_this_second;
     if (commands_) commands_->SetSubMode(hover_action_);
 }

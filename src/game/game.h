@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/worldmakers.h"
 #include "support/persistent.h"
 
 struct lua_State;
@@ -14,22 +15,24 @@ class CommandQueue;
 class GameConsole;
 class ItemManager;
 class LuaScriptManager;
+class MapSpawner;
 class SoundList;
 class StopWatches;
 class WorldMap;
 struct SoundListener;
 
-// Registers the script API in a new game's state. The API families sit above
-// the game core, so start-up installs them here; a game made without an
-// installer gives its scripts only the base library.
-using ScriptApiInstaller = void (*)(lua_State* L);
-void SetScriptApiInstaller(ScriptApiInstaller installer);
+// Whether each frame writes the frame rate over the map view's corner; the
+// main loop's "Show FPS" command toggles it.
+extern int32_t show_fps;
 
 class Game : public Persistent {
 public:
     // Makes the game's console (playrmsg.h), then opens the script state with
-    // the base library and the installed API.
-    Game();
+    // the base library and the host's script API. The API families sit above
+    // the game core; a game made without an installer gives its scripts only
+    // the base library. The item manager makes loaded members with `makers`;
+    // a spawner, when given, makes what the maps' first visits place.
+    explicit Game(const WorldMakers& makers = WorldMakers{}, MapSpawner* spawner = nullptr);
     ~Game() override;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -43,7 +46,8 @@ public:
     void RunStartScript();
 
     void Tick();
-    // One frame: the in-game screen redraws, the map view with it.
+    // One frame: the in-game screen redraws, the map view with it, and the
+    // frame rate goes on top when it is shown.
     void Draw();
 
     // Makes the map current when it is not (a full load) and centres the
@@ -69,7 +73,7 @@ public:
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
-    // Null when the game was made without a queue maker (SetCommandQueueMaker).
+    // Null when the game was made without a queue maker in the host.
     CommandQueue* Commands() const { return commands_.get(); }
     // The message log; null when no console maker is installed.
     GameConsole* Console() const { return console_.get(); }
@@ -92,6 +96,8 @@ private:
     int32_t party_mode_ = 0;  // 1 while the whole party moves as one
     lua_State* script_state_ = nullptr;
     std::unique_ptr<WorldMap> world_map_;
+    WorldMakers makers_;
+    MapSpawner* spawner_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;

@@ -8,16 +8,9 @@ namespace {
 // it bounds what a forged count makes us construct before the data runs out.
 constexpr uint32_t kMaxLoadedMembers = 1u << 16;
 
-WorldMakers& Makers() {
-    static WorldMakers makers;
-    return makers;
-}
-
 [[noreturn]] void UnexpectedError(int line) { Fatal("%s (%d): Unexpected error", "src/itemmngr", line); }
 
 }  // namespace
-
-void SetWorldMakers(const WorldMakers& makers) { Makers() = makers; }
 
 std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) {
     return std::make_unique<Character>(L, items);
@@ -25,7 +18,7 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) 
 
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
 
-ItemManager::ItemManager(lua_State* L) : state_(L) {}
+ItemManager::ItemManager(lua_State* L, const WorldMakers& makers) : state_(L), makers_(makers) {}
 
 ItemManager::~ItemManager() { DeleteAll(); }
 
@@ -225,7 +218,7 @@ void ItemManager::Load(LoadStream& stream) {
         total += count;
     }
     // The order of making is the order of the saved data.
-    const WorldMakers& make = Makers();
+    const WorldMakers& make = makers_;
     LoadMembers(stream, characters_, counts[0], make.character);
     LoadMembers(stream, objects_, counts[1], make.object);
     LoadMembers(stream, spells_, counts[2], make.spell);

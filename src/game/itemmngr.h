@@ -19,53 +19,18 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "game/worldmakers.h"
 #include "items/object.h"
 #include "support/persistent.h"
 #include "world/worldlist.h"
 #include "world/worldobj.h"
 
 struct lua_State;
-class ItemManager;
-
-// The class each list holds. A list holds WorldObject until its class is
-// part of the program; that class's arrival changes its line here.
-using CharacterItem = Character;
-using ObjectItem = Object;
-using SpellItem = WorldObject;
-using PotionItem = WorldObject;
-using MissileItem = WorldObject;
-using GroundFxItem = WorldObject;
-using EffectItem = WorldObject;
-using DmiItem = WorldObject;
-
-// Blank members made for loading, in the game's script state, for the
-// manager that will hold them.
-std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
-std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
-
-// How the manager makes the blank member of each owning list that a saved
-// member loads into; the manager puts it in its list. Characters and objects
-// are blank Characters and Objects (tests put stand-ins of theirs in place).
-// The other lists have makers only until their classes exist; a list
-// without a maker cannot load saved members.
-template <class T>
-using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
-struct WorldMakers {
-    WorldMaker<CharacterItem> character = MakeBlankCharacter;
-    WorldMaker<ObjectItem> object = MakeBlankObject;
-    WorldMaker<SpellItem> spell = nullptr;
-    WorldMaker<PotionItem> potion = nullptr;
-    WorldMaker<MissileItem> missile = nullptr;
-    WorldMaker<GroundFxItem> ground_fx = nullptr;
-    WorldMaker<EffectItem> effect = nullptr;
-    WorldMaker<DmiItem> dmi = nullptr;
-};
-void SetWorldMakers(const WorldMakers& makers);
 
 class ItemManager : public Persistent {
 public:
-    // Members made for loading live in `L`.
-    explicit ItemManager(lua_State* L);
+    // Members made for loading live in `L`, made by `makers`.
+    explicit ItemManager(lua_State* L, const WorldMakers& makers = WorldMakers{});
     // Deletes every member.
     ~ItemManager() override;
     ItemManager(const ItemManager&) = delete;
@@ -197,6 +162,7 @@ private:
     void RebuildCharacterLists();
 
     lua_State* state_;
+    WorldMakers makers_;
     OwningList<CharacterItem> characters_{Removal::kLastIntoHole};
     ReferringList<CharacterItem> player_characters_{Removal::kKeepOrder};
     ReferringList<CharacterItem> non_player_characters_{Removal::kLastIntoHole};

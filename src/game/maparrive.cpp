@@ -13,6 +13,7 @@
 #include "world/playrmsg.h"
 #include "host/screenseam.h"
 #include "map/worldmap.h"
+#include "world/worldref.h"
 
 namespace {
 
@@ -40,20 +41,16 @@ bool FindEntryPointInFile(const MapFile& file, int32_t entry, int32_t* x, int32_
 class LiveCharacters {
 public:
     explicit LiveCharacters(const std::vector<Character*>& characters) {
-        for (Character* character : characters) entries_.push_back({character, character->LifeToken()});
+        for (Character* character : characters) entries_.emplace_back(character);
     }
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (const Entry& entry : entries_)
-            if (IsAlive(entry.character, entry.token)) visit(*entry.character);
+        for (const WorldRef<Character>& entry : entries_)
+            if (Character* character = entry.Get()) visit(*character);
     }
 
 private:
-    struct Entry {
-        Character* character;
-        std::weak_ptr<const void> token;
-    };
-    std::vector<Entry> entries_;
+    std::vector<WorldRef<Character>> entries_;
 };
 
 }  // namespace
@@ -63,49 +60,55 @@ bool WorldMap::StandsOn(const Character& character, int32_t x, int32_t y) const 
     return HasMap() && at.map == map_.id && at.x == x && at.y == y;
 }
 
-bool WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
-    if (!HasMap() || !Contains(x, y)) return false;
+WorldMap::Arrival WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
+    if (!HasMap() || !Contains(x, y)) return Arrival::kMovedOn;
     Cell(x, y).AddOccupant(&character);
     if (game_.Items()->IsInParty(&character)) Explore(x, y, character.sight_radius());
     if (Cell(x, y).flags & kTileTrigger) return TakeTriggerAndExitCell(character, x, y);
     return TakeEdgeExit(character, x, y);
 }
 
+// An exit that took the character away, or one that refused while the
+// character still stands on the exit's cell.
+WorldMap::Arrival WorldMap::AfterExit(bool taken, const Character& character, int32_t x, int32_t y) const {
+    if (!StandsOn(character, x, y)) return Arrival::kMovedOn;
+    return taken ? Arrival::kStays : Arrival::kRefused;
+}
+
 // East, north, west, south: the first edge the cell lies on whose exit
-// leads somewhere. A refused move leaves the character where it is.
-bool WorldMap::TakeEdgeExit(Character& character, int32_t x, int32_t y) {
+// leads somewhere.
+WorldMap::Arrival WorldMap::TakeEdgeExit(Character& character, int32_t x, int32_t y) {
     const bool on_edge[kMapEdgeCount] = {x == map_.width - 1, y == 0, x == 0, y == map_.height - 1};
     for (int32_t edge = 0; edge < kMapEdgeCount; ++edge) {
         const MapEdgeExit& exit = map_.edge_exits[static_cast<size_t>(edge)];
         if (!on_edge[edge] || exit.map == 0) continue;
-        MovePartyToMap(character, exit.map, exit.entry);
-        break;
+        return AfterExit(MovePartyToMap(character, exit.map, exit.entry), character, x, y);
     }
-    return StandsOn(character, x, y);
+    return Arrival::kStays;
 }
 
 // The walk trigger of the cell (the last listed for it) runs the map's
 // "onwalk" hook with the trigger's place in the list; then the exit record
 // of the cell (the last listed) takes the party away. A hook that moved the
 // character or changed the map ends the arrival there.
-bool WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y) {
+WorldMap::Arrival WorldMap::TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y) {
     const uint32_t map = map_.id;
     for (size_t i = map_.walk_triggers.size(); i-- > 0;) {
         const MarkedCell& trigger = map_.walk_triggers[i];
         if (trigger.x != x || trigger.y != y) continue;
         if (HasHook(kMapOnWalkTrigger)) {
-            const std::weak_ptr<const void> token = character.LifeToken();
+            const WorldRef<Character> walker(&character);
             script_->CallHook("onwalk", static_cast<const ScriptedObject*>(&character), x, y,
                               static_cast<int32_t>(i));
-            if (!IsAlive(&character, token)) return false;
+            if (!walker.Get()) return Arrival::kMovedOn;
         }
         break;
     }
-    if (map_.id != map || !StandsOn(character, x, y)) return false;
-    if (!(Cell(x, y).flags & kTileExit)) return true;
+    if (map_.id != map || !StandsOn(character, x, y)) return Arrival::kMovedOn;
+    if (!(Cell(x, y).flags & kTileExit)) return Arrival::kStays;
     ExitKey exit{};
-    if (FindExitKey(x, y, &exit)) MovePartyToMap(character, exit.map, exit.entry);
-    return StandsOn(character, x, y);
+    if (!FindExitKey(x, y, &exit)) return Arrival::kStays;
+    return AfterExit(MovePartyToMap(character, exit.map, exit.entry), character, x, y);
 }
 
 std::vector<Character*> WorldMap::SelectedMembers() const {
@@ -144,7 +147,7 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
         return false;
     }
     const LiveCharacters movers(selected);
-    const std::weak_ptr<const void> token = character.LifeToken();
+    const WorldRef<Character> leader(&character);
     LoadMap(map, false);
     if (map_.id != map) return false;
     // What each member was doing was meant for the map left behind.
@@ -153,7 +156,7 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
         member.CancelScheduledActions();
     });
     GameScreen* screen = CurrentGameScreen();
-    if (screen && IsAlive(&character, token) && character.position().map == map_.id)
+    if (screen && leader.Get() && character.position().map == map_.id)
         screen->CenterMapView(character.position().x, character.position().y, true, true);
     sight_.ComputeAll();
     return true;

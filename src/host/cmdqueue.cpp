@@ -1,13 +1,8 @@
 #include "host/cmdqueue.h"
 
-namespace {
-
-CommandQueueMaker command_queue_maker = nullptr;
-
-}  // namespace
-
-void SetCommandQueueMaker(CommandQueueMaker maker) { command_queue_maker = maker; }
+#include "host/host.h"
 
 std::unique_ptr<CommandQueue> MakeCommandQueue() {
-    return command_queue_maker ? command_queue_maker() : nullptr;
+    const CommandQueueMaker maker = TheHost().make_command_queue;
+    return maker ? maker() : nullptr;
 }

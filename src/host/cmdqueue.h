@@ -1,8 +1,8 @@
 // The game's command queue as the world sees it. The queue is a widget of
 // the in-game screen, above the world; the game owns it through this
 // interface, hands it the frame's hover column, and the main loop pops it.
-// Start-up installs the maker of the real queue; a game made without one has
-// no queue.
+// Start-up installs the maker of the real queue in the host (host.h); a game
+// made without one has no queue.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,5 @@ public:
 };
 
 using CommandQueueMaker = std::unique_ptr<CommandQueue> (*)();
-void SetCommandQueueMaker(CommandQueueMaker maker);
-// A new queue from the installed maker; null without one.
+// A new queue from the host's maker; null without one.
 std::unique_ptr<CommandQueue> MakeCommandQueue();

@@ -4,19 +4,13 @@
 #include <cstdarg>
 #include <utility>
 
+#include "host/host.h"
 #include "world/dyntext.h"
 #include "world/entity.h"
 #include "items/object.h"
 #include "support/slicer.h"
 
-namespace {
-
-GameDialogs* game_dialogs = nullptr;
-
-}  // namespace
-
-void SetGameDialogs(GameDialogs* dialogs) { game_dialogs = dialogs; }
-GameDialogs* GetGameDialogs() { return game_dialogs; }
+GameDialogs* GetGameDialogs() { return TheHost().dialogs; }
 
 void CharSayBox(Entity* speaker, Entity* listener, const std::vector<std::string>& keywords, int32_t context,
                 const char* format, ...) {
@@ -24,6 +18,7 @@ void CharSayBox(Entity* speaker, Entity* listener, const std::vector<std::string
     va_start(args, format);
     const std::string words = ExpandDynText(speaker, listener, FormatStringV(format, args));
     va_end(args);
+    GameDialogs* game_dialogs = GetGameDialogs();
     if (!game_dialogs) return;
     if (game_dialogs->IsTalkOpen())
         game_dialogs->SayWithChoices(speaker, listener, words, -1, keywords, context);
@@ -36,6 +31,7 @@ int32_t AskYesNo(const char* format, ...) {
     va_start(args, format);
     const std::string question = FormatStringV(format, args);
     va_end(args);
+    GameDialogs* game_dialogs = GetGameDialogs();
     return game_dialogs ? game_dialogs->YesNo(question) : kModalCancel;
 }
 
@@ -49,6 +45,7 @@ std::string NameWithoutCount(const std::string& name) {
 // The box keeps the number within its range, but whatever comes back is
 // kept within what there is.
 int32_t QuantityQuestion(const Object& object, const char* verb, const char* name) {
+    GameDialogs* game_dialogs = GetGameDialogs();
     if (!game_dialogs) return 0;
     const int32_t most = std::max(object.quantity(), 0);
     const std::string shown = name ? std::string(name) : NameWithoutCount(object.GetName());
@@ -58,6 +55,7 @@ int32_t QuantityQuestion(const Object& object, const char* verb, const char* nam
 
 int32_t ChooseObjects(const std::vector<Entity*>& objects, const char* help, std::vector<Entity*>* chosen) {
     chosen->clear();
+    GameDialogs* game_dialogs = GetGameDialogs();
     if (!game_dialogs) return -1;
     std::optional<std::vector<Entity*>> checked = game_dialogs->ChooseObjects(objects, help ? help : "");
     if (!checked) return -1;

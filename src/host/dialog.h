@@ -3,7 +3,8 @@
 // which objects of a pile).
 //
 // The dialogs are above the game core, so the world reaches them through
-// GameDialogs, which the game's screens implement and start-up installs.
+// GameDialogs, which the game's screens implement and start-up installs in
+// the host (host.h).
 // Until one is installed, no talk dialog is open and every question is
 // answered as if the player had cancelled it.
 #pragma once
@@ -13,17 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "support/modal.h"
+
 class Entity;
 class Object;
-
-// What closed a modal dialog: the button, or Escape (cancel).
-enum ModalResult : int32_t {
-    kModalOther = -1,
-    kModalOk = 0,
-    kModalCancel = 1,
-    kModalYes = 2,
-    kModalNo = 3,
-};
 
 class GameDialogs {
 public:
@@ -59,9 +53,7 @@ public:
                                                               const std::string& help) = 0;
 };
 
-// Installs the dialogs (null: none); the caller keeps them alive while
-// installed.
-void SetGameDialogs(GameDialogs* dialogs);
+// The host's dialogs; null when none are installed.
 GameDialogs* GetGameDialogs();
 
 // Speech with choices: the formatted words (without the speaker's name),

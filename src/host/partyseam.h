@@ -1,6 +1,6 @@
 // The party's selection as the world and the command queue read it: which
 // members the player's orders go to. The party's own unit keeps the mask and
-// installs this at start-up; tests install fakes. Without one installed every
+// start-up installs it in the host (host.h); tests install fakes. Without one installed every
 // member counts as selected, as at the start of a game.
 #pragma once
 
@@ -19,9 +19,8 @@ public:
     virtual uint32_t GetSelection() = 0;
 };
 
-// The selection installed now; null when none.
+// The host's selection; null when none.
 PartySelection* CurrentPartySelection();
-void SetPartySelection(PartySelection* selection);
 
 // The installed selection's mask, or every member of the party.
 uint32_t SelectedMembersMask(const ItemManager& items);

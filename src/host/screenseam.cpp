@@ -1,10 +1,5 @@
 #include "host/screenseam.h"
 
-namespace {
+#include "host/host.h"
 
-GameScreen* current_screen = nullptr;
-
-}  // namespace
-
-GameScreen* CurrentGameScreen() { return current_screen; }
-void SetGameScreen(GameScreen* screen) { current_screen = screen; }
+GameScreen* CurrentGameScreen() { return TheHost().screen; }

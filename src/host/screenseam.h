@@ -1,12 +1,14 @@
 // What the world asks of the in-game screen. The screen's widgets (the map
 // view first of all) sit above the game core, so the core reaches them only
-// through this interface, which the screen implements and installs while it
-// runs; tests install recording fakes. Without one installed the world runs
+// through this interface, which the screen implements and installs in the
+// host (host.h) while it runs; tests install recording fakes. Without one installed the world runs
 // without a picture.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+class Game;
 class SaveStream;
 class LoadStream;
 
@@ -22,6 +24,8 @@ public:
     virtual void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) = 0;
     // The cell at the map view's centre; false without a view.
     virtual bool MapViewCentre(int32_t* x, int32_t* y) = 0;
+    // The map view's top-left corner on the screen; false without a view.
+    virtual bool MapViewCorner(int32_t* /*x*/, int32_t* /*y*/) { return false; }
     // The screen's dialog takes its input and redraws what changed, then
     // its widgets get the idle message.
     virtual void UpdateScreen() = 0;
@@ -46,6 +50,25 @@ public:
     virtual void LoadConsoleAndSlots(LoadStream& /*stream*/) {}
 };
 
-// The screen now running; null when none.
+// The host's screen: the one now running; null when none.
 GameScreen* CurrentGameScreen();
-void SetGameScreen(GameScreen* screen);
+
+// The window of a running game, as starting and ending a game see it. The
+// in-game screen implements it and start-up installs its maker in the host.
+class InGameScreen {
+public:
+    // Runs after the game has been deleted, so it must not touch the game's
+    // widgets (the map view, the console, the command queue and the rest).
+    virtual ~InGameScreen() = default;
+    // Closes the screen's dialog and lets go of the game's widgets; the game
+    // is deleted next.
+    virtual void CloseScreen() = 0;
+    // A screen built for a loaded game stands aside, still open, while the
+    // screen it replaces closes under it, and then takes the host's screen
+    // seam again.
+    virtual void Withdraw() {}
+    virtual void Reinstate() {}
+};
+
+// Builds the screen of a game that has just been initialised, and opens it.
+using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);

@@ -66,6 +66,8 @@ constexpr int32_t kItemClassCount = 20;
 constexpr int32_t kMoneyDenominations = 3;
 constexpr int32_t kFirstMoneyTemplate = 4000;
 constexpr int32_t kCoinValues[kMoneyDenominations] = {1, 12, 144};
+// The coins a character record's purse is counted in.
+constexpr int32_t kStartingMoneyDenomination = 1;
 
 // Only weapons' records hold a damage ramp.
 constexpr bool IsWeaponClass(int32_t item_class) { return item_class >= 0 && item_class <= kLastWeaponClass; }

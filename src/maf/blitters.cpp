@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maf/pixels.h"
+#include "maf/runkernels.h"
 
 namespace {
 
@@ -354,6 +355,21 @@ void DrawMapped8BitOpacity(BITMAP* target, BITMAP* source, BITMAP* opacities, in
 
 void DrawMapped8BitTranslucent(BITMAP* target, BITMAP* source, int x, int y, const uint32_t* table,
                                int opacity) {
+    if (opacity >= 0 && opacity <= 255) {
+        Area a;
+        if (!ClipToTarget(target, source->w, source->h, x, y, true, &a)) return;
+        runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+            using F = decltype(format);
+            const typename F::Blend blend = F::MakeBlend(opacity);
+            for (int row = 0; row < a.h; ++row) {
+                uint8_t* line = reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row)) +
+                                static_cast<size_t>(a.dx) * F::kBytes;
+                runkernels::MapBlendRun<F>(blend, line, SourceRow(source, a.sy + row) + a.sx, a.w, table, true);
+            }
+            bmp_unwrite_line(target);
+        });
+        return;
+    }
     DrawMappedBlended(target, source, x, y, table, [&](auto trans, int, int) {
         const unsigned long level = decltype(trans)::Level(static_cast<unsigned long>(opacity));
         return [level](int) { return level; };
@@ -390,52 +406,147 @@ int MappedBytesPerPixel(int depth) {
     }
 }
 
+namespace {
+
+// Collects solid runs row by row; touching runs of a row are joined.
+class RunsBuilder {
+public:
+    RunsBuilder(MappedRuns* runs, int width, int height, int bytes_per_pixel) : runs_(runs) {
+        runs->width = width;
+        runs->height = height;
+        runs->bytes_per_pixel = bytes_per_pixel;
+        runs->row_starts.clear();
+        runs->runs.clear();
+        runs->pixels.clear();
+    }
+    void StartRow() {
+        runs_->row_starts.push_back(static_cast<uint32_t>(runs_->runs.size()));
+        row_first_ = runs_->runs.size();
+    }
+    // Room for a run of `length` pixels at `column`, to be filled by the caller.
+    uint8_t* AddRun(int column, int length) {
+        const bool joins = runs_->runs.size() > row_first_ &&
+                           runs_->runs.back().column + runs_->runs.back().length == column;
+        if (joins)
+            runs_->runs.back().length += length;
+        else
+            runs_->runs.push_back({column, length, static_cast<uint32_t>(runs_->pixels.size())});
+        const size_t at = runs_->pixels.size();
+        runs_->pixels.resize(at + static_cast<size_t>(length * runs_->bytes_per_pixel));
+        return runs_->pixels.data() + at;
+    }
+    void Finish() {
+        runs_->row_starts.push_back(static_cast<uint32_t>(runs_->runs.size()));
+        runs_->row_starts.shrink_to_fit();
+        runs_->runs.shrink_to_fit();
+        runs_->pixels.shrink_to_fit();
+    }
+
+private:
+    MappedRuns* runs_;
+    size_t row_first_ = 0;
+};
+
+uint8_t* PutBytes(uint8_t* out, uint32_t colour, int bytes_per_pixel) {
+    for (int b = 0; b < bytes_per_pixel; ++b) *out++ = static_cast<uint8_t>(colour >> (8 * b));
+    return out;
+}
+
+// The runs of one row of pixel values; solid(i) says which are drawn.
+template <typename Solid, typename ValueAt>
+void AddRowRuns(RunsBuilder& builder, int width, int bytes_per_pixel, Solid solid, ValueAt value_at) {
+    for (int x = 0; x < width;) {
+        if (!solid(x)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < width && solid(end)) ++end;
+        uint8_t* out = builder.AddRun(x, end - x);
+        for (int i = x; i < end; ++i) out = PutBytes(out, value_at(i), bytes_per_pixel);
+        x = end;
+    }
+}
+
+}  // namespace
+
 void MakeMappedRuns(const RLE_SPRITE* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs) {
-    runs->width = image->w;
-    runs->height = image->h;
-    runs->bytes_per_pixel = bytes_per_pixel;
-    runs->row_starts.clear();
-    runs->runs.clear();
-    runs->pixels.clear();
+    RunsBuilder builder(runs, image->w, image->h, bytes_per_pixel);
     const int8_t* p = reinterpret_cast<const int8_t*>(image->dat);
     for (int row = 0; row < image->h; ++row) {
-        runs->row_starts.push_back(static_cast<uint32_t>(runs->runs.size()));
-        const size_t row_first = runs->runs.size();
+        builder.StartRow();
         p = WalkRow(
             p,
             [&](int column, int length, const uint8_t* indices) {
-                const bool joins = runs->runs.size() > row_first &&
-                                   runs->runs.back().column + runs->runs.back().length == column;
-                if (joins) {
-                    runs->runs.back().length += length;
-                } else {
-                    runs->runs.push_back({column, length, static_cast<uint32_t>(runs->pixels.size())});
-                }
-                const size_t at = runs->pixels.size();
-                runs->pixels.resize(at + static_cast<size_t>(length * bytes_per_pixel));
-                uint8_t* out = runs->pixels.data() + at;
-                for (int i = 0; i < length; ++i) {
-                    const uint32_t colour = table[indices[i]];
-                    for (int b = 0; b < bytes_per_pixel; ++b) *out++ = static_cast<uint8_t>(colour >> (8 * b));
-                }
+                uint8_t* out = builder.AddRun(column, length);
+                for (int i = 0; i < length; ++i) out = PutBytes(out, table[indices[i]], bytes_per_pixel);
             },
             [](int, int) {});
     }
-    runs->row_starts.push_back(static_cast<uint32_t>(runs->runs.size()));
-    runs->row_starts.shrink_to_fit();
-    runs->runs.shrink_to_fit();
-    runs->pixels.shrink_to_fit();
+    builder.Finish();
 }
 
-void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y) {
+void MakeRunsFromIndices(BITMAP* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs) {
+    RunsBuilder builder(runs, image->w, image->h, bytes_per_pixel);
+    for (int row = 0; row < image->h; ++row) {
+        builder.StartRow();
+        const uint8_t* indices = image->line[row];
+        AddRowRuns(
+            builder, image->w, bytes_per_pixel, [&](int i) { return indices[i] != 0; },
+            [&](int i) { return table[indices[i]]; });
+    }
+    builder.Finish();
+}
+
+void MakeRunsFromBitmap(BITMAP* image, MappedRuns* runs) {
+    const int bytes_per_pixel = MappedBytesPerPixel(bitmap_color_depth(image));
+    const uint32_t mask = static_cast<uint32_t>(bitmap_mask_color(image));
+    RunsBuilder builder(runs, image->w, image->h, bytes_per_pixel);
+    for (int row = 0; row < image->h; ++row) {
+        builder.StartRow();
+        std::vector<uint32_t> values(static_cast<size_t>(image->w));
+        for (int x = 0; x < image->w; ++x) values[static_cast<size_t>(x)] = static_cast<uint32_t>(getpixel(image, x, row));
+        AddRowRuns(
+            builder, image->w, bytes_per_pixel, [&](int i) { return values[static_cast<size_t>(i)] != mask; },
+            [&](int i) { return values[static_cast<size_t>(i)]; });
+    }
+    builder.Finish();
+}
+
+void MakeRunsFromRle(const RLE_SPRITE* image, MappedRuns* runs) {
+    // The library's run-length sprites never hold the mask colour in a solid
+    // run, so unpacking one over the mask colour and taking the rest back
+    // gives its runs.
+    BITMAP* unpacked = create_bitmap_ex(image->color_depth, image->w, image->h);
+    if (!unpacked) {
+        RunsBuilder(runs, 0, 0, MappedBytesPerPixel(image->color_depth)).Finish();
+        return;
+    }
+    clear_to_color(unpacked, bitmap_mask_color(unpacked));
+    draw_rle_sprite(unpacked, const_cast<RLE_SPRITE*>(image), 0, 0);
+    MakeRunsFromBitmap(unpacked, runs);
+    destroy_bitmap(unpacked);
+}
+
+namespace {
+
+// Visits the visible part of every run: visit(target bytes, run bytes,
+// pixel count).
+template <typename Visit>
+void ForVisibleRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip, Visit visit) {
     Area a;
-    if (!ClipToTarget(target, runs.width, runs.height, x, y, target->clip != 0, &a)) return;
+    const bool clipped = clip == RunsClip::kAlways || target->clip != 0;
+    if (!ClipToTarget(target, runs.width, runs.height, x, y, clipped, &a)) return;
     const size_t size = static_cast<size_t>(runs.bytes_per_pixel);
     const uint8_t* pixels = runs.pixels.data();
     const int first = a.sx, end = a.sx + a.w;
     const bool columns_clipped = a.w < runs.width;
+    // A memory bitmap's rows are there to write; only others need the
+    // library's line access.
+    const bool memory = is_memory_bitmap(target);
     for (int row = 0; row < a.h; ++row) {
-        uint8_t* line = reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row));
+        uint8_t* line = memory ? target->line[a.dy + row]
+                               : reinterpret_cast<uint8_t*>(bmp_write_line(target, a.dy + row));
         const MappedRuns::Run* run = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row)];
         const MappedRuns::Run* row_end = runs.runs.data() + runs.row_starts[static_cast<size_t>(a.sy + row + 1)];
         for (; run != row_end; ++run) {
@@ -445,16 +556,89 @@ void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y) {
                 to = std::min(to, end);
                 if (to <= from) continue;
             }
-            std::memcpy(line + static_cast<size_t>(x + from) * size,
-                        pixels + run->offset + static_cast<size_t>(from - run->column) * size,
-                        static_cast<size_t>(to - from) * size);
+            visit(line + static_cast<size_t>(x + from) * size,
+                  pixels + run->offset + static_cast<size_t>(from - run->column) * size, to - from);
         }
     }
-    bmp_unwrite_line(target);
+    if (!memory) bmp_unwrite_line(target);
+}
+
+}  // namespace
+
+void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip) {
+    const size_t size = static_cast<size_t>(runs.bytes_per_pixel);
+    ForVisibleRuns(target, runs, x, y, clip, [size](uint8_t* to, const uint8_t* from, int count) {
+        runkernels::CopyRun(to, from, static_cast<size_t>(count) * size);
+    });
+}
+
+namespace {
+
+// Calls f with the pixel loops of the target's depth when the runs were made
+// for its pixel size.
+template <typename Fn>
+void ForRunFormat(BITMAP* target, const MappedRuns& runs, Fn&& f) {
+    runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+        using F = decltype(format);
+        if (runs.bytes_per_pixel == F::kBytes) f(format);
+    });
+}
+
+}  // namespace
+
+namespace runkernels {
+bool use_vectors = true;
+}  // namespace runkernels
+
+void UseVectorLoops(bool on) { runkernels::use_vectors = on; }
+
+void DrawMappedRunsLit(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light, RunsClip clip) {
+    ForRunFormat(target, runs, [&](auto format) {
+        using F = decltype(format);
+        const typename F::Lit lit = F::MakeLit(light);
+        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
+            runkernels::LightRun<F>(lit, to, from, count);
+        });
+    });
+}
+
+void DrawMappedRunsTranslucent(BITMAP* target, const MappedRuns& runs, int x, int y, int opacity, RunsClip clip) {
+    ForRunFormat(target, runs, [&](auto format) {
+        using F = decltype(format);
+        const typename F::Blend blend = F::MakeBlend(opacity);
+        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
+            runkernels::BlendRun<F>(blend, to, from, count);
+        });
+    });
+}
+
+void DrawMappedRunsLitTranslucent(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light,
+                                  int opacity, RunsClip clip) {
+    ForRunFormat(target, runs, [&](auto format) {
+        using F = decltype(format);
+        const typename F::Lit lit = F::MakeLit(light);
+        const typename F::Blend blend = F::MakeBlend(opacity);
+        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
+            runkernels::LitBlendRun<F>(lit, blend, to, from, count);
+        });
+    });
 }
 
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
                               const uint32_t* table, int opacity) {
+    if (opacity >= 0 && opacity <= 255) {
+        runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+            using F = decltype(format);
+            const typename F::Blend blend = F::MakeBlend(opacity);
+            ForSolidRleRuns(target, image, x, y,
+                            [&](auto, auto, uintptr_t line, int tx, const uint8_t* indices, int count) {
+                                runkernels::MapBlendRun<F>(
+                                    blend, reinterpret_cast<uint8_t*>(line) + static_cast<size_t>(tx) * F::kBytes,
+                                    indices, count, table, false);
+                            });
+        });
+        return;
+    }
     const unsigned long level = static_cast<unsigned long>(opacity);
     ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto trans, uintptr_t line, int tx, const uint8_t* indices,
                                               int count) {
@@ -516,4 +700,44 @@ void DrawTintedAlpha(BITMAP* target, BITMAP* image, int red, int green, int blue
         }
         bmp_unwrite_line(target);
     });
+}
+
+namespace {
+
+// The blend of the ellipse being drawn; do_ellipse's point function takes
+// no more than the colour.
+struct EllipseBlend {
+    uint32_t n = 0;
+} ellipse_blend;
+
+// What the library's putpixel does in translucent mode: the point clipped
+// while clipping is on, then the colour blended over the pixel.
+template <typename F>
+void BlendPoint(BITMAP* bmp, int x, int y, int colour) {
+    if (bmp->clip && (x < bmp->cl || x >= bmp->cr || y < bmp->ct || y >= bmp->cb)) return;
+    uint8_t* at = reinterpret_cast<uint8_t*>(bmp_write_line(bmp, y)) + static_cast<size_t>(x) * F::kBytes;
+    const typename F::Blend blend{ellipse_blend.n};
+    F::Store(at, F::Mix(blend, static_cast<uint32_t>(colour), F::Load(at)));
+    bmp_unwrite_line(bmp);
+}
+
+}  // namespace
+
+bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour, int opacity) {
+    if (opacity < 0 || opacity > 255) return false;
+    bool drawn = false;
+    runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+        using F = decltype(format);
+        ellipse_blend.n = F::MakeBlend(opacity).n;
+        // Whole ellipses off the clip rectangle draw nothing, as the
+        // library's own ellipse decides before plotting.
+        if (target->clip && (x - rx - 1 >= target->cr || y - ry - 1 >= target->cb || x + rx + 1 < target->cl ||
+                             y + ry + 1 < target->ct)) {
+            drawn = true;
+            return;
+        }
+        do_ellipse(target, x, y, rx, ry, colour, BlendPoint<F>);
+        drawn = true;
+    });
+    return drawn;
 }

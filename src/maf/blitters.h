@@ -53,12 +53,44 @@ struct MappedRuns {
 // blitters, 0 for the depths they draw nothing on.
 int MappedBytesPerPixel(int depth);
 void MakeMappedRuns(const RLE_SPRITE* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs);
-// The target's pixel size must be the one the runs were made for.
-void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y);
+// An 8-bit bitmap through a table, index 0 transparent.
+void MakeRunsFromIndices(BITMAP* image, const uint32_t* table, int bytes_per_pixel, MappedRuns* runs);
+// A truecolour bitmap or run-length sprite at its own depth, the mask
+// colour transparent.
+void MakeRunsFromBitmap(BITMAP* image, MappedRuns* runs);
+void MakeRunsFromRle(const RLE_SPRITE* image, MappedRuns* runs);
+
+// Whether drawing runs clips at the target's clip rectangle only while its
+// clipping is on (as the library's sprite drawers do) or always (as
+// DrawMapped8Bit does).
+enum class RunsClip { kByTarget, kAlways };
+
+// The target's pixel size must be the one the runs were made for; other
+// targets get nothing.
+void DrawMappedRuns(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip = RunsClip::kByTarget);
+// Each pixel multiplied by the light channel by channel, as the multiply
+// blender of the target's depth does it (the light in that depth's layout).
+void DrawMappedRunsLit(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light, RunsClip clip);
+// Each pixel blended over the target at the opacity (0-255) as the
+// library's translucency blender set by set_trans_blender does it.
+void DrawMappedRunsTranslucent(BITMAP* target, const MappedRuns& runs, int x, int y, int opacity, RunsClip clip);
+// Lit, then blended, in one pass: what drawing the lit picture translucently
+// gives, without the picture.
+void DrawMappedRunsLitTranslucent(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light,
+                                  int opacity, RunsClip clip);
+// The run drawers' vector loops on (the default where the processor has
+// them) or off, when the plain loops give the same bits.
+void UseVectorLoops(bool on);
 
 // DrawRleMapped blended by one opacity (0-255) as set_trans_blender does.
 void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, int y,
                               const uint32_t* table, int opacity);
+
+// What ellipse() draws in translucent drawing mode after
+// set_trans_blender(0, 0, 0, opacity), point for point, without the
+// library's blender call per point. False, drawing nothing, for target
+// depths or opacities it does not serve.
+bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour, int opacity);
 
 // The ends of every solid run and the solid pixels with nothing solid above.
 void DrawRleOutline(BITMAP* target, const RLE_SPRITE* image, int x, int y, uint32_t colour);

@@ -2,23 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "maf/sprite.h"
 
 namespace {
-
-// Runs a change that allocates: kMafOk, or kMafNoMemory when memory ran out.
-template <typename Change>
-uint32_t OrNoMemory(Change change) {
-    try {
-        change();
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
-    }
-    return kMafOk;
-}
 
 bool InRange(int32_t index, int32_t count) { return index >= 0 && index < count; }
 
@@ -27,10 +15,9 @@ bool InRange(int32_t index, int32_t count) { return index >= 0 && index < count;
 AnimSequence::AnimSequence(AnimSequenceType type) : type_(type) {}
 
 uint32_t AnimSequence::SetName(const char* name) {
-    return OrNoMemory([&] {
-        name_ = name ? name : "";
-        has_name_ = name != nullptr;
-    });
+    name_ = name ? name : "";
+    has_name_ = name != nullptr;
+    return kMafOk;
 }
 
 const AnimStep& AnimSequence::GetStep(int32_t index) const {
@@ -41,7 +28,8 @@ const AnimStep& AnimSequence::GetStep(int32_t index) const {
 uint32_t AnimSequence::InsertStep(int32_t index, int32_t frame, int32_t dx, int32_t dy, int32_t delay,
                                   int32_t field4, int32_t field5) {
     if (!InRange(index, GetStepCount() + 1)) return kMafBadIndex;
-    return OrNoMemory([&] { steps_.insert(steps_.begin() + index, AnimStep{frame, dx, dy, delay, field4, field5}); });
+    steps_.insert(steps_.begin() + index, AnimStep{frame, dx, dy, delay, field4, field5});
+    return kMafOk;
 }
 
 uint32_t AnimSequence::RemoveStep(int32_t index) {
@@ -62,15 +50,18 @@ void MultiAnim::Clear() {
 }
 
 uint32_t MultiAnim::AddFrameSprite(Sprite* sprite, int16_t hot_x, int16_t hot_y) {
-    return OrNoMemory([&] { frames_.push_back({sprite, hot_x, hot_y}); });
+    frames_.push_back({sprite, hot_x, hot_y});
+    return kMafOk;
 }
 
 uint32_t MultiAnim::AddSequence(AnimSequence* sequence) {
-    return OrNoMemory([&] { sequences_.push_back(sequence); });
+    sequences_.push_back(sequence);
+    return kMafOk;
 }
 
 uint32_t MultiAnim::AddText(const char* text) {
-    return OrNoMemory([&] { texts_.emplace_back(text); });
+    texts_.emplace_back(text);
+    return kMafOk;
 }
 
 uint32_t MultiAnim::SetFrame(int32_t index, Sprite* sprite, int16_t hot_x, int16_t hot_y) {
@@ -119,7 +110,8 @@ const char* MultiAnim::GetText(int32_t index) const {
 uint32_t MultiAnim::SetPalette(const RGB* palette) {
     palette_.clear();
     if (!palette) return kMafOk;
-    return OrNoMemory([&] { palette_.assign(palette, palette + PAL_SIZE); });
+    palette_.assign(palette, palette + PAL_SIZE);
+    return kMafOk;
 }
 
 uint32_t MultiAnim::SetPaletteRgb(const uint8_t* rgb) {

@@ -59,7 +59,7 @@ public:
     // The name, or null for none.
     const char* GetName() const { return has_name_ ? name_.c_str() : nullptr; }
 
-    uint32_t SetName(const char* name);  // null removes it; 1 when out of memory
+    uint32_t SetName(const char* name);  // null removes it
     // kMafBadIndex outside 0 to the step count.
     uint32_t InsertStep(int32_t index, int32_t frame, int32_t dx, int32_t dy, int32_t delay, int32_t field4,
                         int32_t field5);

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "maf/sprite.h"
 #include "support/byteorder.h"
@@ -382,29 +381,25 @@ uint32_t MultiAnim::CheckStepIndexes() const {
 
 uint32_t MultiAnim::SaveToMemory(std::vector<uint8_t>* image) const {
     image->clear();
-    try {
-        int32_t largest_width = 0, largest_height = 0;
-        for (const MultiAnimFrame& frame : frames_) {
-            largest_width = std::max(largest_width, frame.sprite->GetWidth());
-            largest_height = std::max(largest_height, frame.sprite->GetHeight());
-        }
-        ByteWriter out(image);
-        out.Raw(kMagic, sizeof kMagic);
-        out.I16(GetFrameCount() + GetSequenceCount() + GetTextCount() + (palette_.empty() ? 0 : 1));
-        out.I16(GetFrameCount());
-        out.I16(largest_width);
-        out.I16(largest_height);
-        out.I16(GetSequenceCount());
-        out.I16(kVersion);
-        out.Zeros(100);
-        for (const MultiAnimFrame& frame : frames_)
-            if (WriteFrame(out, frame) != kMafOk) return kMafNoMemory;
-        for (const AnimSequence* sequence : sequences_) WriteSequence(out, *sequence);
-        if (!palette_.empty()) WritePalette(out, palette_.data());
-        for (const std::string& text : texts_) WriteText(out, text);
-    } catch (const std::bad_alloc&) {
-        return kMafNoMemory;
+    int32_t largest_width = 0, largest_height = 0;
+    for (const MultiAnimFrame& frame : frames_) {
+        largest_width = std::max(largest_width, frame.sprite->GetWidth());
+        largest_height = std::max(largest_height, frame.sprite->GetHeight());
     }
+    ByteWriter out(image);
+    out.Raw(kMagic, sizeof kMagic);
+    out.I16(GetFrameCount() + GetSequenceCount() + GetTextCount() + (palette_.empty() ? 0 : 1));
+    out.I16(GetFrameCount());
+    out.I16(largest_width);
+    out.I16(largest_height);
+    out.I16(GetSequenceCount());
+    out.I16(kVersion);
+    out.Zeros(100);
+    for (const MultiAnimFrame& frame : frames_)
+        if (WriteFrame(out, frame) != kMafOk) return kMafNoMemory;
+    for (const AnimSequence* sequence : sequences_) WriteSequence(out, *sequence);
+    if (!palette_.empty()) WritePalette(out, palette_.data());
+    for (const std::string& text : texts_) WriteText(out, text);
     return kMafOk;
 }
 

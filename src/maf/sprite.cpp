@@ -82,6 +82,22 @@ uint32_t Blend(uint32_t light, uint32_t colour) {
     return static_cast<uint32_t>(SpriteBlender()(light, colour, 0));
 }
 
+// Whether lit drawing multiplies by the light as the run drawers do.
+bool LightMultiplies() {
+    const BLENDER_FUNC blender = SpriteBlender();
+    switch (sprite_depth) {
+        case 15: return blender == MultiplyBlender15;
+        case 16: return blender == MultiplyBlender16;
+        case 24:
+        case 32: return blender == MultiplyBlender24;
+        default: return false;
+    }
+}
+
+// The translucency levels the run drawers blend at; any other opacity goes
+// the library's way.
+bool RunOpacity(int32_t opacity) { return opacity >= 0 && opacity <= 255; }
+
 void ResetEntry(PaletteCacheEntry& entry) {
     entry.key = kFreeKey;
     entry.stamp = 0;
@@ -233,6 +249,8 @@ void InitSprites(int colour_depth) {
     }
     CacheSpriteBlender();
     if (!AllocatePaletteCache(palette_cache_count)) OutOfMemory(__LINE__);
+    // Kept images hold colours of the old palette at the old depth.
+    DropAllMappedRuns();
 }
 
 int GetSpriteColourDepth() { return sprite_depth; }
@@ -574,7 +592,49 @@ void Sprite::DrawLit(BITMAP* target, int x, int y, uint32_t light) const {
     DrawLitOpaque(target, x, y, light);
 }
 
+// The image as kept runs at the target's pixel size; null for the kinds
+// without them and when a truecolour image is not at the target's depth.
+const MappedRuns* Sprite::Runs(BITMAP* target) const {
+    const int depth = bitmap_color_depth(target);
+    RunsSource source;
+    switch (kind_) {
+        case SpriteKind::Paletted:
+            source.bitmap8 = bitmap_;
+            source.table = DrawingTable();
+            break;
+        case SpriteKind::PalettedRle:
+            source.rle8 = rle_;
+            source.table = DrawingTable();
+            break;
+        case SpriteKind::Bitmap:
+            if (bitmap_color_depth(bitmap_) != depth) return nullptr;
+            source.bitmap = bitmap_;
+            break;
+        case SpriteKind::Rle:
+            if (rle_->color_depth != depth) return nullptr;
+            source.rle = rle_;
+            break;
+        default: return nullptr;
+    }
+    return KeptRuns(&mapped_runs_, source, MappedBytesPerPixel(depth));
+}
+
+// The mapped 8-bit blitter clips whatever the target's clipping says.
+RunsClip Sprite::Clipping() const { return kind_ == SpriteKind::Paletted ? RunsClip::kAlways : RunsClip::kByTarget; }
+
+// Runs lit at the screen's depth, when the light multiplies as they do.
+const MappedRuns* Sprite::LitRuns(BITMAP* target) const {
+    if (bitmap_color_depth(target) != sprite_depth || !LightMultiplies()) return nullptr;
+    return Runs(target);
+}
+
 void Sprite::DrawLitOpaque(BITMAP* target, int x, int y, uint32_t light) const {
+    if (const MappedRuns* runs = LitRuns(target)) {
+        // The library's lit drawers would leave the light in its blender.
+        if (kind_ == SpriteKind::Bitmap || kind_ == SpriteKind::Rle) InstallLitBlender(light);
+        DrawMappedRunsLit(target, *runs, x, y, light, Clipping());
+        return;
+    }
     switch (kind_) {
         case SpriteKind::Paletted:
             DrawMapped8Bit(target, bitmap_, x, y, BuildLitColourTable(*this, light));
@@ -624,12 +684,21 @@ void Sprite::DrawTranslucent(BITMAP* target, int x, int y, int32_t opacity) cons
             solid_mode();
             break;
         case SpriteKind::Paletted:
-            DrawMapped8BitTranslucent(target, bitmap_, x, y, DrawingTable(), opacity);
-            break;
-        case SpriteKind::PalettedRle:
-            DrawRleMappedTranslucent(target, rle_, x, y, DrawingTable(), opacity);
-            break;
+        case SpriteKind::PalettedRle: DrawPalettedTranslucent(target, x, y, opacity); break;
     }
+}
+
+void Sprite::DrawPalettedTranslucent(BITMAP* target, int x, int y, int32_t opacity) const {
+    if (RunOpacity(opacity)) {
+        if (const MappedRuns* runs = Runs(target)) {
+            DrawMappedRunsTranslucent(target, *runs, x, y, opacity, Clipping());
+            return;
+        }
+    }
+    if (kind_ == SpriteKind::Paletted)
+        DrawMapped8BitTranslucent(target, bitmap_, x, y, DrawingTable(), opacity);
+    else
+        DrawRleMappedTranslucent(target, rle_, x, y, DrawingTable(), opacity);
 }
 
 void Sprite::DrawLitTranslucent(BITMAP* target, int x, int y, uint32_t light, int32_t opacity) const {
@@ -648,6 +717,16 @@ void Sprite::DrawLitTranslucent(BITMAP* target, int x, int y, uint32_t light, in
         DrawTintedAlpha(target, unpacked, red, green, blue, x, y);
         destroy_bitmap(unpacked);
         return;
+    }
+    if (RunOpacity(opacity)) {
+        if (const MappedRuns* runs = LitRuns(target)) {
+            if (kind_ == SpriteKind::Bitmap || kind_ == SpriteKind::Rle) InstallLitBlender(light);
+            set_trans_blender(0, 0, 0, opacity);
+            // The lit picture is drawn as the library's sprite drawers do,
+            // clipped only while the target's clipping is on.
+            DrawMappedRunsLitTranslucent(target, *runs, x, y, light, opacity, RunsClip::kByTarget);
+            return;
+        }
     }
     BITMAP* lit = ClearedBitmap(bitmap_color_depth(target), width_, height_);
     DrawLitOpaque(lit, 0, 0, light);

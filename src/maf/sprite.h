@@ -89,6 +89,10 @@ private:
     void FreeImage();
     void DrawPlain(BITMAP* target, int x, int y) const;
     void DrawLitOpaque(BITMAP* target, int x, int y, uint32_t light) const;
+    void DrawPalettedTranslucent(BITMAP* target, int x, int y, int32_t opacity) const;
+    const MappedRuns* Runs(BITMAP* target) const;
+    const MappedRuns* LitRuns(BITMAP* target) const;
+    RunsClip Clipping() const;
     const uint32_t* DrawingTable() const;
     void ListUsedColours();
     void ConvertRle(RLE_SPRITE* rle);
@@ -105,8 +109,9 @@ private:
     std::unique_ptr<uint32_t[]> owned_table_;
     int32_t used_colour_count_ = 0;
     std::unique_ptr<uint8_t[]> used_colours_;
-    // The paletted run-length image with its colours looked up, for plain
-    // drawing.
+    // The image as solid runs at the screen's pixel size, the colours looked
+    // up, for plain drawing of the paletted run-length kind and for lit and
+    // translucent drawing.
     mutable MappedRunsSlot mapped_runs_ = nullptr;
 };
 

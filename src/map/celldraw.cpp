@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "world/isosprit.h"
+#include "host/host.h"
 #include "map/isotile.h"
+#include "maf/blitters.h"
 #include "maf/sprite.h"
 #include "world/sprmngr.h"
 #include "support/options.h"
@@ -15,7 +17,6 @@ constexpr int32_t kSunkenOpacity = 64;    // what lies below a sunken cell's bas
 constexpr int32_t kGhostOpacity = 128;    // the transparency pass
 constexpr int32_t kDragThreshold = 7;     // a larger rectangle side than this is a drag
 
-CellWorld* world = nullptr;
 CellDrawingState state;
 
 struct EllipseColours {
@@ -119,6 +120,7 @@ void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, in
                  const Entity* character, const FigureLook& look, int32_t opacity);
 
 void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
+    CellWorld* const world = GetCellWorld();
     for (Entity* object : c.cell.objects()) {
         const CellPicture picture = world->ObjectPicture(object);
         DrawSprite(picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y, c.light, opacity);
@@ -144,6 +146,18 @@ void DrawPictures(const CellContext& c, int32_t contents_y, const std::vector<Ce
                    own_alpha ? RoundedAlpha(picture.alpha) : kOpaque);
 }
 
+// The see-through ellipses without the library's blender call per point; the
+// translucency blender is left installed as the library's way leaves it.
+bool DrawSeeThroughEllipses(BITMAP* bitmap, int32_t px, int32_t ey, int32_t radius, bool inner, int colour,
+                            int32_t opacity) {
+    // Both serve the same target and opacity: the first answers for both.
+    if (inner && !DrawTranslucentEllipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour, opacity))
+        return false;
+    if (!DrawTranslucentEllipse(bitmap, px, ey, radius, radius / 2, colour, opacity)) return false;
+    set_trans_blender(0, 0, 0, opacity);
+    return true;
+}
+
 void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, int32_t radius,
                  const Entity* character, const FigureLook& look, int32_t opacity) {
     const int32_t ey = ContentsY(cell, py);
@@ -159,13 +173,16 @@ void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, in
     }
     const EllipseColours& colours = ellipse_colours[static_cast<int>(standing)];
     const int colour = caught ? colours.highlighted : colours.normal;
-    if (opacity != kOpaque) {
-        drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
-        set_trans_blender(0, 0, 0, opacity);
+    const bool inner = look.party_index >= 0 && look.selected;
+    if (opacity == kOpaque || !DrawSeeThroughEllipses(bitmap, px, ey, radius, inner, colour, opacity)) {
+        if (opacity != kOpaque) {
+            drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+            set_trans_blender(0, 0, 0, opacity);
+        }
+        if (inner) ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
+        ellipse(bitmap, px, ey, radius, radius / 2, colour);
+        if (opacity != kOpaque) solid_mode();
     }
-    if (look.party_index >= 0 && look.selected) ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
-    ellipse(bitmap, px, ey, radius, radius / 2, colour);
-    if (opacity != kOpaque) solid_mode();
     if (caught) state.hover_column = static_cast<int32_t>(standing);
 }
 
@@ -176,8 +193,7 @@ struct ClipRows {
 
 }  // namespace
 
-void SetCellWorld(CellWorld* cell_world) { world = cell_world; }
-CellWorld* GetCellWorld() { return world; }
+CellWorld* GetCellWorld() { return TheHost().cell_world; }
 
 const CellDrawingState& GetCellDrawingState() { return state; }
 
@@ -212,6 +228,7 @@ void BeginCellDrawing(int32_t press_x, int32_t press_y, int32_t mouse_x, int32_t
 void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
               uint32_t character_light, int32_t x, int32_t y) {
     CellContext c{cell, bitmap, px, py, light, character_light, x, y};
+    CellWorld* const world = GetCellWorld();
     if ((cell.flags & kTileFixtures) && world) world->FixturesOn(x, y, c.fixtures);
     int32_t contents_y = py - cell.height;
     if (cell.floor != kNoFloor) DrawSprite(FloorSprites().Get(cell.floor), bitmap, px, contents_y, light, kOpaque);
@@ -251,6 +268,7 @@ void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors
 
 void DrawCellGhost(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
                    uint32_t character_light, int32_t x, int32_t y) {
+    CellWorld* const world = GetCellWorld();
     if (!world) return;
     const int32_t contents_y = ContentsY(cell, py);
     if (!actors_hidden) {
@@ -285,6 +303,7 @@ void DrawCellGhost(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool a
 
 void DrawSelectionEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, int32_t radius,
                           const Entity* character, int32_t opacity) {
+    CellWorld* const world = GetCellWorld();
     const FigureLook look = character && world ? world->LookOf(character) : FigureLook{};
     DrawEllipse(cell, bitmap, px, py, radius, character, look, opacity);
 }

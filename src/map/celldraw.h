@@ -66,7 +66,8 @@ struct CarriedLight {
 };
 
 // The world around the cells. Characters, objects, map fixtures, missiles and
-// effects answer through it; the game installs it, tests install fakes.
+// effects answer through it; start-up installs the game's in the host
+// (host.h), tests install fakes.
 class CellWorld {
 public:
     virtual ~CellWorld() = default;
@@ -87,8 +88,8 @@ public:
     virtual void EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) = 0;
 };
 
-// Without a world, cells draw their floor and fringes only.
-void SetCellWorld(CellWorld* world);
+// The host's cell world. Without one, cells draw their floor and fringes
+// only.
 CellWorld* GetCellWorld();
 
 struct CellDrawingState {

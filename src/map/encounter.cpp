@@ -10,6 +10,7 @@
 #include "support/dice.h"
 #include "support/random.h"
 #include "map/worldmap.h"
+#include "world/worldref.h"
 
 bool EncounterRollHits(int32_t divisor, int32_t draw) { return divisor == 0 || draw % divisor == 0; }
 
@@ -46,13 +47,10 @@ void WorldMap::RandomEncounter() {
     ShowPlayerMessage("Thy party is attacked !");
     for (const EncounterEntry& entry : table.entries) {
         const int32_t count = RollDice(entry.dice);
-        Character* last = nullptr;
-        std::weak_ptr<const void> token;
-        for (int32_t i = 0; i < count && map_.id == map; ++i) {
-            last = MakeCharacter(entry.record, map, x, y);
-            token = last->LifeToken();
-        }
+        WorldRef<Character> last;
+        for (int32_t i = 0; i < count && map_.id == map; ++i)
+            last = WorldRef<Character>(MakeCharacter(entry.record, map, x, y));
         if (map_.id != map) return;
-        if (last && IsAlive(last, token)) ShowPlayerMessage("%s", last->FormatCountedName(count).c_str());
+        if (const Character* shown = last.Get()) ShowPlayerMessage("%s", shown->FormatCountedName(count).c_str());
     }
 }

@@ -157,18 +157,16 @@ bool InsideMap(const MapFile& map, int64_t x, int64_t y) {
     return InRange(x, 0, map.width - 1) && InRange(y, 0, map.height - 1);
 }
 
-// Areas lie on the map: a point or a circle's centre on a cell of it, a
-// circle's radius and a rectangle's span within its size.
-bool ValidLocation(const MapFile& map, const MapLocationRecord& location) {
+// An area may reach past the map's edge, or lie beside it: whatever looks
+// for squares in it stays on the map itself. Only its size must make sense.
+bool ValidLocation(const MapLocationRecord& location) {
     switch (location.kind) {
         case kLocationPoint:
-            return InsideMap(map, location.x, location.y);
+            return true;
         case kLocationCircle:
-            return InsideMap(map, location.x, location.y) && InRange(location.size, 0, kMaxMapSide);
+            return InRange(location.size, 0, kMaxMapSide);
         case kLocationRect:
-            return InRange(location.x, 0, map.width) && InRange(location.y, 0, map.height) &&
-                   InRange(location.size, 0, map.width - int64_t{location.x}) &&
-                   InRange(location.height, 0, map.height - int64_t{location.y});
+            return InRange(location.size, 0, kMaxMapSide) && InRange(location.height, 0, kMaxMapSide);
         default:
             return false;
     }
@@ -186,7 +184,7 @@ bool ReadLocations(MapReader& in, uint32_t count, MapFile* map) {
         location.y = in.Signed(__LINE__);
         if (location.kind != kLocationPoint) location.size = in.Signed(__LINE__);
         if (location.kind == kLocationRect) location.height = in.Signed(__LINE__);
-        if (!in.Check(in.ok() && ValidLocation(*map, location), __LINE__)) return false;
+        if (!in.Check(in.ok() && ValidLocation(location), __LINE__)) return false;
     }
     return true;
 }

@@ -14,13 +14,12 @@
 #include "chars/party.h"
 #include "world/position.h"
 #include "world/sprmngr.h"
+#include "world/worldref.h"
 #include "support/gametimer.h"
 #include "support/random.h"
 #include "support/slicer.h"
 
 namespace {
-
-MapSpawner* spawner = nullptr;
 
 // Check words of a saved visited-map record.
 constexpr uint32_t kBeforeScriptWord = 136;
@@ -67,8 +66,6 @@ bool BoxInside(const ExploredBox& box, int32_t width, int32_t height) {
 
 }  // namespace
 
-void SetMapSpawner(MapSpawner* map_spawner) { spawner = map_spawner; }
-
 IsoTile* CurrentCellAt(const Position& position) {
     Game* game = CurrentGame();
     WorldMap* map = game ? game->Map() : nullptr;
@@ -79,7 +76,7 @@ IsoTile* CurrentCellAt(const Position& position) {
 
 bool SpawnRollSucceeds(int32_t chance, int32_t draw) { return int64_t{chance} + (draw % 100 + 1) > 99; }
 
-WorldMap::WorldMap(Game& game) : game_(game), floor_usage_(FloorSprites()), fringe_usage_(FringeSprites()) {}
+WorldMap::WorldMap(Game& game, MapSpawner* spawner) : game_(game), spawner_(spawner), floor_usage_(FloorSprites()), fringe_usage_(FringeSprites()) {}
 
 WorldMap::~WorldMap() {
     LoadMap(0, false);
@@ -142,17 +139,12 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 void WorldMap::CallOnLeave() {
     if (leave_hooks_suppressed_) return;
     if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
-    struct Leaving {
-        Character* character;
-        std::weak_ptr<const void> token;
-    };
-    std::vector<Leaving> leaving;
+    std::vector<WorldRef<Character>> leaving;
     for (const IsoTile& cell : map_.cells)
         for (Entity* occupant : cell.occupants())
-            if (auto* character = dynamic_cast<Character*>(occupant))
-                leaving.push_back({character, character->LifeToken()});
-    for (const Leaving& one : leaving)
-        if (IsAlive(one.character, one.token)) one.character->CallOnDeactivate();
+            if (auto* character = dynamic_cast<Character*>(occupant)) leaving.emplace_back(character);
+    for (const WorldRef<Character>& one : leaving)
+        if (Character* character = one.Get()) character->CallOnDeactivate();
 }
 
 // The world's characters and objects that are on this map take their cells,
@@ -288,10 +280,10 @@ void WorldMap::Place(uint32_t map, const MapFile& file, bool first_visit, bool f
 }
 
 void WorldMap::Spawn(uint32_t kind, int32_t record, uint32_t map, int32_t x, int32_t y, uint32_t extra) {
-    if (spawner) {
-        if (kind == kPlaceCreature) spawner->SpawnCreature(record, map, x, y);
-        if (kind == kPlaceObject) spawner->SpawnObject(record, map, x, y);
-        if (kind == kPlaceFixture) spawner->SpawnFixture(record, map, x, y, extra);
+    if (spawner_) {
+        if (kind == kPlaceCreature) spawner_->SpawnCreature(record, map, x, y);
+        if (kind == kPlaceObject) spawner_->SpawnObject(record, map, x, y);
+        if (kind == kPlaceFixture) spawner_->SpawnFixture(record, map, x, y, extra);
         return;
     }
     // Both register with the item manager as they are made.

@@ -39,9 +39,9 @@ class Object;
 class Position;
 
 // What a map's first visit makes besides its script object: creatures,
-// objects and map fixtures. Without a spawner installed the map makes the
-// characters and objects of the world's databases itself; map fixtures are
-// made once their class is part of the program. Tests install a spawner that
+// objects and map fixtures. Without a spawner the map makes the characters
+// and objects of the world's databases itself; map fixtures are made once
+// their class is part of the program. Tests give the game a spawner that
 // records. The chance roll of creatures and objects is the map's own and is
 // made either way.
 class MapSpawner {
@@ -51,7 +51,6 @@ public:
     virtual void SpawnObject(int32_t record, uint32_t map, int32_t x, int32_t y) = 0;
     virtual void SpawnFixture(int32_t record, uint32_t map, int32_t x, int32_t y, uint32_t extra) = 0;
 };
-void SetMapSpawner(MapSpawner* spawner);
 
 // A spawn of chance c happens when c + (draw % 100 + 1) > 99: always for 99,
 // one time in a hundred for 0, never for a negative chance.
@@ -117,7 +116,8 @@ const EncounterTable* ChooseEncounterTable(const std::vector<EncounterTable>& ta
 
 class WorldMap : public TileFlagSource, public PathMap {
 public:
-    explicit WorldMap(Game& game);
+    // A spawner, when given, makes what first visits place; it outlives the map.
+    explicit WorldMap(Game& game, MapSpawner* spawner = nullptr);
     // Leaves the current map (LoadMap of 0) and drops every record.
     ~WorldMap() override;
     WorldMap(const WorldMap&) = delete;
@@ -233,12 +233,15 @@ public:
     void AddToCell(Object& object);
     void RemoveFromCell(const Object& object);
 
+    // What became of a character that arrived on a cell: it stays there; an
+    // exit or a hook took it (or the game) elsewhere, so the mover must do
+    // nothing more here; or the cell's exit refused to take the party, and
+    // the mover goes back where it came from.
+    enum class Arrival { kStays, kMovedOn, kRefused };
     // A character arrives on (x, y), its new square: it joins the cell's
     // occupants; a party member explores around it; then the cell's walk
     // trigger, exit or map edge may take it, and the party, elsewhere.
-    // Answers whether it still stands on that cell of the current map (a
-    // mover an exit took away must do nothing more here).
-    bool OnCharacterEntersTile(Character& character, int32_t x, int32_t y);
+    Arrival OnCharacterEntersTile(Character& character, int32_t x, int32_t y);
     // Moves the party of `character` to an entry point of another map: every
     // selected member must be on this map within kMaxStepsToFollow steps of
     // `character` (who then counts 0), or nothing changes and the player is
@@ -322,14 +325,16 @@ private:
     // The first of the exits that may take a character arriving on (x, y):
     // the edge exits, or with the trigger flag the cell's walk trigger and
     // exit record.
-    bool TakeEdgeExit(Character& character, int32_t x, int32_t y);
-    bool TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y);
+    Arrival TakeEdgeExit(Character& character, int32_t x, int32_t y);
+    Arrival TakeTriggerAndExitCell(Character& character, int32_t x, int32_t y);
+    Arrival AfterExit(bool taken, const Character& character, int32_t x, int32_t y) const;
     bool StandsOn(const Character& character, int32_t x, int32_t y) const;
     bool SelectedMembersTogether(const Character& character, const std::vector<Character*>& members);
     std::vector<Character*> SelectedMembers() const;
     bool MoveAlone(Character& character, uint32_t map, int32_t entry);
 
     Game& game_;
+    MapSpawner* spawner_;
     MapState map_;
     LosGrid sight_{*this};
     PathFinder paths_{*this};

@@ -4,8 +4,6 @@
 
 namespace {
 
-SoundVoices* installed_voices = nullptr;
-
 int Clamp255(int32_t value) { return std::clamp<int32_t>(value, 0, 255); }
 
 }  // namespace
@@ -32,8 +30,5 @@ void LibraryVoices::SetLooping(int32_t voice, bool looping) {
 void LibraryVoices::Start(int32_t voice) { voice_start(voice); }
 bool LibraryVoices::IsPlaying(int32_t voice) { return voice_get_position(voice) != -1; }
 void LibraryVoices::SetDigitalVolume(int32_t volume) { set_volume(Clamp255(volume), -1); }
-
-void InstallSoundVoices(SoundVoices* voices) { installed_voices = voices; }
-SoundVoices* InstalledSoundVoices() { return installed_voices; }
 
 bool IsAudibleDigitalDriver(const DIGI_DRIVER* driver) { return driver && driver->id != DIGI_NONE; }

@@ -29,7 +29,8 @@ public:
 };
 
 // The library's digital sound driver. Values outside what the driver takes
-// are brought into range, since they come from scripts.
+// are brought into range, since they come from scripts. Start-up installs
+// it in the host (host.h) when a sound card answered.
 class LibraryVoices : public SoundVoices {
 public:
     int32_t Allocate(const SAMPLE* sample) override;
@@ -42,12 +43,6 @@ public:
     bool IsPlaying(int32_t voice) override;
     void SetDigitalVolume(int32_t volume) override;
 };
-
-// The voices new sound lists play on; null (the default) is quiet mode, in
-// which sounds are scheduled but nothing plays. Start-up installs the
-// library's voices when a sound card answered.
-void InstallSoundVoices(SoundVoices* voices);
-SoundVoices* InstalledSoundVoices();
 
 // Whether the digital driver that install_sound chose can be heard: the
 // library falls back to its silent driver when it finds no card.

@@ -21,6 +21,30 @@ int32_t clip_height = 0;
 Screen* current_screen = nullptr;
 bool pointer_shown = false;
 
+// What the list as reported adds up to, kept as rectangles come in, and
+// whether that already showed one copy of the whole screen to be cheaper:
+// from then on further rectangles change nothing and are not collected.
+struct ReportedTotals {
+    int64_t count = 0;
+    int64_t area = 0;
+    int64_t lines = 0;
+    bool whole_screen = false;
+};
+ReportedTotals reported;
+constexpr int64_t kJudgeEvery = 16;
+int screen_bytes_per_pixel = 2;
+
+bool CostsMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel);
+
+void RecountReported() {
+    reported = ReportedTotals{};
+    for (const DirtyRect& r : dirty_list) {
+        ++reported.count;
+        reported.area += int64_t{r.w} * r.h;
+        reported.lines += r.h;
+    }
+}
+
 void AppendRect(std::vector<DirtyRect>& list, const DirtyRect& rect) { list.push_back(rect); }
 
 // The rectangles that cover the current band, kept in order of x so that
@@ -61,7 +85,8 @@ int BytesPerPixel(BITMAP* bitmap) { return (bitmap_color_depth(bitmap) + 7) / 8;
 }  // namespace
 
 void InitDirtyRects() {
-    dirty_list.clear();
+    ClearDirtyRects();
+    screen_bytes_per_pixel = screen ? (bitmap_color_depth(screen) + 7) / 8 : 2;
     clip_width = screen ? screen->w : 0;
     clip_height = screen ? screen->h : 0;
     segment_limit.assign(clip_height, clip_height);
@@ -77,9 +102,20 @@ void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(int64_t{x} + w, clip_width);
     const int64_t bottom = std::min<int64_t>(int64_t{y} + h, clip_height);
-    if (right <= left || bottom <= top) return;
+    if (right <= left || bottom <= top || reported.whole_screen) return;
     AppendRect(dirty_list, {static_cast<int32_t>(left), static_cast<int32_t>(top),
                             static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)});
+    ++reported.count;
+    reported.area += (right - left) * (bottom - top);
+    reported.lines += bottom - top;
+    // Judged every few rectangles, so that judging costs less than
+    // collecting; a full copy found cheaper a few rectangles late is as good.
+    if ((reported.count & (kJudgeEvery - 1)) != 0 ||
+        !CostsMoreThanFullCopy(clip_width, clip_height, screen_bytes_per_pixel))
+        return;
+    // The list still covers everything reported, now in one rectangle.
+    reported.whole_screen = true;
+    dirty_list.assign(1, DirtyRect{0, 0, clip_width, clip_height});
 }
 
 void OptimizeDirtyRects() {
@@ -103,9 +139,15 @@ void OptimizeDirtyRects() {
                            band_members.end());
         top = bottom;
     }
+    const bool whole_screen = reported.whole_screen;
+    RecountReported();
+    reported.whole_screen = whole_screen;
 }
 
-void ClearDirtyRects() { dirty_list.clear(); }
+void ClearDirtyRects() {
+    dirty_list.clear();
+    reported = ReportedTotals{};
+}
 
 void ShutdownDirtyRects() {
     std::vector<DirtyRect>().swap(dirty_list);
@@ -120,14 +162,16 @@ const DirtyRect* DirtyRects() { return dirty_list.data(); }
 void SetCopyCosts(const CopyCosts& costs) { copy_costs = costs; }
 
 bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel) {
+    return reported.whole_screen || CostsMoreThanFullCopy(width, height, bytes_per_pixel);
+}
+
+namespace {
+
+bool CostsMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel) {
     const double screen_area = static_cast<double>(width) * height;
-    if (dirty_list.empty() || screen_area <= 0) return false;
-    int64_t area = 0, lines = 0;
-    for (const DirtyRect& r : dirty_list) {
-        area += int64_t{r.w} * r.h;
-        lines += r.h;
-    }
-    const double count = static_cast<double>(dirty_list.size());
+    if (reported.count == 0 || screen_area <= 0) return false;
+    const int64_t area = reported.area, lines = reported.lines;
+    const double count = static_cast<double>(reported.count);
     // The optimiser cuts a rectangle wherever another one starts or ends
     // beside it: n rectangles have up to 2n such edges among the screen's
     // lines, so past its first line each line of a rectangle starts a new
@@ -143,10 +187,12 @@ bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per
     // Rectangles overlap: spread at random with a total area A, they cover
     // about S (1 - e^(-A/S)) of a screen of area S, and their lines and
     // pieces shrink alike.
-    const double reported = static_cast<double>(area) / screen_area;
-    const double covered_share = -std::expm1(-reported) / reported;
+    const double reported_share = static_cast<double>(area) / screen_area;
+    const double covered_share = -std::expm1(-reported_share) / reported_share;
     return covered_share * copies + reports > full;
 }
+
+}  // namespace
 
 Screen::Screen(int32_t width, int32_t height) : width_(width), height_(height) { current_screen = this; }
 

@@ -18,7 +18,11 @@ struct DirtyRect {
 // Empties the list and builds the tables for the current graphics mode
 // (the size and line layout of the library's screen bitmap).
 void InitDirtyRects();
-// Appends a rectangle, clipped to the screen; an empty one is dropped.
+// Appends a rectangle, clipped to the screen; an empty one is dropped. Once
+// the rectangles reported since the list was last emptied show that one
+// copy of the whole screen is cheaper (DirtyRectsCostMoreThanFullCopy, judged
+// every few rectangles), the list becomes the whole screen and further
+// rectangles are not collected.
 void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h);
 // Replaces the list by non-overlapping rectangles covering the same pixels.
 void OptimizeDirtyRects();

@@ -1,6 +1,7 @@
 #include "t2dlgs/gamestart.h"
 
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "dialogs/basedlgs.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-InGameScreenMaker screen_maker = nullptr;
-InGameScreenMaker loaded_screen_maker = nullptr;
 std::unique_ptr<Game> running_game;
 std::unique_ptr<InGameScreen> running_screen;
 
@@ -29,9 +28,6 @@ void FormParty(Game& game) {
 
 }  // namespace
 
-void SetInGameScreenMaker(InGameScreenMaker maker) { screen_maker = maker; }
-void SetLoadedGameScreenMaker(InGameScreenMaker maker) { loaded_screen_maker = maker; }
-
 InGameScreen* CurrentInGameScreen() { return running_screen.get(); }
 
 void CreateGame() {
@@ -41,7 +37,8 @@ void CreateGame() {
     // Scripts that run while the game is built find it as the current one.
     SetCurrentGame(running_game.get());
     running_game->Init();
-    if (screen_maker) running_screen = screen_maker(*running_game);
+    if (const InGameScreenMaker make_screen = TheHost().make_in_game_screen)
+        running_screen = make_screen(*running_game);
     running_game->RunStartScript();
     FormParty(*running_game);
     if (CommandQueue* commands = running_game->Commands())
@@ -69,8 +66,8 @@ constexpr char kCorruptedSaveQuestion[] =
     "anyway ?";
 
 // A game and its screen, built for a load, that did not load: the screen
-// closes, the game goes with its hooks silent, and the running game and its
-// screen are the current ones again.
+// closes (the running game's screen is the host's again), the game goes
+// with its hooks silent, and the running game is the current one again.
 void DiscardLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> screen) {
     if (screen) screen->CloseScreen();
     {
@@ -80,11 +77,13 @@ void DiscardLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> scr
     }
     screen.reset();
     SetCurrentGame(running_game.get());
-    if (running_screen) running_screen->Reinstate();
 }
 
-// The loaded game and its screen take the place of the running ones.
+// The loaded game and its screen take the place of the running ones. The
+// new screen stands aside while the old one closes under it, so that the
+// host's screens end in the order they began.
 void InstallLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> screen) {
+    if (screen) screen->Withdraw();
     EndCurrentGame();
     running_game = std::move(game);
     running_screen = std::move(screen);
@@ -108,12 +107,12 @@ LoadOutcome LoadGame(const std::string& file_name) {
         // What the load makes registers with the new game.
         CurrentGameScope scope(game.get());
         game->Init();
-        if (loaded_screen_maker) screen = loaded_screen_maker(*game);
+        if (const InGameScreenMaker make_screen = TheHost().make_loaded_game_screen) screen = make_screen(*game);
         loaded = reader.LoadInto(*game);
     }
     if (!loaded) {
         DiscardLoaded(std::move(game), std::move(screen));
-        const bool keep = YesNo(kCorruptedSaveQuestion) != kResultNo;
+        const bool keep = YesNo(kCorruptedSaveQuestion) != kModalNo;
         GameTimer::Resume();
         return keep ? LoadOutcome::kRevertedKept : LoadOutcome::kRevertedQuit;
     }

@@ -3,35 +3,13 @@
 // away together by End game or by the next New game.
 #pragma once
 
-#include <memory>
 #include <string>
 
-class Game;
+#include "host/screenseam.h"
 
-// The window of a running game, as starting and ending a game see it. The
-// in-game screen implements it and start-up installs its maker.
-class InGameScreen {
-public:
-    // Runs after the game has been deleted, so it must not touch the game's
-    // widgets (the map view, the console, the command queue and the rest).
-    virtual ~InGameScreen() = default;
-    // Closes the screen's dialog and lets go of the game's widgets; the game
-    // is deleted next.
-    virtual void CloseScreen() = 0;
-    // Takes the screen back as the one the world draws on and asks, after
-    // a screen built for a game that failed to load was closed above it.
-    virtual void Reinstate() {}
-};
-
-// Builds the screen of a game that has just been initialised, and opens it.
-using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);
-void SetInGameScreenMaker(InGameScreenMaker maker);
-// The same for a game about to be loaded from a save: a bare screen, since
-// the save holds where the view stands.
-void SetLoadedGameScreenMaker(InGameScreenMaker maker);
-
-// The screen of the running game; null between games, and when no maker
-// is installed (the game then runs without a window).
+// The screen of the running game, made by the host's maker; null between
+// games, and when the host has no maker (the game then runs without a
+// window).
 InGameScreen* CurrentInGameScreen();
 
 // Builds and starts a new game behind a "Loading" notice: the game, its

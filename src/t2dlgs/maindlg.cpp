@@ -110,7 +110,7 @@ MainDialog::MainDialog(Game& game)
     AddCommandButtons();
     AddQuickSlots();
     ConnectCommands();
-    SetGameScreen(this);
+    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
     current_main_dialog = this;
     DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
     Open(nullptr);
@@ -294,6 +294,12 @@ bool MainDialog::MapViewCentre(int32_t* x, int32_t* y) {
     return true;
 }
 
+bool MainDialog::MapViewCorner(int32_t* x, int32_t* y) {
+    *x = view_->GetX();
+    *y = view_->GetY();
+    return true;
+}
+
 void MainDialog::UpdateScreen() {
     // The map view is drawn every frame; the tooltips over it are drawn
     // again after it so that they stay on top.
@@ -349,9 +355,18 @@ void MainDialog::LoadConsoleAndSlots(LoadStream& stream) {
     for (const auto& slot : character_slots_) slot->Load(stream);
 }
 
+void MainDialog::Withdraw() {
+    as_host_screen_.reset();
+    if (current_main_dialog == this) current_main_dialog = nullptr;
+}
+
+// Back as the host's screen, and drawn whole again: the screen it replaced
+// blanked the display as it closed.
 void MainDialog::Reinstate() {
-    SetGameScreen(this);
+    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
     current_main_dialog = this;
+    DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
+    Broadcast(MSG_DRAW, 0);
 }
 
 // The buttons and icons go with the window; the game's widgets stay with
@@ -360,7 +375,7 @@ void MainDialog::CloseScreen() {
     if (!open_) return;
     open_ = false;
     Close();
-    if (CurrentGameScreen() == this) SetGameScreen(nullptr);
+    as_host_screen_.reset();
     if (current_main_dialog == this) current_main_dialog = nullptr;
     if (commands_) {
         commands_->Connect(CommandSeams{});

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/host.h"
 #include "host/screenseam.h"
 #include "t2dlgs/gamestart.h"
 #include "t2wdgts/cmdseams.h"
@@ -74,6 +75,7 @@ public:
     void MarkMapViewDirty() override;
     void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) override;
     bool MapViewCentre(int32_t* x, int32_t* y) override;
+    bool MapViewCorner(int32_t* x, int32_t* y) override;
     // The quick slots of the party's positions, the last first, catch up
     // with their members' things; then the window takes its input, redraws
     // and gives its widgets the idle message.
@@ -93,6 +95,7 @@ public:
     // Closes the window, disconnects the command queue from the screen and
     // hands the game's widgets back; nothing of the game is touched after.
     void CloseScreen() override;
+    void Withdraw() override;
     void Reinstate() override;
 
     MapView* GetMapView() const { return view_.get(); }
@@ -123,6 +126,8 @@ private:
 
     Game& game_;
     bool open_ = false;
+    // The screen is the host's while it is open.
+    std::unique_ptr<HostScope> as_host_screen_;
     std::unique_ptr<Widget> menu_key_;
     Commands* commands_ = nullptr;
     Console* console_ = nullptr;
@@ -141,5 +146,5 @@ private:
 // The in-game screen now open; null between games.
 MainDialog* CurrentMainDialog();
 
-// The maker start-up installs (SetInGameScreenMaker).
+// The in-game screen; start-up's maker in the host builds it.
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game);

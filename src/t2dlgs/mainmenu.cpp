@@ -65,7 +65,7 @@ std::unique_ptr<Label> PictureLabel(BITMAP* picture, int32_t x, int32_t y) {
 // the game is ended and a new one starts.
 void StartNewGame() {
     if (CurrentGame()) {
-        if (YesNo("Your current game will be lost. Continue ?") != kResultYes) return;
+        if (YesNo("Your current game will be lost. Continue ?") != kModalYes) return;
         EndCurrentGame();
     }
     CreateGame();

@@ -104,7 +104,7 @@ int32_t SoundOptionsDialog::Run() {
     const SoundList* sounds = GameSounds();
     kept_sound_volume_ = sounds ? sounds->volume() : Options::sound_volume;
     const int32_t result = RunModal();
-    if (result == kResultOk) Store();
+    if (result == kModalOk) Store();
     else RestoreVolumes();
     return result;
 }

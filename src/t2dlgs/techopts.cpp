@@ -137,7 +137,7 @@ void TechOptionsDialog::AddMouseTab() {
 
 int32_t TechOptionsDialog::Run() {
     const int32_t result = RunModal();
-    if (result == kResultOk) Apply();
+    if (result == kModalOk) Apply();
     return result;
 }
 

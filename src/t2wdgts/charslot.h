@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "chars/char.h"
-#include "chars/charact.h"  // WorldRef
+#include "world/worldref.h"
 #include "support/persistent.h"
 #include "widgets/toggle.h"
 

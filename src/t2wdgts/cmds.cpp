@@ -1,19 +1,15 @@
 #include "t2wdgts/cmds.h"
 
-#include <new>
 #include <utility>
 
 #include "world/entity.h"
 #include "world/isosprit.h"
 #include "world/scenaric.h"
 #include "world/sprmngr.h"
-#include "support/slicer.h"
 #include "widgets/mousecur.h"
 #include "world/worldobj.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/t2wdgts/cmds";
 
 // Rows: the pointer modes; columns: what lies under the mouse.
 constexpr int32_t kDefaultActionTable[kCommandModeCount][kHoverColumnCount] = {
@@ -197,22 +193,17 @@ int32_t Commands::Append(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
         const uint32_t bit = 1u << i;
         if (!(queued.object_words & bit)) continue;
         if (words[i])
-            queued.tokens[i] = WordObject(words[i])->LifeToken();
+            queued.objects[i] = WorldRef<const WorldObject>(WordObject(words[i]));
         else
             queued.object_words &= ~bit;  // none named: nothing to outlive
     }
-    try {
-        queue_.push_back(std::move(queued));
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    queue_.push_back(std::move(queued));
     return Count() - 1;
 }
 
 bool Commands::StillValid(const Queued& queued) const {
-    const intptr_t words[3] = {queued.record.a, queued.record.b, queued.record.c};
     for (int32_t i = 0; i < 3; ++i)
-        if ((queued.object_words & (1u << i)) && !IsAlive(WordObject(words[i]), queued.tokens[i])) return false;
+        if ((queued.object_words & (1u << i)) && !queued.objects[i].Get()) return false;
     return true;
 }
 
@@ -242,13 +233,12 @@ uint32_t Commands::Selection() const { return seams_.party ? seams_.party->GetSe
 void Commands::SetMode(int32_t mode, Entity* context) {
     mode_ = mode;
     context_ = context;
-    context_object_ = context;
-    context_token_ = context ? context->LifeToken() : std::weak_ptr<const void>();
+    context_ref_ = WorldRef<const WorldObject>(context);
     if (seams_.mode_icons) seams_.mode_icons->SelectModeIcon(mode);
 }
 
 void Commands::DropVanishedContext() {
-    if (context_ && !IsAlive(context_object_, context_token_)) SetMode(kModeSelect, nullptr);
+    if (context_ && !context_ref_.Get()) SetMode(kModeSelect, nullptr);
 }
 
 void Commands::SetSubMode(int32_t column) {

@@ -9,7 +9,7 @@
 // mouse cursor, owns the key bindings, and lets Escape skip a scripted scene
 // while the screen is frozen.
 //
-// A record that names world objects keeps their life tokens; when one of
+// A record that names world objects keeps safe references to them; when one of
 // them has been deleted (or waits for deletion) by the time the record is
 // popped, the record is dropped and the pop gives an empty record in its
 // place.
@@ -25,6 +25,7 @@
 #include "host/command.h"
 #include "t2wdgts/cmdseams.h"
 #include "widgets/widget.h"
+#include "world/worldref.h"
 
 class Entity;
 class PlayableMultiAnim;
@@ -114,7 +115,7 @@ private:
     struct Queued {
         Command record;
         uint32_t object_words = kNoObjectWords;
-        std::weak_ptr<const void> tokens[3];
+        WorldRef<const WorldObject> objects[3];
     };
 
     int32_t Append(CommandCode code, intptr_t a, intptr_t b, intptr_t c);
@@ -137,8 +138,7 @@ private:
     int32_t mode_ = kModeSelect;
     int32_t column_ = kHoverGround;
     Entity* context_ = nullptr;
-    const WorldObject* context_object_ = nullptr;  // the same, read only while alive
-    std::weak_ptr<const void> context_token_;
+    WorldRef<const WorldObject> context_ref_;  // the same, to tell when it has gone
     DIALOG_PROC saved_proc_ = nullptr;
     CommandSeams seams_;
 };

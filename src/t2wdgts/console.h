@@ -78,5 +78,5 @@ private:
     std::vector<int32_t> colours_;
 };
 
-// The console of a new game (installed with SetConsoleMaker).
+// The console of a new game (the maker start-up installs in the host).
 std::unique_ptr<GameConsole> MakeConsole();

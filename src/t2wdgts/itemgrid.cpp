@@ -1,7 +1,6 @@
 #include "t2wdgts/itemgrid.h"
 
 #include <algorithm>
-#include <new>
 
 #include "chars/char.h"
 #include "world/entity.h"
@@ -12,15 +11,12 @@
 #include "items/object.h"
 #include "world/isosprit.h"
 #include "world/sprmngr.h"
-#include "support/slicer.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/cmdseams.h"
 #include "widgets/dialog.h"
 #include "widgets/softlight.h"
 
 namespace {
-
-constexpr char kUnit[] = "src/t2wdgts/itemgrid";
 
 constexpr int32_t kCellBorderWidth = 4;
 constexpr int32_t kGridBorderWidth = 5;
@@ -233,17 +229,13 @@ void ItemSlot::Load(LoadStream& stream) {
 
 ItemGrid::ItemGrid(int32_t columns, int32_t rows, int32_t spacing) : columns_(columns), rows_(rows) {
     SetBorderWidth(kGridBorderWidth);
-    try {
-        cells_.resize(static_cast<size_t>(columns));
-        for (auto& column : cells_) {
-            column.reserve(static_cast<size_t>(rows));
-            for (int32_t r = 0; r < rows; ++r) {
-                column.push_back(new ItemSlot(kAnyPlace));
-                AddChild(column.back());
-            }
+    cells_.resize(static_cast<size_t>(columns));
+    for (auto& column : cells_) {
+        column.reserve(static_cast<size_t>(rows));
+        for (int32_t r = 0; r < rows; ++r) {
+            column.push_back(new ItemSlot(kAnyPlace));
+            AddChild(column.back());
         }
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
     }
     SetSpacing(spacing);
 }

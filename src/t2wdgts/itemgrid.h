@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "chars/char.h"
-#include "chars/charact.h"  // WorldRef
+#include "world/worldref.h"
 #include "world/entity.h"
 #include "maf/animplay.h"
 #include "support/persistent.h"

@@ -113,7 +113,10 @@ void MapView::ShutdownGraphics() { MiscSprites().Release(kOutsideSprite); }
 
 uint32_t MapView::HalfLight(uint32_t colour) { return (colour / 2) & half_light_mask; }
 
-MapView::MapView(Game& game) : game_(game), world_(*game.Map()) { UpdateViewSize(); }
+MapView::MapView(Game& game, ViewTraitsSource traits_of)
+    : game_(game), world_(*game.Map()), traits_of_(std::move(traits_of)) {
+    UpdateViewSize();
+}
 
 void MapView::SetWidth(int32_t width) {
     Widget::SetWidth(width);
@@ -234,7 +237,7 @@ void MapView::FollowOrigin() {
 MapView::Levels MapView::Explore() {
     Levels levels;
     const auto explore = [this, &levels](const CharacterItem* character) {
-        const CharacterViewTraits traits = ViewTraitsOf(character);
+        const CharacterViewTraits traits = traits_of_(character);
         if (!world_.HasMap() || traits.map != world_.map_id()) return;
         world_.Explore(traits.x, traits.y, traits.sight_radius);
         levels.red_light = std::max(levels.red_light, traits.red_light_level);

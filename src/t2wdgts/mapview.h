@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chars/charview.h"
 #include "host/command.h"
 #include "game/itemmngr.h"
 #include "support/persistent.h"
@@ -50,7 +51,8 @@ int32_t DistortionShift(int32_t row, int32_t tick);
 
 class MapView : public Persistent, public Widget, public MapHover {
 public:
-    explicit MapView(Game& game);
+    // The view reads the characters' traits from `traits_of`.
+    explicit MapView(Game& game, ViewTraitsSource traits_of = ViewTraitsOf);
     ~MapView() override = default;
 
     // Start-up: the half-light mask in the sprite depth and a reference on
@@ -171,6 +173,7 @@ private:
 
     Game& game_;
     WorldMap& world_;
+    ViewTraitsSource traits_of_;
     int32_t cells_across_ = 0, cells_down_ = 0, view_reach_ = 0;
     int32_t centre_x_ = -1, centre_y_ = -1;
     std::array<int32_t, 4> window_{-1, -1, -1, -1};

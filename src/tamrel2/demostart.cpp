@@ -27,6 +27,8 @@ bool ChunkOrEmpty(int32_t n, std::string* text) {
     return true;
 }
 
+}  // namespace
+
 std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
     game.GetCalendar()->SetRound(kNoon);
     std::unique_ptr<InGameScreen> screen = MakeMainDialog(game);
@@ -38,10 +40,4 @@ std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
     return screen;
 }
 
-}  // namespace
-
-void InstallDemonstrationStart() {
-    SetScriptChunkSource(ChunkOrEmpty);
-    SetInGameScreenMaker(MakeScreenInTown);
-    SetLoadedGameScreenMaker(MakeMainDialog);
-}
+void InstallDemonstrationStart() { SetScriptChunkSource(ChunkOrEmpty); }

@@ -6,5 +6,13 @@
 // empty (or lacks) runs as an empty one.
 #pragma once
 
-// Start-up: installs the in-game screen's maker with the town around it.
+#include <memory>
+
+#include "host/screenseam.h"
+
+// The in-game screen's maker that start-up installs in the host: the town
+// around the screen.
+std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game);
+
+// Start-up: the script chunks as the demonstration has them.
 void InstallDemonstrationStart();

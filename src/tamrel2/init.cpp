@@ -13,7 +13,7 @@
 #include "world/calendar.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
-#include "host/cmdqueue.h"
+#include "host/host.h"
 #include "game/game.h"
 #include "world/isosprit.h"
 #include "map/lightsrc.h"
@@ -34,7 +34,6 @@
 #include "support/options.h"
 #include "support/random.h"
 #include "support/slicer.h"
-#include "host/dialog.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/gamestart.h"
@@ -43,6 +42,7 @@
 #include "t2wdgts/console.h"
 #include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapview.h"
+#include "t2dlgs/maindlg.h"
 #include "tamrel2/demostart.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
@@ -64,8 +64,30 @@ RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
 LibraryVoices library_voices;
+// Whether a sound card answered; games play on the library's voices only then.
+bool sound_audible = false;
 
 std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
+
+// The program's host, from start-up to shutdown. Not a static object with a
+// destructor: a fatal exit while a game's screen is open must not end it
+// under the screen's own scope.
+HostScope* program_host = nullptr;
+
+Host ProgramHost() {
+    Host host;
+    host.dialogs = &TheScreenDialogs();
+    host.party = &Party::ThePartySelection();
+    host.cell_world = &TheGameCellWorld();
+    host.make_console = MakeConsole;
+    host.make_command_queue = MakeCommands;
+    host.make_in_game_screen = MakeScreenInTown;
+    host.make_loaded_game_screen = MakeMainDialog;
+    host.install_script_api = RegisterLuaExtensions;
+    host.show_script_error = ShowScriptError;
+    host.sound_voices = sound_audible ? &library_voices : nullptr;
+    return host;
+}
 
 void InstallLibrary() {
     errno = 0;
@@ -103,7 +125,7 @@ void InstallSound() {
         Fatal("Could not initialize sound: %s\n", allegro_error);
     // Without a sound card the library settles on its silent driver; the
     // game then runs exactly as in quiet mode.
-    if (IsAudibleDigitalDriver(digi_driver)) InstallSoundVoices(&library_voices);
+    sound_audible = IsAudibleDigitalDriver(digi_driver);
 }
 
 void StartSoundAndMusic() {
@@ -160,7 +182,6 @@ void SetUpWidgets() {
     SetTooltipDelay(Options::tooltip_delay);
     SetTooltipMaker(MakeTooltip);
     SetHelpBox(ShowHelp);
-    SetGameDialogs(&TheScreenDialogs());
 }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
@@ -339,10 +360,7 @@ void InitProgram() {
     StartSoundAndMusic();
     LoadFonts();
     Calendar::BuildSkyColourTable();
-    SetScriptApiInstaller(RegisterLuaExtensions);
-    SetCommandQueueMaker(MakeCommands);
-    SetConsoleMaker(MakeConsole);
-    SetScriptErrorShower(ShowScriptError);
+    program_host = new HostScope(ProgramHost());
     InstallDemonstrationStart();
     RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
@@ -351,8 +369,6 @@ void InitProgram() {
     MapView::InitGraphics();
     CharSlot::LoadImages();
     ItemSlot::SetCountFont(GetSmallFont());
-    SetCellWorld(&TheGameCellWorld());
-    SetPartySelection(&Party::ThePartySelection());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -372,15 +388,13 @@ void ShutdownGame() {
     SetDefaultMouseCursor(nullptr);
     SetTooltipMaker(nullptr);
     SetHelpBox(nullptr);
-    SetGameDialogs(nullptr);
+    delete program_host;
+    program_host = nullptr;
     ShutdownMusic();
     UnloadSkin();
     ShutdownDirtyRects();
     FileManager::Shutdown();
     SoundManager::Shutdown();
-    InstallSoundVoices(nullptr);
-    SetCellWorld(nullptr);
-    SetPartySelection(nullptr);
     MapView::ShutdownGraphics();
     CharSlot::FreeImages();
     ItemSlot::SetCountFont(nullptr);

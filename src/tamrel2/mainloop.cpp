@@ -10,6 +10,7 @@
 #include "tamrel2/init.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
+#include "support/framepace.h"
 #include "support/gametimer.h"
 #include "support/options.h"
 #include "support/slicer.h"
@@ -17,8 +18,6 @@
 #include "t2dlgs/mainmenu.h"
 #include "t2wdgts/console.h"
 #include "tamrel2/worldcmds.h"
-
-int32_t show_fps = 0;
 
 namespace {
 
@@ -53,8 +52,12 @@ int RunFrame(FrameHost& host) {
         --GameTimer::pending_ticks;
         ticked = true;
     }
-    // Without a due tick the frame still takes a command and redraws.
-    if (!ticked && !host.HandleCommand()) return 0;
+    // Without a due tick the frame still takes a command and redraws, after
+    // a pause.
+    if (!ticked) {
+        if (!host.HandleCommand()) return 0;
+        host.RestBeforeDrawing();
+    }
     host.Draw();
     return 1;
 }
@@ -81,7 +84,7 @@ void RunGame(GameShell& shell) {
 int ExecuteCommand(const Command& command) {
     switch (command.code) {
         case CommandCode::kExit:
-            if (YesNo("Are you sure you want to exit ?") == kResultYes) {
+            if (YesNo("Are you sure you want to exit ?") == kModalYes) {
                 EndCurrentGame();
                 ShutdownGame();
             }
@@ -94,9 +97,12 @@ int ExecuteCommand(const Command& command) {
             break;
         }
         case CommandCode::kEndGame:
-            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kResultYes) break;
+            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) break;
             EndCurrentGame();
             return 0;
+        case CommandCode::kMinimap:
+            MessageBox("Disabled");
+            break;
         case CommandCode::kPause:
             GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
             break;
@@ -148,6 +154,10 @@ public:
     void Draw() override {
         if (Game* game = CurrentGame()) game->Draw();
     }
+    void RestBeforeDrawing() override { pacer_.RestBeforeDrawing(); }
+
+private:
+    FramePacer pacer_;
 };
 
 // The real program's outer loop: the main menu without a game, the exit
@@ -159,7 +169,7 @@ public:
         MainMenuDialog menu(nullptr);
         return menu.Run();
     }
-    bool AskYesNo(const char* question) override { return YesNo("%s", question) == kResultYes; }
+    bool AskYesNo(const char* question) override { return YesNo("%s", question) == kModalYes; }
     FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {
         const Game* game = CurrentGame();

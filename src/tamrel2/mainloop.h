@@ -18,6 +18,9 @@ public:
     virtual int HandleCommand() = 0;
     virtual void Tick() = 0;
     virtual void Draw() = 0;
+    // Before a draw that no tick preceded: a pause that gives the processor
+    // back while nothing happens.
+    virtual void RestBeforeDrawing() {}
 };
 
 // What the outer loop between the main menu and a running game drives.
@@ -37,7 +40,7 @@ public:
 // Most ticks run between two draws.
 constexpr int32_t kMaxTicksPerDraw = 20;
 
-// Whether the FPS counter is drawn (CommandCode::kShowFps).
+// Whether the FPS counter is drawn (CommandCode::kShowFps); the game draws it.
 extern int32_t show_fps;
 
 // One frame: runs the due ticks (each one command and one world tick), then

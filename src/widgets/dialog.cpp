@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/dirtyrct.h"
+#include "support/framepace.h"
 #include "support/gametimer.h"
 #include "support/slicer.h"
 #include "widgets/mousecur.h"
@@ -157,8 +158,8 @@ Widget* Dialog::Close() {
 Widget* Dialog::Run(Widget* focus) {
     GameTimer::Suspend();
     Open(focus);
-    while (Update()) {
-    }
+    FramePacer pacer;
+    while (Update()) pacer.RestBeforeDrawing();
     Close();
     GameTimer::Resume();
     return closed_by_;

@@ -1,7 +1,6 @@
 #include "widgets/widget.h"
 
 #include <algorithm>
-#include <new>
 
 #include "support/dirtyrct.h"
 #include "support/gametimer.h"
@@ -119,11 +118,7 @@ Widget::~Widget() {
 }
 
 void Widget::SetHelpText(const char* text) {
-    try {
-        help_text_ = text ? text : "";
-    } catch (const std::bad_alloc&) {
-        Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
-    }
+    help_text_ = text ? text : "";
 }
 
 bool Widget::HitTest(int32_t x, int32_t y) const {

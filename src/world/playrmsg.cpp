@@ -5,14 +5,13 @@
 #include <cstdarg>
 
 #include "host/dialog.h"
+#include "host/host.h"
 #include "world/dyntext.h"
 #include "world/entity.h"
 #include "game/game.h"
 #include "support/slicer.h"
 
 namespace {
-
-ConsoleMaker console_maker = nullptr;
 
 GameConsole* CurrentConsole() {
     const Game* game = CurrentGame();
@@ -21,9 +20,10 @@ GameConsole* CurrentConsole() {
 
 }  // namespace
 
-void SetConsoleMaker(ConsoleMaker maker) { console_maker = maker; }
-
-std::unique_ptr<GameConsole> MakeGameConsole() { return console_maker ? console_maker() : nullptr; }
+std::unique_ptr<GameConsole> MakeGameConsole() {
+    const ConsoleMaker maker = TheHost().make_console;
+    return maker ? maker() : nullptr;
+}
 
 int32_t PlayerMessageColour() { return makecol(255, 223, 159); }
 int32_t SpeechColour() { return makecol(255, 255, 255); }

@@ -12,8 +12,8 @@
 class Entity;
 
 // The game's console as the world writes to it. The in-game screen's
-// console widget implements it; each game makes one when it is built (see
-// SetConsoleMaker) and owns it to its end.
+// console widget implements it; each game makes one when it is built (with
+// the host's maker, host.h) and owns it to its end.
 class GameConsole {
 public:
     virtual ~GameConsole() = default;
@@ -23,12 +23,9 @@ public:
     virtual void AddEmptyLine() = 0;
 };
 
-// Makes the console of a new game. The console is a widget, above the game
-// core, so start-up installs the maker; a game built without one has no
+// The console of a new game, from the host's maker, or null. The console is
+// a widget, above the game core; a game built without a maker has no
 // console and shows its messages nowhere.
-using ConsoleMaker = std::unique_ptr<GameConsole> (*)();
-void SetConsoleMaker(ConsoleMaker maker);
-// A console from the installed maker, or null.
 std::unique_ptr<GameConsole> MakeGameConsole();
 
 // The colours of player messages and of speech in the console.
@@ -48,6 +45,6 @@ void ShowSpeech(Entity* speaker, Entity* listener, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // A script error as the console shows it: its first line (the traceback
-// stays on standard error), as a player message. Start-up installs it as
-// where the script runtime shows its errors.
+// stays on standard error), as a player message. Start-up installs it in the
+// host as where script errors are shown.
 void ShowScriptError(const std::string& message);

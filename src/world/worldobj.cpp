@@ -11,7 +11,3 @@ std::weak_ptr<const void> WorldObject::LifeToken() const {
     if (!life_) life_ = std::make_shared<const char>('\0');
     return life_;
 }
-
-bool IsAlive(const WorldObject* object, const std::weak_ptr<const void>& token) {
-    return object && !token.expired() && !object->dead();
-}

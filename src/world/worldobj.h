@@ -34,20 +34,16 @@ public:
     // Held by one of the item manager's owning lists.
     bool registered() const { return registered_; }
 
-    // Expires when the object is destroyed. Whoever keeps a pointer to an
-    // object beyond the moment (a queued command, the item in the player's
-    // hand) keeps this too, and so tells a live object from freed memory,
-    // even when a new object has since taken the same address.
-    std::weak_ptr<const void> LifeToken() const;
-
 private:
     friend class ItemManager;
+    template <class T>
+    friend class WorldRef;
+
+    // Expires when the object is destroyed: what a WorldRef keeps to tell a
+    // live object from freed memory.
+    std::weak_ptr<const void> LifeToken() const;
 
     bool dead_ = false;
     bool registered_ = false;
     mutable std::shared_ptr<const char> life_;  // made on the first request
 };
-
-// Whether the object of a token is still there and not waiting to be
-// deleted: `object` is read only while the token shows it alive.
-bool IsAlive(const WorldObject* object, const std::weak_ptr<const void>& token);

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/mapworld.h"
 #include "api/luaexts.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "world_records.h"
 
@@ -40,9 +42,11 @@ class ScriptWorldTest : public world_records::WorldTest {
 protected:
     void SetUp() override {
         message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
-        // As start-up does: games get the script API.
-        SetScriptApiInstaller(RegisterLuaExtensions);
+        // As start-up does: games get the console and the script API.
+        Host host = TheHost();
+        host.make_console = message_fakes::MakeRecordingConsole;
+        host.install_script_api = RegisterLuaExtensions;
+        host_.emplace(host);
         WorldTest::SetUp();
         std::vector<CharacterRecord> people;
         for (int32_t i = 0; i < kPeople; ++i) people.push_back(Person("P" + std::to_string(i)));
@@ -60,8 +64,7 @@ protected:
     }
     void TearDown() override {
         WorldTest::TearDown();
-        SetScriptApiInstaller(nullptr);
-        SetConsoleMaker(nullptr);
+        host_.reset();
     }
 
     // Runs script text that must fail; answers the message.
@@ -108,6 +111,8 @@ protected:
     }
     uint32_t Town() const { return FourCharacterId("TOWN"); }
     uint32_t Cave() const { return FourCharacterId("CAVE"); }
+
+    std::optional<HostScope> host_;
 };
 
 }  // namespace script_world

@@ -24,6 +24,7 @@ using world_records::Person;
 using world_records::Template;
 
 enum TemplateId : int32_t { kSword, kRing, kArrows, kTorch };
+constexpr int32_t kSilver = kFirstMoneyTemplate + 1;
 
 InventoryEntry Coins(int32_t chance, DiceRecord dice) {
     InventoryEntry entry;
@@ -114,7 +115,7 @@ TEST_F(CharacterTest, RollsDrawInTheRecordsOrder) {
     EXPECT_EQ(bran->skill(1), 42);
     EXPECT_EQ(bran->skill(0), 0);
     EXPECT_EQ(Carried(bran, kArrows), 1 + 2);           // pick 7 % 2 = 1: 1d3 arrows, drawn 2
-    EXPECT_EQ(Carried(bran, kFirstMoneyTemplate), 1 + 3);  // 1d4 coins, drawn 3
+    EXPECT_EQ(Carried(bran, kSilver), 1 + 3);  // 1d4 coins, drawn 3
     EXPECT_EQ(bran->known_spells(), std::vector<int32_t>{6});  // 1d3, drawn 1
 }
 
@@ -139,7 +140,7 @@ TEST_F(CharacterTest, EntryChances) {
         WriteCharacters({record});
         harness::ScriptedDraws draws({c.draw, c.draw, 0});
         const Character* bran = NewCharacter(0);
-        EXPECT_EQ(Carried(bran, kFirstMoneyTemplate), c.applies ? 5 : 0);
+        EXPECT_EQ(Carried(bran, kSilver), c.applies ? 5 : 0);
         EXPECT_EQ(bran->IsSpellKnown(4), c.applies);
         Items().Delete(const_cast<Character*>(bran));
     }
@@ -161,8 +162,10 @@ TEST_F(CharacterTest, InventoryModesCoinsAndSpells) {
     ASSERT_EQ(bran->carried().size(), 3u);
     EXPECT_EQ(bran->carried()[0]->template_id(), kSword);
     EXPECT_EQ(bran->carried()[1]->GetName(), "6 arrows");  // the two entries stack
-    EXPECT_EQ(bran->carried()[2]->GetName(), "12 copper coins");
-    EXPECT_EQ(bran->carried()[2]->Word(kObjValue), 1);
+    // The purses are silver: twelve copper a coin.
+    EXPECT_EQ(bran->carried()[2]->GetName(), "12 silver coins");
+    EXPECT_EQ(bran->carried()[2]->Word(kObjValue), 12);
+    EXPECT_EQ(bran->GetMoney(-1), 12 * 12);
     for (const Object* object : bran->carried()) EXPECT_EQ(object->owner(), bran);
     EXPECT_EQ(Items().Objects().Count(), 3);
     EXPECT_EQ(bran->known_spells(), std::vector<int32_t>{9});
@@ -184,14 +187,19 @@ TEST_F(CharacterTest, MoneyOfEveryDenominationStacksOnItsOwnTemplate) {
     EXPECT_EQ(bran->carried()[1]->quantity(), 10);
 }
 
+// Learning or forgetting a spell is a change the quick slots redraw for;
+// learning a known one or forgetting an unknown one changes nothing.
 TEST_F(CharacterTest, Spells) {
     WriteCharacters({Person("Bran")});
     Character* bran = NewCharacter(0);
+    const int32_t before = bran->change_counter();
     for (int32_t id : {4, 7, 4, 9, 2}) bran->LearnSpell(id);
     EXPECT_EQ(bran->known_spells(), (std::vector<int32_t>{4, 7, 9, 2}));
+    EXPECT_EQ(bran->change_counter(), before + 4);
     bran->ForgetSpell(7);
     bran->ForgetSpell(3);
     EXPECT_EQ(bran->known_spells(), (std::vector<int32_t>{4, 9, 2}));
+    EXPECT_EQ(bran->change_counter(), before + 5);
     EXPECT_TRUE(bran->IsSpellKnown(9));
     EXPECT_FALSE(bran->IsSpellKnown(7));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "host/host.h"
 #include "map/isotile.h"
 #include "game/itemmngr.h"
 #include "message_fakes.h"
@@ -337,9 +338,10 @@ TEST_F(ActionsTest, AnObjectUsedUpDuringAWalkGoesWhenTheWalkEnds) {
 
 TEST_F(ActionsTest, TalkingOpensTheTalkDialogBetweenTheTwo) {
     message_fakes::RecordingDialogs dialogs;
-    SetGameDialogs(&dialogs);
-    EXPECT_EQ(bran_->PerformTalk(mira_), kActionDone);
-    SetGameDialogs(nullptr);
+    {
+        HostScope talking(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
+        EXPECT_EQ(bran_->PerformTalk(mira_), kActionDone);
+    }
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
 }
 

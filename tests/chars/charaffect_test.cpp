@@ -353,15 +353,15 @@ TEST_F(AffectsTest, DeathFlags) {
         mortal->SetSquare(3, 4);
         Object* sword = NewObject(kSword);
         mortal->AddToInventory(sword, -1, true);
-        const auto life = mortal->LifeToken();
-        const auto sword_life = sword->LifeToken();
+        const WorldRef<Character> life(mortal);
+        const WorldRef<Object> sword_life(sword);
         mortal->Wound(-1, 50);
         Messages();
         Items().Tick();
         EXPECT_EQ(Global("deaths"), c.flags ? 1 : 0);
         EXPECT_EQ(Messages(), (std::vector<std::string>{c.flags ? "Mortal died" : "Bran died"}));
-        EXPECT_EQ(life.expired(), c.leaves);
-        EXPECT_EQ(sword_life.expired(), c.leaves && !c.drops);
+        EXPECT_EQ(life.Get() == nullptr, c.leaves);
+        EXPECT_EQ(sword_life.Get() == nullptr, c.leaves && !c.drops);
         EXPECT_EQ(Global("deactivations"), c.flags && c.leaves ? 1 : 0);
         if (c.drops) {
             EXPECT_EQ(sword->owner(), nullptr);
@@ -373,7 +373,7 @@ TEST_F(AffectsTest, DeathFlags) {
             EXPECT_EQ(sword->owner(), mortal);
             Items().Delete(mortal);
         }
-        if (!sword_life.expired()) Items().Delete(sword);
+        if (sword_life.Get()) Items().Delete(sword);
         EXPECT_EQ(Items().Characters().Count(), 1);
         EXPECT_EQ(Items().Objects().Count(), 0);
     }
@@ -412,7 +412,7 @@ TEST_F(AffectsTest, DeathsInTheItemManagersTick) {
     Character* third = NewCharacter(kMortal);
     for (Character* character : {bran_, second}) character->AddAffect(kAffectDrunk, 10, 0, 0);
     for (Character* character : {first, third}) character->Wound(-1, 50);
-    bran_->known_enemies() = {first, second, third};
+    bran_->SetKnownEnemies({first, second, third});
     Items().Tick();
     ASSERT_EQ(Items().Characters().Count(), 2);
     EXPECT_EQ(Items().Characters().At(0), bran_);
@@ -430,7 +430,7 @@ TEST_F(AffectsTest, ADeletedCharacterLeavesItsCell) {
     mortal->SetMap(game_->Map()->map_id());
     mortal->SetSquare(1, 2);
     game_->Map()->Cell(1, 2).AddOccupant(mortal);
-    bran_->known_enemies().push_back(mortal);
+    bran_->AddKnownEnemy(mortal);
     Items().Delete(mortal);
     EXPECT_TRUE(game_->Map()->Cell(1, 2).occupants().empty());
     EXPECT_TRUE(bran_->known_enemies().empty());
@@ -498,15 +498,15 @@ TEST_P(DeathCleanupTest, NothingDangles) {
     game_->Watches()->Add(std::move(watch));
     // Until characters schedule actions, a known enemy is how another
     // character names it.
-    watcher->known_enemies().push_back(hero);
-    const auto hero_life = hero->LifeToken();
-    std::vector<std::weak_ptr<const void>> carried_lives;
-    for (const Object* object : {torch, chest, sword, amulet}) carried_lives.push_back(object->LifeToken());
+    watcher->AddKnownEnemy(hero);
+    const WorldRef<Character> hero_life(hero);
+    std::vector<WorldRef<const Object>> carried_lives;
+    for (const Object* object : {torch, chest, sword, amulet}) carried_lives.emplace_back(object);
 
     hero->Wound(-1, 100);
     for (int i = 0; i < 6; ++i) game_->Tick();
 
-    EXPECT_TRUE(hero_life.expired());
+    EXPECT_EQ(hero_life.Get(), nullptr);
     EXPECT_TRUE(cell.occupants().empty());
     const std::vector<Entity*> dropped{torch, chest};
     EXPECT_EQ(cell.objects(), drops ? dropped : std::vector<Entity*>{});
@@ -517,7 +517,7 @@ TEST_P(DeathCleanupTest, NothingDangles) {
     EXPECT_EQ(scopes_->At(0).LiveWatchers(), std::vector<ScriptedObject*>{watcher});
     scopes_->OnMove(bran_, 9, 9, 1, 1);
     EXPECT_EQ(Global("entered"), 1);
-    for (const auto& life : carried_lives) EXPECT_EQ(life.expired(), !drops);
+    for (const auto& life : carried_lives) EXPECT_EQ(life.Get() == nullptr, !drops);
     if (drops) {
         for (const Object* object : {torch, chest}) {
             EXPECT_EQ(object->owner(), nullptr);

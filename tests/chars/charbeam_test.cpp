@@ -149,11 +149,11 @@ TEST_F(BeamTest, NearAnAreaTheReferencePointComesFirst) {
 }
 
 // For k from -r to r - 1: (x + k, y - r), (x + k, y + r), (x - r, y + k),
-// (x + r, y + k). Each square of the first ring in that order is the one
-// taken once those before it are occupied; the order never reaches the
-// corner (x + r, y + r).
+// (x + r, y + k), the corner (x - r, y - r) once, and last the corner
+// (x + r, y + r). Each square of the first ring in that order is the one
+// taken once those before it are occupied, so each is tried, and only once.
 TEST_F(BeamTest, NearAnAreaTheRingIsTriedInItsOrder) {
-    const std::vector<Square> order = {{4, 4}, {4, 6}, {6, 4}, {5, 4}, {5, 6}, {4, 5}, {6, 5}};
+    const std::vector<Square> order = {{4, 4}, {4, 6}, {6, 4}, {5, 4}, {5, 6}, {4, 5}, {6, 5}, {6, 6}};
     const CircleLocation area(FourCharacterId("AREA"), Map().map_id(), 5, 5, 3);
     Occupy({{5, 5}});
     for (size_t taken = 0; taken < order.size(); ++taken) {
@@ -168,11 +168,39 @@ TEST_F(BeamTest, NearAnAreaTheRingIsTriedInItsOrder) {
     EXPECT_EQ(At(hero_), (Square{3, 3}));
 }
 
+// An area that reaches past the map's edge may have its reference point
+// beside the map: the rings that lie wholly beside it are passed over, and
+// the first that reaches the map is searched in its order.
+TEST_F(BeamTest, NearAnAreaPastTheEdgeTheCharacterStaysOnTheMap) {
+    const struct {
+        const char* name;
+        Square reference;
+        Square expected;
+    } cases[] = {
+        // Ring 2 around (13, 5) begins at (11, 3), on the map.
+        {"a strip past the right edge", {kSize + 1, 5}, {kSize - 1, 3}},
+        // Ring 4 around (4, -4) first reaches the map on its bottom side.
+        {"a point above the map", {4, -4}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PointLocation spot(FourCharacterId("SPOT"), Map().map_id(), c.reference.x, c.reference.y);
+        hero_->BeamTo(6, 6);
+        hero_->BeamToNear(spot);
+        EXPECT_EQ(At(hero_), c.expected) << Show(At(hero_));
+        EXPECT_TRUE(OnCell(hero_, c.expected.x, c.expected.y));
+    }
+    const RectLocation strip(FourCharacterId("STRP"), Map().map_id(), kSize - 2, 4, 6, 3);
+    hero_->BeamTo(6, 6);
+    hero_->BeamToNear(strip);
+    EXPECT_EQ(At(hero_), (Square{kSize - 1, 3}));
+}
+
 // A point area lies in no ring: the whole of the first ring and of the
 // second is still searched, and the search ends there.
 TEST_F(BeamTest, APointAreaIsLookedForInTwoWholeRings) {
     const PointLocation spot(FourCharacterId("SPOT"), Map().map_id(), 5, 5);
-    const Square last_of_second{7, 6};  // k = 1 on the right side of ring 2
+    const Square last_of_second{7, 7};  // the corner (x + r, y + r) of ring 2
     Occupy({{5, 5}});
     Occupy(Ring(5, 5, 1));
     Occupy(Without(Ring(5, 5, 2), last_of_second));

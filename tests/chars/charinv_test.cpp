@@ -223,14 +223,14 @@ TEST_F(InventoryTest, StackingMergesIntoTheLastStackOfTheTemplateInItsPlace) {
     Carry(kRock);
     Object* five = NewObject(kArrows);
     five->set_quantity(5);
-    const auto old_token = old_stack->LifeToken();
+    const WorldRef<Object> old_ref(old_stack);
     EXPECT_EQ(bran_->AddToInventory(five, -1, true), kInventoryDone);
     ASSERT_EQ(bran_->carried().size(), 4u);
     EXPECT_EQ(bran_->carried()[2], five);
     EXPECT_EQ(five->quantity(), 15);
     EXPECT_EQ(five->owner(), bran_);
     EXPECT_EQ(bran_->carried()[0]->quantity(), 10);
-    EXPECT_TRUE(old_token.expired());
+    EXPECT_EQ(old_ref.Get(), nullptr);
 
     // Not merged: without stacking, or not stackable.
     bran_->AddToInventory(NewObject(kArrows), -1, false);

@@ -75,7 +75,7 @@ protected:
         hero_->AddToInventory(torches, -1, true);
         torches->OnEquipped();
         Items().Tick();
-        hero_->known_enemies().push_back(wolf_);
+        hero_->AddKnownEnemy(wolf_);
         hero_->member_of() = {2, 5};
         hero_->protected_groups() = {1};
         hero_->set_party_flag(true);
@@ -84,7 +84,7 @@ protected:
         hero_->LearnSpell(8);
         hero_->SetMap(0x544F574E);
         hero_->SetSquare(4, 9);
-        wolf_->known_enemies().push_back(hero_);
+        wolf_->AddKnownEnemy(hero_);
         Object* chest = NewObject(kChest);
         Object* pouch = NewObject(kPouch);
         Object* arrows = NewObject(kArrows);

@@ -7,12 +7,14 @@
 #include <lua5.4/lua.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chars/char.h"
 #include "harness/mapworld.h"
 #include "harness/scripteddraws.h"
+#include "host/host.h"
 #include "map/isotile.h"
 #include "game/itemmngr.h"
 #include "message_fakes.h"
@@ -262,7 +264,8 @@ TEST_F(ScheduledTest, FinishedGiftsAndAttacksAreDropped) {
 
 TEST_F(ScheduledTest, TalkingAndAttackingHappenOnceInReach) {
     message_fakes::RecordingDialogs dialogs;
-    SetGameDialogs(&dialogs);
+    std::optional<HostScope> talking;
+    talking.emplace(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
     Character* mira = NewCharacter(kMira);
     mira->BeamToMap(kField, 3, 1);
     Order(bran_, ScheduledKind::kTalk, mira);
@@ -270,7 +273,7 @@ TEST_F(ScheduledTest, TalkingAndAttackingHappenOnceInReach) {
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
     EXPECT_TRUE(At(bran_, 1, 1));
     EXPECT_TRUE(bran_->scheduled_actions().empty());
-    SetGameDialogs(nullptr);
+    talking.reset();
 
     // Unarmed, an attacker walks up to the next square; with a sword of
     // reach 1 to 2 it would not need to.

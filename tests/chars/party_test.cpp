@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "chars/char.h"
 #include "host/cmdqueue.h"
 #include "game/itemmngr.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "messages_world.h"
 #include "chars/party.h"
@@ -43,7 +45,7 @@ class PartyTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
         harness::PostedLog().clear();
-        SetCommandQueueMaker(harness::MakeRecordingQueue);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, harness::MakeRecordingQueue));
         MessagesWorldTest::SetUp();
         std::vector<CharacterRecord> records;
         for (const char* name : {"Ann", "Bo", "Cy", "Di", "Ed", "Flo", "Gus"}) records.push_back(Person(name));
@@ -54,14 +56,15 @@ protected:
             Place(people_.back(), game_->Map()->map_id(), i, 1);
         }
         Party::StoreSelection(0);
-        SetGameScreen(&screen_);
-        SetGameDialogs(&dialogs_);
+        Host host = TheHost();
+        host.screen = &screen_;
+        host.dialogs = &dialogs_;
+        screen_host_.emplace(host);
     }
     void TearDown() override {
-        SetGameDialogs(nullptr);
-        SetGameScreen(nullptr);
+        screen_host_.reset();
         MessagesWorldTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
         Party::StoreSelection(0);
     }
 
@@ -79,6 +82,8 @@ protected:
     std::vector<Character*> people_;
     SlotScreen screen_;
     message_fakes::RecordingDialogs dialogs_;
+    std::optional<HostScope> queue_host_;
+    std::optional<HostScope> screen_host_;
 };
 
 TEST_F(PartyTest, JoiningAndLeavingAreTold) {
@@ -162,10 +167,10 @@ TEST_F(PartyTest, EnemiesAndAlliesOfAnyMember) {
     Character* wolf = people_[5];
     Character* guard = people_[6];
     EXPECT_FALSE(Party::IsAnyMemberHostileTo(wolf));
-    wolf->known_enemies().push_back(people_[1]);
+    wolf->AddKnownEnemy(people_[1]);
     EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
-    wolf->known_enemies().clear();
-    people_[0]->known_enemies().push_back(wolf);
+    wolf->SetKnownEnemies({});
+    people_[0]->AddKnownEnemy(wolf);
     EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
 
     EXPECT_FALSE(Party::IsAnyMemberAlliedTo(guard));

@@ -151,20 +151,20 @@ constexpr int kFirstButtonX = 215, kSecondButtonX = 337, kButtonRowY = 260;
 
 TEST_F(BoxTest, YesNoAnswersYesNoAndEscapeAsCancel) {
     ClickAt(kFirstButtonX, kButtonRowY);
-    EXPECT_EQ(YesNo("Leave?"), kResultYes);
+    EXPECT_EQ(YesNo("Leave?"), kModalYes);
     ClickAt(kSecondButtonX, kButtonRowY);
-    EXPECT_EQ(YesNo("Leave?"), kResultNo);
+    EXPECT_EQ(YesNo("Leave?"), kModalNo);
     gui_.Key(KEY_ESC, 27);
-    EXPECT_EQ(YesNo("Leave?"), kResultCancel) << "Escape is not No";
+    EXPECT_EQ(YesNo("Leave?"), kModalCancel) << "Escape is not No";
 }
 
 TEST_F(BoxTest, OkCancelAnswersOkCancelAndEscape) {
     PressEnter();  // OK has the focus
-    EXPECT_EQ(OkCancel("Go on?"), kResultOk);
+    EXPECT_EQ(OkCancel("Go on?"), kModalOk);
     ClickAt(kSecondButtonX, kButtonRowY);
-    EXPECT_EQ(OkCancel("Go on?"), kResultCancel);
+    EXPECT_EQ(OkCancel("Go on?"), kModalCancel);
     gui_.Key(KEY_ESC, 27);
-    EXPECT_EQ(OkCancel("Go on?"), kResultCancel);
+    EXPECT_EQ(OkCancel("Go on?"), kModalCancel);
 }
 
 TEST_F(BoxTest, TheHelpBoxShowsTheTextOrThePage) {
@@ -251,7 +251,7 @@ TEST_F(BoxTest, TheQuantityDialogKeepsItsNumberInRange) {
     gui_.Idle(2);
     gui_.Retrace(PushButton::kKeyReleaseDelay);
     gui_.Idle(2);
-    EXPECT_EQ(dialog.Run(), kResultCancel);
+    EXPECT_EQ(dialog.Run(), kModalCancel);
     EXPECT_STREQ(dialog.Button(0)->GetText(), "&OK");
     EXPECT_STREQ(dialog.Button(1)->GetText(), "&Cancel");
 
@@ -262,7 +262,7 @@ TEST_F(BoxTest, TheQuantityDialogKeepsItsNumberInRange) {
     gui_.Click(dialog.GetSpinBox()->GetX() + 4, dialog.GetSpinBox()->GetY() + 8);
     Type("9");
     gui_.Click(dialog.Button(0)->GetX() + 5, dialog.Button(0)->GetY() + 5);
-    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.Run(), kModalOk);
     EXPECT_EQ(dialog.GetValue(), 12) << "96 is kept in the range";
 
     const std::string long_text(30, 't');  // 240 pixels: wider than the least

@@ -148,26 +148,26 @@ TEST_F(ModalDialogTest, TheResultComesFromTheButtonThatClosed) {
         PushButton* button;
         int32_t result;
     } cases[] = {
-        {dialog.AddOK(), kResultOk},
-        {dialog.AddCancel(), kResultCancel},
-        {dialog.AddYes(), kResultYes},
-        {dialog.AddNo(), kResultNo},
-        {dialog.AddButton("&Retry", nullptr, 0), kResultOther},
-        {dialog.AddButton("OK", nullptr, 0), kResultOther},  // the label must match exactly
+        {dialog.AddOK(), kModalOk},
+        {dialog.AddCancel(), kModalCancel},
+        {dialog.AddYes(), kModalYes},
+        {dialog.AddNo(), kModalNo},
+        {dialog.AddButton("&Retry", nullptr, 0), kModalOther},
+        {dialog.AddButton("OK", nullptr, 0), kModalOther},  // the label must match exactly
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(c.button)), c.result) << c.button->GetText();
-    EXPECT_EQ(ResultWhenClosedBy(dialog, -1), kResultCancel) << "Escape";
-    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(dialog.GetFrame())), kResultOther);
+    EXPECT_EQ(ResultWhenClosedBy(dialog, -1), kModalCancel) << "Escape";
+    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(dialog.GetFrame())), kModalOther);
 }
 
 TEST_F(ModalDialogTest, CustomButtonsGiveOtherAndEscapeCancel) {
     ModalDialog dialog;
     PushButton* left = dialog.AddButton("&Left", nullptr, 0);
     PushButton* right = dialog.AddButton("&Right", nullptr, 0);
-    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(left)), kResultOther);
-    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(right)), kResultOther);
-    EXPECT_EQ(ResultWhenClosedBy(dialog, -1), kResultCancel);
+    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(left)), kModalOther);
+    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(right)), kModalOther);
+    EXPECT_EQ(ResultWhenClosedBy(dialog, -1), kModalCancel);
 }
 
 // An edit line that closes the dialog is not one of its buttons, whatever
@@ -178,7 +178,7 @@ TEST_F(ModalDialogTest, AClosingWidgetThatIsNoButtonIsNeverTakenForOne) {
     dialog.AddCancel();
     Line line("&Cancel");
     dialog.AddWidget(&line);
-    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(&line)), kResultOther);
+    EXPECT_EQ(ResultWhenClosedBy(dialog, dialog.FindWidget(&line)), kModalOther);
 }
 
 TEST_F(ModalDialogTest, RunModalFocusesOkThenYesAndStopsGameTime) {
@@ -191,7 +191,7 @@ TEST_F(ModalDialogTest, RunModalFocusesOkThenYesAndStopsGameTime) {
         yes->SetCallback([&](int32_t) { suspended = GameTimer::suspend_count.load(); }, 0);
         const int32_t before = GameTimer::suspend_count.load();
         PressEnter();  // Enter goes to the focused button
-        EXPECT_EQ(dialog.RunModal(), kResultYes);
+        EXPECT_EQ(dialog.RunModal(), kModalYes);
         EXPECT_EQ(suspended, before + 1);
         EXPECT_EQ(GameTimer::suspend_count.load(), before);
     }
@@ -201,7 +201,7 @@ TEST_F(ModalDialogTest, RunModalFocusesOkThenYesAndStopsGameTime) {
         dialog.AddOK();
         dialog.LayoutButtons(kButtonsBottomRow, 40);
         PressEnter();
-        EXPECT_EQ(dialog.RunModal(), kResultOk);
+        EXPECT_EQ(dialog.RunModal(), kModalOk);
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(ModalDialogTest, AClickOnAButtonClosesTheDialogWithItsResult) {
     PushButton* no = dialog.AddNo();
     dialog.LayoutButtons(kButtonsBottomRow, 40);
     gui_.Click(no->GetX() + 5, no->GetY() + 5);
-    EXPECT_EQ(dialog.RunModal(), kResultNo);
+    EXPECT_EQ(dialog.RunModal(), kModalNo);
     EXPECT_EQ(dialog.GetClosedBy(), no);
 }
 

@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "host/host.h"
 #include "world/calendar.h"
 #include "sound/sndsched.h"
 #include "sound_fakes.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 
+#include "harness/headless.h"
 #include "host/cmdqueue.h"
+#include "host/screenseam.h"
 #include "support/gametimer.h"
 #include "tamrel2/mainloop.h"
 #include "world_fakes.h"
@@ -156,7 +159,7 @@ TEST_F(GameObjectTest, SavedWatchesMustNameCharacters) {
 TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     sound_fakes::SfxArchive archive(sound_fakes::ToneEntries(1));
     sound_fakes::FakeVoices voices;
-    InstallSoundVoices(&voices);
+    HostScope with_voices(HostWith<SoundVoices*>(&Host::sound_voices, &voices));
     const int32_t enabled = Options::sound_enabled, volume = Options::sound_volume;
     Options::sound_enabled = 1;
     Options::sound_volume = 99;
@@ -176,7 +179,6 @@ TEST_F(GameObjectTest, TheSoundListTakesTheOptionsAndIsUpdatedEachTick) {
     EXPECT_FALSE(StartGame()->Sounds()->enabled());
     Options::sound_enabled = enabled;
     Options::sound_volume = volume;
-    InstallSoundVoices(nullptr);
 }
 
 TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
@@ -187,6 +189,55 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     EXPECT_EQ(game_->hover_action(), 0);
     EXPECT_EQ(GameTimer::ticks_at_last_draw, 57);
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
+}
+
+// An in-game screen whose map view lies at a given corner.
+class CornerScreen : public GameScreen {
+public:
+    void MarkMapViewDirty() override {}
+    void CenterMapView(int32_t, int32_t, bool, bool) override {}
+    bool MapViewCentre(int32_t*, int32_t*) override { return false; }
+    bool MapViewCorner(int32_t* x, int32_t* y) override {
+        *x = 100;
+        *y = 40;
+        return true;
+    }
+    void UpdateScreen() override {}
+    void ScrollMapViewAtEdges() override {}
+    void SaveMapView(SaveStream&) override {}
+    void LoadMapView(LoadStream&) override {}
+};
+
+// The screen's pixels in a box, as white or not.
+std::vector<bool> WhiteIn(BITMAP* b, int x, int y, int w, int h) {
+    std::vector<bool> white;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) white.push_back(getpixel(b, i, j) == makecol(255, 255, 255));
+    return white;
+}
+
+TEST_F(GameObjectTest, DrawWritesTheFrameRateOverTheMapViewOnlyWhileItIsShown) {
+    harness::InstallHeadless(16, 320, 200);
+    CornerScreen corner;
+    HostScope host(HostWith(&Host::screen, static_cast<GameScreen*>(&corner)));
+    BITMAP* expected = create_bitmap(320, 200);
+    clear_to_color(expected, 0);
+    textprintf_ex(expected, font, 108, 40, makecol(255, 255, 255), -1, "%d FPS", 37);
+    GameTimer::fps = 37;
+    for (int32_t shown : {0, 1}) {
+        clear_to_color(screen, 0);
+        show_fps = shown;
+        game_->Draw();
+        const std::vector<bool> wanted = WhiteIn(expected, 100, 30, 100, 30);
+        EXPECT_EQ(WhiteIn(screen, 100, 30, 100, 30), shown ? wanted : std::vector<bool>(wanted.size(), false))
+            << "shown " << shown;
+    }
+    // Nothing else on the screen.
+    const std::vector<bool> everywhere = WhiteIn(screen, 0, 0, 320, 200);
+    const std::vector<bool> text_only = WhiteIn(expected, 0, 0, 320, 200);
+    EXPECT_EQ(everywhere, text_only);
+    show_fps = 0;
+    destroy_bitmap(expected);
 }
 
 // A queue that records what the game asks of it.
@@ -213,8 +264,8 @@ TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_-
 TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
     queue_log = QueueLog{};
     world_fakes::InstallTextChunks();
-    SetCommandQueueMaker(MakeRecordingQueue);
     {
+        HostScope queue_host(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         Game game;
         EXPECT_EQ(game.Commands(), nullptr);
         game.Init();
@@ -225,7 +276,6 @@ TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorl
         EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
     }
     EXPECT_TRUE(queue_log.items_there_when_deleted);
-    SetCommandQueueMaker(nullptr);
     SetScriptChunkSource(nullptr);
     GameTimer::ResetCounters();
 }

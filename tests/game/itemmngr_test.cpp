@@ -366,7 +366,7 @@ TEST_F(ItemManagerTest, SaveLoadAndSaveAgainGiveTheSameBytesAndReferences) {
     EXPECT_EQ(ValuesOf(Items().Party()), (std::vector<int32_t>{13, 12}));
     const auto saved = world_fakes::SaveToBytes(Items());
 
-    auto other = world_fakes::StartGame();
+    auto other = StartGame();
     CurrentGameScope current(other.get());
     ASSERT_TRUE(world_fakes::LoadFromBytes(*other->Items(), saved));
     const ItemManager& loaded = *other->Items();
@@ -395,12 +395,12 @@ TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
     // A list whose class is not part of the program cannot hold saved members.
     WorldMakers makers;
     makers.character = world_fakes::MakeFakeCharacterForLoad;
-    SetWorldMakers(makers);
+    ItemManager without_missiles(L(), makers);
     std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);
     one_missile[4 + 4 * 4 + 3] = 1;
-    EXPECT_FALSE(world_fakes::LoadFromBytes(Items(), one_missile));
-    EXPECT_EQ(Items().Missiles().Count(), 0);
+    EXPECT_FALSE(world_fakes::LoadFromBytes(without_missiles, one_missile));
+    EXPECT_EQ(without_missiles.Missiles().Count(), 0);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <lua5.4/lua.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chars/char.h"
 #include "harness/mapworld.h"
 #include "game/itemmngr.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "messages_world.h"
 #include "host/partyseam.h"
@@ -126,12 +128,11 @@ protected:
         world_fakes::Chunks()[40] = kEdgeScript;
         world_fakes::Chunks()[41] = kDestScript;
         WriteMaps(Edge());
-        SetGameScreen(&screen_);
+        screen_host_.emplace(HostWith<GameScreen*>(&Host::screen, &screen_));
         Map().LoadMap(kEdge, false);
     }
     void TearDown() override {
-        SetGameScreen(nullptr);
-        SetPartySelection(nullptr);
+        screen_host_.reset();
         MessagesWorldTest::TearDown();
     }
     void WriteMaps(const MapFile& edge) {
@@ -156,7 +157,7 @@ protected:
     }
     // Steps the character onto (x, y) as a move does: off its cell, onto
     // the square, and then the arrival.
-    bool Arrive(Character* character, int32_t x, int32_t y) {
+    WorldMap::Arrival Arrive(Character* character, int32_t x, int32_t y) {
         Map().RemoveFromCell(*character);
         character->SetSquare(x, y);
         return Map().OnCharacterEntersTile(*character, x, y);
@@ -187,6 +188,7 @@ protected:
     }
 
     RecordingScreen screen_;
+    std::optional<HostScope> screen_host_;
 };
 
 struct EdgeCase {
@@ -207,13 +209,12 @@ TEST_F(MapArrivalTest, EdgeExitsTakeThePartyByTheFirstEdgeInTheirOrder) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
         Map().LoadMap(kEdge, false);
         Character* member = Member(3, 3);
-        const bool stays = Arrive(member, c.x, c.y);
+        const WorldMap::Arrival arrival = Arrive(member, c.x, c.y);
+        EXPECT_EQ(arrival, c.entry < 0 ? WorldMap::Arrival::kStays : WorldMap::Arrival::kMovedOn);
         if (c.entry < 0) {
-            EXPECT_TRUE(stays);
             EXPECT_EQ(Map().map_id(), kEdge);
             EXPECT_TRUE(At(member, kEdge, c.x, c.y));
         } else {
-            EXPECT_FALSE(stays);
             EXPECT_EQ(Map().map_id(), kDest);
             const auto& entry = kDestEntries[c.entry];
             EXPECT_TRUE(At(member, kDest, entry[0], entry[1]));
@@ -238,12 +239,12 @@ TEST_F(MapArrivalTest, AnEdgeWithoutAnExitGivesWayToTheNextEdgeOfTheCell) {
 TEST_F(MapArrivalTest, ATriggerCellRunsItsWalkHookAndThenItsExit) {
     Character* member = Member(3, 3);
     ClearHooks();
-    EXPECT_TRUE(Arrive(member, kPlateX, kPlateY));
+    EXPECT_EQ(Arrive(member, kPlateX, kPlateY), WorldMap::Arrival::kStays);
     EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 4 2 1"}));
     EXPECT_EQ(Map().Cell(kPlateX, kPlateY).occupants(), (std::vector<Entity*>{member}));
 
     ClearHooks();
-    EXPECT_FALSE(Arrive(member, kExitCellX, kExitCellY));
+    EXPECT_EQ(Arrive(member, kExitCellX, kExitCellY), WorldMap::Arrival::kMovedOn);
     EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 2 2 0", "leave EDGE", "load DEST", "enter DEST"}));
     EXPECT_TRUE(At(member, kDest, kDestEntries[1][0], kDestEntries[1][1]));
 }
@@ -261,7 +262,7 @@ TEST_F(MapArrivalTest, AWalkHookThatLeavesTheMapEndsTheArrival) {
         },
         1);
     lua_setglobal(L(), "on_walk");
-    EXPECT_FALSE(Arrive(member, kExitCellX, kExitCellY));
+    EXPECT_EQ(Arrive(member, kExitCellX, kExitCellY), WorldMap::Arrival::kMovedOn);
     EXPECT_EQ(Map().map_id(), kDest);
     EXPECT_TRUE(At(member, kEdge, kExitCellX, kExitCellY)) << "no exit moved the member";
 }
@@ -282,7 +283,7 @@ TEST_F(MapArrivalTest, ASelectedMemberFiveStepsAwayStopsThePartyAtTheExit) {
     Character* leader = Member(7, 2);
     Character* straggler = Member(2, 2);
     ClearHooks();
-    EXPECT_TRUE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Arrive(leader, 7, 2), WorldMap::Arrival::kRefused);
     EXPECT_EQ(Messages(), (std::vector<std::string>{kRegroupFirstMessage}));
     EXPECT_EQ(Map().map_id(), kEdge);
     EXPECT_TRUE(At(leader, kEdge, 7, 2));
@@ -292,7 +293,7 @@ TEST_F(MapArrivalTest, ASelectedMemberFiveStepsAwayStopsThePartyAtTheExit) {
 
     // Four steps away it follows, beside the leader at the entry point.
     Arrive(straggler, 3, 2);
-    EXPECT_FALSE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Arrive(leader, 7, 2), WorldMap::Arrival::kMovedOn);
     EXPECT_EQ(Map().map_id(), kDest);
     EXPECT_TRUE(At(leader, kDest, 1, 1));
     const Position& p = straggler->position();
@@ -302,24 +303,43 @@ TEST_F(MapArrivalTest, ASelectedMemberFiveStepsAwayStopsThePartyAtTheExit) {
     EXPECT_FALSE(p.x == 1 && p.y == 1) << "the entry cell was taken";
 }
 
+// A step onto an exit that refuses the party sends the walker back to the
+// square it came from, on its cell, with its walk given up: standing on the
+// exit square it would be taken the moment the straggler came near.
+TEST_F(MapArrivalTest, AStepOntoARefusedExitGoesBackAndGivesUpTheWalk) {
+    Character* leader = Member(6, 2);
+    Member(2, 2);
+    leader->ScheduleAction(ScheduledKind::kGoTo, ActionTarget{7, 2});
+    ASSERT_FALSE(leader->scheduled_actions().empty());
+    leader->set_recovery(0);  // ready to step
+    EXPECT_EQ(leader->PerformMove(7, 2, true), kActionDone);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{kRegroupFirstMessage}));
+    EXPECT_TRUE(At(leader, kEdge, 6, 2));
+    EXPECT_EQ(Map().Cell(6, 2).occupants(), (std::vector<Entity*>{leader}));
+    EXPECT_EQ(Map().Cell(7, 2).OccupantCount(), 0);
+    EXPECT_TRUE(leader->scheduled_actions().empty());
+}
+
 // Only the selected members are asked to be together and go along; one on
 // another map is never together with the party.
 TEST_F(MapArrivalTest, OnlyTheSelectedMembersGoAndAMemberElsewhereStopsThem) {
     Character* leader = Member(7, 2);
     Character* other = Member(1, 4);
     FixedSelection leader_only(1u);
-    SetPartySelection(&leader_only);
+    std::optional<HostScope> selecting;
+    selecting.emplace(HostWith<PartySelection*>(&Host::party, &leader_only));
     Arrive(leader, 7, 2);
     EXPECT_EQ(Map().map_id(), kDest);
     EXPECT_TRUE(At(other, kEdge, 1, 4)) << "not selected, left behind";
 
     // Back on EDGE with both selected: the other member is on DEST.
     FixedSelection both(3u);
-    SetPartySelection(&both);
+    selecting.reset();
+    selecting.emplace(HostWith<PartySelection*>(&Host::party, &both));
     Map().LoadMap(kEdge, false);
     leader->BeamToMap(0, 6, 2);
     other->BeamToMap(kDest, 1, 1);
-    EXPECT_TRUE(Arrive(leader, 7, 2));
+    EXPECT_EQ(Arrive(leader, 7, 2), WorldMap::Arrival::kRefused);
     EXPECT_EQ(Messages().back(), kRegroupFirstMessage);
     EXPECT_EQ(Map().map_id(), kEdge);
 }
@@ -336,7 +356,7 @@ TEST_F(MapArrivalTest, ANonPartyCharacterLeavesAloneAndTheCurrentMapStaysAsItWas
     world_fakes::AddToItems(Items(), missile);
     screen_.centres.clear();
     ClearHooks();
-    EXPECT_FALSE(Arrive(walker, kExitCellX, kExitCellY));
+    EXPECT_EQ(Arrive(walker, kExitCellX, kExitCellY), WorldMap::Arrival::kMovedOn);
     EXPECT_EQ(Hooks(), (std::vector<std::string>{"walk table 2 2 0", "load DEST"}));
     EXPECT_EQ(Map().map_id(), kEdge);
     EXPECT_TRUE(At(walker, kDest, kDestEntries[1][0], kDestEntries[1][1]));

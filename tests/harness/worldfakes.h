@@ -258,8 +258,9 @@ inline std::unique_ptr<Object> MakeFakeObjectForLoad(lua_State* L, ItemManager& 
     return std::make_unique<FakeObject>(L, items);
 }
 
-inline void InstallFakeMakers() {
-    SetWorldMakers(WorldMakers{
+// Makers of the stand-ins, for a game whose saved members load as fakes.
+inline WorldMakers FakeMakers() {
+    return WorldMakers{
         MakeFakeCharacterForLoad,
         MakeFakeObjectForLoad,
         MakeFakeForLoad<FakeList::kSpells>,
@@ -268,11 +269,8 @@ inline void InstallFakeMakers() {
         MakeFakeForLoad<FakeList::kGroundEffects>,
         MakeFakeForLoad<FakeList::kEffects>,
         MakeFakeForLoad<FakeList::kDmis>,
-    });
+    };
 }
-
-// Back to the program's own makers.
-inline void RemoveFakeMakers() { SetWorldMakers(WorldMakers{}); }
 
 // Chunks given as text; the shared chunks default to empty ones.
 inline std::map<int32_t, std::string>& Chunks() {
@@ -291,8 +289,8 @@ inline void InstallTextChunks() {
 }
 
 // A new game, built while it is the current one; it is not current after.
-inline std::unique_ptr<Game> StartGame() {
-    auto game = std::make_unique<Game>();
+inline std::unique_ptr<Game> StartGame(const WorldMakers& makers = WorldMakers{}, MapSpawner* spawner = nullptr) {
+    auto game = std::make_unique<Game>(makers, spawner);
     CurrentGameScope current(game.get());
     game->Init();
     return game;

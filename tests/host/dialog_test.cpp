@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "message_fakes.h"
 #include "items/object.h"
 #include "world_records.h"
@@ -20,12 +21,12 @@ class WorldDialogTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        SetGameDialogs(&dialogs_);
+        dialogs_host_.emplace(HostWith<GameDialogs*>(&Host::dialogs, &dialogs_));
     }
     // The entities go before their game's script state.
     void TearDown() override {
         named_.clear();
-        SetGameDialogs(nullptr);
+        dialogs_host_.reset();
         GameTest::TearDown();
     }
     NamedEntity* Named(const char* name) {
@@ -34,6 +35,7 @@ protected:
     }
 
     message_fakes::RecordingDialogs dialogs_;
+    std::optional<HostScope> dialogs_host_;
     std::vector<std::unique_ptr<NamedEntity>> named_;
 };
 
@@ -77,7 +79,7 @@ TEST_F(WorldDialogTest, ChooseObjectsAnswersTheCheckedOnes) {
 }
 
 TEST_F(WorldDialogTest, WithoutDialogsEveryQuestionIsCancelled) {
-    SetGameDialogs(nullptr);
+    HostScope no_dialogs(HostWith(&Host::dialogs, nullptr));
     NamedEntity* arrows = Named("3 arrows");
     std::vector<Entity*> chosen{arrows};
     CharSayBox(arrows, nullptr, {"a"}, 0, "%s", "unheard");
@@ -98,14 +100,15 @@ protected:
         arrows_ = NewObject(0);
         arrows_->set_quantity(3);
         ASSERT_EQ(arrows_->GetName(), "3 arrows");
-        SetGameDialogs(&dialogs_);
+        dialogs_host_.emplace(HostWith<GameDialogs*>(&Host::dialogs, &dialogs_));
     }
     void TearDown() override {
-        SetGameDialogs(nullptr);
+        dialogs_host_.reset();
         WorldTest::TearDown();
     }
 
     message_fakes::RecordingDialogs dialogs_;
+    std::optional<HostScope> dialogs_host_;
     Object* arrows_ = nullptr;
 };
 
@@ -129,7 +132,7 @@ TEST_F(QuantityQuestionTest, TheAnswerStaysWithinTheStack) {
 }
 
 TEST_F(QuantityQuestionTest, WithoutDialogsNoneIsChosen) {
-    SetGameDialogs(nullptr);
+    HostScope no_dialogs(HostWith(&Host::dialogs, nullptr));
     EXPECT_EQ(QuantityQuestion(*arrows_, "Get", nullptr), 0);
 }
 

@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "world/entity.h"
 #include "harness/headless.h"
 #include "world/isosprit.h"
@@ -82,7 +84,7 @@ protected:
         CacheSpriteBlender();
         InitTileColours();
         Options::ResetToDefaults();
-        SetCellWorld(&world_);
+        cells_host_.emplace(HostWith<CellWorld*>(&Host::cell_world, &world_));
         bitmap_ = create_bitmap_ex(depth(), 96, 96);
         clear_to_color(bitmap_, makecol_depth(depth(), 0, 0, 0));
         white_ = static_cast<uint32_t>(makecol_depth(depth(), 255, 255, 255));
@@ -90,7 +92,7 @@ protected:
         BeginCellDrawing(-1, -1, 0, 0, false);
     }
     void TearDown() override {
-        SetCellWorld(nullptr);
+        cells_host_.reset();
         destroy_bitmap(bitmap_);
         for (int32_t index : floors_) FloorSprites().Release(index);
         for (int32_t index : fringes_) FringeSprites().Release(index);
@@ -164,6 +166,7 @@ protected:
     }
 
     FakeWorld world_;
+    std::optional<HostScope> cells_host_;
     IsoTile cell_;
     BITMAP* bitmap_ = nullptr;
     uint32_t white_ = 0;

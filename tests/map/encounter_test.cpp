@@ -4,6 +4,7 @@
 #include <lua5.4/lua.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "harness/mapworld.h"
 #include "harness/scripteddraws.h"
 #include "game/itemmngr.h"
+#include "host/host.h"
 #include "message_fakes.h"
 #include "messages_world.h"
 #include "world/playrmsg.h"
@@ -89,10 +91,10 @@ protected:
         MessagesWorldTest::SetUp();
         world_fakes::Chunks()[50] = kWildScript;
         WriteCharacters({world_records::Person("Wolf"), world_records::Person("Bat")});
-        SetGameScreen(&screen_);
+        screen_host_.emplace(HostWith<GameScreen*>(&Host::screen, &screen_));
     }
     void TearDown() override {
-        SetGameScreen(nullptr);
+        screen_host_.reset();
         MessagesWorldTest::TearDown();
     }
     void LoadWild(int32_t divisor) {
@@ -109,6 +111,7 @@ protected:
     }
 
     CentredScreen screen_;
+    std::optional<HostScope> screen_host_;
 };
 
 // Draws: the divisor's roll, the table roll (69 % 100 + 1 = 70, the first

@@ -89,6 +89,30 @@ TEST(MapFileTest, EverySectionAndPlacementKindSurvivesWritingAndReading) {
     EXPECT_EQ(parsed.skipped, (Bytes{1, 2, 3, 4, 5}));
 }
 
+// Areas may reach past the map's edge or lie wholly beside it. The full
+// map holds a circle, a point and a rectangle, in that order.
+TEST(MapFileTest, LocationsPastTheMapsEdgeAreRead) {
+    const struct {
+        const char* name;
+        size_t location;
+        std::function<void(MapLocationRecord&, const MapFile&)> place;
+    } cases[] = {
+        {"point right of the map", 1, [](MapLocationRecord& l, const MapFile& m) { l.x = m.width; }},
+        {"point above the map", 1, [](MapLocationRecord& l, const MapFile&) { l.y = -3; }},
+        {"circle centred below the map", 0, [](MapLocationRecord& l, const MapFile& m) { l.y = m.height + 2; }},
+        {"rectangle past the right edge", 2, [](MapLocationRecord& l, const MapFile& m) { l.size = m.width; }},
+        {"rectangle from left of the map", 2, [](MapLocationRecord& l, const MapFile&) { l.x = -4; }},
+    };
+    const MapFile good = harness::MakeFullMap();
+    ASSERT_EQ(good.locations.size(), 3u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapFile map = good;
+        c.place(map.locations[c.location], map);
+        EXPECT_EQ(Parse(EncodeMapFile(map)).locations, map.locations);
+    }
+}
+
 TEST(MapFileTest, NegativeWordsReadBackNegative) {
     const MapFile parsed = Parse(EncodeMapFile(harness::MakeFullMap()));
     EXPECT_EQ(parsed.edge_exits[kEdgeWest].entry, -1);
@@ -216,9 +240,10 @@ std::vector<MalformedCase> MalformedCases() {
         map_case("light radius -1", [](MapFile& m) { m.templates[6].id = EncodeLightId(0, -1, 1); }),
         map_case("unknown location kind", [](MapFile& m) { m.locations[1].kind = 4; }),
         map_case("location kind 0", [](MapFile& m) { m.locations[1].kind = 0; }),
-        map_case("point location off the map", [](MapFile& m) { m.locations[1].x = m.width; }),
         map_case("circle of negative radius", [](MapFile& m) { m.locations[0].size = -1; }),
-        map_case("rectangle past the edge", [](MapFile& m) { m.locations[2].size = m.width; }),
+        map_case("circle wider than any map", [](MapFile& m) { m.locations[0].size = kMaxMapSide + 1; }),
+        map_case("rectangle of negative width", [](MapFile& m) { m.locations[2].size = -1; }),
+        map_case("rectangle taller than any map", [](MapFile& m) { m.locations[2].height = kMaxMapSide + 1; }),
         map_case("column that unpacks short", [](MapFile& m) { m.height += 1; }),
         map_case("column that unpacks long", [](MapFile& m) { m.height -= 1; }),
         map_case("floor the usage block does not mark",

@@ -405,6 +405,35 @@ TEST(PathFinderTest, EqualRoutesAreSettledTheSameWayEveryTime) {
     EXPECT_EQ(once, (std::vector<PathStep>{{6, 2}, {5, 2}, {4, 3}, {3, 3}, {2, 2}, {1, 2}}));
 }
 
+// A tile still open is reached again from another tile at the same cost:
+// it keeps the way it was first reached by, so that of two equally cheap
+// routes the one found first stays. Reopening it at equal cost would give
+// the other route here.
+TEST(PathFinderTest, AnOpenTileReachedAgainAtEqualCostKeepsItsFirstWay) {
+    const struct {
+        const char* what;
+        std::vector<std::string> rows;
+        int32_t weight;
+        PathStep start, goal;
+        std::vector<PathStep> steps;  // from the goal back
+    } cases[] = {
+        // (1, 2) is reached from (2, 1) for 10 + 14, then from (1, 1) for 14 + 10.
+        {"dearer tiles", {"...", "222", ".2."}, 1, {2, 0}, {1, 2}, {{1, 2}, {2, 1}}},
+        // Without an estimate, (1, 2) is reached from (0, 1) for 5 + 7, then from (1, 1) for 7 + 5.
+        {"open ground, no estimate", {".....", ".....", ".....", ".....", "....."}, 0, {0, 0}, {1, 2},
+         {{1, 2}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridMap map = GridMap::FromRows(c.rows);
+        map.SetWeight(c.weight);
+        Finder f(map);
+        PathResult result = f.finder.SearchPath(c.start.x, c.start.y, c.goal.x, c.goal.y, nullptr, false, false);
+        ASSERT_EQ(result.code, kPathFound);
+        EXPECT_EQ(Steps(result), c.steps);
+    }
+}
+
 TEST(PathFinderTest, OpenGroundIsSearchedAlongTheWayNotAcrossIt) {
     // Every tile between start and goal lies on some cheapest route; the
     // search still takes few more nodes than the path has steps.

@@ -86,16 +86,15 @@ protected:
         data_->Write("fringes.tpk", harness::SpriteArchive(std::vector<DatafileObject>(
                                          house_.fringe_usage.size(), harness::FloorObject(grey))));
         world_fakes::GameTest::SetUp();
-        SetMapSpawner(&no_spawns_);
         Map().LoadMap(kHouse, false);
     }
     void TearDown() override {
-        SetMapSpawner(nullptr);
         world_fakes::GameTest::TearDown();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         data_.reset();
     }
+    MapSpawner* Spawner() override { return &no_spawns_; }
     WorldMap& Map() { return *game_->Map(); }
 
     // A free cell of each region, -1, -1 where none.

@@ -166,16 +166,15 @@ protected:
         world_fakes::Chunks()[30] = kTownScript;
         world_fakes::Chunks()[31] = kCaveScript;
         lua_register(L(), "TestLoadMap", TestLoadMap);
-        SetMapSpawner(&spawner_);
     }
     void TearDown() override {
-        SetMapSpawner(nullptr);
         world_fakes::GameTest::TearDown();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         data_.reset();
     }
 
+    MapSpawner* Spawner() override { return &spawner_; }
     WorldMap& Map() { return *game_->Map(); }
     std::vector<std::string> Hooks() {
         std::vector<std::string> hooks;

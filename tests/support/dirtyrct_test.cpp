@@ -80,6 +80,9 @@ std::vector<int> Coverage(const std::vector<DirtyRect>& rects, int width, int he
 }
 
 TEST_F(DirtyRectsTest, RandomSetsAreCoveredExactlyOnce) {
+    // On a screen this small a full copy soon costs less than the list;
+    // here only the optimiser's covering counts.
+    SetCopyCosts({0, 0, 0});
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> position(-20, 70), size(-2, 30), how_many(0, 40);
     for (int round = 0; round < 300; ++round) {
@@ -100,6 +103,7 @@ TEST_F(DirtyRectsTest, RandomSetsAreCoveredExactlyOnce) {
             ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= 64 && r.y + r.h <= 48);
         }
     }
+    SetCopyCosts(kMeasuredCopyCosts);
 }
 
 class DirtyRectScreenTest : public DirtyRectsTest {
@@ -280,28 +284,57 @@ TEST_F(FullCopyFallbackTest, EachFixedCostCountsAndPixelsAloneNeverTipIt) {
     // eight cost more than the pixels of the whole screen and one more.
     std::vector<DirtyRect> pixels;
     for (int i = 0; i < 8; ++i) pixels.push_back({i * 50, i * 40, 1, 1});
-    Report(pixels);
-    SetCopyCosts({0, 0, 1000});
-    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
-    SetCopyCosts({0, 1000, 0});
-    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
-    SetCopyCosts({0, 0, 100000});
-    EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
-    SetCopyCosts({0, 100000, 0});
-    EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
     // Ten columns the screen's height: 10 x 480 lines against 480.
     std::vector<DirtyRect> columns;
     for (int i = 0; i < 10; ++i) columns.push_back({i * 60, 0, 1, kHeight});
-    Report(columns);
-    SetCopyCosts({100, 0, 0});
-    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
-    SetCopyCosts({1000, 0, 0});
+    // Without fixed costs, even rectangles reported over and over that add
+    // up to many screens never cost more than one copy of it.
+    const std::vector<DirtyRect> screens(50, DirtyRect{0, 0, kWidth, kHeight});
+    struct Case {
+        const char* what;
+        const std::vector<DirtyRect>& rects;
+        CopyCosts costs;
+        int bytes_per_pixel;
+        bool full_copy;
+    };
+    const Case cases[] = {
+        {"pixels, reports at 1000", pixels, {0, 0, 1000}, 2, false},
+        {"pixels, rectangles at 1000", pixels, {0, 1000, 0}, 2, false},
+        {"pixels, reports at 100000", pixels, {0, 0, 100000}, 2, true},
+        {"pixels, rectangles at 100000", pixels, {0, 100000, 0}, 2, true},
+        {"columns, lines at 100", columns, {100, 0, 0}, 2, false},
+        {"columns, lines at 1000", columns, {1000, 0, 0}, 2, true},
+        {"whole screens, no fixed costs", screens, {0, 0, 0}, 4, false},
+    };
+    for (const Case& c : cases) {
+        SetCopyCosts(c.costs);
+        Report(c.rects);
+        EXPECT_EQ(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, c.bytes_per_pixel), c.full_copy) << c.what;
+    }
+}
+
+// Past the point where a full copy is cheaper the list is the whole screen
+// and stays so however many rectangles follow, until it is emptied.
+TEST_F(FullCopyFallbackTest, CollectingStopsOnceAFullCopyIsCheaper) {
+    const std::vector<DirtyRect> many = RandomRects(500, 16, kWidth, kHeight, 42);
+    ClearDirtyRects();
+    size_t reported = 0;
+    while (reported < many.size() && !(DirtyRectCount() == 1 && DirtyRects()[0].w == kWidth)) {
+        const DirtyRect& r = many[reported++];
+        AddDirtyRect(r.x, r.y, r.w, r.h);
+    }
+    EXPECT_LT(reported, many.size()) << "five hundred small rectangles tip it before the end";
+    EXPECT_GT(reported, 20u) << "a few do not";
     EXPECT_TRUE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
-    // Without fixed costs, even rectangles reported over and over that
-    // add up to many screens never cost more than one copy of it.
-    SetCopyCosts({0, 0, 0});
-    Report(std::vector<DirtyRect>(50, DirtyRect{0, 0, kWidth, kHeight}));
-    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 4));
+    for (size_t i = reported; i < many.size(); ++i) AddDirtyRect(many[i].x, many[i].y, many[i].w, many[i].h);
+    ASSERT_EQ(DirtyRectCount(), 1);
+    const DirtyRect whole = DirtyRects()[0];
+    EXPECT_TRUE(whole.x == 0 && whole.y == 0 && whole.w == kWidth && whole.h == kHeight);
+    ClearDirtyRects();
+    AddDirtyRect(5, 6, 7, 8);
+    ASSERT_EQ(DirtyRectCount(), 1);
+    EXPECT_EQ(DirtyRects()[0].w, 7);
+    EXPECT_FALSE(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, 2));
 }
 
 TEST_F(FullCopyFallbackTest, TheUpdaterCopiesTheWholeBufferWithThePointerWhenThatIsCheaper) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/gui.h"
+#include "host/host.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ namespace {
 // Cancel at 328 on the row at 236, and the spin box's up arrow at (317, 212).
 class ScreenDialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetGameDialogs(&TheScreenDialogs()); }
-    void TearDown() override { SetGameDialogs(nullptr); }
+    HostScope dialogs_host_{HostWith<GameDialogs*>(&Host::dialogs, &TheScreenDialogs())};
 
     harness::GuiHarness gui_{16};
 };

@@ -29,12 +29,11 @@ void InstallNoteCurrentGame(lua_State* L) { lua_register(L, "NoteCurrentGame", N
 
 TEST_F(GameStartTest, ANewGameGetsItsScreenAndPartyAndTimeRuns) {
     world_fakes::Chunks()[7] = "NoteCurrentGame()";
-    SetScriptApiInstaller(InstallNoteCurrentGame);
+    ChangeHost(&Host::install_script_api, InstallNoteCurrentGame);
     game_was_current = false;
     ASSERT_EQ(GameTimer::suspend_count, 1);
 
     CreateGame();
-    SetScriptApiInstaller(nullptr);
     Game* game = CurrentGame();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game_was_current) << "the shared chunks run with the new game current";

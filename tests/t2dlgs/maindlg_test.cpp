@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
 #include "host/cmdqueue.h"
@@ -133,11 +135,13 @@ protected:
         data_->Write("widgets.tpk", harness::SpriteArchive(widgets));
         data_->Write("maps.tpk", harness::MapsArchive({{"VIEW", ViewMap()}}));
         PostedLog().clear();
-        SetCommandQueueMaker(MakeRecordingCommands);
-        SetConsoleMaker(MakeConsole);
+        Host host = TheHost();
+        host.make_command_queue = MakeRecordingCommands;
+        host.make_console = MakeConsole;
+        host.cell_world = &TheGameCellWorld();
+        widgets_host_.emplace(host);
         world_fakes::GameTest::SetUp();
         MapView::InitGraphics();
-        SetCellWorld(&TheGameCellWorld());
         screen_ = std::make_unique<MainDialog>(*game_);
         game_->Map()->LoadMap(kView, false);
         game_->Map()->Explore(8, 8, 20);
@@ -147,11 +151,9 @@ protected:
     void TearDown() override {
         SetPlayerControl();
         screen_.reset();
-        SetCellWorld(nullptr);
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
-        SetConsoleMaker(nullptr);
-        SetCommandQueueMaker(nullptr);
+        widgets_host_.reset();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         data_.reset();
@@ -171,6 +173,7 @@ protected:
 
     std::unique_ptr<harness::GuiHarness> gui_;
     std::unique_ptr<harness::ScratchDataDir> data_;
+    std::optional<HostScope> widgets_host_;
     std::unique_ptr<MainDialog> screen_;
     Commands* commands_ = nullptr;
 };
@@ -490,7 +493,7 @@ TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
     // Loaded into a new console, the lines come back with their colours.
     screen_->CloseScreen();
     screen_.reset();
-    std::unique_ptr<Game> other = world_fakes::StartGame();
+    std::unique_ptr<Game> other = StartGame();
     {
         CurrentGameScope scope(other.get());
         MainDialog other_screen(*other);

@@ -19,6 +19,7 @@
 #include "harness/gui.h"
 #include "game/itemmngr.h"
 #include "api/script_world.h"
+#include "host/host.h"
 #include "items/object.h"
 #include "t2dlgs/gamestart.h"
 #include "map/worldmap.h"
@@ -47,8 +48,7 @@ class NewGameTest : public script_world::ScriptWorldTest {
 protected:
     void SetUp() override {
         harness::PostedLog().clear();
-        SetCommandQueueMaker(harness::MakeRecordingQueue);
-        SetInGameScreenMaker(nullptr);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, harness::MakeRecordingQueue));
         ScriptWorldTest::SetUp();
         // The heroes are the demonstration game's: its character classes.
         std::vector<CharacterRecord> people;
@@ -75,10 +75,11 @@ protected:
         EndCurrentGame();
         gui_.reset();
         ScriptWorldTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
     }
 
     std::optional<harness::GuiHarness> gui_;
+    std::optional<HostScope> queue_host_;
 };
 
 TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {

@@ -63,7 +63,7 @@ TEST_F(OptionsMenuTest, EachButtonRunsItsDialogAndTheMenuStays) {
     player_.ClickButton(menu, "Music/&Sound");
     note();
     player_.ClickButton(menu, "&Previous menu");
-    EXPECT_EQ(menu.Run(), kResultOther);
+    EXPECT_EQ(menu.Run(), kModalOther);
     EXPECT_EQ(seen, (Strings{"box Disabled over 1", "technical", "sound"}));
     EXPECT_EQ(config_.Text(), "") << "nothing was stored";
 }

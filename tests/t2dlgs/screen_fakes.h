@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/host.h"
 #include "chars/char.h"
 #include "host/cmdqueue.h"
 #include "game/game.h"
@@ -75,7 +77,7 @@ public:
         dialog_.SetSaveUnder(false);
         dialog_.AddWidget(&widget_);
         dialog_.Open(nullptr);
-        SetGameScreen(this);
+        as_host_screen_.emplace(HostWith(&Host::screen, this));
     }
     ~RecordingScreen() override {
         Log(CurrentGame() ? "wrong: deleted while a game is current" : "delete");
@@ -85,7 +87,7 @@ public:
         Check("close");
         Log(CurrentGame() == game_ ? "close" : "wrong: closed without its game");
         dialog_.Close();
-        SetGameScreen(nullptr);
+        as_host_screen_.reset();
     }
     void MarkMapViewDirty() override { Check("mark"); }
     void CenterMapView(int32_t, int32_t, bool, bool) override { Check("centre"); }
@@ -114,6 +116,7 @@ private:
     int serial_;
     Dialog dialog_;
     Widget widget_;
+    std::optional<HostScope> as_host_screen_;
 };
 
 inline std::unique_ptr<InGameScreen> MakeRecordingScreen(Game& game) {
@@ -129,15 +132,16 @@ protected:
     void SetUp() override {
         world_fakes::InstallTextChunks();
         world_fakes::Chunks()[0] = "";
-        SetCommandQueueMaker(MakeRecordingQueue);
-        SetInGameScreenMaker(MakeRecordingScreen);
+        Host host = TheHost();
+        host.make_command_queue = MakeRecordingQueue;
+        host.make_in_game_screen = MakeRecordingScreen;
+        host_.emplace(host);
         ScreenLog().clear();
         GameSerial() = 0;
     }
     void TearDown() override {
         EndCurrentGame();
-        SetInGameScreenMaker(nullptr);
-        SetCommandQueueMaker(nullptr);
+        host_.reset();
         SetScriptChunkSource(nullptr);
         GameTimer::ResetCounters();
     }
@@ -148,6 +152,16 @@ protected:
             if (line.rfind("update", 0) != 0) events.push_back(line);
         return events;
     }
+    // Changes one seam of the fixture's host for the rest of the test;
+    // before a game is made, whose screen installs itself on top.
+    template <class T>
+    void ChangeHost(T Host::*seam, typename HostSeamValue<T>::Type value) {
+        const Host host = HostWith(seam, value);
+        host_.reset();
+        host_.emplace(host);
+    }
+
+    std::optional<HostScope> host_;
 };
 
 }  // namespace screen_fakes

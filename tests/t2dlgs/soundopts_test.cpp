@@ -44,7 +44,7 @@ TEST_F(SoundOptionsTest, TheBarsAreHeardAtOnceAndCancelPutsTheVolumesBack) {
         position = dialog.SoundVolumeBar()->GetPosition();
     });
     player_.ClickButton(dialog, "&Cancel");
-    EXPECT_EQ(dialog.Run(), kResultCancel);
+    EXPECT_EQ(dialog.Run(), kModalCancel);
     EXPECT_GT(position, 64);
     EXPECT_LT(position, 192);
     EXPECT_EQ(previewed, position) << "the game heard the bar while it moved";
@@ -59,7 +59,7 @@ TEST_F(SoundOptionsTest, EscapePutsTheVolumesBackToo) {
     player_.ClickTab(dialog, 1);
     ClickTrack(dialog.SoundVolumeBar());
     gui_.Key(KEY_ESC, 27);
-    EXPECT_EQ(dialog.Run(), kResultCancel);
+    EXPECT_EQ(dialog.Run(), kModalCancel);
     EXPECT_EQ(sounds_->volume(), 255);
 }
 
@@ -70,7 +70,7 @@ TEST_F(SoundOptionsTest, OkStoresTheNineOptionsInTheFileAtOnce) {
     player_.ClickTab(dialog, 1);
     ClickTrack(dialog.MusicVolumeBar());
     player_.ClickButton(dialog, "&OK");
-    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.Run(), kModalOk);
     const int32_t music = dialog.MusicVolumeBar()->GetPosition();
     EXPECT_LT(music, 255);
     for (const std::string& line :
@@ -94,7 +94,7 @@ TEST_F(SoundOptionsTest, TheBarsEndAtTheLoudestVolume) {
     int32_t previewed = -1;
     gui_.Call([&] { previewed = sounds_->volume(); });
     player_.ClickButton(dialog, "&OK");
-    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.Run(), kModalOk);
     EXPECT_EQ(dialog.SoundVolumeBar()->GetPosition(), 255);
     EXPECT_EQ(previewed, 255);
     EXPECT_TRUE(config_.Holds("sound_volume = 255"));
@@ -116,7 +116,7 @@ TEST_F(SoundOptionsTest, SoundsOffDisablesTheFiveKindsAndTheGamesSounds) {
     gui_.Call([&] { enabled_after_on = all(true); });
     player_.ClickOn(dialog.SoundsBox());
     player_.ClickButton(dialog, "&OK");
-    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.Run(), kModalOk);
     EXPECT_TRUE(disabled_after_off);
     EXPECT_TRUE(enabled_after_on);
     EXPECT_TRUE(dialog.CategoryBox(0)->IsChecked());

@@ -106,7 +106,7 @@ TEST_F(TechOptionsTest, OnlyANewDepthOrUpdatingMethodAsksForARestart) {
         if (c.depth) player_->ClickOn(Radio(c.depth));
         if (c.updating) player_->ClickOn(Radio(c.updating));
         Strings notices;
-        EXPECT_EQ(RunToOk(dialog, &notices, static_cast<int>(c.notices.size())), kResultOk);
+        EXPECT_EQ(RunToOk(dialog, &notices, static_cast<int>(c.notices.size())), kModalOk);
         EXPECT_EQ(notices, c.notices);
         EXPECT_EQ(OpenDialogCount(), 0);
     }
@@ -123,7 +123,7 @@ TEST_F(TechOptionsTest, TransparencyToggledTwiceReloadsNothing) {
     player_->ClickOn(dialog.TransparencyBox());
     player_->ClickOn(dialog.TransparencyBox());
     Strings boxes;
-    EXPECT_EQ(RunToOk(dialog, &boxes, 0), kResultOk);
+    EXPECT_EQ(RunToOk(dialog, &boxes, 0), kModalOk);
     EXPECT_EQ(MiscSprites().Get(4), before);
     EXPECT_EQ(KindOf(MiscSprites()), SpriteKind::AlphaRle);
     EXPECT_EQ(config_->Text().find("transparency"), std::string::npos) << config_->Text();
@@ -142,7 +142,7 @@ TEST_F(TechOptionsTest, TransparencyToggledOnceReloadsTheWorldsSprites) {
     player_->ClickTab(dialog, 1);
     player_->ClickOn(dialog.TransparencyBox());
     Strings boxes;
-    EXPECT_EQ(RunToOk(dialog, &boxes, 0), kResultOk);
+    EXPECT_EQ(RunToOk(dialog, &boxes, 0), kModalOk);
     EXPECT_NE(KindOf(MiscSprites()), SpriteKind::AlphaRle);
     EXPECT_EQ(WidgetSprites().Get(4), widget_before);
     EXPECT_EQ(KindOf(WidgetSprites()), SpriteKind::AlphaRle);
@@ -171,7 +171,7 @@ TEST_F(TechOptionsTest, OkAppliesTheSettingsInItsOrder) {
     note("first");
     gui_->Key(KEY_ESC, 27);
     note("reload");
-    EXPECT_EQ(dialog.Run(), kResultOk);
+    EXPECT_EQ(dialog.Run(), kModalOk);
     EXPECT_EQ(seen, (Strings{"first box fow 1 transparency 1 depth 0", "reload notice fow 1 transparency 0 depth 0"}));
     EXPECT_EQ(Options::fow, 0);
     EXPECT_EQ(Options::color_depth, 16);
@@ -211,7 +211,7 @@ TEST_F(TechOptionsTest, ACacheSizeOrTooltipDelayOutOfRangeIsRefusedAndChangesNot
         dialog.PaletteCacheLine()->SetText(c.palette);
         dialog.TooltipDelayLine()->SetText(c.tooltip);
         Strings boxes;
-        EXPECT_EQ(RunToOk(dialog, &boxes, static_cast<int>(c.boxes.size())), kResultOk);
+        EXPECT_EQ(RunToOk(dialog, &boxes, static_cast<int>(c.boxes.size())), kModalOk);
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(Options::palette_cache_size, c.palette_option);
         EXPECT_EQ(GetPaletteCacheSize(), c.cache_size);
@@ -233,7 +233,7 @@ TEST_F(TechOptionsTest, AnythingButOkStoresNothing) {
     player_->ClickOn(Radio("24 bpp truecolor"));
     dialog.PaletteCacheLine()->SetText("64");
     player_->ClickButton(dialog, "&Cancel");
-    EXPECT_EQ(dialog.Run(), kResultCancel);
+    EXPECT_EQ(dialog.Run(), kModalCancel);
     EXPECT_EQ(config_->Text(), "");
     EXPECT_EQ(Options::fow, 1);
     EXPECT_EQ(Options::color_depth, 0);

@@ -524,6 +524,23 @@ TEST_F(CommandsTest, ARecordNamingADeletedObjectIsDroppedWhenPopped) {
                           "9 r1 0 0 hero"}));
 }
 
+// Nobody is told of a deletion: the enemy lists and the queue find out by
+// themselves, without reading the freed character.
+TEST_F(CommandsTest, ACharacterKnownAsAnEnemyAndNamedByARecordIsDeletedCleanly) {
+    auto* hero = static_cast<Character*>(things_[kHero]);
+    auto* friend_ = static_cast<Character*>(things_[kFriend]);
+    auto* stranger = static_cast<Character*>(things_[kStranger]);
+    hero->AddKnownEnemy(stranger);
+    friend_->SetKnownEnemies({stranger, hero});
+    commands_.Post(CommandCode::kAttack, 0, 0, ObjectWord(stranger));
+    items_->Delete(stranger);
+    things_[kStranger] = nullptr;
+    EXPECT_TRUE(hero->known_enemies().empty());
+    EXPECT_FALSE(hero->KnowsAsEnemy(stranger));
+    EXPECT_EQ(friend_->known_enemies(), std::vector<Character*>{hero});
+    EXPECT_EQ(Drain(), V{"0 r0 0 0 0"});
+}
+
 TEST_F(CommandsTest, ARecordNamingAnObjectDeletedDuringAWalkIsDropped) {
     commands_.Post(CommandCode::kUseFixture, 0, 0, ObjectWord(things_[kLever]));
     commands_.Post(CommandCode::kDrop, 0, 0, ObjectWord(things_[kShield]));

@@ -321,8 +321,10 @@ TEST_F(ItemGridTest, AGridSavesItsShapeItsCellsRowByRowAndItsCharacter) {
 TEST_F(ItemGridTest, AGridRefusesAnotherShapeAndDamagedRecords) {
     ItemGrid two_by_two(2, 2, 3);
     const std::vector<uint8_t> good = world_fakes::SaveToBytes(two_by_two);
-    std::vector<uint8_t> no_such_character = good;
-    WriteBE32(&no_such_character[no_such_character.size() - 4], 40);
+    ASSERT_GE(good.size(), 16u);
+    // The record with its last word, the character's, made 40.
+    std::vector<uint8_t> no_such_character(good.begin(), good.end() - 4);
+    AppendBE(no_such_character, 40);
     std::vector<uint8_t> wild_spacing = good;
     WriteBE32(&wild_spacing[12], 0xFFFFFFE0u);  // -32: cells of no width
     const std::vector<uint8_t> cut(good.begin(), good.end() - 1);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/postedcmds.h"
+#include "host/host.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
 #include "chars/char.h"
@@ -100,10 +102,10 @@ protected:
         data_->Write("widgets.tpk", harness::SpriteArchive(widgets));
         data_->Write("maps.tpk", harness::MapsArchive({{"VIEW", ViewMap()}}));
         PostedLog().clear();
-        SetCommandQueueMaker(MakeRecordingQueue);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         world_fakes::GameTest::SetUp();
         MapView::InitGraphics();
-        SetCellWorld(&TheGameCellWorld());
+        cells_host_.emplace(HostWith<CellWorld*>(&Host::cell_world, &TheGameCellWorld()));
         saved_x_ = gui_mouse_x;
         saved_y_ = gui_mouse_y;
         saved_b_ = gui_mouse_b;
@@ -131,10 +133,10 @@ protected:
         gui_mouse_x = saved_x_;
         gui_mouse_y = saved_y_;
         gui_mouse_b = saved_b_;
-        SetCellWorld(nullptr);
+        cells_host_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
         ClearAllSpriteManagers();
         UnloadAllDatafileObjects();
         data_.reset();
@@ -178,6 +180,8 @@ protected:
     Dialog dialog_;
     std::unique_ptr<RecordingView> view_;
     std::unique_ptr<MapFrame> frame_ = std::make_unique<MapFrame>();
+    std::optional<HostScope> queue_host_;
+    std::optional<HostScope> cells_host_;
     int (*saved_x_)() = nullptr;
     int (*saved_y_)() = nullptr;
     int (*saved_b_)() = nullptr;

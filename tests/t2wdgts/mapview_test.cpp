@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/host.h"
 #include "world/calendar.h"
 #include "map/celldraw.h"
 #include "game/cellworld.h"
@@ -88,20 +91,23 @@ protected:
         WriteMaps(ViewMap());
         world_fakes::GameTest::SetUp();
         MapView::InitGraphics();
-        SetCellWorld(&world_);
+        cells_host_.emplace(HostWith<CellWorld*>(&Host::cell_world, &world_));
         gui_mouse_x = MouseX;
         gui_mouse_y = MouseY;
         mouse_x = mouse_y = -1000;
-        view_ = std::make_unique<MapView>(*game_);
+        UseView(ViewTraitsOf);
+    }
+    // The fixture's view, reading the characters' traits from `traits_of`.
+    void UseView(ViewTraitsSource traits_of) {
+        if (view_) dialog_.RemoveWidget(view_.get());
+        view_ = std::make_unique<MapView>(*game_, std::move(traits_of));
         view_->SetGeometry(0, 0, 640, 480);
         ASSERT_TRUE(dialog_.AddWidget(view_.get()));
     }
     void TearDown() override {
         dialog_.RemoveWidget(view_.get());
         view_.reset();
-        SetViewTraitsSource(nullptr);
-        SetCellWorld(nullptr);
-        SetGameScreen(nullptr);
+        cells_host_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
         ClearAllSpriteManagers();
@@ -160,6 +166,7 @@ protected:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     LitWorld world_;
+    std::optional<HostScope> cells_host_;
 };
 
 // Within what the colour depth and the multiply blender can tell apart: 16-bit
@@ -358,7 +365,7 @@ TEST_P(MapViewTest, ThePartysRedLightRaisesTheCharacterLightOnly) {
     traits.x = traits.y = 8;
     traits.sight_radius = 4;
     traits.red_light_level = 128;
-    SetViewTraitsSource([traits](const Character*) { return traits; });
+    UseView([traits](const Character*) { return traits; });
     view_->CenterOn(8, 8, true, true);
     Draw();
     const LightCorner& corner = Map().Lights().Corner(8, 8);
@@ -539,7 +546,8 @@ private:
 
 TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     ViewScreen screen(view_.get());
-    SetGameScreen(&screen);
+    std::optional<HostScope> showing;
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &screen));
     game_->SetMap(kView);
     EXPECT_EQ(view_->centre_x(), 8) << "centred on the first entry point";
     Map().Explore(8, 8, 3);
@@ -547,18 +555,19 @@ TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     const std::vector<uint8_t> saved = harness::SaveThroughFile(*game_, &ok);
     ASSERT_TRUE(ok);
 
-    auto other = world_fakes::StartGame();
+    auto other = StartGame();
     CurrentGameScope current(other.get());
     MapView other_view(*other);
     other_view.SetGeometry(0, 0, 640, 480);
     ViewScreen other_screen(&other_view);
-    SetGameScreen(&other_screen);
+    showing.reset();
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &other_screen));
     ASSERT_TRUE(harness::LoadThroughFile(*other, saved));
     EXPECT_EQ(other->Map()->map_id(), kView);
     EXPECT_NE(other->Map()->Sight().Word(8, 9) & kLosExplored, 0u);
     EXPECT_EQ(other_view.centre_x(), 8);
     EXPECT_EQ(harness::SaveThroughFile(*other), saved);
-    SetGameScreen(nullptr);
+    showing.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MapViewTest, ::testing::Values(16, 32),

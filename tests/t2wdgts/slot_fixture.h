@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "harness/postedcmds.h"
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "world/entity.h"
 #include "harness/headless.h"
 #include "world_fakes.h"
@@ -38,7 +40,7 @@ class SlotTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless(16);
-        SetCommandQueueMaker(MakeRecordingQueue);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         world_fakes::GameTest::SetUp();
         PostedLog().clear();
         for (int i = 0; i < 2; ++i) members_[i] = MakeFakeCharacter(i, kWorldPlayerFlag | kWorldPartyFlag);
@@ -46,7 +48,7 @@ protected:
     }
     void TearDown() override {
         world_fakes::GameTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
     }
 
     NamedThing* NewSpell(const std::string& name) {
@@ -62,6 +64,7 @@ protected:
 
     world_fakes::FakeCharacter* members_[2] = {};
     world_fakes::FakeCharacter* stranger_ = nullptr;
+    std::optional<HostScope> queue_host_;
 };
 
 }  // namespace slot_fixture

@@ -1,6 +1,7 @@
 #include "tamrel2/mainloop.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,12 +12,17 @@
 #include <vector>
 
 #include "host/cmdqueue.h"
+#include "dialogs/basedlgs.h"
+#include "harness/gui.h"
 #include "harness/headless.h"
+#include "host/host.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
 #include "support/gametimer.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
+#include "widgets/button.h"
+#include "widgets/text.h"
 #include "world_fakes.h"
 
 namespace {
@@ -75,6 +81,25 @@ protected:
 TEST_F(RunFrameTest, WithoutATickStillOneCommandAndADraw) {
     EXPECT_EQ(RunFrame(host_), 1);
     EXPECT_EQ(host_.log, "cD");
+}
+
+// The pause comes only where no tick ran, between the command and the draw;
+// a frame that ends the game neither pauses nor draws.
+TEST_F(RunFrameTest, OnlyAFrameWithoutTicksPausesAndThenBeforeItsDraw) {
+    struct PausingHost : RecordingHost {
+        void RestBeforeDrawing() override { log += 'r'; }
+    } host;
+    EXPECT_EQ(RunFrame(host), 1);
+    EXPECT_EQ(host.log, "crD");
+    host.log.clear();
+    Pending(2);
+    GameTimer::ticks_at_last_draw = GameTimer::game_ticks;
+    EXPECT_EQ(RunFrame(host), 1);
+    EXPECT_EQ(host.log, "pctpctD");
+    host.log.clear();
+    host.commands_before_end = 0;
+    EXPECT_EQ(RunFrame(host), 0);
+    EXPECT_EQ(host.log, "c");
 }
 
 TEST_F(RunFrameTest, EachTickPollsRunsOneCommandAndAdvances) {
@@ -312,6 +337,26 @@ TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
             << "code " << static_cast<int32_t>(c.code) << " " << c.times << " time(s)";
 }
 
+// The map of the surroundings is not part of the game: the map button and
+// its key answer with a box the player closes.
+TEST(MinimapCommandTest, AnswersDisabledInABox) {
+    harness::GuiHarness gui(16);
+    std::vector<std::string> boxes;
+    gui.Call([&boxes] {
+        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
+    });
+    // OK shows itself pressed before it acts.
+    gui.Key(KEY_ENTER, 13);
+    gui.Idle(2);
+    gui.Retrace(PushButton::kKeyReleaseDelay);
+    gui.Idle(2);
+    Command command;
+    command.code = CommandCode::kMinimap;
+    EXPECT_EQ(ExecuteCommand(command), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Disabled"});
+    EXPECT_EQ(OpenDialogCount(), 0);
+}
+
 // ---- The game's queue ----------------------------------------------------------
 
 TEST(HandleCommandTest, PopsAndExecutesTheOldestRecordEachTime) {
@@ -336,16 +381,18 @@ class GameFrameTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless();
-        SetCommandQueueMaker(MakeCommands);
+        queue_host_.emplace(HostWith(&Host::make_command_queue, MakeCommands));
         GameTest::SetUp();
         show_fps = 0;
     }
     void TearDown() override {
         GameTest::TearDown();
-        SetCommandQueueMaker(nullptr);
+        queue_host_.reset();
         GameTimer::ResetCounters();
         show_fps = 0;
     }
+
+    std::optional<HostScope> queue_host_;
 };
 
 TEST_F(GameFrameTest, TheCurrentGamesFrameRunsItsQueueOneRecordATick) {
@@ -444,13 +491,15 @@ class ProductionShellTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless();
-        SetConsoleMaker(MakeConsole);
+        console_host_.emplace(HostWith(&Host::make_console, MakeConsole));
         GameTest::SetUp();
     }
     void TearDown() override {
         GameTest::TearDown();
-        SetConsoleMaker(nullptr);
+        console_host_.reset();
     }
+
+    std::optional<HostScope> console_host_;
 };
 
 TEST_F(ProductionShellTest, ScrollsTheGamesConsoleToItsEnd) {

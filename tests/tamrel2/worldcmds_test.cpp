@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "chars/char.h"
+#include "host/host.h"
 #include "map/isotile.h"
 #include "game/itemmngr.h"
 #include "message_fakes.h"
@@ -28,7 +30,7 @@ class WorldCommandsTest : public world_records::WorldTest {
 protected:
     void SetUp() override {
         message_fakes::ConsoleLog().clear();
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
+        console_host_.emplace(HostWith(&Host::make_console, message_fakes::MakeRecordingConsole));
         WorldTest::SetUp();
         WriteObjects({Template(15, "lantern")});
         WriteCharacters({Person("Ann"), Person("Bo"), Person("Cy")});
@@ -48,7 +50,7 @@ protected:
         Options::autotake_misc_items = saved_misc_;
         Party::StoreSelection(0);
         WorldTest::TearDown();
-        SetConsoleMaker(nullptr);
+        console_host_.reset();
     }
 
     static Command WalkTo(int32_t x, int32_t y, int32_t replace) {
@@ -77,6 +79,7 @@ protected:
     }
 
     std::vector<Character*> members_;
+    std::optional<HostScope> console_host_;
     int32_t saved_misc_ = 0;
 };
 

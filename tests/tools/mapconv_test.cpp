@@ -441,6 +441,15 @@ TEST(MapconvErrorTest, ABrokenSourceIsReportedWithItsFileAndPlaceAndNothingIsWri
          "$.layers[2].objects[0]: entry points must be numbered 0, 1, 2 ... without gaps"},
         {"no entry point", [](json& j) { j["layers"][2]["objects"] = json::array(); },
          "$: the map needs at least one entry point"},
+        {"misspelt object member", [&object](json& j) { object(j)["elipse"] = true; },
+         "$.layers[2].objects[0]: unknown field \"elipse\""},
+        {"misspelt layer member", [](json& j) { j["layers"][1]["visable"] = false; },
+         "$.layers[1]: unknown field \"visable\""},
+        {"misspelt tileset member", [](json& j) { j["tilesets"][0]["imagewidht"] = 96; },
+         "$.tilesets[0]: unknown field \"imagewidht\""},
+        {"misspelt property member", [](json& j) { j["properties"][0]["vaule"] = "TOWN"; },
+         "$.properties[0]: unknown field \"vaule\""},
+        {"misspelt map member", [](json& j) { j["renderordr"] = "right-down"; }, "$: unknown field \"renderordr\""},
         {"region past the count",
          [](json& j) {
              j["tilesets"][0]["tiles"][0]["properties"].push_back({{"name", "region"}, {"type", "int"}, {"value", 0}});

@@ -217,6 +217,8 @@ TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {
          "characters.json: $.characters[2].spells[0].ids: needs at least one spell"},
         {"affect parameter", [](json&, json& c) { c["characters"][1]["affects"][0]["p1"] = 256; },
          "characters.json: $.characters[1].affects[0].p1: must be from 0 to 255, not 256"},
+        {"misspelt field deep down", [](json&, json& c) { c["characters"][1]["affects"][0]["durration"] = 5; },
+         "characters.json: $.characters[1].affects[0]: unknown field \"durration\""},
         {"duplicate key", [](json&, json& c) { c["characters"][4]["key"] = "farmer"; },
          "characters.json: $.characters[4].key: \"farmer\" is the key of an earlier record"},
     };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/headless.h"
+#include "host/host.h"
 #include "script/luastate.h"
 #include "message_fakes.h"
 #include "world_fakes.h"
@@ -22,18 +24,17 @@ class PlayerMessageTest : public world_fakes::GameTest {
 protected:
     void SetUp() override {
         harness::InstallHeadless(32);
-        SetConsoleMaker(message_fakes::MakeRecordingConsole);
+        console_host_.emplace(HostWith(&Host::make_console, message_fakes::MakeRecordingConsole));
         GameTest::SetUp();
-        SetGameDialogs(&dialogs_);
+        dialogs_host_.emplace(HostWith<GameDialogs*>(&Host::dialogs, &dialogs_));
         ConsoleLog().clear();
     }
     // The entities go before their game's script state.
     void TearDown() override {
         named_.clear();
-        SetGameDialogs(nullptr);
+        dialogs_host_.reset();
         GameTest::TearDown();
-        SetConsoleMaker(nullptr);
-        SetScriptErrorShower(nullptr);
+        console_host_.reset();
     }
     NamedEntity* Named(const char* name) {
         named_.push_back(std::make_unique<NamedEntity>(L(), name));
@@ -45,6 +46,8 @@ protected:
 
     message_fakes::RecordingDialogs dialogs_;
     std::vector<std::unique_ptr<NamedEntity>> named_;
+    std::optional<HostScope> console_host_;
+    std::optional<HostScope> dialogs_host_;
 };
 
 TEST_F(PlayerMessageTest, ColoursAreThePlayerMessageAndSpeechColours) {
@@ -80,8 +83,8 @@ TEST_F(PlayerMessageTest, WithoutAGameOrConsoleNothingIsShown) {
         ShowPlayerMessage("%s", "lost");
         ShowSpeech(nullptr, nullptr, "%s", "lost too");
     }
-    SetConsoleMaker(nullptr);
-    auto without_console = world_fakes::StartGame();
+    HostScope no_console(HostWith(&Host::make_console, nullptr));
+    auto without_console = StartGame();
     EXPECT_EQ(without_console->Console(), nullptr);
     CurrentGameScope other(without_console.get());
     ShowPlayerMessage("%s", "nowhere");
@@ -144,7 +147,7 @@ TEST_F(PlayerMessageTest, SpeechInTheOpenTalkDialog) {
 }
 
 TEST_F(PlayerMessageTest, WithoutDialogsSpeechGoesToTheConsole) {
-    SetGameDialogs(nullptr);
+    HostScope no_dialogs(HostWith(&Host::dialogs, nullptr));
     ShowSpeech(Named("Bob"), nullptr, "%s", "Hi");
     EXPECT_EQ(ConsoleLog(), (std::vector<ConsoleCall>{Empty(), Text("Bob: Hi", SpeechColour())}));
 }
@@ -152,7 +155,7 @@ TEST_F(PlayerMessageTest, WithoutDialogsSpeechGoesToTheConsole) {
 // The console shows the error's first line; the traceback stays on
 // standard error.
 TEST_F(PlayerMessageTest, ScriptErrorsReachTheConsole) {
-    SetScriptErrorShower(ShowScriptError);
+    HostScope shown(HostWith(&Host::show_script_error, ShowScriptError));
     ReportScriptError("chunk 3: boom 100%\nstack traceback:\n\t[C]: in ?");
     world_fakes::Chunks()[9] = "error('broken chunk')";
     game_->RunScriptChunk(9);

@@ -70,6 +70,25 @@ CellAttributes ReadCellAttributes(Properties& properties, int32_t region_count) 
     return attributes;
 }
 
+// Members Tiled writes that carry nothing a map file holds: its own
+// bookkeeping, and how its editor shows the map.
+void PassOverTiledMapMembers(const Node& map) {
+    map.PassOver({"compressionlevel", "nextlayerid", "nextobjectid", "renderorder", "tiledversion", "version",
+                  "editorsettings", "class", "backgroundcolor", "parallaxoriginx", "parallaxoriginy"});
+}
+
+void PassOverTiledTilesetMembers(const Node& tileset) {
+    tileset.PassOver({"name", "tilewidth", "tileheight", "tilecount", "columns", "image", "imagewidth", "imageheight",
+                      "margin", "spacing", "tileoffset", "tiledversion", "version", "type", "class", "grid",
+                      "objectalignment", "tilerendersize", "fillmode", "transparentcolor", "transformations",
+                      "wangsets", "editorsettings"});
+}
+
+void PassOverTiledLayerMembers(const Node& layer) {
+    layer.PassOver({"id", "opacity", "visible", "x", "y", "draworder", "offsetx", "offsety", "parallaxx", "parallaxy",
+                    "tintcolor", "locked", "class"});
+}
+
 struct Tile {
     std::optional<uint16_t> floor, fringe;
     bool front = false;
@@ -78,10 +97,12 @@ struct Tile {
 
 // A tileset's tiles that carry properties, by global tile id.
 void ReadTileset(const Node& tileset, uint32_t first_gid, int32_t region_count, std::map<uint32_t, Tile>* tiles) {
+    PassOverTiledTilesetMembers(tileset);
     if (!tileset.Has("tiles")) return;
     const Node list = tileset["tiles"];
     for (size_t i = 0; i < list.Size(); ++i) {
         const Node entry = list[i];
+        entry.PassOver({"type", "class", "probability", "animation"});
         Properties properties(entry);
         Tile tile;
         if (const auto floor = properties.Int("floor", 0, kNoFloor - 1)) tile.floor = static_cast<uint16_t>(*floor);
@@ -99,7 +120,7 @@ void ReadTileset(const Node& tileset, uint32_t first_gid, int32_t region_count, 
 class Converter {
 public:
     explicit Converter(const std::string& path)
-        : path_(path), json_(ReadJsonFile(path)), root_(json_, path, "$"), properties_(root_) {}
+        : path_(path), document_(Document::Read(path)), root_(document_.Root()), properties_(root_) {}
 
     ConvertedMap Convert();
 
@@ -124,7 +145,7 @@ private:
     void StoreCell(int32_t x, int32_t y, const CellRecord& cell) { EncodeCellRecord(cell, map_.CellBytes(x, y)); }
 
     std::string path_;
-    nlohmann::json json_;
+    Document document_;
     Node root_;
     Properties properties_;
     MapFile map_;
@@ -161,6 +182,8 @@ ConvertedMap Converter::Convert() {
     ReadMapProperties();
     ReadTilesets();
     ReadLayers();
+    PassOverTiledMapMembers(root_);
+    document_.CheckAllRead();
     AddEntries();
     MarkUsage();
     CheckWithLoader();
@@ -242,8 +265,9 @@ void Converter::ReadTilesets() {
             continue;
         }
         const std::string file = (directory / entry["source"].Text()).lexically_normal().string();
-        const nlohmann::json tileset = ReadJsonFile(file);
-        ReadTileset(Node(tileset, file, "$"), first_gid, map_.region_count, &tiles_);
+        const Document tileset = Document::Read(file);
+        ReadTileset(tileset.Root(), first_gid, map_.region_count, &tiles_);
+        tileset.CheckAllRead();
     }
 }
 
@@ -254,6 +278,7 @@ void Converter::ReadLayers() {
         const Node layer = layers[i];
         const std::string type = layer["type"].Text();
         const std::string name = layer["name"].Text();
+        PassOverTiledLayerMembers(layer);
         if (type == "objectgroup") continue;
         if (type != "tilelayer") layer.Fail("layers must be tile layers or object layers, not " + type);
         int32_t slot = -1;
@@ -329,6 +354,7 @@ std::vector<std::pair<int32_t, int32_t>> Converter::CoveredCells(const Node& obj
     std::vector<std::pair<int32_t, int32_t>> cells;
     const bool point = object.Has("point") && object["point"].Flag();
     if (point) {
+        object.PassOver({"width", "height"});  // Tiled writes 0 for a point
         const int32_t x = static_cast<int32_t>(std::floor(object["x"].Number() / kGridPixels));
         const int32_t y = static_cast<int32_t>(std::floor(object["y"].Number() / kGridPixels));
         if (x < 0 || y < 0 || x >= map_.width || y >= map_.height) object.Fail("lies outside the map");
@@ -357,7 +383,8 @@ void Converter::Place(const Node& object, const MapTemplate& made) {
 }
 
 void Converter::ReadObject(const Node& object) {
-    const std::string kind = object.Has("class") ? object["class"].Text() : object.TextOr("type", "");
+    const std::string kind = object.Has("class") ? object["class"].Text() : TextOr(object, "type", "");
+    object.PassOver({"id", "name", "rotation", "visible"});
     Properties p(object);
     const auto number = [&](const char* name, int64_t low, int64_t high) {
         const std::optional<int64_t> value = p.Int(name, low, high);

@@ -1,51 +1,21 @@
-// Reading Tiled's JSON with the place of every value at hand, so that a
-// mistake in a source map is reported with its file and JSON path.
+// Tiled's JSON is read with the tools' JSON reader; this adds Tiled's custom
+// properties.
 #pragma once
-
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "writers/jsonsource.h"
+
 namespace mapconv {
 
-// A mistake in a source file: "FILE: PATH: what is wrong".
-struct SourceError {
-    std::string text;
-};
-
-// One value of a source file and where it is.
-class Node {
-public:
-    Node(const nlohmann::json& value, std::string file, std::string path)
-        : value_(&value), file_(std::move(file)), path_(std::move(path)) {}
-
-    [[noreturn]] void Fail(const std::string& what) const;
-
-    bool Has(const char* key) const { return value_->is_object() && value_->contains(key); }
-    Node operator[](const char* key) const;      // a member that must be there
-    Node operator[](size_t index) const;         // an element of an array
-    size_t Size() const;                         // of an array
-    double Number() const;
-    int64_t Integer() const;                     // a whole number
-    int64_t IntegerIn(int64_t low, int64_t high) const;
-    std::string Text() const;
-    bool Flag() const;
-    // Member `key` as these, or `fallback` when absent.
-    std::string TextOr(const char* key, const std::string& fallback) const;
-    double NumberOr(const char* key, double fallback) const;
-
-    const nlohmann::json& value() const { return *value_; }
-    const std::string& file() const { return file_; }
-    const std::string& path() const { return path_; }
-
-private:
-    const nlohmann::json* value_;
-    std::string file_;
-    std::string path_;
-};
+using jsonsource::Document;
+using jsonsource::Node;
+using jsonsource::NumberOr;
+using jsonsource::SourceError;
+using jsonsource::TextOr;
 
 // A Tiled custom property: its type ("string", "int", "bool", "color", ...)
 // and its value, at the place it was written.
@@ -77,8 +47,5 @@ private:
     std::map<std::string, Property> entries_;
     std::map<std::string, bool> taken_;
 };
-
-// Reads and parses a JSON file; syntax errors are reported with the byte.
-nlohmann::json ReadJsonFile(const std::string& path);
 
 }  // namespace mapconv

@@ -44,7 +44,7 @@ void ReadDiceTable(const Node& table, int32_t (*find)(const char*), bool all_nee
         const Node value = table[key.c_str()];
         const int32_t index = find(key.c_str());
         if (index < 0 || static_cast<size_t>(index) >= N) value.Fail("is not a name this table knows");
-        (*dice)[static_cast<size_t>(index)] = value.Dice();
+        (*dice)[static_cast<size_t>(index)] = ReadDice(value);
         given[static_cast<size_t>(index)] = true;
     }
     if (!all_needed) return;
@@ -57,7 +57,7 @@ InventoryEntry ReadInventoryEntry(const Node& node, const ObjectTable& objects) 
     entry.chance = node["chance"].Word();
     if (node.Has("coins")) {
         entry.kind = 1;
-        entry.coins = node["coins"].Dice();
+        entry.coins = ReadDice(node["coins"]);
         node.CheckAllRead();
         return entry;
     }
@@ -75,7 +75,7 @@ InventoryEntry ReadInventoryEntry(const Node& node, const ObjectTable& objects) 
         if (found == objects.ids.end()) object.Fail("is no object's key: " + Quoted(object.Text()));
         InventoryChoice choice;
         choice.object_id = found->second;
-        choice.count = item.Has("count") ? item["count"].Dice() : DiceRecord{0, 0, 1};
+        choice.count = item.Has("count") ? ReadDice(item["count"]) : DiceRecord{0, 0, 1};
         item.CheckAllRead();
         entry.choices.push_back(choice);
     }
@@ -159,13 +159,14 @@ CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTab
 }  // namespace
 
 std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects) {
-    const nlohmann::json json = ReadJsonFile(path);
-    const Node root(json, path, "$");
+    const Document document = Document::Read(path);
+    const Node root = document.Root();
     const Node records = root["characters"];
     root.CheckAllRead();
     std::vector<CharacterSource> characters;
     RecordIds ids(kLargestCharacterId);
     for (size_t i = 0; i < records.Size(); ++i) characters.push_back(ReadCharacter(records[i], ids, objects));
+    document.CheckAllRead();
     return characters;
 }
 

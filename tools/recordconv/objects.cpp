@@ -153,14 +153,15 @@ void CheckMoney(const ObjectTable& table, const Node& records) {
 }  // namespace
 
 ObjectTable ReadObjects(const std::string& path) {
-    const nlohmann::json json = ReadJsonFile(path);
-    const Node root(json, path, "$");
+    const Document document = Document::Read(path);
+    const Node root = document.Root();
     const Node records = root["objects"];
     root.CheckAllRead();
     ObjectTable table;
     RecordIds ids(kLargestObjectId);
     for (size_t i = 0; i < records.Size(); ++i) table.objects.push_back(ReadObject(records[i], ids, &table.ids));
     CheckMoney(table, records);
+    document.CheckAllRead();
     return table;
 }
 

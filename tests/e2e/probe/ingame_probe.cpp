@@ -13,11 +13,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "host/cmdqueue.h"
+#include "host/host.h"
 #include "game/game.h"
 #include "tamrel2/init.h"
 #include "support/options.h"
@@ -81,15 +83,12 @@ void PrintModeMapping(MainDialog& screen) {
     screen.SelectModeIcon(kModeSelect);
 }
 
-}  // namespace
-
-int main() {
-    SetQuietMode(true);
-    InitProgram();
-    SetCommandQueueMaker(MakeTracingCommands);
+// The game runs with the tracing queue, which goes with the game.
+void PlayTracedGame() {
+    HostScope tracing(HostWith(&Host::make_command_queue, MakeTracingCommands));
     CreateGame();
     MainDialog* screen = CurrentMainDialog();
-    if (!screen) return 3;
+    if (!screen) std::exit(3);
     PrintLayout(*screen);
     PrintModeMapping(*screen);
     std::fflush(stdout);
@@ -107,5 +106,13 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EndCurrentGame();
+}
+
+}  // namespace
+
+int main() {
+    SetQuietMode(true);
+    InitProgram();
+    PlayTracedGame();
     ShutdownGame();
 }

@@ -1,0 +1,43 @@
+// How an item manager makes the blank member of each owning list that a
+// saved member loads into; the manager puts it in its list. Characters and
+// objects are blank Characters and Objects; tests hand the game stand-ins of
+// theirs instead. The other lists have makers only until their classes
+// exist; a list without a maker cannot load saved members.
+#pragma once
+
+#include <memory>
+
+struct lua_State;
+class Character;
+class ItemManager;
+class Object;
+class WorldObject;
+
+// The class each list holds. A list holds WorldObject until its class is
+// part of the program; that class's arrival changes its line here.
+using CharacterItem = Character;
+using ObjectItem = Object;
+using SpellItem = WorldObject;
+using PotionItem = WorldObject;
+using MissileItem = WorldObject;
+using GroundFxItem = WorldObject;
+using EffectItem = WorldObject;
+using DmiItem = WorldObject;
+
+// Blank members made for loading, in the game's script state, for the
+// manager that will hold them.
+std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
+std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
+
+template <class T>
+using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
+struct WorldMakers {
+    WorldMaker<CharacterItem> character = MakeBlankCharacter;
+    WorldMaker<ObjectItem> object = MakeBlankObject;
+    WorldMaker<SpellItem> spell = nullptr;
+    WorldMaker<PotionItem> potion = nullptr;
+    WorldMaker<MissileItem> missile = nullptr;
+    WorldMaker<GroundFxItem> ground_fx = nullptr;
+    WorldMaker<EffectItem> effect = nullptr;
+    WorldMaker<DmiItem> dmi = nullptr;
+};
