@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -92,7 +93,9 @@ void BM_HookCallWithArguments(benchmark::State& state) {
 BENCHMARK(BM_HookCallWithArguments);
 
 // Blocks of hook calls and of bare calls in turns, so that both see the same
-// machine; "ratio" is the hook call's time over the bare call's.
+// machine; "ratio" is the hook call's time over the bare call's, each taken
+// as its fastest block (a block that another process interrupted only looks
+// slower), and "ratio_of_sums" the same over all blocks.
 void BM_HookCallAgainstBare(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     constexpr int kBlock = 1000;
@@ -101,6 +104,7 @@ void BM_HookCallAgainstBare(benchmark::State& state) {
     lua_State* L = bench.L();
     const int empty = bench.Reference("empty");
     Clock::duration hooks{}, bares{};
+    Clock::duration fastest_hooks = Clock::duration::max(), fastest_bares = Clock::duration::max();
     int32_t sink = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -113,10 +117,13 @@ void BM_HookCallAgainstBare(benchmark::State& state) {
         const auto t2 = Clock::now();
         hooks += t1 - t0;
         bares += t2 - t1;
+        fastest_hooks = std::min(fastest_hooks, t1 - t0);
+        fastest_bares = std::min(fastest_bares, t2 - t1);
     }
     benchmark::DoNotOptimize(sink);
     using Seconds = std::chrono::duration<double>;
-    state.counters["ratio"] = Seconds(hooks).count() / Seconds(bares).count();
+    state.counters["ratio"] = Seconds(fastest_hooks).count() / Seconds(fastest_bares).count();
+    state.counters["ratio_of_sums"] = Seconds(hooks).count() / Seconds(bares).count();
 }
 BENCHMARK(BM_HookCallAgainstBare);
 

@@ -6,6 +6,8 @@ local town = "TOWN"
 local gate_x, gate_y = 2, 19
 
 -- Object records.
+local dagger = 1
+local arrows = 4
 local ring_of_might = 8
 local torch = 9
 local letter = 12
@@ -21,6 +23,10 @@ SetMap(town)
 for record = 0, 2 do
     CreateCharacter(record, town, gate_x, gate_y)
 end
+-- A traveller left his things by the gate, where the party stands: more
+-- than one thing to pick up at once.
+CreateObject(dagger, town, gate_x, gate_y)
+CreateObject(arrows, town, gate_x, gate_y)
 -- Somebody lost a ring on the road, a step from the gate.
 CreateObject(ring_of_might, town, gate_x, gate_y + 1)
 -- The merchant dropped a letter in his hall, three steps in from the door.

@@ -71,7 +71,7 @@ Character::Character(lua_State* L, ItemManager& items)
 
 Character::~Character() {
     SetSpriteKind(-1);
-    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveOccupant(this);
+    RemoveFromCurrentCell(*this);
     if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
     // What it carried cannot be reached without it: it goes too.
     for (Object* object : std::vector<Object*>(carried())) {

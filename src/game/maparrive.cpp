@@ -63,6 +63,7 @@ bool WorldMap::StandsOn(const Character& character, int32_t x, int32_t y) const 
 WorldMap::Arrival WorldMap::OnCharacterEntersTile(Character& character, int32_t x, int32_t y) {
     if (!HasMap() || !Contains(x, y)) return Arrival::kMovedOn;
     Cell(x, y).AddOccupant(&character);
+    OccupantsChanged(x, y);
     if (game_.Items()->IsInParty(&character)) Explore(x, y, character.sight_radius());
     if (Cell(x, y).flags & kTileTrigger) return TakeTriggerAndExitCell(character, x, y);
     return TakeEdgeExit(character, x, y);

@@ -209,9 +209,9 @@ std::string Object::Appraise(Character* appraiser) {
     int32_t level = knowledge_level_;
     std::optional<std::string> told;
     if (appraiser->HasTrigger(kCharOnAppraise)) {
-        const HookResults answer = appraiser->CallHookForTwo("onappraise", this, knowledge_level_);
-        if (answer.first.has_text) told = answer.first.text;
-        if (answer.second.called) level = answer.second.value;
+        const HookAnswers<2> answer = appraiser->CallHookFor<2>("onappraise", this, knowledge_level_);
+        if (answer[0].has_text) told = answer[0].text;
+        if (answer[1].called) level = answer[1].value;
     } else if (appraiser->guild() != -1) {
         level = AppraisalLevel(item_class(), appraiser->guild());
     }

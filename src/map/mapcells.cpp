@@ -37,6 +37,7 @@ bool WorldMap::FindExitKey(int32_t x, int32_t y, ExitKey* key) const {
 void WorldMap::SetMoveFlags(int32_t x, int32_t y, uint32_t flags) {
     Cell(x, y).SetMoveFlags(flags & kTileMoveFlags);
     sight_.RecomputeAround(x, y);
+    TileChanged(x, y);
 }
 
 bool WorldMap::SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags, bool recompute_sight) {
@@ -44,6 +45,7 @@ bool WorldMap::SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags,
     IsoTile& cell = Cell(x, y);
     cell.flags = (cell.flags & ~mask) | (flags & mask);
     if (recompute_sight) sight_.RecomputeAround(x, y);
+    TileChanged(x, y);
     return true;
 }
 
@@ -71,17 +73,22 @@ bool WorldMap::SetFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite) {
     if (sprite != kNoFringe && (!FringeSprites().IsArchiveItem(sprite) || !fringe_usage_.Use(sprite))) return false;
     Cell(x, y).SetFringe(slot, static_cast<uint16_t>(sprite));
     sight_.RecomputeAround(x, y);
+    TileChanged(x, y);
     return true;
 }
 
 void WorldMap::AddToCell(Character& character) {
     const Position& at = character.position();
-    if (HasMap() && at.map == map_.id && Contains(at.x, at.y)) Cell(at.x, at.y).AddOccupant(&character);
+    if (!HasMap() || at.map != map_.id || !Contains(at.x, at.y)) return;
+    Cell(at.x, at.y).AddOccupant(&character);
+    OccupantsChanged(at.x, at.y);
 }
 
 void WorldMap::RemoveFromCell(const Character& character) {
     const Position& at = character.position();
-    if (HasMap() && at.map == map_.id && Contains(at.x, at.y)) Cell(at.x, at.y).RemoveOccupant(&character);
+    if (!HasMap() || at.map != map_.id || !Contains(at.x, at.y)) return;
+    Cell(at.x, at.y).RemoveOccupant(&character);
+    OccupantsChanged(at.x, at.y);
 }
 
 void WorldMap::AddToCell(Object& object) {

@@ -1,6 +1,7 @@
 #include "map/pathfind.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -16,7 +17,9 @@ constexpr uint8_t kStateClosed = 0x10;
 // tile is blocked, taken, or an exit the search must not cross.
 constexpr uint8_t kStateBarred = 0x18;
 constexpr int kDirectionShift = 5;
-constexpr uint32_t kLastStamp = 0xFFFF;
+// Stamps are a byte: every 255 searches the records' stamps are cleared,
+// which costs less than the bigger records a wider stamp would make.
+constexpr uint32_t kLastStamp = 0xFF;
 
 // W beyond this would only spread the open list's keys: the weight is taken
 // from 0 (no heuristic) to this.
@@ -24,8 +27,21 @@ constexpr int32_t kMaxWeight = 16;
 // Heuristics are capped so that g + h always fits 32 bits, even towards a
 // goal far off the map.
 constexpr int64_t kMaxHeuristic = int64_t{1} << 30;
+// A goal this near the map's tiles (which lie below kMaxMapSide) is less
+// than kMaxHeuristic away from every tile, whatever the weight.
+constexpr int32_t kNearMap = 1 << 20;
+static_assert(int64_t{7} * (kNearMap + PathFinder::kMaxMapSide) * kMaxWeight < kMaxHeuristic,
+              "a heuristic towards a near goal needs no cap");
 
 constexpr uint32_t kUnreachedCost = 0x7FFFFFFF;
+
+// What a tile is to every search, kept in the low bits of its record's
+// flags: someone stands on it (whether someone other than the mover depends
+// on the mover), it is an exit.
+constexpr uint8_t kTakenTile = 0x01;
+constexpr uint8_t kExitTile = 0x02;
+constexpr uint8_t kTileBits = kTakenTile | kExitTile;
+constexpr uint8_t kEveryStep = 0xFF;
 
 // A tile of the grid (sides below 2^16) as one word.
 uint32_t PackTile(int32_t x, int32_t y) { return (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y); }
@@ -53,22 +69,25 @@ bool EndsOn(const PathResult& result, int32_t x, int32_t y) {
 }  // namespace
 
 // One search record per tile: g, the stamp of the search that last touched
-// the record, its flags (bits 3-4 the search state, bits 5-7 the direction
-// of the step that reached it) and the tile's movement cost byte. A record
-// of another stamp is new, whatever else it holds, so no search has to reset
-// the records it touched. f is never kept: it is g plus the tile's
-// heuristic. Records are small because a search's time goes mostly into
-// fetching them.
+// the record, its flags (bits 0-1 the tile bits, which outlive searches; bits
+// 3-4 the search state, bits 5-7 the direction of the step that reached it),
+// the tile's movement cost byte and the steps out of the tile that the map
+// refuses to everyone. A record of another stamp is new, whatever else it
+// holds, so no search has to reset the records it touched. f is never kept:
+// it is g plus the tile's heuristic. Records are small, and a node knows
+// which neighbours it may not enter, because a search's time goes mostly
+// into fetching records.
 struct PathFinder::Node {
     uint32_t g;
-    uint16_t stamp;
+    uint8_t stamp;
     uint8_t flags;
     uint8_t cost;
+    uint8_t refused;  // bit `code`: a wall, the map's edge or a blocked tile refuses the step by that direction
 };
 
 void PathFinder::Mark(Node& node, uint8_t flags) const {
-    node.stamp = static_cast<uint16_t>(stamp_);
-    node.flags = flags;
+    node.stamp = static_cast<uint8_t>(stamp_);
+    node.flags = static_cast<uint8_t>(flags | (node.flags & kTileBits));
 }
 bool PathFinder::Touched(const Node& node) const { return node.stamp == stamp_; }
 
@@ -173,73 +192,22 @@ struct PathFinder::Searching {
     bool ignore_occupants;
 };
 
-// What the map lets a search do, asked of the map as the search goes.
-class PathFinder::LiveSteps {
-public:
-    LiveSteps(const PathMap& map, const Searching& searching) : map_(map), searching_(searching) {}
+void PathMap::TileChanged(int32_t x, int32_t y) const {
+    for (PathFinder* finder : finders_) finder->TileChanged(x, y);
+}
 
-    // Whether the mover may take the step, by direction `code`, onto the
-    // tile of index `n`.
-    bool MayStep(int32_t x, int32_t y, int32_t nx, int32_t ny, int32_t /*code*/, uint32_t /*n*/) const {
-        const int32_t blocked = map_.IsBlockedFor(searching_.mover, x, y, nx, ny);
-        return blocked == 0 || (blocked == 2 && searching_.ignore_occupants);
-    }
-    // Whether the tile refuses the mover from every side: blocked, or
-    // (unless ignored) another character stands there.
-    bool Barred(int32_t nx, int32_t ny, uint32_t /*n*/) const {
-        const int32_t own = map_.BlocksMove(searching_.mover, nx, ny);
-        return own == 1 || (own == 2 && !searching_.ignore_occupants);
-    }
-    bool IsExit(int32_t nx, int32_t ny, uint32_t /*n*/) const { return map_.IsExit(nx, ny); }
+void PathMap::OccupantsChanged(int32_t x, int32_t y) const {
+    for (PathFinder* finder : finders_) finder->OccupantsChanged(x, y);
+}
 
-private:
-    const PathMap& map_;
-    const Searching& searching_;
-};
+PathFinder::PathFinder(PathMap& map) : map_(map), open_(std::make_unique<OpenList>()) {
+    map_.finders_.push_back(this);
+}
 
-// The same answers for nobody with occupants ignored, read from the map once
-// for many searches while the map cannot change: the route table's searches
-// at map load.
-class PathFinder::FrozenSteps {
-public:
-    FrozenSteps(const PathMap& map, int32_t width, int32_t height) {
-        const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-        refused_.assign(cells, 0);
-        tiles_.assign(cells, 0);
-        for (int32_t x = 0; x < width; ++x) {
-            for (int32_t y = 0; y < height; ++y) Freeze(map, x, y, width, height);
-        }
-    }
-
-    bool MayStep(int32_t, int32_t, int32_t, int32_t, int32_t code, uint32_t n) const {
-        return !(refused_[n] & (1u << code));
-    }
-    bool Barred(int32_t, int32_t, uint32_t n) const { return tiles_[n] & kBarredTile; }
-    bool IsExit(int32_t, int32_t, uint32_t n) const { return tiles_[n] & kExitTile; }
-
-private:
-    static constexpr uint8_t kBarredTile = 1;
-    static constexpr uint8_t kExitTile = 2;
-
-    void Freeze(const PathMap& map, int32_t x, int32_t y, int32_t width, int32_t height) {
-        const size_t n = static_cast<size_t>(x) * static_cast<size_t>(height) + static_cast<size_t>(y);
-        for (int32_t code = 0; code < kDirectionCount; ++code) {
-            const int32_t from_x = x - kStepDirections[code].dx;
-            const int32_t from_y = y - kStepDirections[code].dy;
-            if (from_x < 0 || from_y < 0 || from_x >= width || from_y >= height) continue;
-            if (map.IsBlockedFor(nullptr, from_x, from_y, x, y) == 1) refused_[n] |= static_cast<uint8_t>(1u << code);
-        }
-        if (map.BlocksMove(nullptr, x, y) == 1) tiles_[n] |= kBarredTile;
-        if (map.IsExit(x, y)) tiles_[n] |= kExitTile;
-    }
-
-    std::vector<uint8_t> refused_;  // per tile: bit `code` = the step into it by that direction is refused
-    std::vector<uint8_t> tiles_;
-};
-
-PathFinder::PathFinder(PathMap& map) : map_(map), open_(std::make_unique<OpenList>()) {}
-
-PathFinder::~PathFinder() = default;
+PathFinder::~PathFinder() {
+    std::vector<PathFinder*>& finders = map_.finders_;
+    finders.erase(std::remove(finders.begin(), finders.end(), this), finders.end());
+}
 
 void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionLink>& links) {
     FreePathFinding();
@@ -253,21 +221,60 @@ void PathFinder::InitPathFinding(int32_t region_count, const std::vector<RegionL
 void PathFinder::MakeGrid(int32_t width, int32_t height, int32_t region_count) {
     width_ = width;
     height_ = height;
+    stride_ = height + 2;
     for (int32_t code = 0; code < kDirectionCount; ++code) {
-        step_offsets_[code] = static_cast<uint32_t>(kStepDirections[code].dx * height + kStepDirections[code].dy);
+        step_offsets_[code] = static_cast<uint32_t>(kStepDirections[code].dx * stride_ + kStepDirections[code].dy);
     }
-    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-    nodes_.assign(cells, Node{0, 0, 0, 0});
-    tile_regions_.resize(cells);
+    const size_t records = static_cast<size_t>(width + 2) * static_cast<size_t>(stride_);
+    nodes_.assign(records, Node{0, 0, 0, 0, kEveryStep});
+    tile_regions_.assign(records, -1);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             const size_t index = static_cast<size_t>(IndexOf(x, y));
             const int32_t region = map_.Region(x, y);
             tile_regions_[index] = static_cast<int16_t>(region >= 0 && region < region_count ? region : -1);
             nodes_[index].cost = map_.MoveCost(x, y);
+            RefreshSteps(x, y);
         }
     }
     stamp_ = 0;
+}
+
+// The steps into the tile are kept by the tiles they leave, so that a
+// search learns which neighbours it may enter without fetching them. A step
+// off the map keeps the bit the grid was made with: refused.
+void PathFinder::RefreshSteps(int32_t x, int32_t y) {
+    for (int32_t code = 0; code < kDirectionCount; ++code) {
+        const int32_t from_x = x - kStepDirections[code].dx;
+        const int32_t from_y = y - kStepDirections[code].dy;
+        if (!OnMap(from_x, from_y)) continue;
+        uint8_t& from = nodes_[static_cast<size_t>(IndexOf(from_x, from_y))].refused;
+        const uint8_t bit = static_cast<uint8_t>(1u << code);
+        const bool refused = map_.IsBlockedFor(nullptr, from_x, from_y, x, y) == 1;
+        from = static_cast<uint8_t>(refused ? from | bit : from & ~bit);
+    }
+    RefreshOccupants(x, y);
+}
+
+// Blocked tiles do not say whether anyone stands on them; they are asked
+// again once they are no longer blocked.
+void PathFinder::RefreshOccupants(int32_t x, int32_t y) {
+    uint8_t tile = map_.BlocksMove(nullptr, x, y) == 2 ? kTakenTile : 0;
+    if (map_.IsExit(x, y)) tile |= kExitTile;
+    Node& node = nodes_[static_cast<size_t>(IndexOf(x, y))];
+    node.flags = static_cast<uint8_t>((node.flags & ~kTileBits) | tile);
+}
+
+void PathFinder::TileChanged(int32_t x, int32_t y) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            if (OnMap(x + dx, y + dy)) RefreshSteps(x + dx, y + dy);
+        }
+    }
+}
+
+void PathFinder::OccupantsChanged(int32_t x, int32_t y) {
+    if (OnMap(x, y)) RefreshOccupants(x, y);
 }
 
 // The routes are searched as if every door stood open.
@@ -278,21 +285,23 @@ void PathFinder::MakeRegionGraph(int32_t region_count, const std::vector<RegionL
         if (OnMap(link.x, link.y)) {
             shut.emplace_back(&link, map_.MoveFlags(link.x, link.y));
             map_.SetMoveFlags(link.x, link.y, 0);
+            TileChanged(link.x, link.y);
         }
         regions_->AddLink(link.region_a, link.region_b, link.x, link.y);
     }
-    if (links.size() > 1) frozen_ = std::make_unique<FrozenSteps>(map_, width_, height_);
     regions_->ComputeRoutes(*this);
-    frozen_.reset();
     // Backwards, so that a tile with two links gets its first flags back.
-    for (auto it = shut.rbegin(); it != shut.rend(); ++it) map_.SetMoveFlags(it->first->x, it->first->y, it->second);
+    for (auto it = shut.rbegin(); it != shut.rend(); ++it) {
+        map_.SetMoveFlags(it->first->x, it->first->y, it->second);
+        TileChanged(it->first->x, it->first->y);
+    }
 }
 
 void PathFinder::FreePathFinding() {
     regions_.reset();
     nodes_ = {};
     tile_regions_ = {};
-    width_ = height_ = 0;
+    width_ = height_ = stride_ = 0;
 }
 
 int32_t PathFinder::RegionAt(int32_t x, int32_t y) const {
@@ -383,7 +392,14 @@ bool PathFinder::IsGoal(const Goal& goal, int32_t x, int32_t y) const {
     return false;
 }
 
+// Towards a goal near the map the heuristic stays far below the cap, and is
+// worked out in 32 bits.
 uint32_t PathFinder::Heuristic(const Goal& goal, int32_t x, int32_t y) const {
+    if (goal_near_map_) {
+        const int32_t dx = x > goal.x ? x - goal.x : goal.x - x;
+        const int32_t dy = y > goal.y ? y - goal.y : goal.y - y;
+        return static_cast<uint32_t>((dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx) * weight_);
+    }
     return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
 }
 
@@ -391,6 +407,7 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
                               bool ignore_occupants) {
     if (!OnMap(x0, y0)) return {kNoPath, nullptr};
     BeginSearch();
+    goal_near_map_ = std::abs(goal.x) <= kNearMap && std::abs(goal.y) <= kNearMap;
     ExitKey goal_key{};
     const bool has_goal_key =
         OnMap(goal.x, goal.y) && map_.IsExit(goal.x, goal.y) && map_.FindExitKey(goal.x, goal.y, &goal_key);
@@ -400,8 +417,7 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     nodes_[static_cast<size_t>(start)].g = 0;
     Mark(nodes_[static_cast<size_t>(start)], kStateOpen);
     open_->Push(static_cast<uint32_t>(start), Heuristic(goal, x0, y0), PackTile(x0, y0));
-    int32_t target = frozen_ && !mover && ignore_occupants ? Run(searching, *frozen_)
-                                                           : Run(searching, LiveSteps(map_, searching));
+    int32_t target = Run(searching);
     bool fell_back = false;
     if (target < 0) {
         target = RingFallback(goal.x, goal.y);
@@ -418,8 +434,7 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
 
 // Expands nodes until one is a goal (its index) or the open list runs dry
 // (-1).
-template <typename Steps>
-int32_t PathFinder::Run(const Searching& searching, const Steps& steps) {
+int32_t PathFinder::Run(const Searching& searching) {
     bool forward = true;
     uint32_t index = 0;
     uint32_t key = 0;
@@ -433,43 +448,56 @@ int32_t PathFinder::Run(const Searching& searching, const Steps& steps) {
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expansions_;
         if (IsGoal(searching.goal, x, y)) return static_cast<int32_t>(index);
-        Expand(index, x, y, forward, searching, steps);
+        if (forward) {
+            Expand<true>(index, x, y, searching);
+        } else {
+            Expand<false>(index, x, y, searching);
+        }
         forward = !forward;
     }
     return -1;
 }
 
-template <typename Steps>
-void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching,
-                        const Steps& steps) {
+// Only the steps that no wall or blocked tile refuses are looked at: those
+// refuse every mover in every search, whatever state the neighbour is in.
+// Forward takes the open steps from code 0 up, backward from code 7 down.
+template <bool kForward>
+void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching) {
     const uint32_t g = nodes_[index].g;
-    for (int32_t i = 0; i < kDirectionCount; ++i) {
-        const int32_t code = forward ? i : kDirectionCount - 1 - i;
+    uint32_t open_steps = ~uint32_t{nodes_[index].refused} & 0xFFu;
+    while (open_steps != 0) {
+        const int32_t code = kForward ? __builtin_ctz(open_steps) : 31 - __builtin_clz(open_steps);
+        open_steps &= ~(1u << code);
         const StepDirection& d = kStepDirections[code];
-        const int32_t nx = x + d.dx;
-        const int32_t ny = y + d.dy;
-        if (!OnMap(nx, ny)) continue;
         const uint32_t n_index = index + step_offsets_[code];
         Node& n = nodes_[n_index];
         const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
+        const int32_t nx = x + d.dx;
+        const int32_t ny = y + d.dy;
         // A closed or barred node, or an open one reached no cheaper, stays
-        // as it is whatever the map says about the step: ask the map only
-        // when the answer matters, and what it says about the tile itself
-        // only once a search.
+        // as it is whoever stands there: ask the map only when the answer
+        // matters. A taken tile, or an exit elsewhere, is barred for the rest
+        // of the search.
         if (Touched(n)) {
             if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
-            if (!steps.MayStep(x, y, nx, ny, code, n_index)) continue;
-        } else if (!steps.MayStep(x, y, nx, ny, code, n_index)) {
-            if (steps.Barred(nx, ny, n_index)) Mark(n, kStateBarred);
-            continue;
-        } else if (steps.IsExit(nx, ny, n_index) && !LeadsToGoal(nx, ny, searching.goal_key)) {
+            if (TakenFor(searching, n, nx, ny)) continue;
+        } else if (TakenFor(searching, n, nx, ny) ||
+                   ((n.flags & kExitTile) && !LeadsToGoal(nx, ny, searching.goal_key))) {
             Mark(n, kStateBarred);
             continue;
         }
         n.g = n_g;
         Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
+        // A node queued now is often expanded soon: start fetching the
+        // records of its neighbour columns (the border keeps both in the grid).
+        __builtin_prefetch(&nodes_[n_index - static_cast<uint32_t>(stride_)]);
+        __builtin_prefetch(&nodes_[n_index + static_cast<uint32_t>(stride_)]);
         open_->Push(n_index, n_g + Heuristic(searching.goal, nx, ny), PackTile(nx, ny));
     }
+}
+
+bool PathFinder::TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const {
+    return (node.flags & kTakenTile) && !searching.ignore_occupants && map_.BlocksMove(searching.mover, x, y) == 2;
 }
 
 bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {
@@ -505,9 +533,9 @@ std::unique_ptr<Path> PathFinder::BuildPath(int32_t target, int32_t start) const
     std::vector<PathStep> steps;
     for (int32_t index = target; index != start;) {
         const Node& node = nodes_[static_cast<size_t>(index)];
-        steps.push_back({index / height_, index % height_});
+        steps.push_back({index / stride_ - 1, index % stride_ - 1});
         const StepDirection& d = kStepDirections[node.flags >> kDirectionShift];
-        index -= d.dx * height_ + d.dy;
+        index -= d.dx * stride_ + d.dy;
     }
     return std::make_unique<Path>(std::move(steps));
 }

@@ -39,9 +39,22 @@ struct ExitKey {
     bool operator==(const ExitKey& other) const { return map == other.map && entry == other.entry; }
 };
 
+class PathFinder;
+
 // The path finder's view of the current map.
+//
+// A finder keeps what it asks most (which steps out of each tile are refused
+// to everyone, and whether a tile is taken or an exit) in its search
+// records, so the map tells its finders of every change to those answers: a
+// map that changes a tile's movement or exit flags, a wall beside it or the
+// tile's occupants calls TileChanged or OccupantsChanged after the change. A
+// map outlives the finders made over it.
 class PathMap {
 public:
+    PathMap() = default;
+    // A copy is another map: no finder watches it yet.
+    PathMap(const PathMap&) {}
+    PathMap& operator=(const PathMap&) { return *this; }
     virtual ~PathMap() = default;
 
     virtual int32_t Width() const = 0;
@@ -51,7 +64,8 @@ public:
     virtual uint8_t MoveCost(int32_t x, int32_t y) const = 0;
     virtual int32_t Region(int32_t x, int32_t y) const = 0;
     // The tile's own answer: 1 blocked, 2 another character stands there,
-    // else 0. A null mover is nobody: every occupant counts.
+    // else 0. A null mover is nobody: every occupant counts. Whether the
+    // answer is 1 does not depend on the mover.
     virtual int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const = 0;
     // Whether `mover` may step from a tile onto its neighbour (x1, y1): 1
     // when a wall between them blocks the step, else BlocksMove's answer for
@@ -70,6 +84,18 @@ public:
     // their setter, after which IsBlockedFor answers by the new flags.
     virtual uint32_t MoveFlags(int32_t x, int32_t y) const = 0;
     virtual void SetMoveFlags(int32_t x, int32_t y, uint32_t flags) = 0;
+
+protected:
+    // After a change of the tile's movement or exit flags, or of anything
+    // that makes a wall between it and a neighbour: the steps into the 3 x 3
+    // block around it are asked again.
+    void TileChanged(int32_t x, int32_t y) const;
+    // After someone arrived on the tile or left it.
+    void OccupantsChanged(int32_t x, int32_t y) const;
+
+private:
+    friend class PathFinder;
+    mutable std::vector<PathFinder*> finders_;
 };
 
 enum PathCode : int32_t {
@@ -137,6 +163,11 @@ public:
     PathResult FindPathAroundViaRegions(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t min, int32_t max,
                                         const Character* mover, bool ignore_occupants);
 
+    // What the map tells its finders (PathMap::TileChanged and
+    // OccupantsChanged); tiles off the map are passed over.
+    void TileChanged(int32_t x, int32_t y);
+    void OccupantsChanged(int32_t x, int32_t y);
+
     // Null until the map's path finding is made.
     const RegionGraph* region_graph() const { return regions_.get(); }
     // Nodes taken off the open list since the finder was made, over every
@@ -148,10 +179,12 @@ private:
     class OpenList;
     struct Goal;
     struct Searching;
-    class LiveSteps;
-    class FrozenSteps;
 
     void MakeGrid(int32_t width, int32_t height, int32_t region_count);
+    // What the map answers about the steps into the tile (kept by the tiles
+    // they leave) and about the tile itself, copied into the records.
+    void RefreshSteps(int32_t x, int32_t y);
+    void RefreshOccupants(int32_t x, int32_t y);
     void MakeRegionGraph(int32_t region_count, const std::vector<RegionLink>& links);
     std::unique_ptr<Path> SearchLinkRoute(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
     int32_t StepCostAt(int32_t x, int32_t y) const override;
@@ -160,7 +193,9 @@ private:
         return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
                static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
     }
-    int32_t IndexOf(int32_t x, int32_t y) const { return x * height_ + y; }
+    // Records lie column by column with a border of one record around the
+    // map, whose steps are all refused, so that no step needs a bounds test.
+    int32_t IndexOf(int32_t x, int32_t y) const { return (x + 1) * stride_ + y + 1; }
     int32_t RegionAt(int32_t x, int32_t y) const;
     bool RoutesBetween(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
 
@@ -168,10 +203,12 @@ private:
                             const Character* mover, bool ignore_occupants);
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
-    template <typename Steps>
-    int32_t Run(const Searching& searching, const Steps& steps);
-    template <typename Steps>
-    void Expand(uint32_t index, int32_t x, int32_t y, bool forward, const Searching& searching, const Steps& steps);
+    int32_t Run(const Searching& searching);
+    template <bool kForward>
+    void Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching);
+    // Whether someone other than the mover stands on the tile and occupants
+    // count in this search.
+    bool TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const;
     uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
     // Whether the exit tile leads where the goal's exit does.
@@ -198,13 +235,14 @@ private:
     PathMap& map_;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    int32_t stride_ = 0;  // records per column, border included
     int32_t weight_ = 1;
+    bool goal_near_map_ = false;  // the current search's heuristic needs no cap
     uint32_t step_offsets_[kDirectionCount] = {};  // from a node's index to its neighbours' (wrapping)
     std::vector<Node> nodes_;
-    std::vector<int16_t> tile_regions_;  // -1 none
+    std::vector<int16_t> tile_regions_;  // by record index; -1 none
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
     std::unique_ptr<RegionGraph> regions_;
-    std::unique_ptr<FrozenSteps> frozen_;  // while the route table is computed
     uint64_t expansions_ = 0;
 };

@@ -74,6 +74,11 @@ IsoTile* CurrentCellAt(const Position& position) {
     return &map->Cell(position.x, position.y);
 }
 
+void RemoveFromCurrentCell(const Character& character) {
+    Game* game = CurrentGame();
+    if (WorldMap* map = game ? game->Map() : nullptr) map->RemoveFromCell(character);
+}
+
 bool SpawnRollSucceeds(int32_t chance, int32_t draw) { return int64_t{chance} + (draw % 100 + 1) > 99; }
 
 WorldMap::WorldMap(Game& game, MapSpawner* spawner) : game_(game), spawner_(spawner), floor_usage_(FloorSprites()), fringe_usage_(FringeSprites()) {}

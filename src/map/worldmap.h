@@ -353,3 +353,7 @@ private:
 // lies or stands; null when no game runs, or the position is on another map
 // or outside this one.
 IsoTile* CurrentCellAt(const Position& position);
+// Takes the character off its cell of the current game's map (as
+// WorldMap::RemoveFromCell does, so the map's path finder hears of it);
+// nothing when no game runs or it stands elsewhere.
+void RemoveFromCurrentCell(const Character& character);

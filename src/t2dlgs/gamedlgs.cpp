@@ -1,6 +1,8 @@
 #include "t2dlgs/gamedlgs.h"
 
 #include "dialogs/basedlgs.h"
+#include "t2dlgs/objchoice.h"
+#include "world/entity.h"
 
 // The texts are text, never a format.
 void ScreenDialogs::Message(const std::string& text) { MessageBox("%s", text.c_str()); }
@@ -19,6 +21,24 @@ std::optional<int32_t> ScreenDialogs::AskQuantity(const std::string& before, con
     QuantityDialog dialog(before.c_str(), after.c_str(), value, minimum, maximum);
     if (dialog.Run() != kModalOk) return std::nullopt;
     return dialog.GetValue();
+}
+
+std::optional<std::vector<Entity*>> ScreenDialogs::ChooseObjects(const std::vector<Entity*>& objects,
+                                                                 const std::string& help) {
+    std::vector<std::string> names;
+    for (const Entity* object : objects) names.push_back(object ? object->GetName() : std::string());
+    return ChooseAmong(objects, names, help);
+}
+
+std::optional<std::vector<Entity*>> ScreenDialogs::ChooseAmong(const std::vector<Entity*>& objects,
+                                                               const std::vector<std::string>& names,
+                                                               const std::string& help) {
+    ObjectChoiceDialog dialog(names, help);
+    if (dialog.Run() != kModalOk) return std::nullopt;
+    std::vector<Entity*> chosen;
+    for (int32_t line : dialog.Checked())
+        if (static_cast<size_t>(line) < objects.size()) chosen.push_back(objects[static_cast<size_t>(line)]);
+    return chosen;
 }
 
 ScreenDialogs& TheScreenDialogs() {

@@ -1,8 +1,8 @@
 // The dialogs the world asks the player through, as the game's screens
 // show them: messages, the OK/Cancel, yes/no and quantity questions in the
 // standard boxes.
-// The talk dialog and the object chooser are still to come: until then no
-// talk is open, speech goes nowhere and a choice of objects is cancelled.
+// The talk dialog is still to come: until then no talk is open and speech
+// goes nowhere.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,13 @@ public:
     // The quantity box; the number when it is closed with OK.
     std::optional<int32_t> AskQuantity(const std::string& before, const std::string& after, int32_t value,
                                        int32_t minimum, int32_t maximum) override;
-    std::optional<std::vector<Entity*>> ChooseObjects(const std::vector<Entity*>&, const std::string&) override {
-        return std::nullopt;
-    }
+    // One check line per object under the help text; the checked objects,
+    // in list order, when it is closed with OK.
+    std::optional<std::vector<Entity*>> ChooseObjects(const std::vector<Entity*>& objects,
+                                                      const std::string& help) override;
+    // The same with the lines' names given, one per object.
+    std::optional<std::vector<Entity*>> ChooseAmong(const std::vector<Entity*>& objects,
+                                                    const std::vector<std::string>& names, const std::string& help);
 };
 
 // The one start-up installs.

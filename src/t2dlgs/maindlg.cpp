@@ -11,6 +11,7 @@
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/persistent.h"
+#include "support/pointer.h"
 #include "world/scenaric.h"
 #include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
@@ -335,9 +336,12 @@ void MainDialog::ShowSelection(uint32_t mask) {
                                         quick_slots_[0]->GetHeight());
 }
 
-// A frozen screen takes no input, and the mouse at an edge is input.
+// A frozen screen takes no input, and the mouse at an edge is input. A
+// pointer that has left the window keeps its last place inside it, on an
+// edge as likely as not: it scrolls nothing.
 void MainDialog::ScrollMapViewAtEdges() {
-    if (!IsFrozen()) ScrollAtEdges(*view_, frame_.get(), gui_mouse_x(), gui_mouse_y(), SCREEN_W, SCREEN_H);
+    if (IsFrozen() || !PointerOnScreen()) return;
+    ScrollAtEdges(*view_, frame_.get(), gui_mouse_x(), gui_mouse_y(), SCREEN_W, SCREEN_H);
 }
 
 void MainDialog::SaveMapView(SaveStream& stream) { view_->Save(stream); }

@@ -32,6 +32,7 @@
 #include "support/filemngr.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/pointer.h"
 #include "support/random.h"
 #include "support/slicer.h"
 #include "dialogs/basedlgs.h"
@@ -372,6 +373,7 @@ void InitProgram() {
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
+    FollowDriverPointer();
     SetUpWidgets();
     show_mouse(screen);
     freeze_mouse_flag = FALSE;

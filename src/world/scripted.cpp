@@ -47,22 +47,22 @@ int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapN
 
 }  // namespace
 
-void ScriptedObject::ReadHookResult(lua_State* L, int type, HookResult* result) {
+void ScriptedObject::ReadHookResult(lua_State* L, int type, int index, HookResult* result) {
     switch (type) {
         case LUA_TNUMBER:
             result->value =
-                lua_isinteger(L, -1) ? WrapInt32(lua_tointeger(L, -1)) : TruncateNumber(lua_tonumber(L, -1));
+                lua_isinteger(L, index) ? WrapInt32(lua_tointeger(L, index)) : TruncateNumber(lua_tonumber(L, index));
             break;
         case LUA_TBOOLEAN:
-            result->value = lua_toboolean(L, -1) ? 1 : 0;
+            result->value = lua_toboolean(L, index) ? 1 : 0;
             break;
         case LUA_TSTRING: {
             size_t length = 0;
-            const char* text = lua_tolstring(L, -1, &length);
+            const char* text = lua_tolstring(L, index, &length);
             result->has_text = true;
             result->text.assign(text, length);
             int is_number = 0;
-            const lua_Number number = lua_tonumberx(L, -1, &is_number);
+            const lua_Number number = lua_tonumberx(L, index, &is_number);
             result->value = is_number ? TruncateNumber(number) : 1;
             break;
         }

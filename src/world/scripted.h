@@ -4,6 +4,7 @@
 
 #include <lua5.4/lua.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -34,12 +35,11 @@ struct HookResult {
     std::string text;
 };
 
-// What a hook that answers two values answered; `second.called` tells
-// whether there was a second value (not nil).
-struct HookResults {
-    HookResult first;
-    HookResult second;
-};
+// What a hook answered, value by value: the first value's `called` says
+// whether the table defines the hook, a later value's whether the hook
+// answered it (not nil).
+template <int kValues>
+using HookAnswers = std::array<HookResult, kValues>;
 
 // The table of a scripted object, or nil for null.
 inline void PushObject(lua_State* L, const ScriptedObject* object);
@@ -99,66 +99,22 @@ public:
     bool CacheLuaTrigger(const char* hook_name, uint32_t bit);
 
     // Calls the table's hook `hook_name` with self and the arguments, each of
-    // the kind its type says (PushHookArg), protected: an error is reported
-    // and answers 0. The hook may delete this object.
-    //
-    // Hooks run on every tick for every character, so the call is kept to
-    // the script API calls it needs: the traceback handler, the table, the
-    // lookup by name, self, the call, the result's type and the stack's
-    // restoration.
+    // the kind its type says (PushHookArg), protected, and reads the first
+    // kValues values it answers: an error is reported and answers 0. The hook
+    // may delete this object. The hook is looked up at every call, so a hook
+    // that a script replaces is the one called next time.
+    template <int kValues, class... Args>
+    HookAnswers<kValues> CallHookFor(const char* hook_name, const Args&... args) {
+        HookAnswers<kValues> answers;
+        CallInto<kValues>(answers.data(), hook_name, args...);
+        return answers;
+    }
+    // The first value only.
     template <class... Args>
     HookResult CallHook(const char* hook_name, const Args&... args) {
-        // Only locals from here on: the hook may delete this object.
-        lua_State* const L = state_;
-        constexpr int kCount = static_cast<int>(sizeof...(Args));
-        HookResult result;
-        lua_pushcfunction(L, ScriptTraceback);
-        PushTable(L);
-        if (PushField(hook_name) == LUA_TNIL) {
-            lua_settop(L, -4);
-            return result;
-        }
-        lua_pushvalue(L, -2);  // self
-        (PushHookArg(L, args), ...);
-        result.called = true;
-        // Below the function, self and the arguments lie the table and the
-        // traceback handler.
-        if (lua_pcall(L, kCount + 1, 1, -(kCount + 4)) != LUA_OK)
-            ReportHookError(L, hook_name);
-        else if (const int type = lua_type(L, -1); type != LUA_TNIL)
-            ReadHookResult(L, type, &result);
-        lua_settop(L, -4);
-        return result;
-    }
-
-    // As CallHook, for a hook that answers two values.
-    template <class... Args>
-    HookResults CallHookForTwo(const char* hook_name, const Args&... args) {
-        lua_State* const L = state_;
-        constexpr int kCount = static_cast<int>(sizeof...(Args));
-        HookResults results;
-        lua_pushcfunction(L, ScriptTraceback);
-        PushTable(L);
-        if (PushField(hook_name) == LUA_TNIL) {
-            lua_settop(L, -4);
-            return results;
-        }
-        lua_pushvalue(L, -2);  // self
-        (PushHookArg(L, args), ...);
-        results.first.called = true;
-        if (lua_pcall(L, kCount + 1, 2, -(kCount + 4)) != LUA_OK) {
-            ReportHookError(L, hook_name);
-            lua_settop(L, -4);
-            return results;
-        }
-        if (const int type = lua_type(L, -1); type != LUA_TNIL) {
-            results.second.called = true;
-            ReadHookResult(L, type, &results.second);
-        }
-        lua_pop(L, 1);
-        if (const int type = lua_type(L, -1); type != LUA_TNIL) ReadHookResult(L, type, &results.first);
-        lua_settop(L, -4);
-        return results;
+        HookResult answer;
+        CallInto<1>(&answer, hook_name, args...);
+        return answer;
     }
 
     void FireOnCreate();
@@ -180,6 +136,45 @@ protected:
     void CreateTable(const char* class_name);
 
 private:
+    // The call of CallHookFor, into answers[0] to answers[kValues - 1].
+    //
+    // Hooks run on every tick for every character, so the call is kept to
+    // the script API calls it needs: the traceback handler, the table, the
+    // lookup by name (the state keeps the script strings of names it has
+    // seen at the same address), self, the call, the results' types and the
+    // stack's restoration.
+    template <int kValues, class... Args>
+    void CallInto(HookResult* answers, const char* hook_name, const Args&... args) {
+        static_assert(kValues >= 1, "a hook answers at least one value");
+        // Only locals from here on: the hook may delete this object.
+        lua_State* const L = state_;
+        constexpr int kCount = static_cast<int>(sizeof...(Args));
+        lua_pushcfunction(L, ScriptTraceback);
+        PushTable(L);
+        if (PushField(hook_name) == LUA_TNIL) {
+            lua_settop(L, -4);
+            return;
+        }
+        lua_pushvalue(L, -2);  // self
+        (PushHookArg(L, args), ...);
+        answers[0].called = true;
+        // Below the function, self and the arguments lie the table and the
+        // traceback handler.
+        if (lua_pcall(L, kCount + 1, kValues, -(kCount + 4)) != LUA_OK) {
+            ReportHookError(L, hook_name);
+            lua_settop(L, -4);
+            return;
+        }
+        for (int k = 0; k < kValues; ++k) {
+            const int index = k - kValues;
+            const int type = lua_type(L, index);
+            if (type == LUA_TNIL) continue;
+            if (k > 0) answers[k].called = true;
+            ReadHookResult(L, type, index, &answers[k]);
+        }
+        lua_settop(L, -(kValues + 3));
+    }
+
     // Pushes the field `name` of the table on top of the stack; answers its
     // type. A table with a metatable may run script code on a lookup, so that
     // lookup runs protected; whether it has one is asked again only after a
@@ -189,8 +184,8 @@ private:
         return PushFieldWithMetatable(name);
     }
     int PushFieldWithMetatable(const char* name) const;
-    // The value of the hook's result at the top of the stack, of `type`.
-    static void ReadHookResult(lua_State* L, int type, HookResult* result);
+    // The value of the hook's result at `index` of the stack, of `type`.
+    static void ReadHookResult(lua_State* L, int type, int index, HookResult* result);
     // The error at the top of the stack, with the hook's name.
     static void ReportHookError(lua_State* L, const char* hook_name);
     // Answers whether the object outlived its class function.

@@ -213,6 +213,28 @@ TEST_F(ScheduledTest, AStepBlockedNextToTheSquareEndsTheWalkThere) {
     EXPECT_TRUE(bran_->scheduled_actions().empty());
 }
 
+// The map's path finder hears of characters arriving on a cell, leaving it
+// and being deleted on it.
+TEST_F(ScheduledTest, TheWayAlongARowGoesRoundWhoeverStandsInIt) {
+    const auto through = [&](int32_t x, int32_t y) {
+        PathResult result = Map().Paths().FindPath(1, 1, 5, 1, bran_, false);
+        if (!result.path) return false;
+        for (const PathStep& step : result.path->steps())
+            if (step == PathStep{x, y}) return true;
+        return false;
+    };
+    EXPECT_TRUE(through(3, 1));
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 3, 1);
+    EXPECT_FALSE(through(3, 1));
+    mira->BeamToMap(kField, 3, 8);
+    EXPECT_TRUE(through(3, 1));
+    mira->BeamToMap(kField, 3, 1);
+    EXPECT_FALSE(through(3, 1));
+    game_->Items()->Delete(mira);
+    EXPECT_TRUE(through(3, 1));
+}
+
 TEST_F(ScheduledTest, AStepBlockedFarFromTheSquareLooksForAnotherWay) {
     GoTo(bran_, 8, 1);
     Think(bran_);

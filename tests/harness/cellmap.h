@@ -56,6 +56,7 @@ public:
     void SetMoveFlags(int32_t x, int32_t y, uint32_t flags) override {
         cells_[Index(x, y)].SetMoveFlags(flags);
         grid_.RecomputeAround(x, y);
+        TileChanged(x, y);
     }
 
 private:

@@ -64,12 +64,40 @@ public:
         }
     }
 
+    // A tile's flags, which tell the finders over the map when they are
+    // written, as the game's map does.
+    class Flags {
+    public:
+        Flags(GridMap& map, int32_t x, int32_t y) : map_(map), x_(x), y_(y) {}
+        operator uint32_t() const { return map_.flags_[map_.Index(x_, y_)]; }
+        Flags& operator=(uint32_t value) {
+            map_.flags_[map_.Index(x_, y_)] = value;
+            map_.TileChanged(x_, y_);
+            return *this;
+        }
+        Flags& operator|=(uint32_t bits) { return *this = *this | bits; }
+        Flags& operator&=(uint32_t bits) { return *this = *this & bits; }
+        Flags& operator^=(uint32_t bits) { return *this = *this ^ bits; }
+
+    private:
+        GridMap& map_;
+        int32_t x_;
+        int32_t y_;
+    };
+
+    // Costs and regions are read when a finder makes its grid.
     uint8_t& cost(int32_t x, int32_t y) { return cost_[Index(x, y)]; }
-    uint32_t& flags(int32_t x, int32_t y) { return flags_[Index(x, y)]; }
+    Flags flags(int32_t x, int32_t y) { return Flags(*this, x, y); }
     int32_t& region(int32_t x, int32_t y) { return region_[Index(x, y)]; }
-    void Occupy(int32_t x, int32_t y, const Character* who) { occupant_[Index(x, y)] = who; }
+    void Occupy(int32_t x, int32_t y, const Character* who) {
+        occupant_[Index(x, y)] = who;
+        OccupantsChanged(x, y);
+    }
     // Blocks the step from (x0, y0) onto its neighbour (x1, y1) only.
-    void AddWall(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { walls_.insert({x0, y0, x1, y1}); }
+    void AddWall(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        walls_.insert({x0, y0, x1, y1});
+        TileChanged(x1, y1);
+    }
     void AddExit(int32_t x, int32_t y, uint32_t map, int32_t entry) {
         exits_.push_back({x, y, {map, entry}});
         flags(x, y) |= kGridExit;

@@ -381,8 +381,8 @@ TEST(TranslucentEllipse, DrawsWhatTheLibrarysEllipseDrawsInTranslucentMode) {
         BitmapPtr actual(create_bitmap_ex(depth, kTargetW, kTargetH));
         const int colour = makecol_depth(depth, 192, 0, 192);
         for (int opacity : {0, 64, 128, 255}) {
-            for (const int* r : {(const int[]){16, 8}, (const int[]){14, 7}, (const int[]){1, 0},
-                                 (const int[]){0, 3}, (const int[]){30, 12}}) {
+            static const int kRadii[][2] = {{16, 8}, {14, 7}, {1, 0}, {0, 3}, {30, 12}};
+            for (const auto& r : kRadii) {
                 for (const Place& place : kPlaces) {
                     blit(background.get(), expected.get(), 0, 0, 0, 0, kTargetW, kTargetH);
                     blit(background.get(), actual.get(), 0, 0, 0, 0, kTargetW, kTargetH);

@@ -210,7 +210,7 @@ TEST(PathFinderTest, MarksOfLongPastSearchesAreForgotten) {
     map.Occupy(2, 0, nullptr);
     // Searches that leave (2, 0) alone, until the stamps start over and the
     // next search has the first one's stamp again.
-    for (int i = 0; i < 0xFFFE; ++i) f.finder.SearchPath(0, 0, 1, 0, nullptr, false, false);
+    for (int i = 0; i < 0xFE; ++i) f.finder.SearchPath(0, 0, 1, 0, nullptr, false, false);
     EXPECT_EQ(f.finder.SearchPath(0, 0, 3, 0, nullptr, false, false).code, kPathFound);
 }
 

@@ -4,6 +4,7 @@
 // the frozen screen during a scripted scene, the console's place in a saved
 // game, and what closing hands back.
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -461,6 +462,22 @@ TEST_F(MainDialogTest, AFrozenScreenDropsInputButDrawsIdlesAndLetsEscapeSkipTheS
     screen_->ScrollMapViewAtEdges();
     EXPECT_LT(screen_->GetMapView()->origin_x(), origin);
     screen_->RemoveWidget(&watcher);
+}
+
+// A pointer that has left the window keeps its last place inside it, here
+// the left edge: the view stays where it is until the pointer comes back.
+TEST_F(MainDialogTest, APointerThatLeftTheWindowAtAnEdgeScrollsNothing) {
+    Options::scrolling_speed = 4;
+    gui_->MoveMouse(0, 200);
+    Frames(1);
+    const int32_t origin = screen_->GetMapView()->origin_x();
+    _mouse_on = FALSE;
+    for (int tick = 0; tick < 3; ++tick) screen_->ScrollMapViewAtEdges();
+    const int32_t outside = screen_->GetMapView()->origin_x();
+    _mouse_on = TRUE;
+    EXPECT_EQ(outside, origin);
+    screen_->ScrollMapViewAtEdges();
+    EXPECT_EQ(screen_->GetMapView()->origin_x(), origin - 4) << "back inside, at the edge";
 }
 
 TEST_F(MainDialogTest, EscapeOpensTheGameMenuOutsideAScene) {

@@ -16,6 +16,7 @@
 #include "message_fakes.h"
 #include "items/object.h"
 #include "chars/party.h"
+#include "host/dialog.h"
 #include "support/options.h"
 #include "support/random.h"
 #include "world_records.h"
@@ -118,6 +119,54 @@ TEST_F(WorldCommandsTest, TheTicksWalkTheMemberThereAndWhatLiesThereIsPickedUpWh
     ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
     EXPECT_FALSE(members_[0]->IsCarrying(lantern));
     EXPECT_EQ(game_->Map()->Cell(8, 5).objects().size(), 1u);
+}
+
+// Get takes from the first selected member's square, and the player is told
+// what came of it: nothing there; the one object taken; of several, the
+// ones checked in the chooser (none when it is cancelled).
+TEST_F(WorldCommandsTest, GetTellsThePlayerWhatCameOfIt) {
+    struct Case {
+        const char* name;
+        int32_t lying;
+        int32_t chosen;  // the line checked; -1: none (the chooser is cancelled)
+        std::vector<std::string> shown;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases = {
+        {"an empty square", 0, -1, {"Nothing there"}, {}},
+        {"one object", 1, -1, {"Ann got a lantern"}, {}},
+        {"two, the second checked", 2, 1, {"Ann got a lantern"}, {"ChooseObjects 2 [Check this line to take it]"}},
+        {"two, the chooser cancelled", 2, -1, {}, {"ChooseObjects 2 [Check this line to take it]"}},
+    };
+    message_fakes::RecordingDialogs dialogs;
+    HostScope asking(HostWith(&Host::dialogs, static_cast<GameDialogs*>(&dialogs)));
+    Party::StoreSelection(0b001);
+    Command get;
+    get.code = CommandCode::kGet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Object*> pile;
+        for (int32_t i = 0; i < c.lying; ++i) {
+            pile.push_back(NewObject(0));
+            pile.back()->position() = members_[0]->position();
+            game_->Map()->AddToCell(*pile.back());
+        }
+        dialogs.calls.clear();
+        dialogs.choice_answer = std::nullopt;
+        if (c.chosen >= 0) dialogs.choice_answer = std::vector<Entity*>{pile[static_cast<size_t>(c.chosen)]};
+        message_fakes::TakeShownTexts();
+        ASSERT_TRUE(ExecuteWorldCommand(get));
+        EXPECT_EQ(message_fakes::TakeShownTexts(), c.shown);
+        EXPECT_EQ(dialogs.calls, c.asked);
+        for (size_t i = 0; i < pile.size(); ++i)
+            EXPECT_EQ(members_[0]->IsCarrying(pile[i]), c.chosen == static_cast<int32_t>(i) || c.lying == 1) << i;
+        for (Object* object : pile)
+            if (members_[0]->IsCarrying(object)) members_[0]->PerformDrop(object, -1);
+        // The square is cleared for the next case.
+        for (Entity* lying : game_->Map()->Cell(1, 1).objects())
+            if (auto* object = dynamic_cast<Object*>(lying)) game_->Map()->RemoveFromCell(*object);
+        message_fakes::TakeShownTexts();
+    }
 }
 
 }  // namespace

@@ -201,6 +201,64 @@ TEST_F(ScriptedObjectTest, ResultsAreCopiedOutAsIntegers) {
     Run("collectgarbage()");
 }
 
+// Each value is read as a single answer is; a later value that is nil or
+// missing is not `called`; the values the caller did not ask for are dropped.
+TEST_F(ScriptedObjectTest, HooksAnswerAsManyValuesAsAskedFor) {
+    const struct {
+        const char* returns;
+        bool second_called, third_called;
+        int32_t first, second, third;
+        const char* third_text;
+    } cases[] = {
+        {"return 4, 'seven', 2.9", true, true, 4, 1, 2, ""},
+        {"return nil, 5, 'x'", true, true, 0, 5, 1, "x"},
+        {"return 6, nil, true", false, true, 6, 0, 1, ""},
+        {"return 8", false, false, 8, 0, 0, ""},
+        {"return", false, false, 0, 0, 0, ""},
+        {"return 1, 2, 3, 4", true, true, 1, 2, 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returns);
+        DefineHook("answer", c.returns);
+        const HookAnswers<3> answers = object_->CallHookFor<3>("answer");
+        EXPECT_TRUE(answers[0].called);
+        EXPECT_EQ(answers[1].called, c.second_called);
+        EXPECT_EQ(answers[2].called, c.third_called);
+        EXPECT_EQ(answers[0].value, c.first);
+        EXPECT_EQ(answers[1].value, c.second);
+        EXPECT_EQ(answers[2].value, c.third);
+        EXPECT_EQ(answers[2].text, c.third_text);
+        // The stack is as it was: the next call reads its own values.
+        EXPECT_EQ(object_->CallHook("answer").value, c.first);
+    }
+    EXPECT_EQ(object_->CallHookFor<2>("answer")[1].text, "");
+    const HookAnswers<2> undefined = object_->CallHookFor<2>("nothing");
+    EXPECT_FALSE(undefined[0].called);
+    EXPECT_FALSE(undefined[1].called);
+    DefineHook("broken", "error('broken')");
+    ::testing::internal::CaptureStderr();
+    const HookAnswers<2> failed = object_->CallHookFor<2>("broken", 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("lscripts hook broken"), std::string::npos);
+    EXPECT_TRUE(failed[0].called);
+    EXPECT_FALSE(failed[1].called);
+    EXPECT_EQ(failed[0].value, 0);
+}
+
+// Hooks are looked up at every call: a class's function replaced, on the
+// object or by running a new class function on it, answers the next call.
+TEST_F(ScriptedObjectTest, AReplacedHookAnswersTheNextCall) {
+    Run("function Villager(self) self.think = function() return 1 end end");
+    object_->SetClass("Villager");
+    EXPECT_EQ(object_->CallHook("think").value, 1);
+    Run("obj.think = function() return 2 end");
+    EXPECT_EQ(object_->CallHook("think").value, 2);
+    Run("function Guard(self) self.think = function() return 3 end end");
+    object_->SetClass("Guard");
+    EXPECT_EQ(object_->CallHook("think").value, 3);
+    Run("obj.think = nil");
+    EXPECT_FALSE(object_->CallHook("think").called);
+}
+
 TEST_F(ScriptedObjectTest, UndefinedHookAnswersZeroWithoutACall) {
     const HookResult result = object_->CallHook("think", 1);
     EXPECT_FALSE(result.called);

@@ -8,6 +8,9 @@
 //   ready                                once the screen has been drawn
 //   posted <code>                        each command posted
 //   checked <i>                          the checked mode icon, at each change
+//   view <tick> <x> <y>                  with --view-ticks: how many game ticks
+//                                        have run, and the map view's origin,
+//                                        after each frame that ran one
 // and runs the game's frames until Escape posts the game menu, then ends.
 #include <allegro.h>
 
@@ -83,8 +86,26 @@ void PrintModeMapping(MainDialog& screen) {
     screen.SelectModeIcon(kModeSelect);
 }
 
-// The game runs with the tracing queue, which goes with the game.
-void PlayTracedGame() {
+// The game's own frame, counting the ticks it runs.
+class CountingFrame : public FrameHost {
+public:
+    explicit CountingFrame(FrameHost& frame) : frame_(frame) {}
+    void PollInput() override { frame_.PollInput(); }
+    int HandleCommand() override { return frame_.HandleCommand(); }
+    void Tick() override {
+        frame_.Tick();
+        ++ticks;
+    }
+    void Draw() override { frame_.Draw(); }
+    int32_t ticks = 0;
+
+private:
+    FrameHost& frame_;
+};
+
+// The game runs with the tracing queue, which goes with the game; with
+// `view_ticks` each tick's view origin is printed too.
+void PlayTracedGame(bool view_ticks) {
     HostScope tracing(HostWith(&Host::make_command_queue, MakeTracingCommands));
     CreateGame();
     MainDialog* screen = CurrentMainDialog();
@@ -93,14 +114,21 @@ void PlayTracedGame() {
     PrintModeMapping(*screen);
     std::fflush(stdout);
     int32_t checked = screen->CheckedModeIcon();
+    CountingFrame frame(CurrentGameFrame());
+    int32_t printed_tick = -1;
     bool ready = false;
     while (!menu_asked) {
-        if (!RunFrame(CurrentGameFrame())) break;
+        if (!RunFrame(frame)) break;
         if (!ready) std::printf("ready\n");
         ready = true;
         if (screen->CheckedModeIcon() != checked) {
             checked = screen->CheckedModeIcon();
             std::printf("checked %d\n", checked);
+        }
+        if (view_ticks && frame.ticks != printed_tick) {
+            printed_tick = frame.ticks;
+            const MapView* view = screen->GetMapView();
+            std::printf("view %d %d %d\n", frame.ticks, view->origin_x(), view->origin_y());
         }
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -110,9 +138,9 @@ void PlayTracedGame() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     SetQuietMode(true);
     InitProgram();
-    PlayTracedGame();
+    PlayTracedGame(argc > 1 && std::string(argv[1]) == "--view-ticks");
     ShutdownGame();
 }

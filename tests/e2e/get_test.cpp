@@ -1,0 +1,120 @@
+// Alt+G where the party stands at the start of the demonstration, on a
+// traveller's dagger and arrows: the object chooser opens over the map with
+// a line for each, and the line checked is taken, which the console tells.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/harness.h"
+#include "e2e/screenwait.h"
+#include "e2e/xserver_test.h"
+#include "e2e/xwd.h"
+
+namespace {
+
+const e2e::Sandbox* running_in = nullptr;
+int origin_x = -1, origin_y = -1;
+
+struct Box {
+    int x, y, w, h;
+};
+// Where the chooser of two lines lies, and the console's last lines.
+constexpr Box kChooser{160, 184, 320, 112};
+constexpr Box kConsoleFoot{200, 432, 240, 28};
+constexpr int kSeenGrassX = 423, kSeenGrassY = 145;
+
+struct Outcome {
+    bool town = false, chooser = false, taken = false;
+};
+Outcome outcome;
+
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+// The share of the box's pixels that differ between the two pictures.
+double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
+    int changed = 0, total = 0;
+    for (int y = box.y; y < box.y + box.h; y += 2)
+        for (int x = box.x; x < box.x + box.w; x += 2) {
+            ++total;
+            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
+        }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+// Keys as a player presses them: Alt held down while the letter goes.
+void AltKey(const std::string& display, const std::string& key) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";
+    std::system(command.c_str());
+}
+
+std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
+
+void GetFromThePile(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    origin_x = x;
+    origin_y = y;
+    e2e::MovePointer(display, origin_x + 330, origin_y + 470);
+    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
+    // The title menu, then New game until the town is drawn.
+    const bool title = e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60;
+        },
+        150);
+    if (!title) return;
+    e2e::SendKeys(display, "n");
+    e2e::XwdImage town;
+    outcome.town = e2e::ScreenshotUntil(
+        display, ShotPath("town"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb grass = shot.At(origin_x + kSeenGrassX, origin_y + kSeenGrassY);
+            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+        },
+        150, &town);
+    if (!outcome.town) return;
+    const e2e::XwdImage& settled = town;
+    AltKey(display, "g");
+    e2e::XwdImage chooser;
+    outcome.chooser = e2e::ScreenshotUntil(
+        display, ShotPath("chooser"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, kChooser) > 0.5; }, 25, &chooser);
+    if (!outcome.chooser) return;
+    // The first line is checked, then OK.
+    e2e::SendKeys(display, "space");
+    e2e::SendKeys(display, "o");
+    e2e::XwdImage after;
+    outcome.taken = e2e::ScreenshotUntil(
+        display, ShotPath("taken"),
+        [&](const e2e::XwdImage& shot) {
+            return Changed(settled, shot, kChooser) < 0.2 && Changed(settled, shot, kConsoleFoot) > 0.02;
+        },
+        50, &after);
+    AltKey(display, "x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(after, shot, kChooser) > 0.3; },
+        50);
+    e2e::SendKeys(display, "y");
+}
+
+using GetTest = e2e::XServerTest;
+
+TEST_F(GetTest, AltGOnSeveralObjectsOpensTheChooserAndTakesTheCheckedOne) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 120.0, GetFromThePile);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.town);
+    EXPECT_TRUE(outcome.chooser) << "Alt+G on the pile showed nothing";
+    EXPECT_TRUE(outcome.taken) << "the console told nothing";
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The path finder against the reference finder (the finder as it was before
+// its step masks followed the map): the same searches on the same maps give
+// the same result code, the same steps and the same number of expanded
+// nodes, on the benchmark maps and on random houses whose doors open and
+// close, whose occupants move and whose exits come and go between searches.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frozen_pathfind.h"
+#include "harness/gridmap.h"
+#include "harness/pathmaps.h"
+#include "map/location.h"
+#include "map/pathfind.h"
+
+namespace {
+
+using harness::FakeCharacter;
+using harness::GridMap;
+
+// Both finders over one map, made together.
+struct Finders {
+    Finders(GridMap& map, int32_t region_count, const std::vector<RegionLink>& links) : now(map), then(map) {
+        now.InitPathFinding(region_count, links);
+        then.InitPathFinding(region_count, links);
+    }
+    PathFinder now;
+    frozen_paths::PathFinder then;
+};
+
+std::string Describe(const PathResult& result) {
+    std::string text = "code " + std::to_string(result.code) + ":";
+    if (!result.path) return text + " no path";
+    for (int32_t k = result.path->count() - 1; k >= 0; --k) {
+        const PathStep& step = result.path->step(k);
+        text += " " + std::to_string(step.x) + "," + std::to_string(step.y);
+    }
+    return text;
+}
+
+// Runs `search` with both finders and compares what they found and how many
+// nodes they took to find it.
+template <typename Search>
+void ExpectSame(Finders& finders, const Search& search) {
+    const uint64_t now_before = finders.now.expansions();
+    const uint64_t then_before = finders.then.expansions();
+    const PathResult now = search(finders.now);
+    const PathResult then = search(finders.then);
+    ASSERT_EQ(Describe(now), Describe(then));
+    ASSERT_EQ(finders.now.expansions() - now_before, finders.then.expansions() - then_before);
+}
+
+bool Open(const GridMap& map, int32_t x, int32_t y) { return map.BlocksMove(nullptr, x, y) == 0; }
+
+PathStep RandomOpenTile(const GridMap& map, std::mt19937& random) {
+    for (;;) {
+        const PathStep tile{static_cast<int32_t>(random() % map.Width()), static_cast<int32_t>(random() % map.Height())};
+        if (Open(map, tile.x, tile.y)) return tile;
+    }
+}
+
+struct BenchMap {
+    const char* name;
+    GridMap map;
+    int32_t region_count;
+    std::vector<RegionLink> links;
+};
+
+TEST(PathFinderIdentityTest, TheBenchmarkMapsGiveTheReferencePaths) {
+    harness::House house;
+    std::vector<BenchMap> maps;
+    maps.push_back({"open 128", harness::OpenField(128), 0, {}});
+    maps.push_back({"open 256", harness::OpenField(256), 0, {}});
+    maps.push_back({"rough 256", harness::RoughField(256), 0, {}});
+    maps.push_back({"maze 129", harness::Maze(129), 0, {}});
+    maps.push_back({"maze 257", harness::Maze(257), 0, {}});
+    maps.push_back({"house", house.map, harness::House::kRegionCount, house.links});
+    for (BenchMap& bench : maps) {
+        SCOPED_TRACE(bench.name);
+        Finders finders(bench.map, bench.region_count, bench.links);
+        std::mt19937 random(77);
+        for (int query = 0; query < 60; ++query) {
+            const PathStep from = RandomOpenTile(bench.map, random);
+            const PathStep to = RandomOpenTile(bench.map, random);
+            SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " to " << to.x << "," << to.y);
+            ExpectSame(finders, [&](auto& finder) { return finder.FindPath(from.x, from.y, to.x, to.y, nullptr, false); });
+            ExpectSame(finders, [&](auto& finder) {
+                return finder.FindPathAround(from.x, from.y, to.x, to.y, 2, 4, nullptr, true);
+            });
+        }
+    }
+}
+
+// A random house: a grid of rooms (one region each) in rock with rough
+// floors, furniture, one-way walls and exits, a door in most walls between
+// two rooms, and characters standing about.
+class RandomHouse {
+public:
+    static constexpr int32_t kRoomSide = 8;
+    static constexpr int32_t kColumns = 5;
+    static constexpr int32_t kRows = 4;
+    static constexpr int32_t kRegionCount = kColumns * kRows;
+    static constexpr int kCharacters = 10;
+
+    explicit RandomHouse(uint32_t seed) : map(kColumns * kRoomSide + 1, kRows * kRoomSide + 1), random_(seed) {
+        for (int32_t x = 0; x < map.Width(); ++x) {
+            for (int32_t y = 0; y < map.Height(); ++y) Furnish(x, y);
+        }
+        for (int32_t row = 0; row < kRows; ++row) {
+            for (int32_t column = 0; column < kColumns; ++column) {
+                const int32_t room = row * kColumns + column;
+                if (column + 1 < kColumns && Roll(85))
+                    AddDoor((column + 1) * kRoomSide, row * kRoomSide + 1 + Below(kRoomSide - 1), room, room + 1);
+                if (row + 1 < kRows && Roll(85))
+                    AddDoor(column * kRoomSide + 1 + Below(kRoomSide - 1), (row + 1) * kRoomSide, room, room + kColumns);
+            }
+        }
+        for (int wall = 0; wall < 30; ++wall) {
+            const PathStep at = RandomTile();
+            const StepDirection& d = kStepDirections[Below(kDirectionCount)];
+            if (map.Width() > at.x + d.dx && at.x + d.dx >= 0 && map.Height() > at.y + d.dy && at.y + d.dy >= 0)
+                map.AddWall(at.x, at.y, at.x + d.dx, at.y + d.dy);
+        }
+        for (int exit = 0; exit < 6; ++exit) {
+            const PathStep at = RandomTile();
+            map.AddExit(at.x, at.y, 100 + static_cast<uint32_t>(Below(2)), Below(2));
+        }
+        for (int id = 0; id < kCharacters; ++id) {
+            standing_[id] = RandomTile();
+            map.Occupy(standing_[id].x, standing_[id].y, FakeCharacter(id));
+        }
+    }
+
+    // One change of the kind a game makes between two searches.
+    void Change() {
+        switch (Below(5)) {
+            case 0:
+            case 1: {  // a door opens or shuts
+                if (links.empty()) return;
+                const RegionLink& door = links[static_cast<size_t>(Below(static_cast<int32_t>(links.size())))];
+                map.flags(door.x, door.y) ^= harness::kGridBlocked;
+                return;
+            }
+            case 2: {  // someone walks
+                const int id = Below(kCharacters);
+                map.Occupy(standing_[id].x, standing_[id].y, nullptr);
+                standing_[id] = RandomTile();
+                map.Occupy(standing_[id].x, standing_[id].y, FakeCharacter(id));
+                return;
+            }
+            case 3: {  // a rock appears or goes
+                const PathStep at = RandomTile();
+                map.flags(at.x, at.y) ^= harness::kGridBlocked;
+                return;
+            }
+            default: {  // an exit flag comes or goes
+                const PathStep at = RandomTile();
+                map.flags(at.x, at.y) ^= harness::kGridExit;
+                return;
+            }
+        }
+    }
+
+    PathStep RandomTile() { return {Below(map.Width()), Below(map.Height())}; }
+    // One of the characters, or nobody.
+    const Character* RandomMover() {
+        const int id = Below(kCharacters + 1);
+        return id == kCharacters ? nullptr : FakeCharacter(id);
+    }
+    PathStep Standing(const Character* mover, PathStep otherwise) const {
+        for (int id = 0; id < kCharacters; ++id)
+            if (FakeCharacter(id) == mover) return standing_[id];
+        return otherwise;
+    }
+    int32_t Below(int32_t n) { return static_cast<int32_t>(random_() % static_cast<uint32_t>(n)); }
+    bool Roll(int32_t percent) { return Below(100) < percent; }
+
+    GridMap map;
+    std::vector<RegionLink> links;
+
+private:
+    void Furnish(int32_t x, int32_t y) {
+        if (x % kRoomSide == 0 || y % kRoomSide == 0) {
+            map.flags(x, y) |= harness::kGridBlocked;
+            return;
+        }
+        map.region(x, y) = (y / kRoomSide) * kColumns + x / kRoomSide;
+        if (Roll(8)) map.flags(x, y) |= harness::kGridBlocked;
+        if (Roll(15)) map.cost(x, y) = static_cast<uint8_t>(2 + Below(4));
+    }
+
+    void AddDoor(int32_t x, int32_t y, int32_t a, int32_t b) {
+        links.push_back({x, y, a, b});
+        map.flags(x, y) = Roll(70) ? 0 : harness::kGridBlocked;
+    }
+
+    std::mt19937 random_;
+    PathStep standing_[kCharacters];
+};
+
+TEST(PathFinderIdentityTest, RandomHousesWithDoorsOpeningAndClosingGiveTheReferencePaths) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        RandomHouse house(seed);
+        house.map.SetWeight(static_cast<int32_t>(seed % 3));
+        Finders finders(house.map, RandomHouse::kRegionCount, house.links);
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            for (int change = house.Below(4); change > 0; --change) house.Change();
+            const Character* mover = house.RandomMover();
+            const PathStep from = house.Standing(mover, house.RandomTile());
+            const PathStep to = house.RandomTile();
+            const bool ignore = house.Roll(30);
+            const int32_t low = house.Below(3);
+            const int32_t high = low + house.Below(4);
+            const RectLocation area(1, 0, to.x, to.y, 1 + house.Below(3), 1 + house.Below(3));
+            const TileTest covers = [&](int32_t x, int32_t y) { return std::abs(x - to.x) + std::abs(y - to.y) == 1; };
+            switch (house.Below(5)) {
+                case 0:
+                    ExpectSame(finders, [&](auto& f) { return f.FindPath(from.x, from.y, to.x, to.y, mover, ignore); });
+                    break;
+                case 1:
+                    ExpectSame(finders, [&](auto& f) {
+                        return f.FindPathAround(from.x, from.y, to.x, to.y, low, high, mover, ignore);
+                    });
+                    break;
+                case 2:
+                    ExpectSame(finders,
+                               [&](auto& f) { return f.SearchPath(from.x, from.y, to.x, to.y, mover, ignore, false); });
+                    break;
+                case 3:
+                    ExpectSame(finders, [&](auto& f) { return f.FindPathToLocation(from.x, from.y, area, mover, ignore); });
+                    break;
+                default:
+                    ExpectSame(finders,
+                               [&](auto& f) { return f.FindPathToDmi(from.x, from.y, covers, to.x, to.y, mover, ignore); });
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
