@@ -115,6 +115,7 @@ int32_t ReadSaveHeader(const std::string& file_name, SaveHeader* header) {
     const bool is_save = ReadHeaderBytes(file, &bytes);
     pack_fclose(file);
     if (!is_save) return 0;
+    header->is_save = true;
     header->description = GetText(bytes.data() + kDescriptionAt, kSaveDescriptionSize);
     for (size_t i = 0; i < kSaveNameCount; ++i) {
         header->names[i] = GetText(bytes.data() + kNamesAt + i * kSaveNameSize, kSaveNameSize);

@@ -20,6 +20,7 @@ constexpr size_t kSaveNameSize = 20;
 // What the header holds: the description and the six name fields, each cut
 // to fit with its NUL, and the number of names that are not empty.
 struct SaveHeader {
+    bool is_save = false;  // the magic matched
     std::string description;
     std::array<std::string, kSaveNameCount> names;
     int32_t name_count = 0;

@@ -69,12 +69,13 @@ constexpr char kCorruptedSaveQuestion[] =
 // closes (the running game's screen is the host's again), the game goes
 // with its hooks silent, and the running game is the current one again.
 void DiscardLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> screen) {
+    // As a game ends: its screen closes with it current, the game goes, and
+    // the screen is deleted with no game current.
+    SetCurrentGame(game.get());
     if (screen) screen->CloseScreen();
-    {
-        CurrentGameScope scope(game.get());
-        game->SuppressHooks();
-        game.reset();
-    }
+    game->SuppressHooks();
+    game.reset();
+    SetCurrentGame(nullptr);
     screen.reset();
     SetCurrentGame(running_game.get());
 }
@@ -96,7 +97,10 @@ void InstallLoaded(std::unique_ptr<Game> game, std::unique_ptr<InGameScreen> scr
 
 LoadOutcome LoadGame(const std::string& file_name) {
     SaveHeader header;
-    if (ReadSaveHeader(file_name, &header) == 0) return LoadOutcome::kRefused;
+    // A party whose members have no names still makes a save: the magic
+    // decides, not the count of names.
+    ReadSaveHeader(file_name, &header);
+    if (!header.is_save) return LoadOutcome::kRefused;
     SavedGameReader reader(file_name);
     if (!reader.ready()) return LoadOutcome::kRefused;
     GameTimer::Suspend();
