@@ -30,6 +30,8 @@ Game* current_game = nullptr;
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
 constexpr int32_t kStartChunk = 0;
+// The followed-character word of a saved game: none.
+constexpr uint32_t kNoFollowedCharacter = 0;
 
 }  // namespace
 
@@ -182,6 +184,8 @@ void Game::Save(SaveStream& stream) {
         screen->SaveConsoleAndSlots(stream);
     }
     script_manager_->Save(stream);
+    stream.Save32(kNoFollowedCharacter);
+    stream.Save32(Party::GetSelection());
     stream.Save32Signed(GameTimer::pause_flag.load());
     stop_watches_->Save(stream);
 }
@@ -199,7 +203,18 @@ void Game::Load(LoadStream& stream) {
         screen->LoadConsoleAndSlots(stream);
     }
     script_manager_->Load(stream);
+    // Nothing follows a character yet: any other word is not ours.
+    if (stream.Load32() != kNoFollowedCharacter) stream.Fail();
+    const uint32_t selection = stream.Load32();
     const int32_t paused = stream.Load32Signed();
     stop_watches_->Load(stream);
-    if (stream.ok()) GameTimer::pause_flag = paused;
+    if (!stream.ok()) return;
+    GameTimer::pause_flag = paused;
+    stored_selection_ = selection;
+}
+
+void Game::RestoreSelection() { Party::SetSelection(stored_selection_); }
+
+void Game::SuppressHooks() {
+    if (world_map_) world_map_->SuppressLeaveHooks();
 }

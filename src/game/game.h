@@ -58,6 +58,12 @@ public:
     // in-game screen, in the game's order; a game without a screen has none.
     void Save(SaveStream& stream) override;
     void Load(LoadStream& stream) override;
+    // The party selection a load read: the screen built after the load
+    // shows it.
+    void RestoreSelection();
+    // Before a game that failed to load is deleted: its scripts hear nothing
+    // of its end.
+    void SuppressHooks();
     uint32_t GetTag() const override { return MakeTag("GAME"); }
 
     lua_State* ScriptState() const { return script_state_; }
@@ -96,6 +102,7 @@ private:
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<LuaScriptManager> script_manager_;
+    uint32_t stored_selection_ = 0;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
     std::unique_ptr<StopWatches> stop_watches_;
     std::unique_ptr<SoundList> sound_list_;

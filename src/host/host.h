@@ -40,6 +40,9 @@ struct Host {
     ConsoleMaker make_console = nullptr;
     CommandQueueMaker make_command_queue = nullptr;
     InGameScreenMaker make_in_game_screen = nullptr;
+    // The screen of a game about to be loaded from a save: a bare one, since
+    // the save holds where the view stands.
+    InGameScreenMaker make_loaded_game_screen = nullptr;
     ScriptApiInstaller install_script_api = nullptr;
     ScriptErrorShower show_script_error = nullptr;
     // The voices new games' sounds play on; null is quiet mode, in which

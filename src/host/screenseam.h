@@ -63,6 +63,11 @@ public:
     // Closes the screen's dialog and lets go of the game's widgets; the game
     // is deleted next.
     virtual void CloseScreen() = 0;
+    // A screen built for a loaded game stands aside, still open, while the
+    // screen it replaces closes under it, and then takes the host's screen
+    // seam again.
+    virtual void Withdraw() {}
+    virtual void Reinstate() {}
 };
 
 // Builds the screen of a game that has just been initialised, and opens it.

@@ -142,6 +142,7 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 // it lives. The cells' lists go with the map. (Map fixtures are deactivated
 // here once they are part of the program.)
 void WorldMap::CallOnLeave() {
+    if (leave_hooks_suppressed_) return;
     if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
     std::vector<WorldRef<Character>> leaving;
     for (const IsoTile& cell : map_.cells)

@@ -132,6 +132,9 @@ public:
     // nest.
     void LoadMap(uint32_t map, bool preload);
     bool loading() const { return load_depth_ > 0; }
+    // A game thrown away half loaded goes without its scripts hearing of it:
+    // leaving its map then calls no hook.
+    void SuppressLeaveHooks() { leave_hooks_suppressed_ = true; }
 
     // The square (x +- radius, y +- radius), clipped to the map, joins the
     // explored box, and the sight grid is unveiled around (x, y).
@@ -316,6 +319,7 @@ private:
     void FinishFullLoad(const MapFile& file);
     void CallOnEnter();
     void CallOnLeave();
+    bool leave_hooks_suppressed_ = false;
     bool HasHook(uint32_t trigger) const { return script_ && script_->HasTrigger(trigger); }
     bool SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags, bool recompute_sight);
     // The first of the exits that may take a character arriving on (x, y):

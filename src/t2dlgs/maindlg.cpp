@@ -359,6 +359,20 @@ void MainDialog::LoadConsoleAndSlots(LoadStream& stream) {
     for (const auto& slot : character_slots_) slot->Load(stream);
 }
 
+void MainDialog::Withdraw() {
+    as_host_screen_.reset();
+    if (current_main_dialog == this) current_main_dialog = nullptr;
+}
+
+// Back as the host's screen, and drawn whole again: the screen it replaced
+// blanked the display as it closed.
+void MainDialog::Reinstate() {
+    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
+    current_main_dialog = this;
+    DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
+    Broadcast(MSG_DRAW, 0);
+}
+
 // The buttons and icons go with the window; the game's widgets stay with
 // the game, which is deleted next.
 void MainDialog::CloseScreen() {

@@ -95,6 +95,8 @@ public:
     // Closes the window, disconnects the command queue from the screen and
     // hands the game's widgets back; nothing of the game is touched after.
     void CloseScreen() override;
+    void Withdraw() override;
+    void Reinstate() override;
 
     MapView* GetMapView() const { return view_.get(); }
     MapFrame* GetMapFrame() const { return frame_.get(); }

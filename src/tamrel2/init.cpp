@@ -45,6 +45,7 @@
 #include "t2wdgts/console.h"
 #include "t2wdgts/itemgrid.h"
 #include "t2wdgts/mapview.h"
+#include "t2dlgs/maindlg.h"
 #include "tamrel2/demostart.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
@@ -84,6 +85,7 @@ Host ProgramHost() {
     host.make_console = MakeConsole;
     host.make_command_queue = MakeCommands;
     host.make_in_game_screen = MakeScreenInTown;
+    host.make_loaded_game_screen = MakeMainDialog;
     host.install_script_api = RegisterLuaExtensions;
     host.show_script_error = ShowScriptError;
     host.sound_voices = sound_audible ? &library_voices : nullptr;

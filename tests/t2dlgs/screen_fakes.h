@@ -67,12 +67,16 @@ inline std::unique_ptr<CommandQueue> MakeRecordingQueue() { return std::make_uni
 // character standing in for the party the start script makes.
 class RecordingScreen : public InGameScreen, public GameScreen {
 public:
-    explicit RecordingScreen(Game& game) : game_(&game), serial_(GameSerial()) {
+    // A screen for a game about to be loaded brings no member: the save
+    // holds the party.
+    explicit RecordingScreen(Game& game, bool with_member = true) : game_(&game), serial_(GameSerial()) {
         LiveScreens().insert(this);
         Log(CurrentGame() == &game ? "make" : "wrong: made while another game is current");
-        auto* member = new Character(game.ScriptState(), *game.Items());
-        member->set_player_flag(true);
-        game.Items()->AddPC(member);
+        if (with_member) {
+            auto* member = new Character(game.ScriptState(), *game.Items());
+            member->set_player_flag(true);
+            game.Items()->AddPC(member);
+        }
         widget_.SetGeometry(0, 0, 8, 8);
         dialog_.SetSaveUnder(false);
         dialog_.AddWidget(&widget_);
@@ -88,6 +92,16 @@ public:
         Log(CurrentGame() == game_ ? "close" : "wrong: closed without its game");
         dialog_.Close();
         as_host_screen_.reset();
+    }
+    void Withdraw() override {
+        Check("withdraw");
+        Log("withdraw");
+        as_host_screen_.reset();
+    }
+    void Reinstate() override {
+        Check("reinstate");
+        Log(CurrentGame() == game_ ? "reinstate" : "wrong: reinstated without its game");
+        as_host_screen_.emplace(HostWith(&Host::screen, this));
     }
     void MarkMapViewDirty() override { Check("mark"); }
     void CenterMapView(int32_t, int32_t, bool, bool) override { Check("centre"); }
@@ -122,6 +136,9 @@ private:
 inline std::unique_ptr<InGameScreen> MakeRecordingScreen(Game& game) {
     return std::make_unique<RecordingScreen>(game);
 }
+inline std::unique_ptr<InGameScreen> MakeBareRecordingScreen(Game& game) {
+    return std::make_unique<RecordingScreen>(game, false);
+}
 
 inline RecordingScreen* CurrentRecordingScreen() { return dynamic_cast<RecordingScreen*>(CurrentInGameScreen()); }
 
@@ -135,6 +152,7 @@ protected:
         Host host = TheHost();
         host.make_command_queue = MakeRecordingQueue;
         host.make_in_game_screen = MakeRecordingScreen;
+        host.make_loaded_game_screen = MakeBareRecordingScreen;
         host_.emplace(host);
         ScreenLog().clear();
         GameSerial() = 0;
