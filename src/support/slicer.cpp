@@ -45,6 +45,12 @@ void ShowMessageBox(const char* text) {
 
 }  // namespace
 
+namespace {
+FatalEpilogue fatal_epilogue = nullptr;
+}  // namespace
+
+void SetFatalEpilogue(FatalEpilogue epilogue) { fatal_epilogue = epilogue; }
+
 void Fatal(const char* format, ...) {
     // A second fatal error on the way out (another thread, or one raised by
     // the report itself) ends at once: the first one has the word.
@@ -69,6 +75,7 @@ void Fatal(const char* format, ...) {
         std::snprintf(boxed, sizeof boxed, "Error: %s", message);
         ShowMessageBox(boxed);
     }
+    if (fatal_epilogue) fatal_epilogue();
     // Nothing more runs: no exit handlers and no destructors. The error may
     // have come while drawing, inside a script hook or with the library's
     // input thread holding its lock, and whatever they would free or shut

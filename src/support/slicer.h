@@ -16,6 +16,11 @@ struct FONT;
 // after it, neither exit handlers nor destructors, whatever state the
 // program was in.
 [[noreturn]] void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Runs once after a fatal error's message, just before the process ends:
+// the one thing allowed to follow it (the unit tests name the test that
+// raised it). It must not allocate or touch the library.
+using FatalEpilogue = void (*)();
+void SetFatalEpilogue(FatalEpilogue epilogue);
 
 // Makes a failed allocation anywhere in the program the fatal
 // "Not enough memory" instead of an uncaught exception. This is the one

@@ -1,6 +1,7 @@
 // The unit tests' main. A fatal error ends the process wherever it happens,
 // and with it the whole runner; so that the report says which test it was,
-// a listener keeps the test that is running and a handler at exit names it.
+// a listener keeps the test that is running and a handler at the fatal
+// error's end (or at exit) names it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,6 +47,9 @@ void RegisterPlantedFatal() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RunningTestListener);
+    // A fatal error ends the process without exit handlers; anything else
+    // that ends it mid-test goes through them.
+    SetFatalEpilogue(NameTheTestThatEndedTheRunner);
     std::atexit(NameTheTestThatEndedTheRunner);
     RegisterPlantedFatal();
     return RUN_ALL_TESTS();
