@@ -14,10 +14,11 @@ uint32_t report_check = 0;
 
 const char* YesNoText(bool yes) { return yes ? "Yes" : "No"; }
 
+// Without sound the library keeps a placeholder driver with empty names.
 DriverFacts DriverOf(const char* name, const char* desc) {
     DriverFacts driver;
-    if (name) driver.name = name;
-    if (desc) driver.desc = desc;
+    if (name && *name) driver.name = name;
+    if (desc && *desc) driver.desc = desc;
     return driver;
 }
 
