@@ -225,8 +225,7 @@ bool Settle(const std::string& name, e2e::XwdImage* shot, int ms = 1500) {
 }
 
 bool FindWindow() {
-    ++step;
-    return e2e::AnswerReportQuestion(display_name, StepPath("report-question"), &origin_x, &origin_y,
+    return e2e::AnswerReportQuestion(display_name, artefacts + "/report-question.xwd", &origin_x, &origin_y,
                                      e2e::ReportAnswer::kNo, &missed);
 }
 
