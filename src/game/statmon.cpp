@@ -1,13 +1,26 @@
 #include "game/statmon.h"
 
 #include <algorithm>
+#include <new>
+
+#include "support/slicer.h"
+
+namespace {
+constexpr char kUnit[] = "src/statmon";
+}  // namespace
 
 void StatMon::Sample(const FrameFacts& facts) {
     ++frames_;
     if (facts.seconds == last_seconds_ || !facts.clock_running || facts.map_id == 0 || facts.map_slot < 0) return;
     last_seconds_ = facts.seconds;
     const auto index = static_cast<size_t>(facts.map_slot);
-    if (index >= slots_.size()) slots_.resize(index + 1);
+    if (index >= slots_.size()) {
+        try {
+            slots_.resize(index + 1);
+        } catch (const std::bad_alloc&) {
+            Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
+        }
+    }
     Slot& slot = slots_[index];
     const auto fps = static_cast<uint32_t>(std::max(facts.last_fps, 0));
     slot.id = facts.map_id;
