@@ -9,6 +9,7 @@
 #include "host/cmdqueue.h"
 #include "host/host.h"
 #include "game/itemmngr.h"
+#include "game/statmon.h"
 #include "world/lsmngr.h"
 #include "chars/party.h"
 #include "world/playrmsg.h"
@@ -144,6 +145,19 @@ void ShowFrameRate(GameScreen& game_screen) {
     release_screen();
 }
 
+// A game drawn before Init has no map yet: the frame counts, no sample.
+FrameFacts FrameFactsNow(const WorldMap* map) {
+    FrameFacts facts;
+    facts.seconds = GameTimer::seconds.load();
+    facts.clock_running = GameTimer::suspend_count.load() == 0;
+    facts.last_fps = GameTimer::last_fps.load();
+    if (map) {
+        facts.map_id = map->map_id();
+        facts.map_slot = map->entry();
+    }
+    return facts;
+}
+
 }  // namespace
 
 void Game::Draw() {
@@ -156,6 +170,7 @@ void Game::Draw() {
     GameTimer::ticks_at_last_draw = GameTimer::game_ticks.load();
     if (show_fps && screen) ShowFrameRate(*screen);
     ++GameTimer::frames_this_second;
+    TheStatMon().Sample(FrameFactsNow(world_map_.get()));
     if (commands_) commands_->SetSubMode(hover_action_);
 }
 

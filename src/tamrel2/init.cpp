@@ -47,6 +47,7 @@
 #include "t2wdgts/mapview.h"
 #include "t2dlgs/maindlg.h"
 #include "tamrel2/demostart.h"
+#include "tamrel2/sysinfo.h"
 #include "widgets/background.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -66,6 +67,9 @@ COLOR_MAP* translucency_table = nullptr;
 RGB_MAP* rgb_table = nullptr;
 int forced_depth = 0;
 bool switched_out = false;
+// Set when the player asked for the system report; shutdown then appends
+// the statistics to it.
+bool system_report = false;
 LibraryVoices library_voices;
 // Whether a sound card answered; games play on the library's voices only then.
 bool sound_audible = false;
@@ -177,6 +181,17 @@ constexpr int32_t kPermanentMiscSprite = 2;
 constexpr int32_t kPermanentCharSprite = 33;
 constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
 constexpr int32_t kArrowCursor = 31;
+
+// Asked at every start, so that a report is written only when the player
+// wants one.
+void OfferSystemReport() {
+    system_report = false;
+    if (YesNo("Do you want system information to be written to sysinfo.txt ?") != kModalYes) return;
+    system_report = true;
+    if (WriteSystemReport() == 0) return;
+    MessageBox("Failed writing system information");
+    system_report = false;
+}
 
 void ReferencePermanentSprites() {
     MiscSprites().AddRef(kPermanentMiscSprite);
@@ -405,10 +420,12 @@ void InitProgram() {
     show_mouse(nullptr);
     freeze_mouse_flag = FALSE;
     position_mouse(SCREEN_W / 2, SCREEN_H / 2);
+    OfferSystemReport();
 }
 
 void ShutdownGame() {
     GameTimer::Suspend();
+    if (system_report && AppendStatistics() != 0) MessageBox("Failed writing statistics");
     // The game's screen gives the pointer back as it closes: the game goes
     // before the pointer is cleared.
     EndCurrentGame();

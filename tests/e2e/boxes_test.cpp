@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -53,7 +54,8 @@ void Answer(const std::string& display, const char* key, const char* keys, const
 
 void DriveBoxes(const std::string& display) {
     int x = 0, y = 0;
-    if (!e2e::WaitForOutput(*running_in, "ready", 20) || !e2e::WindowOrigin(display, 640, 480, &x, &y)) {
+    if (!e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &x, &y) ||
+        !e2e::WaitForOutput(*running_in, "ready", 20)) {
         missed = "ready";
         return;
     }

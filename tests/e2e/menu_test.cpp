@@ -18,6 +18,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -119,12 +120,9 @@ int GamesStarted() {
 bool Begin(const std::string& display) {
     display_name = display;
     missed.clear();
-    if (!e2e::WindowOrigin(display, 640, 480, &origin_x, &origin_y, 30)) {
-        missed = " window";
+    if (!e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &origin_x, &origin_y,
+                                   e2e::ReportAnswer::kNo, &missed))
         return false;
-    }
-    // The window takes the keys once it has been clicked; the corner is bare.
-    ClickAt(630, 470);
     return WaitFor("title-menu", TitleMenu);
 }
 

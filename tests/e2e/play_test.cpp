@@ -21,6 +21,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -226,16 +227,8 @@ bool Settle(const std::string& name, e2e::XwdImage* shot, int ms = 1500) {
 }
 
 bool FindWindow() {
-    int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display_name, 640, 480, &x, &y, 30)) {
-        missed += " window";
-        return false;
-    }
-    origin_x = x;
-    origin_y = y;
-    // The window takes the keys once it has been clicked.
-    ClickAt(kCorner);
-    return true;
+    return e2e::AnswerReportQuestion(display_name, artefacts + "/report-question.xwd", &origin_x, &origin_y,
+                                     e2e::ReportAnswer::kNo, &missed);
 }
 
 // New game has the focus in the main menu.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 
 namespace {
@@ -90,9 +91,11 @@ TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
 // With the demonstration data in place start-up loads the fonts and goes on
 // to the main menu (tests/e2e/menu_test.cpp), which Escape and Yes to the
 // question leave.
+const e2e::Sandbox* running_in = nullptr;
+
 void LeaveOnceTheWindowShows(const std::string& display) {
     int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    if (!e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &x, &y)) return;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     e2e::SendKeys(display, "Escape");
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -102,6 +105,7 @@ void LeaveOnceTheWindowShows(const std::string& display) {
 TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("font.tpk"));
+    running_in = &sandbox_;
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
@@ -114,6 +118,7 @@ TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
 TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
+    running_in = &sandbox_;
     const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_EQ(quiet.exit_status, 0) << quiet.err;

@@ -12,6 +12,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -154,11 +155,7 @@ void ScrollEast(const std::string& display, int wanted) {
 }
 
 void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::Click(display, origin_x + 630, origin_y + 470);
+    if (!e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &origin_x, &origin_y)) return;
     Pause(1500);
     e2e::SendKeys(display, "Return");  // New game
     MoveTo(display, {kNeutral.x + 10, kNeutral.y});

@@ -1,4 +1,5 @@
 #include "game/game.h"
+#include "game/statmon.h"
 
 #include "host/host.h"
 #include "world/calendar.h"
@@ -185,10 +186,12 @@ TEST_F(GameObjectTest, DrawClearsHoverAndCountsTheFrame) {
     GameTimer::game_ticks = 57;
     GameTimer::frames_this_second = 3;
     GameTimer::ticks_at_last_draw = 0;
+    const uint32_t statistics_frames = TheStatMon().frames();
     game_->Draw();
     EXPECT_EQ(game_->hover_action(), 0);
     EXPECT_EQ(GameTimer::ticks_at_last_draw, 57);
     EXPECT_EQ(GameTimer::frames_this_second.load(), 4);
+    EXPECT_EQ(TheStatMon().frames(), statistics_frames + 1);
 }
 
 // An in-game screen whose map view lies at a given corner.
