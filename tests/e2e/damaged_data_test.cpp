@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +65,9 @@ void Apply(Damage damage, const fs::path& file) {
 // The window takes the keys once clicked; Return is New game.
 void AskForANewGame(const std::string& display) {
     int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 15)) return;
-    e2e::Click(display, x + 630, y + 470);
+    const std::string shot = ::testing::TempDir() + "report-question" + std::to_string(getpid()) + "-" +
+                             display.substr(display.find(':') + 1) + ".xwd";
+    if (!e2e::AnswerReportQuestion(display, shot, &x, &y)) return;
     e2e::SendKeys(display, "Return");
 }
 

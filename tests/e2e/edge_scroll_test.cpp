@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -94,7 +95,7 @@ bool ScrollThenLeave(const std::string& display, Point away, Phase* phase) {
 
 void PlayAtTheEdges(const std::string& display) {
     int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    if (!e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &x, &y)) return;
     origin_x = x;
     origin_y = y;
     if (!e2e::WaitForOutput(*running_in, "ready", 60)) return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -55,7 +56,7 @@ std::string ShotPath(const std::string& name) { return running_in->Path(name + "
 
 void GetFromThePile(const std::string& display) {
     int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display, 640, 480, &x, &y, 30)) return;
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
     origin_x = x;
     origin_y = y;
     e2e::MovePointer(display, origin_x + 330, origin_y + 470);

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -131,8 +132,8 @@ bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdIma
 
 bool FindWindow() {
     int x = 0, y = 0;
-    if (!e2e::WindowOrigin(display_name, 640, 480, &x, &y, 30)) {
-        missed += " window";
+    if (!e2e::AnswerReportQuestion(display_name, StepPath(0, "report-question"), &x, &y)) {
+        missed += " window or report question";
         return false;
     }
     origin_x = x;

@@ -42,22 +42,27 @@ void PrintComparison(const std::vector<uint8_t>& first, const std::vector<uint8_
     std::printf("differ %zu\n", at);
 }
 
-// Runs frames until the first member stands on the square or the ticks run out.
+// Sends the first member towards the square and runs frames until its walk
+// has ended (or the ticks run out). It walked when it left its square and
+// has nothing more to do: a square taken by someone else ends a walk beside
+// it.
 void WalkTo(int32_t x, int32_t y) {
     Character* walker = Party::GetFirstSelected();
     if (!walker) {
         std::printf("stuck -1 -1\n");
         return;
     }
+    const Position from = walker->position();
     if (CommandQueue* commands = CurrentGame()->Commands()) commands->Post(CommandCode::kWalkTo, x, y, 0);
     const int32_t until = GameTimer::game_ticks.load() + 40 * 20;
-    while (GameTimer::game_ticks.load() < until) {
+    bool walked = false;
+    while (!walked && GameTimer::game_ticks.load() < until) {
         if (!RunFrame(CurrentGameFrame())) break;
         walker = Party::GetFirstSelected();
-        if (walker && walker->position().x == x && walker->position().y == y) break;
+        walked = walker && (walker->position().x != from.x || walker->position().y != from.y) &&
+                 walker->scheduled_actions().empty() && walker->recovery() >= 0;
     }
-    const bool there = walker && walker->position().x == x && walker->position().y == y;
-    std::printf("%s %d %d\n", there ? "walked" : "stuck", walker ? walker->position().x : -1,
+    std::printf("%s %d %d\n", walked ? "walked" : "stuck", walker ? walker->position().x : -1,
                 walker ? walker->position().y : -1);
 }
 
