@@ -467,11 +467,13 @@ TEST_F(StackKnowledgeTest, SplittingKeepsTheStackAndCopiesWhatIsKnownToThePart) 
         Mark(stack);
         const WorldRef<Object> kept(stack);
         Object* part = c.act(*this, stack);
-        ASSERT_EQ(kept.Get(), stack);
-        EXPECT_EQ(stack->quantity(), c.left);
-        EXPECT_EQ(bran_->IsCarrying(stack), !c.lying);
-        ExpectMarked(stack);
-        if (part) {
+        EXPECT_EQ(kept.Get(), stack) << "the stack is gone";
+        if (kept.Get()) {
+            EXPECT_EQ(stack->quantity(), c.left);
+            EXPECT_EQ(bran_->IsCarrying(stack), !c.lying);
+            ExpectMarked(stack);
+        }
+        if (part && kept.Get()) {
             EXPECT_NE(part, stack);
             EXPECT_EQ(part->quantity(), c.quantity - c.left);
             ExpectMarked(part);
@@ -540,19 +542,21 @@ TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
         Object* stack = Carry(keeper, c.template_id, 4);
         Mark(stack);
         const int32_t count = c.answers_stack ? 1 : 2;
+        const WorldRef<Object> kept(stack);
         Object* brought = c.bring(*this, count);
-        if (c.answers_stack) {
-            EXPECT_EQ(brought, stack);
+        EXPECT_EQ(keeper->carried(), std::vector<Object*>{kept.Get()}) << "the stack is gone";
+        if (kept.Get()) {
+            if (c.answers_stack) {
+                EXPECT_EQ(brought, stack);
+            }
+            EXPECT_EQ(stack->quantity(), 4 + count);
+            EXPECT_EQ(stack->owner(), keeper);
+            ExpectMarked(stack);
         }
-        ASSERT_EQ(keeper->carried(), std::vector<Object*>{stack});
-        EXPECT_EQ(stack->quantity(), 4 + count);
-        EXPECT_EQ(stack->owner(), keeper);
-        ExpectMarked(stack);
         int32_t objects = 0;
         Items().Objects().Walk(WalkOrder::kFirstToLast, [&objects](Object*) { ++objects; });
         EXPECT_EQ(objects, 1);
-        keeper->RemoveFromInventory(stack, -1);
-        Items().Delete(stack);
+        Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [this](Object* object) { Items().Delete(object); });
         Messages();
     }
 }
