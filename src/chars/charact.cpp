@@ -39,12 +39,11 @@ int32_t Character::PerformGet(Object* object, int32_t count) {
     if (!Allows(*object, kObjectOnTaken, "ontaken", this) || !self.alive() || !taken.alive()) return kActionDone;
     // Someone else may have taken it meanwhile.
     if (object->owner() || object->container()) return kActionDone;
-    IsoTile* cell = CurrentCellAt(object->position());
-    if (cell) cell->RemoveObject(object);
     // What is not taken stays on the ground as the pile it was, and the
     // message names what is taken.
     Object* taken_part = object->SplitOff(count);
-    if (taken_part != object && cell) cell->AddObject(object);
+    IsoTile* cell = taken_part == object ? CurrentCellAt(object->position()) : nullptr;
+    if (cell) cell->RemoveObject(object);
     if (party_flag()) ShowPlayerMessage("%s got %s", GetName().c_str(), taken_part->GetName().c_str());
     PutInInventory(taken_part, -1, true)->position() = position_;
     recovery_ = 0;
