@@ -492,6 +492,23 @@ TEST_F(StackKnowledgeTest, SplittingKeepsTheStackAndCopiesWhatIsKnownToThePart) 
     }
 }
 
+// Equipping one torch of a stack lights that one, which stays the object
+// the player chose; the rest of the stack knows what it knew.
+TEST_F(StackKnowledgeTest, EquippingOneOfAStackLeavesTheRestAsItWas) {
+    Object* torches = Carry(bran_, kTorch, 3);
+    Mark(torches);
+    EXPECT_EQ(bran_->Equip(torches), kInventoryDone);
+    ASSERT_EQ(bran_->carried().size(), 2u);
+    EXPECT_EQ(bran_->carried()[0], torches);
+    EXPECT_EQ(torches->quantity(), 1);
+    EXPECT_TRUE(torches->active());
+    Object* rest = bran_->carried()[1];
+    EXPECT_EQ(rest->quantity(), 2);
+    EXPECT_FALSE(rest->active());
+    ExpectMarked(torches);
+    ExpectMarked(rest);
+}
+
 // Items joining a stack carried add to it: the stack stays, with its
 // charges, knowledge and notes, and the object that brought them is gone.
 TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
