@@ -131,6 +131,8 @@ public:
     Inventory& inventory() { return *inventory_; }
     const Inventory& inventory() const { return *inventory_; }
     int32_t AddToInventory(Object* object, int32_t count, bool stack);
+    // AddToInventory, answering the carried object that holds what was added.
+    Object* PutInInventory(Object* object, int32_t count, bool stack);
     int32_t RemoveFromInventory(Object* object, int32_t count);
     int32_t Equip(Object* object);
     int32_t Unequip(Object* object);

@@ -2,6 +2,7 @@
 // equipping, using and giving objects, talking; and the actions that wait
 // for spells, combat and map fixtures.
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "host/dialog.h"
 #include "game/itemmngr.h"
 #include "items/object.h"
@@ -38,12 +39,13 @@ int32_t Character::PerformGet(Object* object, int32_t count) {
     if (!Allows(*object, kObjectOnTaken, "ontaken", this) || !self.alive() || !taken.alive()) return kActionDone;
     // Someone else may have taken it meanwhile.
     if (object->owner() || object->container()) return kActionDone;
-    if (IsoTile* cell = CurrentCellAt(object->position())) cell->RemoveObject(object);
-    // What is not taken stays on the ground, and the message names what is.
-    if (count != -1) object->Split(count);
-    if (party_flag()) ShowPlayerMessage("%s got %s", GetName().c_str(), object->GetName().c_str());
-    AddToInventory(object, -1, true);
-    object->position() = position_;
+    // What is not taken stays on the ground as the pile it was, and the
+    // message names what is taken.
+    Object* taken_part = object->SplitOff(count);
+    IsoTile* cell = taken_part == object ? CurrentCellAt(object->position()) : nullptr;
+    if (cell) cell->RemoveObject(object);
+    if (party_flag()) ShowPlayerMessage("%s got %s", GetName().c_str(), taken_part->GetName().c_str());
+    PutInInventory(taken_part, -1, true)->position() = position_;
     recovery_ = 0;
     return kActionDone;
 }
@@ -53,16 +55,17 @@ int32_t Character::PerformDrop(Object* object, int32_t count) {
     const Survival self(this), dropped(object);
     if (!Allows(*object, kObjectOnDropped, "ondropped", this) || !self.alive() || !dropped.alive())
         return kActionDone;
-    const int32_t result = RemoveFromInventory(object, count == -1 ? object->quantity() : count);
-    if (result != kInventoryDone) {
-        ReportInventoryResult(result, object);
-        return result;
+    // Of a stack, the part dropped leaves and the stack stays carried.
+    Object* left = inventory().Take(object, count);
+    if (!left) {
+        ReportInventoryResult(kNotCarried, object);
+        return kNotCarried;
     }
     // Off the current map the object lies where the character stands, on no
     // cell.
-    object->position() = position_;
-    if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(object);
-    if (player_flag()) ShowPlayerMessage("%s dropped %s", GetName().c_str(), object->GetName().c_str());
+    left->position() = position_;
+    if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(left);
+    if (player_flag()) ShowPlayerMessage("%s dropped %s", GetName().c_str(), left->GetName().c_str());
     recovery_ = 0;
     return kActionDone;
 }
@@ -107,10 +110,7 @@ int32_t Character::PerformGive(Object* object, Character* receiver) {
     // accepted, else the giver; with neither, it lies where the giver stood.
     Character* keeper = accepted && other.alive() ? receiver : self.alive() ? this : nullptr;
     if (object->owner() || object->container()) return accepted ? kActionDone : kGiftRefused;
-    if (keeper) {
-        keeper->AddToInventory(object, -1, true);
-        object->position() = keeper->position();
-    }
+    if (keeper) keeper->PutInInventory(object, -1, true)->position() = keeper->position();
     return accepted ? kActionDone : kGiftRefused;
 }
 
@@ -122,8 +122,8 @@ int32_t Character::PerformUse(Object* object) {
     // The hook may have given the object away or put it down: only what is
     // still carried is used up.
     if (!IsCarrying(object)) return kActionDone;
-    RemoveFromInventory(object, 1);
-    items_->Delete(object);
+    // The item used up leaves; the rest of a stack stays the object carried.
+    items_->Delete(inventory().Take(object, 1));
     return kActionDone;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "chars/char.h"
 #include "game/itemmngr.h"
@@ -57,10 +56,10 @@ int32_t Inventory::IndexOf(const Object* object) const {
 
 bool Inventory::IsCarrying(const Object* object) const { return IndexOf(object) >= 0; }
 
-int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
+Object* Inventory::Put(Object* object, int32_t count, bool stack) {
     // An object held anywhere else would be held twice.
     if (object->owner() || object->container()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
-    if (count != -1) object->Split(count);
+    if (count != -1) object = object->SplitOff(count);
     if (stack && object->HasFlag(kObjStackable)) {
         for (size_t i = carried_.size(); i-- > 0;) {
             Object* found = carried_[i];
@@ -68,14 +67,15 @@ int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
             // A lit torch burns alone; the new ones make a stack of their own.
             // A stack deleted during a walk only waits for the walk's end.
             if (found->active() || found->dead()) continue;
-            object->set_quantity(SaturatedSum(object->quantity(), found->quantity()));
-            object->set_owner(owner_);
-            object->position() = owner_->position();
-            carried_[i] = object;
-            found->set_owner(nullptr);
-            items_->Delete(found);
+            // The stack carried is the one the player knows and the scripts
+            // keep: it stays, and the items join it.
+            // Items of one template are alike: what was known of the ones
+            // added is known of the stack.
+            found->set_quantity(SaturatedSum(found->quantity(), object->quantity()));
+            found->SetKnowledgeLevel(object->knowledge_level());
+            items_->Delete(object);
             NoteChange();
-            return kInventoryDone;
+            return found;
         }
     }
     const bool equipped = object->HasFlag(kObjAutoEquip);
@@ -87,28 +87,32 @@ int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
     // with it), as it stays while the character moves.
     object->position() = owner_->position();
     NoteChange();
+    return object;
+}
+
+int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
+    Put(object, count, stack);
     return kInventoryDone;
 }
 
-int32_t Inventory::Remove(Object* object, int32_t count) {
-    int32_t index = IndexOf(object);
-    if (index < 0) return kNotCarried;
+Object* Inventory::Take(Object* object, int32_t count) {
+    const int32_t index = IndexOf(object);
+    if (index < 0) return nullptr;
     UnequipAt(static_cast<size_t>(index));
     if (count >= 1 && count < object->quantity()) {
-        // The rest joins the end of the list; it takes the object's place.
-        Object* rest = object->Split(count);
-        const int32_t last = static_cast<int32_t>(carried_.size()) - 1;
-        if (rest != object && carried_[static_cast<size_t>(last)] == rest) {
-            std::swap(carried_[static_cast<size_t>(index)], carried_[static_cast<size_t>(last)]);
-            std::swap(equipped_[static_cast<size_t>(index)], equipped_[static_cast<size_t>(last)]);
-            index = last;
-        }
+        // The stack carried stays what the player and the scripts know.
+        NoteChange();
+        return object->SplitOff(count);
     }
     object->set_owner(nullptr);
     carried_.erase(carried_.begin() + index);
     equipped_.erase(equipped_.begin() + index);
     NoteChange();
-    return kInventoryDone;
+    return object;
+}
+
+int32_t Inventory::Remove(Object* object, int32_t count) {
+    return Take(object, count) ? kInventoryDone : kNotCarried;
 }
 
 int32_t Inventory::EquippedOfClass(int32_t item_class) const {

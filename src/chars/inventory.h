@@ -27,18 +27,24 @@ public:
     Inventory& operator=(const Inventory&) = delete;
 
     // Adds an object: `count` items of it (-1, or any count outside 1 to the
-    // quantity, the whole quantity; the rest is split off and stays where it
-    // was), merged into the last carried stack of the same template when
-    // `stack` is set and the object is stackable (the object takes that
-    // stack's place, its equipped flag and the whole quantity; the old stack
-    // is deleted), otherwise appended, equipped when its flag word says so.
-    // An active stack (a lit torch) is never merged into. Answers
-    // kInventoryDone.
+    // quantity, the whole quantity; otherwise those items are split off and
+    // the object keeps the rest where it was), merged into the last carried
+    // stack of the same template when `stack` is set and the object is
+    // stackable (that stack stays, with what is known of it, its place and
+    // its equipped flag, and takes the quantity; the object added is
+    // deleted), otherwise appended, equipped when its flag word says so. An
+    // active stack (a lit torch) is never merged into. Answers the carried
+    // object that now holds the items added.
+    Object* Put(Object* object, int32_t count, bool stack);
+    // Put, answering kInventoryDone.
     int32_t Add(Object* object, int32_t count, bool stack);
-    // Takes `count` items of a carried object out (unequipping it first): the
-    // object passed is the one that leaves, holding `count` items, and the
-    // rest stays carried in its place. A count outside 1 to the quantity
-    // takes the whole object. kNotCarried when it is not carried.
+    // Takes `count` items of a carried object out (unequipping it first) and
+    // answers the object that left: the object passed when it leaves whole
+    // (a count outside 1 to the quantity), otherwise a new object split off
+    // it holding `count` items, while the object passed stays carried in its
+    // place with the rest. Null when it is not carried.
+    Object* Take(Object* object, int32_t count);
+    // Take, answering kInventoryDone, or kNotCarried.
     int32_t Remove(Object* object, int32_t count);
     // Within `hands` hands: kInventoryDone (also when already equipped),
     // kNotEnoughHands, kWeaponAlreadyEquipped, kClassLimitReached,

@@ -161,14 +161,45 @@ int32_t Object::Tick() {
     return 1;
 }
 
+Object* Object::NewPartOfStack(int32_t quantity) {
+    auto* part = new Object(script_state(), *items_, template_id_);
+    part->CopyStateFrom(*this);
+    part->quantity_ = quantity;
+    return part;
+}
+
+// The items of one stack are alike, so a part of it is what the whole was:
+// the fixed block (charges, flags and any word a script changed), how much
+// is known of it, its names, damage, own icon and script data, and where it
+// lies. What belongs to one object alone stays behind: the carrier or
+// container (the caller places the part), the contents, and being active
+// with its sound and light (only the object that was lit burns).
+void Object::CopyStateFrom(const Object& original) {
+    fixed_ = original.fixed_;
+    TakeSpriteReferences();
+    SetIconIndex(original.icon_index());
+    knowledge_level_ = original.knowledge_level_;
+    names_ = original.names_;
+    name_length_ = original.name_length_;
+    if (original.damage_) damage_ = std::make_unique<Damage>(*original.damage_);
+    own_icon_.CopyFrom(original.own_icon_);
+    position_.map = original.position_.map;
+    position_.x = original.position_.x;
+    position_.y = original.position_.y;
+    CopyTableFrom(original);
+}
+
+Object* Object::SplitOff(int32_t count) {
+    if (count < 1 || count >= quantity_) return this;
+    Object* part = NewPartOfStack(count);
+    quantity_ -= count;
+    return part;
+}
+
 Object* Object::Split(int32_t count) {
     if (count < 1 || count >= quantity_) return this;
-    auto* rest = new Object(script_state(), *items_, template_id_);
-    rest->quantity_ = quantity_ - count;
+    Object* rest = NewPartOfStack(quantity_ - count);
     quantity_ = count;
-    rest->position_.map = position_.map;
-    rest->position_.x = position_.x;
-    rest->position_.y = position_.y;
     if (owner_) {
         owner_->AddToInventory(rest, -1, false);
     } else if (container_) {

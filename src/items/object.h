@@ -78,12 +78,22 @@ public:
     // carried or hold their container; a carrier that did not claim it.
     void Load(LoadStream& stream) override;
 
-    // Leaves this object with `count` items and answers a new object of the
-    // same template holding the rest, which joins the carrier's inventory
+    // Takes `count` items off this stack into a new object that knows of
+    // them what this one knows (see CopyStateFrom); this object keeps the
+    // rest, and with it its identity, its place and its script data. The new
+    // object lies nowhere yet: the caller carries it, drops it or deletes
+    // it. A count that is not below the quantity, or below 1, splits
+    // nothing and answers this object.
+    Object* SplitOff(int32_t count);
+
+    // Leaves this object with `count` items and answers a new object holding
+    // the rest, as SplitOff copies it, which joins the carrier's inventory
     // (without stacking), the same container, or this object's square (its
-    // cell, when that lies on the current map). A
-    // count that is not below the quantity, or below 1, splits nothing and
-    // answers this object.
+    // cell, when that lies on the current map): for the one item that is
+    // about to change alone (equipped, burning, recharged, filled), which
+    // must stay this object because the caller goes on with it. A count
+    // that is not below the quantity, or below 1, splits nothing and answers
+    // this object.
     Object* Split(int32_t count);
 
     // Description pieces 0 to `level` joined by blanks; -1 is the knowledge
@@ -169,6 +179,10 @@ private:
     void DetachSound();
     // One item of a stack to change alone; this object when it is one item.
     Object* SplitOneOff();
+    // A new object of this template holding `quantity` items of this stack,
+    // placed nowhere, with this object's state.
+    Object* NewPartOfStack(int32_t quantity);
+    void CopyStateFrom(const Object& original);
     void ChangeCharges(int32_t by);
     void RecomputeNameLength();
     void LeaveCarrierAndContainer();

@@ -19,6 +19,6 @@ Object* CreateObjectCarried(int32_t record, Character& carrier) {
     Game* game = CurrentGame();
     auto* object = new Object(game->ScriptState(), *game->Items(), record);
     object->position() = Position(0, -1, -1);
-    carrier.AddToInventory(object, -1, true);
-    return object;
+    // Stacked, the carrier's stack holds it from now on.
+    return carrier.PutInInventory(object, -1, true);
 }

@@ -32,3 +32,15 @@ void OwnImage::Load(LoadStream& stream) {
     bytes_ = std::move(bytes);
     animation_ = std::move(animation);
 }
+
+void OwnImage::CopyFrom(const OwnImage& other) {
+    bytes_.clear();
+    animation_.reset();
+    if (!other.present()) return;
+    auto animation = std::make_unique<PlayableMultiAnim>();
+    // The bytes made a picture once; they make the same one again.
+    if (animation->LoadFromMemory(other.bytes_.data(), other.bytes_.size(), true, true) != kMafOk) return;
+    animation->Play(0);
+    bytes_ = other.bytes_;
+    animation_ = std::move(animation);
+}

@@ -22,6 +22,9 @@ public:
     // stream's bytes, or bytes that are no MultiAnim image.
     void Load(LoadStream& stream);
 
+    // The same picture as `other`'s, as an animation of its own.
+    void CopyFrom(const OwnImage& other);
+
 private:
     std::vector<uint8_t> bytes_;
     std::unique_ptr<PlayableMultiAnim> animation_;

@@ -43,6 +43,35 @@ int SetClassBody(lua_State* L) {
     return 0;
 }
 
+// Pushes a copy of the value at `index`: a plain table (bound to no world
+// object) is copied field by field, keeping its metatable; `copies` (a
+// table at a positive index) maps each table already copied to its copy, so
+// shared and cyclic tables stay so. Any other value is pushed as it is.
+void PushCopy(lua_State* L, int index, int copies) {
+    index = lua_absindex(L, index);
+    luaL_checkstack(L, 6, "copying a script table");
+    if (lua_type(L, index) != LUA_TTABLE || BoundPointer(L, index)) {
+        lua_pushvalue(L, index);
+        return;
+    }
+    lua_pushvalue(L, index);
+    if (lua_rawget(L, copies) != LUA_TNIL) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    const int copy = lua_gettop(L);
+    lua_pushvalue(L, index);
+    lua_pushvalue(L, copy);
+    lua_rawset(L, copies);
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        PushCopy(L, -2, copies);
+        PushCopy(L, -2, copies);
+        lua_rawset(L, copy);
+        lua_pop(L, 1);
+    }
+    if (lua_getmetatable(L, index)) lua_setmetatable(L, copy);
+}
+
 int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
 
 }  // namespace
@@ -102,6 +131,35 @@ void ScriptedObject::CreateTable(const char* class_name) {
     has_metatable_ = false;
     metatable_epoch_ = MetatableEpoch(state_);
     if (class_name && *class_name) SetClass(class_name);
+}
+
+void ScriptedObject::CopyTableFrom(const ScriptedObject& original) {
+    {
+        lua_State* L = state_;
+        ScriptStackGuard guard(L);
+        luaL_checkstack(L, 8, "copying a script table");
+        PushTable(L);
+        const int target = lua_gettop(L);
+        original.PushTable(L);
+        const int source = lua_gettop(L);
+        lua_newtable(L);
+        const int copies = lua_gettop(L);
+        // The original's own table is this object's, wherever it names itself.
+        lua_pushvalue(L, source);
+        lua_pushvalue(L, target);
+        lua_rawset(L, copies);
+        lua_pushnil(L);
+        while (lua_next(L, source)) {
+            PushCopy(L, -2, copies);
+            PushCopy(L, -2, copies);
+            lua_rawset(L, target);
+            lua_pop(L, 1);
+        }
+        if (lua_getmetatable(L, source)) lua_setmetatable(L, target);
+    }
+    has_metatable_ = original.has_metatable_;
+    metatable_epoch_ = original.metatable_epoch_;
+    CacheLuaTriggers();
 }
 
 bool ScriptedObject::SetClass(const char* class_name) {

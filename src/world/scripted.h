@@ -131,6 +131,13 @@ public:
     // Pushes the object's table.
     void PushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, reference_); }
 
+    // Gives this object's table the fields of `original`'s, over what its
+    // class put there, and the same metatable; then re-probes the hooks.
+    // Plain tables among the values are copied too, so that the two objects
+    // change their data apart; tables of world objects and anything else
+    // (functions, userdata) are shared, being references.
+    void CopyTableFrom(const ScriptedObject& original);
+
 protected:
     // Replaces the table by a new empty one, then sets the class when given.
     void CreateTable(const char* class_name);

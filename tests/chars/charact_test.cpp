@@ -23,7 +23,7 @@ namespace {
 using world_records::Person;
 using world_records::Template;
 
-enum TemplateId : int32_t { kArrows, kSword, kAxe, kPotion, kChest, kCharm };
+enum TemplateId : int32_t { kArrows, kSword, kAxe, kPotion, kChest, kCharm, kTorch };
 enum CharacterId : int32_t { kBran, kMira };
 
 class ActionsTest : public world_records::MessagesWorldTest {
@@ -69,7 +69,12 @@ protected:
         chest.fixed[kObjMaxContents] = 5;
         chest.fixed[kObjMaxContentWeight] = 500;
         ObjectRecord charm = Template(14, "charm");
-        WriteObjects({arrows, sword, axe, potion, chest, charm});
+        ObjectRecord torch = Template(15, "torch", "es");
+        torch.fixed[kObjFlags] = kObjEquippable | kObjBurns | kObjStackable;
+        torch.fixed[kObjCharges] = 50;
+        torch.fixed[kObjMaxCharges] = 50;
+        torch.script = {20, "Thing"};
+        WriteObjects({arrows, sword, axe, potion, chest, charm, torch});
         CharacterRecord bran = Person("Bran");
         bran.script = {20, "Picky"};
         CharacterRecord mira = Person("Mira");
@@ -179,11 +184,14 @@ TEST_F(ActionsTest, DroppingPutsTheObjectOnTheCharactersCell) {
     Object* arrows = Carry(bran_, kArrows, 7);
     EXPECT_EQ(bran_->PerformDrop(arrows, 3), kActionDone);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Bran dropped 3 arrows"});
-    EXPECT_TRUE(Lies(Cell(2, 2), arrows));
-    EXPECT_EQ(arrows->quantity(), 3);
-    EXPECT_EQ(arrows->owner(), nullptr);
-    ASSERT_EQ(bran_->carried().size(), 1u);
-    EXPECT_EQ(bran_->carried()[0]->quantity(), 4);
+    // The stack carried stays; the three dropped are a new pile.
+    ASSERT_EQ(bran_->carried(), std::vector<Object*>{arrows});
+    EXPECT_EQ(arrows->quantity(), 4);
+    ASSERT_EQ(Cell(2, 2).ObjectCount(), 1);
+    const auto* pile = dynamic_cast<Object*>(Cell(2, 2).objects().front());
+    ASSERT_NE(pile, nullptr);
+    EXPECT_EQ(pile->quantity(), 3);
+    EXPECT_EQ(pile->owner(), nullptr);
     EXPECT_EQ(bran_->recovery(), 0);
 
     // Only player characters are told.
@@ -353,6 +361,221 @@ TEST_F(ActionsTest, CastingFightingAndFixturesAreRefusedUntilTheyArrive) {
                                                      "Bran cannot use that yet"}));
     EXPECT_EQ(mira_->PerformAttack(bran_, false), kNotReady);
     EXPECT_TRUE(Messages().empty());
+}
+
+// What is known of a stack: appraised, half spent, and notes the scripts
+// keep on its table, one of them a table of its own.
+struct StackState {
+    int32_t knowledge;
+    int32_t charges;
+    std::string note;
+    int32_t runes;
+};
+
+class StackKnowledgeTest : public ActionsTest {
+public:
+    // The cases' functions act through the fixture.
+    using ActionsTest::Allow;
+    using ActionsTest::bran_;
+    using ActionsTest::Carry;
+    using ActionsTest::Cell;
+    using ActionsTest::Lay;
+    using ActionsTest::Lies;
+    using ActionsTest::mira_;
+    using ActionsTest::NewObject;
+
+    void Mark(Object* object) {
+        object->SetKnowledgeLevel(2);
+        object->SetWord(kObjCharges, 25);
+        object->PushTable(L());
+        lua_pushstring(L(), "found in the crypt");
+        lua_setfield(L(), -2, "note");
+        lua_createtable(L(), 0, 1);
+        lua_pushinteger(L(), 3);
+        lua_setfield(L(), -2, "runes");
+        lua_setfield(L(), -2, "marks");
+        lua_pop(L(), 1);
+    }
+    StackState StateOf(Object* object) {
+        StackState state{object->knowledge_level(), object->charges(), "", 0};
+        object->PushTable(L());
+        lua_getfield(L(), -1, "note");
+        if (lua_isstring(L(), -1)) state.note = lua_tostring(L(), -1);
+        lua_getfield(L(), -2, "marks");
+        if (lua_istable(L(), -1)) {
+            lua_getfield(L(), -1, "runes");
+            state.runes = static_cast<int32_t>(lua_tointeger(L(), -1));
+            lua_pop(L(), 1);
+        }
+        lua_pop(L(), 3);
+        return state;
+    }
+    void ExpectMarked(Object* object) {
+        const StackState state = StateOf(object);
+        EXPECT_EQ(state.knowledge, 2);
+        EXPECT_EQ(state.charges, 25);
+        EXPECT_EQ(state.note, "found in the crypt");
+        EXPECT_EQ(state.runes, 3);
+    }
+    // The one object, other than `besides`, that lies on the cell.
+    Object* OtherOnCell(int32_t x, int32_t y, const Object* besides) {
+        for (Entity* lying : Cell(x, y).objects())
+            if (lying != besides) return dynamic_cast<Object*>(lying);
+        return nullptr;
+    }
+};
+
+// Part of a stack leaves it: the stack stays the object the player and the
+// scripts know, with all that is known of it, and the part that leaves
+// knows the same.
+TEST_F(StackKnowledgeTest, SplittingKeepsTheStackAndCopiesWhatIsKnownToThePart) {
+    struct Case {
+        const char* name;
+        int32_t template_id;
+        bool lying;  // on Bran's cell, else carried by Bran
+        int32_t quantity;
+        // Acts on the stack; answers the part that left it, or null when
+        // the part is gone.
+        Object* (*act)(StackKnowledgeTest&, Object*);
+        int32_t left;
+    };
+    const Case cases[] = {
+        {"use one of an identified stack of four", kPotion, false, 4,
+         [](StackKnowledgeTest& t, Object* stack) -> Object* {
+             t.Allow("obj_onuse", 0);
+             EXPECT_EQ(t.bran_->PerformUse(stack), kActionDone);
+             return nullptr;
+         },
+         3},
+        {"drop 3 of 10 appraised arrows", kArrows, false, 10,
+         [](StackKnowledgeTest& t, Object* stack) {
+             EXPECT_EQ(t.bran_->PerformDrop(stack, 3), kActionDone);
+             return t.OtherOnCell(2, 2, stack);
+         },
+         7},
+        {"take 3 of 10 appraised arrows from a pile", kArrows, true, 10,
+         [](StackKnowledgeTest& t, Object* stack) -> Object* {
+             EXPECT_EQ(t.bran_->PerformGet(stack, 3), kActionDone);
+             EXPECT_TRUE(t.Lies(t.Cell(2, 2), stack));
+             return t.bran_->carried().empty() ? nullptr : t.bran_->carried().back();
+         },
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* stack = c.lying ? Lay(c.template_id, c.quantity, 2, 2) : Carry(bran_, c.template_id, c.quantity);
+        Mark(stack);
+        const WorldRef<Object> kept(stack);
+        Object* part = c.act(*this, stack);
+        EXPECT_EQ(kept.Get(), stack) << "the stack is gone";
+        if (kept.Get()) {
+            EXPECT_EQ(stack->quantity(), c.left);
+            EXPECT_EQ(bran_->IsCarrying(stack), !c.lying);
+            ExpectMarked(stack);
+        }
+        if (part && kept.Get()) {
+            EXPECT_NE(part, stack);
+            EXPECT_EQ(part->quantity(), c.quantity - c.left);
+            ExpectMarked(part);
+            // The part's notes are its own: changing them leaves the stack's.
+            part->PushTable(L());
+            lua_getfield(L(), -1, "marks");
+            lua_pushinteger(L(), 9);
+            lua_setfield(L(), -2, "runes");
+            lua_pop(L(), 2);
+            EXPECT_EQ(StateOf(stack).runes, 3);
+            EXPECT_EQ(StateOf(part).runes, 9);
+        }
+        // Each object leaves its carrier and its cell as it goes.
+        Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [this](Object* object) { Items().Delete(object); });
+        Messages();
+    }
+}
+
+// Equipping one torch of a stack lights that one, which stays the object
+// the player chose; the rest of the stack knows what it knew.
+TEST_F(StackKnowledgeTest, EquippingOneOfAStackLeavesTheRestAsItWas) {
+    Object* torches = Carry(bran_, kTorch, 3);
+    Mark(torches);
+    EXPECT_EQ(bran_->Equip(torches), kInventoryDone);
+    ASSERT_EQ(bran_->carried().size(), 2u);
+    EXPECT_EQ(bran_->carried()[0], torches);
+    EXPECT_EQ(torches->quantity(), 1);
+    EXPECT_TRUE(torches->active());
+    Object* rest = bran_->carried()[1];
+    EXPECT_EQ(rest->quantity(), 2);
+    EXPECT_FALSE(rest->active());
+    ExpectMarked(torches);
+    ExpectMarked(rest);
+}
+
+// Items joining a stack carried add to it: the stack stays, with its
+// charges, knowledge and notes, and the object that brought them is gone.
+TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
+    struct Case {
+        const char* name;
+        int32_t template_id;
+        Character* (*keeper)(StackKnowledgeTest&);
+        // Brings `count` fresh items to the keeper; answers the object that
+        // brought them.
+        Object* (*bring)(StackKnowledgeTest&, int32_t count);
+        // The object the bringing answers to its caller (the script function
+        // hands it over), or null when it answers none.
+        bool answers_stack;
+    };
+    const Case cases[] = {
+        {"a fresh torch onto a half-burnt one", kTorch, [](StackKnowledgeTest& t) { return t.bran_; },
+         [](StackKnowledgeTest& t, int32_t count) {
+             Object* fresh = t.NewObject(kTorch);
+             fresh->set_quantity(count);
+             EXPECT_EQ(t.bran_->AddToInventory(fresh, -1, true), kInventoryDone);
+             return fresh;
+         },
+         false},
+        {"arrows picked up onto appraised ones", kArrows, [](StackKnowledgeTest& t) { return t.bran_; },
+         [](StackKnowledgeTest& t, int32_t count) {
+             Object* pile = t.Lay(kArrows, count, 2, 2);
+             EXPECT_EQ(t.bran_->PerformGet(pile, -1), kActionDone);
+             return pile;
+         },
+         false},
+        {"potions given onto the receiver's identified ones", kPotion, [](StackKnowledgeTest& t) { return t.mira_; },
+         [](StackKnowledgeTest& t, int32_t count) {
+             Object* gift = t.Carry(t.bran_, kPotion, count);
+             EXPECT_EQ(t.bran_->PerformGive(gift, t.mira_), kActionDone);
+             return gift;
+         },
+         false},
+        {"an object a script creates in the inventory", kArrows, [](StackKnowledgeTest& t) { return t.bran_; },
+         [](StackKnowledgeTest& t, int32_t count) -> Object* {
+             EXPECT_EQ(count, 1);
+             return CreateObjectCarried(kArrows, *t.bran_);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Character* keeper = c.keeper(*this);
+        Object* stack = Carry(keeper, c.template_id, 4);
+        Mark(stack);
+        const int32_t count = c.answers_stack ? 1 : 2;
+        const WorldRef<Object> kept(stack);
+        Object* brought = c.bring(*this, count);
+        EXPECT_EQ(keeper->carried(), std::vector<Object*>{kept.Get()}) << "the stack is gone";
+        if (kept.Get()) {
+            if (c.answers_stack) {
+                EXPECT_EQ(brought, stack);
+            }
+            EXPECT_EQ(stack->quantity(), 4 + count);
+            EXPECT_EQ(stack->owner(), keeper);
+            ExpectMarked(stack);
+        }
+        int32_t objects = 0;
+        Items().Objects().Walk(WalkOrder::kFirstToLast, [&objects](Object*) { ++objects; });
+        EXPECT_EQ(objects, 1);
+        Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [this](Object* object) { Items().Delete(object); });
+        Messages();
+    }
 }
 
 }  // namespace

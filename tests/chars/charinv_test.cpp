@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "items/itemclass.h"
 #include "message_fakes.h"
 #include "messages_world.h"
@@ -82,8 +83,8 @@ protected:
     Object* Carry(int32_t template_id, int32_t quantity = 1, bool stack = true) {
         Object* object = NewObject(template_id);
         object->set_quantity(quantity);
-        bran_->AddToInventory(object, -1, stack);
-        return object;
+        // Stacked, the stack carried holds it from now on.
+        return bran_->PutInInventory(object, -1, stack);
     }
     Object* Wear(int32_t template_id) {
         Object* object = Carry(template_id);
@@ -223,14 +224,14 @@ TEST_F(InventoryTest, StackingMergesIntoTheLastStackOfTheTemplateInItsPlace) {
     Carry(kRock);
     Object* five = NewObject(kArrows);
     five->set_quantity(5);
-    const WorldRef<Object> old_ref(old_stack);
+    const WorldRef<Object> five_ref(five);
     EXPECT_EQ(bran_->AddToInventory(five, -1, true), kInventoryDone);
     ASSERT_EQ(bran_->carried().size(), 4u);
-    EXPECT_EQ(bran_->carried()[2], five);
-    EXPECT_EQ(five->quantity(), 15);
-    EXPECT_EQ(five->owner(), bran_);
+    EXPECT_EQ(bran_->carried()[2], old_stack);
+    EXPECT_EQ(old_stack->quantity(), 15);
+    EXPECT_EQ(old_stack->owner(), bran_);
     EXPECT_EQ(bran_->carried()[0]->quantity(), 10);
-    EXPECT_EQ(old_ref.Get(), nullptr);
+    EXPECT_EQ(five_ref.Get(), nullptr);
 
     // Not merged: without stacking, or not stackable.
     bran_->AddToInventory(NewObject(kArrows), -1, false);
@@ -250,16 +251,17 @@ TEST_F(InventoryTest, AddingPartOfAStack) {
         Object* arrows = NewObject(kArrows);
         arrows->set_quantity(10);
         arrows->position() = Position(7, 3, 4);
-        bran_->AddToInventory(arrows, c.count, true);
-        EXPECT_EQ(arrows->quantity(), c.taken);
-        EXPECT_EQ(arrows->owner(), bran_);
+        Object* carried = bran_->PutInInventory(arrows, c.count, true);
+        EXPECT_EQ(carried->quantity(), c.taken);
+        EXPECT_EQ(carried->owner(), bran_);
+        EXPECT_EQ(carried == arrows, c.taken == 10);
         EXPECT_EQ(Items().Objects().Count(), c.taken == 10 ? 1 : 2);
+        if (carried != arrows) {
+            EXPECT_EQ(arrows->quantity(), 10 - c.taken);
+            EXPECT_EQ(arrows->owner(), nullptr);
+            EXPECT_EQ(arrows->position().x, 3);
+        }
         Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [&](Object* object) {
-            if (object != arrows) {
-                EXPECT_EQ(object->quantity(), 10 - c.taken);
-                EXPECT_EQ(object->owner(), nullptr);
-                EXPECT_EQ(object->position().x, 3);
-            }
             bran_->RemoveFromInventory(object, -1);
             Items().Delete(object);
         });
@@ -279,18 +281,17 @@ TEST_F(InventoryTest, ABurningTorchIsNeverStackedInto) {
     EXPECT_TRUE(bran_->equipped(0));
     EXPECT_EQ(more->quantity(), 2);
 
-    // Burnt out, still equipped: the next torch takes its place and its
-    // equipped flag.
+    // Burnt out, still equipped: the next torches join it in its place.
     Object* last = Carry(kRock);
     lit->SetWord(kObjCharges, 0);
     Items().Tick();
     EXPECT_FALSE(lit->active());
     bran_->RemoveFromInventory(more, -1);
     Items().Delete(more);
-    Object* fresh = Carry(kTorch, 3);
+    EXPECT_EQ(Carry(kTorch, 3), lit);
     ASSERT_EQ(bran_->carried().size(), 2u);
-    EXPECT_EQ(bran_->carried()[0], fresh);
-    EXPECT_EQ(fresh->quantity(), 4);
+    EXPECT_EQ(bran_->carried()[0], lit);
+    EXPECT_EQ(lit->quantity(), 4);
     EXPECT_TRUE(bran_->equipped(0));
     EXPECT_EQ(bran_->carried()[1], last);
 }
@@ -313,16 +314,18 @@ TEST_F(InventoryTest, RemovingPartOfAStackLeavesTheRestInItsPlace) {
     Carry(kSword);
     Object* arrows = Carry(kArrows, 10);
     Carry(kRock);
-    EXPECT_EQ(bran_->RemoveFromInventory(arrows, 3), kInventoryDone);
-    EXPECT_EQ(arrows->quantity(), 3);
-    EXPECT_EQ(arrows->owner(), nullptr);
+    Object* left = bran_->inventory().Take(arrows, 3);
+    ASSERT_NE(left, nullptr);
+    EXPECT_NE(left, arrows);
+    EXPECT_EQ(left->template_id(), kArrows);
+    EXPECT_EQ(left->quantity(), 3);
+    EXPECT_EQ(left->owner(), nullptr);
     ASSERT_EQ(bran_->carried().size(), 3u);
-    const Object* rest = bran_->carried()[1];
-    EXPECT_NE(rest, arrows);
-    EXPECT_EQ(rest->template_id(), kArrows);
-    EXPECT_EQ(rest->quantity(), 7);
-    EXPECT_EQ(rest->owner(), bran_);
+    EXPECT_EQ(bran_->carried()[1], arrows);
+    EXPECT_EQ(arrows->quantity(), 7);
+    EXPECT_EQ(arrows->owner(), bran_);
     EXPECT_EQ(bran_->carried()[2]->template_id(), kRock);
+    EXPECT_EQ(bran_->inventory().Take(left, 1), nullptr);  // not carried
 }
 
 // A removal of a count outside 1 to the quantity takes the whole object and

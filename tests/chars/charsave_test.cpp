@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/inventory.h"
 #include "items/object.h"
 #include "support/byteorder.h"
 #include "world_records.h"
@@ -179,6 +180,33 @@ TEST_F(WorldSaveTest, SaveLoadAndSaveGiveTheSameBytesAndTheSameWorld) {
     lua_getfield(L, -1, "kind");
     EXPECT_STREQ(lua_tostring(L, -1), "hero");
     lua_pop(L, 3);
+}
+
+// A stack of appraised arrows split in two: both parts save what is known of
+// them, and the saved game comes back byte for byte.
+TEST_F(WorldSaveTest, BothPartsOfASplitStackComeBackWithWhatIsKnown) {
+    BuildWorld();
+    Object* arrows = NewObject(kArrows);
+    arrows->set_quantity(10);
+    arrows->SetKnowledgeLevel(1);
+    hero_->AddToInventory(arrows, -1, true);
+    Object* dropped = hero_->inventory().Take(arrows, 3);
+    ASSERT_NE(dropped, arrows);
+    dropped->position() = hero_->position();
+    const Bytes saved = Save(Items());
+    ASSERT_TRUE(LoadIntoOtherGame(saved));
+    CurrentGameScope current(other_.get());
+    EXPECT_EQ(Save(*other_->Items()), saved);
+
+    const Character* hero = other_->Items()->Characters().At(0);
+    const Object* kept = hero->carried().back();
+    EXPECT_EQ(kept->GetName(), "7 arrows");
+    EXPECT_EQ(kept->knowledge_level(), 1);
+    const Object* left = other_->Items()->Objects().At(other_->Items()->Objects().Count() - 1);
+    EXPECT_EQ(left->GetName(), "3 arrows");
+    EXPECT_EQ(left->owner(), nullptr);
+    EXPECT_EQ(left->knowledge_level(), 1);
+    EXPECT_EQ(left->position().y, 9);
 }
 
 TEST_F(WorldSaveTest, AWrongCheckWordFailsTheLoad) {
