@@ -134,6 +134,9 @@ TEST(JsonSourceTest, AFileThatIsNoJsonNamesTheByte) {
     EXPECT_EQ(message.rfind(std::string(file.path()) + ": not JSON: byte 9: ", 0), 0u) << message;
     const std::string missing = std::string(file.path()) + ".missing";
     EXPECT_EQ(ErrorOf([&] { Document::Read(missing); }).rfind(missing + ": cannot be read (", 0), 0u);
+    harness::ScratchFile huge("{\"a\": [467E4073709551615]}");
+    const std::string too_large = ErrorOf([&] { Document::Read(huge.path()); });
+    EXPECT_EQ(too_large.rfind(std::string(huge.path()) + ": not JSON: ", 0), 0u) << too_large;
     harness::ScratchFile good("{\"a\": [1, 2]}");
     EXPECT_EQ(Document::Read(good.path()).Root()["a"][1].Integer(), 2);
 }

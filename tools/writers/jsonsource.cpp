@@ -110,6 +110,10 @@ Document Document::Read(const std::string& path) {
         return Document(nlohmann::json::parse(bytes.begin(), bytes.end()), path);
     } catch (const nlohmann::json::parse_error& error) {
         throw SourceError{path + ": not JSON: byte " + std::to_string(error.byte) + ": " + error.what()};
+    } catch (const nlohmann::json::exception& error) {
+        // Well-formed but beyond what the parser holds, such as a number
+        // too large for any type.
+        throw SourceError{path + ": not JSON: " + error.what()};
     }
 }
 
