@@ -11,9 +11,6 @@ bool IsButtonInk(const Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 100 &
 // The labels of the two buttons under the question's two lines.
 constexpr int kYesX = 180, kNoX = 380, kLabelsY = 266, kLabelW = 75, kLabelH = 16;
 
-// A key that the dialog has not read yet is lost; pressed again only after
-// the dialog had ample time to close on the first.
-constexpr int kLooksBetweenPresses = 15;
 constexpr int kLooks = 75;
 
 }  // namespace
@@ -34,12 +31,10 @@ bool AnswerReportQuestion(const std::string& display, const std::string& shot_pa
     const int ox = *x, oy = *y;
     const auto asked = [ox, oy](const XwdImage& shot) { return ShowsReportQuestion(shot, ox, oy); };
     if (!ScreenshotUntil(display, shot_path, asked, kLooks)) return miss(" report-question");
-    const char* key = answer == ReportAnswer::kYes ? "y" : "n";
-    const auto press = [&display, key](int look) {
-        if (look % kLooksBetweenPresses == 0) SendKeys(display, key);
-    };
+    // Pressed once, as a player would: the question must take it.
+    SendKeys(display, answer == ReportAnswer::kYes ? "y" : "n");
     const auto answered = [&asked](const XwdImage& shot) { return !asked(shot); };
-    if (!ScreenshotUntil(display, shot_path, answered, kLooks, nullptr, press)) return miss(" report-answered");
+    if (!ScreenshotUntil(display, shot_path, answered, kLooks)) return miss(" report-answered");
     return true;
 }
 

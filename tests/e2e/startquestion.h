@@ -16,7 +16,7 @@ bool ShowsReportQuestion(const XwdImage& shot, int x, int y);
 
 // Waits for the program's 640 x 480 window (its corner in *x, *y), clicks
 // its bare corner so that it takes the keys, waits for the question and
-// answers it, again while it still shows. Screenshots go to `shot_path`.
+// answers it with one key. Screenshots go to `shot_path`.
 // False, naming what did not come, in *missing.
 bool AnswerReportQuestion(const std::string& display, const std::string& shot_path, int* x, int* y,
                           ReportAnswer answer = ReportAnswer::kNo, std::string* missing = nullptr);
