@@ -2,8 +2,8 @@
 // others alike. A character is made from a record of the character database
 // ("chars.idx", "chars.dat", "charsa.dat"): fixed values, dice for its
 // statistics and skills, and random tables for its starting inventory, money
-// and spells. Inventory rules, actions, combat, affects, fight groups and the
-// party act on the fields kept here.
+// and spells. Its inventory, affects and scheduled actions are parts of their
+// own (inventory.h, affectlist.h, schedule.h) that the character forwards to.
 #pragma once
 
 #include <array>
