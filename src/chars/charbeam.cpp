@@ -110,11 +110,14 @@ void FindRoomNear(const WorldMap& world, const Character& character, const Locat
 
 // Takes the character off its cell and puts it on the square that
 // `find_room` settles, when the target is the current map, or on the one
-// asked for. Without a world there are no cells to keep.
+// asked for. Without a world there are no cells to keep. Standing where it
+// is to be, it is activated when it came onto the current map, or
+// deactivated when it left it.
 template <class FindRoom>
 void Beam(Character& character, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
     Game* game = CurrentGame();
     WorldMap* world = game ? game->Map() : nullptr;
+    const uint32_t from_map = character.position().map;
     if (world) {
         world->RemoveFromCell(character);
         if (map == 0) map = world->map_id();
@@ -122,7 +125,9 @@ void Beam(Character& character, uint32_t map, int32_t x, int32_t y, FindRoom&& f
     }
     character.SetMap(map);
     character.SetSquare(x, y);
-    if (world) world->AddToCell(character);
+    if (!world) return;
+    world->AddToCell(character);
+    world->NoteMapChange(character, from_map);
 }
 
 }  // namespace

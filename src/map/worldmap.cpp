@@ -142,8 +142,14 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 // it lives. The cells' lists go with the map. (Map fixtures are deactivated
 // here once they are part of the program.)
 void WorldMap::CallOnLeave() {
-    if (leave_hooks_suppressed_) return;
+    if (leave_hooks_suppressed_) {
+        map_.entered = false;
+        return;
+    }
     if (HasHook(kMapOnLeaveTrigger)) script_->CallHook("onleave");
+    // From here on the occupants go together; one sent elsewhere by the
+    // "onleave" hook went on its own.
+    map_.entered = false;
     std::vector<WorldRef<Character>> leaving;
     for (const IsoTile& cell : map_.cells)
         for (Entity* occupant : cell.occupants())
@@ -154,19 +160,33 @@ void WorldMap::CallOnLeave() {
 
 // The world's characters and objects that are on this map take their cells,
 // and the characters are activated. (So are map fixtures once they are part
-// of the program.)
+// of the program.) Those on the map when the activation begins are the ones
+// it activates; any a hook brings later is activated as it arrives.
 void WorldMap::CallOnEnter() {
     if (HasHook(kMapOnEnterTrigger)) script_->CallHook("onenter");
     ItemManager& items = *game_.Items();
     const uint32_t map = map_.id;
-    items.Walk(items.Characters(), WalkOrder::kLastToFirst, [this, map](Character* character) {
-        if (map_.id != map || character->position().map != map) return;
+    std::vector<WorldRef<Character>> arriving;
+    items.Walk(items.Characters(), WalkOrder::kLastToFirst, [map, &arriving](Character* character) {
+        if (character->position().map == map) arriving.emplace_back(character);
+    });
+    map_.entered = true;
+    for (const WorldRef<Character>& one : arriving) {
+        Character* character = one.Get();
+        if (!character || map_.id != map || character->position().map != map) continue;
         AddToCell(*character);
         character->CallOnActivate();
-    });
+    }
     items.Walk(items.Objects(), WalkOrder::kFirstToLast, [this, map](Object* object) {
         if (map_.id == map && !object->owner() && !object->container()) AddToCell(*object);
     });
+}
+
+void WorldMap::NoteMapChange(Character& character, uint32_t from_map) {
+    const uint32_t to_map = character.position().map;
+    if (!map_.entered || from_map == to_map) return;
+    if (to_map == map_.id) character.CallOnActivate();
+    else if (from_map == map_.id) character.CallOnDeactivate();
 }
 
 void WorldMap::StoreCurrentIntoRecord() {

@@ -135,6 +135,12 @@ public:
     // A game thrown away half loaded goes without its scripts hearing of it:
     // leaving its map then calls no hook.
     void SuppressLeaveHooks() { leave_hooks_suppressed_ = true; }
+    // Entering a map activates the characters on it, all at once, and
+    // leaving it deactivates them. In between, a character that comes onto
+    // the map from elsewhere (made on it, or beamed there) is activated as it
+    // arrives, and one that goes to another map is deactivated as it goes;
+    // `from_map` is where it stood before.
+    void NoteMapChange(Character& character, uint32_t from_map);
 
     // The square (x +- radius, y +- radius), clipped to the map, joins the
     // explored box, and the sight grid is unveiled around (x, y).
@@ -302,6 +308,8 @@ private:
         std::vector<PlacedLight> lights;
         int32_t region_count = 0;
         std::vector<MapRegionLink> region_links;
+        // From the activation on entry until the deactivation on leaving.
+        bool entered = false;
     };
 
     size_t CellIndex(int32_t x, int32_t y) const {

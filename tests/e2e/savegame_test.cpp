@@ -1,7 +1,7 @@
-// A saved game of the demonstration, in the real program: a new game saves,
-// loads in place of itself, and the loaded game plays on. (Its second save
-// is not yet the first's bytes: the heroes the start script makes on the
-// current map are marked active only when a load enters the map again.)
+// A saved game of the demonstration, in the real program: a new game, and
+// the same game once a hero has gone into the house and taken the letter,
+// each save, load in place of themselves, save again to the same bytes, and
+// play on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,21 +20,29 @@ void AnswerTheQuestion(const std::string& display) {
     e2e::AnswerReportQuestion(display, running_in->Path("report-question.xwd"), &x, &y);
 }
 
+// Whether the probe printed the line whole.
+bool Printed(const std::string& out, const std::string& line) {
+    return out.rfind(line + "\n", 0) == 0 || out.find("\n" + line + "\n") != std::string::npos;
+}
+
 using SaveGameRoundTripTest = e2e::XServerTest;
 
-TEST_F(SaveGameRoundTripTest, ANewGameSavesLoadsInPlaceOfItselfAndPlaysOn) {
+TEST_F(SaveGameRoundTripTest, TheDemonstrationSavesLoadsToTheSameBytesAndPlaysOn) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
-    const e2e::RunResult r = sandbox_.RunProgram(SAVEGAME_PROBE_BINARY, {}, Display(), 120.0, AnswerTheQuestion);
+    const e2e::RunResult r = sandbox_.RunProgram(SAVEGAME_PROBE_BINARY, {}, Display(), 240.0, AnswerTheQuestion);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("saved "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("loaded 0\n"), std::string::npos) << r.out;
-    // The loaded game saves again.
-    EXPECT_TRUE(r.out.find("\nsame\n") != std::string::npos || r.out.find("\ndiffer ") != std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("walked "), std::string::npos) << r.out;
+    EXPECT_TRUE(Printed(r.out, "door map HOUS")) << r.out;
+    EXPECT_TRUE(Printed(r.out, "got 1")) << r.out;
+    for (const std::string stage : {"new", "house"}) {
+        SCOPED_TRACE(stage);
+        EXPECT_NE(r.out.find(stage + " saved "), std::string::npos) << r.out;
+        EXPECT_TRUE(Printed(r.out, stage + " loaded 0")) << r.out;
+        EXPECT_TRUE(Printed(r.out, stage + " same")) << r.out;
+        EXPECT_NE(r.out.find(stage + " walked "), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

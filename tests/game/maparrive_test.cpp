@@ -20,6 +20,8 @@
 #include "world/playrmsg.h"
 #include "host/screenseam.h"
 #include "world/sprmngr.h"
+#include "world/swatch.h"
+#include "world/calendar.h"
 #include "support/filemngr.h"
 #include "world_records.h"
 #include "map/worldmap.h"
@@ -83,7 +85,20 @@ const char kDestScript[] = R"(
     hooks = hooks or {}
     hooks[#hooks + 1] = "load DEST"
     function Dest(t)
-        t.onenter = function(self) hooks[#hooks + 1] = "enter DEST" end
+        t.onenter = function(self)
+            hooks[#hooks + 1] = "enter DEST"
+            if on_enter then on_enter() end
+        end
+    end
+)";
+// A character class that records its activations and the stop watches it
+// hears.
+const char kGuardScript[] = R"(
+    hooks = hooks or {}
+    function Guard(self)
+        self.onactivate = function(self) hooks[#hooks + 1] = "activate" end
+        self.ondeactivate = function(self) hooks[#hooks + 1] = "deactivate" end
+        self.onevent = function(self, id) hooks[#hooks + 1] = "event " .. id end
     end
 )";
 
@@ -127,6 +142,10 @@ protected:
         MessagesWorldTest::SetUp();
         world_fakes::Chunks()[40] = kEdgeScript;
         world_fakes::Chunks()[41] = kDestScript;
+        world_fakes::Chunks()[42] = kGuardScript;
+        CharacterRecord guard = world_records::Person("guard");
+        guard.script = {42, "Guard"};
+        WriteCharacters({guard});
         WriteMaps(Edge());
         screen_host_.emplace(HostWith<GameScreen*>(&Host::screen, &screen_));
         Map().LoadMap(kEdge, false);
@@ -154,6 +173,16 @@ protected:
         member->set_party_flag(true);
         Items().AddToParty(member);
         return member;
+    }
+    // A guard made on (x, y) of the map, as a script makes one.
+    static Character* Guard(uint32_t map, int32_t x, int32_t y) { return MakeCharacter(0, map, x, y); }
+    // A stop watch of the character that is due now, and the tick that
+    // fires it.
+    void RingWatch(Character* owner, const char (&id)[5]) {
+        auto watch = std::make_unique<StopWatch>();
+        watch->Init(MakeTag(id), static_cast<uint32_t>(game_->GetCalendar()->GetElapsedRounds()), owner);
+        game_->Watches()->Add(std::move(watch));
+        game_->Tick();
     }
     // Steps the character onto (x, y) as a move does: off its cell, onto
     // the square, and then the arrival.
@@ -402,6 +431,62 @@ TEST_F(MapArrivalTest, EnteringAndLeavingAMapFillsAndEmptiesItsCells) {
     Items().Delete(lying);
     EXPECT_EQ(Map().Cell(5, 1).OccupantCount(), 0);
     EXPECT_EQ(Map().Cell(6, 1).ObjectCount(), 0);
+}
+
+// While a map is entered, a character that comes onto it is activated as
+// it arrives (and so hears its stop watches), and one that goes to another
+// map is deactivated as it goes; moves that change neither leave it as it
+// is. Entering the other map later activates it once.
+TEST_F(MapArrivalTest, ACharacterComingOntoTheEnteredMapIsActivatedAndOneLeavingItDeactivated) {
+    ClearHooks();
+    Character* guard = Guard(kEdge, 5, 1);
+    EXPECT_TRUE(guard->IsActive());
+    RingWatch(guard, "BELL");
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"activate", "event BELL"}));
+
+    ClearHooks();
+    guard->BeamTo(6, 1);
+    EXPECT_TRUE(Hooks().empty()) << "a move on the map changes nothing";
+    guard->BeamToMap(kDest, 2, 2);
+    EXPECT_FALSE(guard->IsActive());
+    RingWatch(guard, "LOST");
+    guard->BeamToMap(kDest, 3, 3);
+    Character* elsewhere = Guard(kDest, 4, 4);
+    EXPECT_FALSE(elsewhere->IsActive());
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"deactivate"}));
+
+    ClearHooks();
+    Map().LoadMap(kDest, false);
+    EXPECT_TRUE(guard->IsActive());
+    EXPECT_TRUE(elsewhere->IsActive());
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"leave EDGE", "load DEST", "enter DEST", "activate", "activate"}));
+}
+
+// The party through an exit: each member is deactivated with the map it
+// leaves and activated as it arrives at the entry point, once each.
+TEST_F(MapArrivalTest, APartyGoingThroughAnExitIsActiveOnTheMapItReaches) {
+    Character* member = Guard(kEdge, 3, 3);
+    member->set_party_flag(true);
+    Items().AddToParty(member);
+    ClearHooks();
+    ASSERT_TRUE(Map().MovePartyToMap(*member, kDest, 3));
+    EXPECT_TRUE(member->IsActive());
+    RingWatch(member, "BELL");
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"leave EDGE", "deactivate", "load DEST", "enter DEST", "activate",
+                                                 "event BELL"}));
+}
+
+// A character the map's "onenter" hook makes on the map is activated with
+// the others, once.
+TEST_F(MapArrivalTest, ACharacterMadeAsTheMapIsEnteredIsActivatedOnce) {
+    lua_pushcfunction(L(), [](lua_State*) {
+        Guard(kDest, 2, 2);
+        return 0;
+    });
+    lua_setglobal(L(), "on_enter");
+    ClearHooks();
+    Map().LoadMap(kDest, false);
+    EXPECT_EQ(Hooks(), (std::vector<std::string>{"leave EDGE", "load DEST", "enter DEST", "activate"}));
 }
 
 // Beaming onto a taken cell takes the first free neighbour row by row,

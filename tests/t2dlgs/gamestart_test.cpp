@@ -131,6 +131,18 @@ TEST_F(LoadGameTest, ALoadedGameTakesThePlaceOfTheRunningOneAndTimeRuns) {
     EXPECT_EQ(Save("two.sav"), saved);
 }
 
+// A game whose party has no names saves a header that counts none; it is
+// still a save (the magic says so), and it loads.
+TEST_F(LoadGameTest, ASaveWithoutNamesIsASaveAndLoads) {
+    CreateGame();
+    const std::vector<uint8_t> saved = Save("nameless.sav");
+    SaveHeader header;
+    EXPECT_EQ(ReadSaveHeader(PathOf("nameless.sav"), &header), 0);
+    EXPECT_TRUE(header.is_save);
+    EXPECT_EQ(LoadGame(PathOf("nameless.sav")), LoadOutcome::kLoaded);
+    EXPECT_EQ(Save("again.sav"), saved);
+}
+
 TEST_F(LoadGameTest, WithoutAGameRunningTheLoadedOneStarts) {
     CreateGame();
     Save("one.sav");

@@ -21,6 +21,8 @@
 #include "api/script_world.h"
 #include "host/host.h"
 #include "items/object.h"
+#include "game/savegame.h"
+#include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "map/worldmap.h"
 
@@ -134,6 +136,26 @@ TEST_F(NewGameTest, TheStartScriptMakesThePartyAtTheTownsEntryPoint) {
 
     EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party",
                                                     "P2 joined the party", "Welcome to the town, adventurers!"}));
+}
+
+// The heroes are made on the town after it was entered, and are active at
+// once, as a load that enters the town makes them; a save of the new game
+// loads in place of it and saves again to the same bytes.
+TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
+    CreateGame();
+    const auto& party = CurrentGame()->Items()->Party();
+    ASSERT_EQ(party.Count(), kHeroes);
+    for (int32_t i = 0; i < kHeroes; ++i) EXPECT_TRUE(party.At(i)->IsActive()) << party.At(i)->name();
+    const auto saved = [this](const std::string& name) {
+        written_.push_back(name);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(SaveGame(*CurrentGame(), directory_ + name, "new"));
+        EXPECT_EQ(ReadWholeFile((directory_ + name).c_str(), &bytes), WholeFile::kRead);
+        return bytes;
+    };
+    const std::vector<uint8_t> first = saved("first.sav");
+    ASSERT_EQ(LoadGame(directory_ + "first.sav"), LoadOutcome::kLoaded);
+    EXPECT_EQ(saved("second.sav"), first);
 }
 
 TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {

@@ -1,14 +1,28 @@
-// The program's whole start-up and a new game of the demonstration, which
-// is saved, loaded in place of itself and saved again; then the loaded game
-// plays on: the party is sent a few squares along the road. Prints, one per
-// line:
-//   saved <bytes>                 the first save's size
-//   loaded <outcome>              what LoadGame answered (0: loaded)
-//   same | differ <at>            whether the second save has the first's
-//                                 bytes (else the first byte that differs)
-//   walked <x> <y> | stuck <x> <y>  where the first member stands once the
-//                                 walk ended (or after 40 seconds of ticks)
+// The program's whole start-up and a new game of the demonstration, played
+// as far as the house: each stage is saved, loaded in place of itself and
+// saved again, and the loaded game then plays on. The stages:
+//   new    the game New game makes, a few frames on; the party then walks a
+//          few squares along the road
+//   house  the first hero alone has gone in by the house's door (a change
+//          of map that leaves the others in the town) and taken the letter
+//          from the hall's floor; it then walks a few squares in the hall
+// Prints, one per line:
+//   <stage> saved <bytes>           the first save's size
+//   <stage> loaded <outcome>        what LoadGame answered (0: loaded)
+//   <stage> same | <stage> differ <at> <first> <second>
+//                                   whether the second save has the first's
+//                                   bytes (else the first byte that differs,
+//                                   with the two bytes there)
+//   <stage> walked <x> <y> | <stage> stuck <x> <y>
+//                                   where the first selected member stands
+//                                   once the walk after the load ended
+// and between the stages, for the way to the letter:
+//   door walked|stuck <x> <y>       the walk onto the door's square
+//   door map HOUS | door map other  whether it led into the house
+//   letter walked|stuck <x> <y>      the walk onto the letter
+//   got <count>                      how many letters the hero then carries
 // and then ends the game and the program.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,6 +32,9 @@
 #include "game/game.h"
 #include "game/savegame.h"
 #include "host/cmdqueue.h"
+#include "items/object.h"
+#include "map/mapfile.h"
+#include "map/worldmap.h"
 #include "support/gametimer.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
@@ -26,44 +43,101 @@
 
 namespace {
 
-std::vector<uint8_t> SaveTo(const char* name) {
+// Where the demonstration puts things: the town's house door leads into
+// the house's hall, where the start script drops the letter.
+constexpr int32_t kHouseDoorX = 24, kHouseDoorY = 11;
+constexpr int32_t kLetterX = 6, kLetterY = 13;
+constexpr int32_t kLetterTemplate = 12;
+// Game ticks a walk may take before it counts as stuck: 20 a second.
+constexpr int32_t kWalkTicks = 60 * 20;
+
+std::vector<uint8_t> SaveTo(const std::string& name) {
     std::vector<uint8_t> bytes;
-    if (!SaveGame(*CurrentGame(), name, "probe") || ReadWholeFile(name, &bytes) != WholeFile::kRead) return {};
+    if (!SaveGame(*CurrentGame(), name.c_str(), "probe") || ReadWholeFile(name.c_str(), &bytes) != WholeFile::kRead)
+        return {};
     return bytes;
 }
 
-void PrintComparison(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
+void PrintComparison(const char* stage, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second) {
     if (first == second) {
-        std::printf("same\n");
+        std::printf("%s same\n", stage);
         return;
     }
     size_t at = 0;
     while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
-    std::printf("differ %zu\n", at);
+    const int a = at < first.size() ? first[at] : -1, b = at < second.size() ? second[at] : -1;
+    std::printf("%s differ %zu %d %d\n", stage, at, a, b);
 }
 
-// Sends the first member towards the square and runs frames until its walk
-// has ended (or the ticks run out). It walked when it left its square and
-// has nothing more to do: a square taken by someone else ends a walk beside
-// it.
-void WalkTo(int32_t x, int32_t y) {
+void Post(CommandCode code, intptr_t a, intptr_t b) {
+    if (CommandQueue* commands = CurrentGame()->Commands()) commands->Post(code, a, b, 0);
+}
+
+// Runs frames until the first selected member has left its square and has
+// nothing more to do (a square taken by someone else ends a walk beside
+// it), or the ticks run out; prints the outcome after `label`.
+bool WalkFirstSelectedTo(const char* label, int32_t x, int32_t y) {
     Character* walker = Party::GetFirstSelected();
     if (!walker) {
-        std::printf("stuck -1 -1\n");
-        return;
+        std::printf("%s stuck -1 -1\n", label);
+        return false;
     }
     const Position from = walker->position();
-    if (CommandQueue* commands = CurrentGame()->Commands()) commands->Post(CommandCode::kWalkTo, x, y, 0);
-    const int32_t until = GameTimer::game_ticks.load() + 40 * 20;
+    Post(CommandCode::kWalkTo, x, y);
+    const int32_t until = GameTimer::game_ticks.load() + kWalkTicks;
     bool walked = false;
     while (!walked && GameTimer::game_ticks.load() < until) {
         if (!RunFrame(CurrentGameFrame())) break;
         walker = Party::GetFirstSelected();
-        walked = walker && (walker->position().x != from.x || walker->position().y != from.y) &&
+        walked = walker && (walker->position().x != from.x || walker->position().y != from.y ||
+                            walker->position().map != from.map) &&
                  walker->scheduled_actions().empty() && walker->recovery() >= 0;
     }
-    std::printf("%s %d %d\n", walked ? "walked" : "stuck", walker ? walker->position().x : -1,
+    std::printf("%s %s %d %d\n", label, walked ? "walked" : "stuck", walker ? walker->position().x : -1,
                 walker ? walker->position().y : -1);
+    return walked;
+}
+
+// Runs frames until the queue has carried out what was posted.
+void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) RunFrame(CurrentGameFrame());
+}
+
+// Save, load in place, save again; then the loaded game plays on.
+void RoundTrip(const char* stage) {
+    const std::string name = std::string(stage) + ".sav";
+    const std::vector<uint8_t> first = SaveTo(name);
+    std::printf("%s saved %zu\n", stage, first.size());
+    std::printf("%s loaded %d\n", stage, static_cast<int>(LoadGame(name.c_str())));
+    PrintComparison(stage, first, SaveTo(std::string(stage) + "-again.sav"));
+    std::fflush(stdout);
+    const Character* leader = Party::GetFirstSelected();
+    if (leader) WalkFirstSelectedTo(stage, leader->position().x + 3, leader->position().y);
+    else std::printf("%s stuck -1 -1\n", stage);
+    std::fflush(stdout);
+}
+
+int LettersCarried() {
+    const Character* hero = Party::GetFirstSelected();
+    int letters = 0;
+    if (hero)
+        for (const Object* object : hero->carried()) letters += object->template_id() == kLetterTemplate;
+    return letters;
+}
+
+// The first hero alone goes in by the house's door and takes the letter.
+void FetchTheLetter() {
+    Post(CommandCode::kSelect, 0, 1);
+    RunFrames(5);
+    const bool in = WalkFirstSelectedTo("door", kHouseDoorX, kHouseDoorY);
+    const bool in_house = CurrentGame()->Map()->map_id() == FourCharacterId("HOUS");
+    std::printf("door map %s\n", in_house ? "HOUS" : "other");
+    if (!in || !in_house) return;
+    if (!WalkFirstSelectedTo("letter", kLetterX, kLetterY)) return;
+    Post(CommandCode::kGet, 0, 0);
+    RunFrames(5);
+    std::printf("got %d\n", LettersCarried());
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -73,16 +147,10 @@ int main() {
     InitProgram();
     CreateGame();
     // A few frames, so that the new game's first commands have run.
-    for (int i = 0; i < 20; ++i) RunFrame(CurrentGameFrame());
-    const std::vector<uint8_t> first = SaveTo("first.sav");
-    std::printf("saved %zu\n", first.size());
-    std::printf("loaded %d\n", static_cast<int>(LoadGame("first.sav")));
-    PrintComparison(first, SaveTo("second.sav"));
-    std::fflush(stdout);
-    Character* leader = Party::GetFirstSelected();
-    if (leader) WalkTo(leader->position().x + 3, leader->position().y);
-    else std::printf("stuck -1 -1\n");
-    std::fflush(stdout);
+    RunFrames(20);
+    RoundTrip("new");
+    FetchTheLetter();
+    RoundTrip("house");
     EndCurrentGame();
     ShutdownGame();
 }
