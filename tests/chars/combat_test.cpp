@@ -2,6 +2,7 @@
 // the friendly check with the player's answers, thrown and fired missiles
 // spent, the recovery an attack costs, and the hooks of both sides.
 #include <gtest/gtest.h>
+#include <lua5.4/lua.hpp>
 
 #include <optional>
 #include <string>
@@ -38,6 +39,28 @@ class CombatTest : public world_records::MessagesWorldTest {
 protected:
     void SetUp() override {
         MessagesWorldTest::SetUp();
+        // The wolf counts the attacks it hears of and multiplies the damage
+        // it takes by `factor`; a blade adds `edge` to the damage it deals.
+        world_fakes::Chunks()[20] = R"(
+            factor = 1
+            edge = 0
+            attacks = 0
+            function Wolf(self)
+                self.onattack = function(self, attacker, weapon)
+                    attacks = attacks + 1
+                    armed = weapon ~= nil
+                end
+                self.onhit = function(self, attacker, weapon, damage)
+                    taken = damage
+                    return damage * factor
+                end
+            end
+            function Blade(self)
+                self.onhit = function(self, attacker, target, damage)
+                    dealt = damage
+                    return damage + edge
+                end
+            end)";
         // A sword, a club that fumbles often, a bow for arrows and bolts that
         // fit another weapon, and throwing daggers: each with the ramp 10,
         // 1, 110, 9 of a physical wound.
@@ -64,9 +87,13 @@ protected:
         daggers.fixed[kObjShortRange] = 3;
         daggers.fixed[kObjMaxRange] = 5;
         daggers.fixed[kObjSpeed] = 60;
+        sword.script = {20, "Blade"};
+        arrows.fixed[kObjAmmoRangeBonus] = 3;
         WriteObjects({sword, club, bow, arrows, bolts, daggers});
         // The wolf's natural attack is the person's: 10, 2, 110, 12.
-        WriteCharacters({Person("Bran"), Person("Wolf")});
+        CharacterRecord wolf = Person("Wolf");
+        wolf.script = {20, "Wolf"};
+        WriteCharacters({Person("Bran"), wolf});
         LoadBlankMap("TOWN", 8, 8);
         saved_option_ = Options::friendly_attack;
     }
@@ -230,6 +257,75 @@ TEST_F(CombatTest, AttacksWithForcedRolls) {
         Items().Delete(bran);
         Items().Delete(wolf);
     }
+}
+
+// The weapon's "onhit" changes the damage first, then the target's; a
+// target that makes it nothing is missed, and no wound is rolled.
+TEST_F(CombatTest, TheHooksOfBothSidesShapeTheBlow) {
+    const uint32_t town = game_->Map()->map_id();
+    Character* bran = Place(kBran, town, kBranX, kBranY);
+    Character* wolf = Place(kWolf, town, kBranX + 1, kBranY);
+    Wield(bran, kSword);
+    bran->set_recovery(0);
+    Run("edge = 1; factor = 2");
+    {
+        harness::ScriptedDraws draws({59, 0});
+        EXPECT_EQ(bran->PerformAttack(wolf, false), kActionDone);
+    }
+    EXPECT_EQ(Global("attacks"), 1);
+    EXPECT_EQ(Global("dealt"), 5);
+    EXPECT_EQ(Global("taken"), 6);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 12 hit points"});
+    EXPECT_EQ(wolf->hit_points(), 20 - 12);
+    Run("factor = 0");
+    bran->set_recovery(0);
+    {
+        harness::ScriptedDraws draws({59});
+        EXPECT_EQ(bran->PerformAttack(wolf, false), kActionDone);
+        EXPECT_EQ(draws.taken(), 1u);
+    }
+    EXPECT_EQ(Global("attacks"), 2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran misses"});
+    EXPECT_EQ(wolf->hit_points(), 20 - 12);
+}
+
+// The target hears of the attack before the roll, and knows its attacker
+// from then on, once; nobody becomes its own enemy.
+TEST_F(CombatTest, AnAttackIsMadeKnownToItsTarget) {
+    const uint32_t town = game_->Map()->map_id();
+    Character* bran = Place(kBran, town, kBranX, kBranY);
+    Character* wolf = Place(kWolf, town, kBranX + 1, kBranY);
+    Object* sword = Wield(bran, kSword);
+    NotifyAttacked(*bran, *wolf, sword);
+    NotifyAttacked(*bran, *wolf, sword);
+    EXPECT_EQ(Global("attacks"), 2);
+    lua_getglobal(L(), "armed");
+    EXPECT_TRUE(lua_toboolean(L(), -1));
+    lua_pop(L(), 1);
+    EXPECT_EQ(wolf->known_enemies(), std::vector<Character*>{bran});
+    EXPECT_TRUE(bran->known_enemies().empty());
+    NotifyAttacked(*wolf, *wolf, nullptr);
+    EXPECT_EQ(wolf->known_enemies(), std::vector<Character*>{bran});
+    EXPECT_EQ(Global("attacks"), 3);
+}
+
+// A missile flies as far as its weapon shoots and its ammunition adds.
+TEST_F(CombatTest, AmmunitionAddsItsRangeBonusToTheFlight) {
+    Object* bow = NewObject(kBow);
+    Object* arrows = NewObject(kArrows);
+    const MissileRanges ranges = FiredRanges(*bow, *arrows);
+    EXPECT_EQ(ranges.short_range, 4 + 3);
+    EXPECT_EQ(ranges.max_range, 8 + 3);
+}
+
+// The whole squares between two squares: a diagonal step is 7/5.
+TEST(RangeDistanceTest, StraightStepsCountOneAndDiagonalOnesSevenFifths) {
+    struct Case {
+        int32_t dx, dy, distance;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, -1, 1}, Case{1, 1, 1}, Case{-2, 2, 2},
+                          Case{3, 3, 4}, Case{2, 0, 2}, Case{5, 2, 5}, Case{-4, 1, 4}})
+        EXPECT_EQ(RangeDistance(c.dx, c.dy), c.distance) << c.dx << ", " << c.dy;
 }
 
 }  // namespace
