@@ -215,15 +215,15 @@ void Character::ActOnHead() {
 }
 
 // An order to attack strikes each time it may and stays until its target is
-// gone or elsewhere. Called off by the friendly check, or without
-// ammunition that a change of weapons cannot bring, it goes: asked again at
-// every think, the player would see the same question or message over and
-// over.
+// gone or elsewhere. Called off by the friendly check, without ammunition
+// that a change of weapons cannot bring, or out of reach with no way to walk
+// (off the current map), it goes: asked again at every think, the player
+// would see the same question or message over and over.
 void Character::StrikeScheduled(const ScheduledAction& order) {
     const WorldRef<Character> self(this);
     const AttackOutcome outcome = Attack(*this, order.target.Get(), false);
     if (!self.Get()) return;
-    bool drop = outcome.called_off;
+    bool drop = outcome.called_off || outcome.result == kOutOfReach;
     if (outcome.result == kNoAmmunition) drop = AutoSwitchWeapon() != 1;
     if (!self.Get() || !drop || schedule_->empty()) return;
     // The hooks may have changed the queue: only the same order goes.

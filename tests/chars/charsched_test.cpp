@@ -405,6 +405,25 @@ TEST_F(ScheduledTest, AnAttackThatCannotGoOnIsDropped) {
     Options::clever_party = saved_clever;
 }
 
+// Away from the current map there is no way to search: an attack in reach
+// strikes, one out of reach goes with one message.
+TEST_F(ScheduledTest, AwayFromTheCurrentMapAnAttackStrikesOnlyWithinReach) {
+    RandomSource::Replace([] { return 59; });
+    const uint32_t wood = FourCharacterId("WOOD");
+    bran_->BeamToMap(wood, 5, 1);
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(wood, 6, 1);
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+    ASSERT_EQ(bran_->scheduled_actions().size(), 1u);
+    mira->BeamToMap(wood, 8, 1);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran: Thy target is out of range"});
+    EXPECT_TRUE(bran_->scheduled_actions().empty());
+    EXPECT_TRUE(At(bran_, 5, 1));
+}
+
 TEST_F(ScheduledTest, ACastNeedsNoWayAndIsRefusedUntilSpellsArrive) {
     ActionTarget target;
     target.x = 9;
