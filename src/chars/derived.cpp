@@ -83,8 +83,6 @@ bool IsHampered(const Character& character, const Object* weapon) {
 
 }  // namespace
 
-int32_t WeaponSkillOf(const Object* weapon) { return RuleOf(weapon).skill; }
-
 int32_t OffensiveBonus(const Character& character) {
     const Object* weapon = character.GetUsedWeapon();
     const WeaponRule& rule = RuleOf(weapon);

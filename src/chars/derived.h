@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class Character;
-class Object;
 
 // With the weapon it uses (none: unarmed), on the square it stands on.
 int32_t OffensiveBonus(const Character& character);
@@ -18,7 +17,3 @@ int32_t DefensiveBonus(const Character& character);
 int32_t SpellBonus(const Character& character, int32_t spell_target_kind);
 int32_t ArmourClass(const Character& character);
 int32_t ConRating(const Character& character);
-
-// The skill (by the scripts' skill numbers) that attacks with a weapon of
-// this item class train, unarmed for a null weapon.
-int32_t WeaponSkillOf(const Object* weapon);
