@@ -483,4 +483,37 @@ TEST_F(ScheduledTest, AWalkSavedHalfwayGoesOnAfterLoading) {
     EXPECT_EQ(loaded->path(), nullptr);
 }
 
+// Saved between two blows, a fight goes on after loading: the order to
+// attack, its target and the wounds are kept, and the next think strikes.
+TEST_F(ScheduledTest, AFightSavedBetweenBlowsGoesOnAfterLoading) {
+    RandomSource::Replace([] { return 59; });
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 2, 1);
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    ASSERT_EQ(mira->hit_points(), 13);
+    const int32_t recovery = bran_->recovery();
+    ASSERT_LT(recovery, 0);
+    const std::vector<uint8_t> bytes = Save(Items());
+    ASSERT_TRUE(Load(Items(), bytes));
+    Character* attacker = nullptr;
+    Character* target = nullptr;
+    Items().Characters().Walk(WalkOrder::kFirstToLast, [&](Character* c) {
+        (c->name() == "Bran" ? attacker : target) = c;
+        Map().AddToCell(*c);
+    });
+    ASSERT_NE(attacker, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(Save(Items()), bytes);
+    EXPECT_EQ(attacker->recovery(), recovery);
+    EXPECT_EQ(target->hit_points(), 13);
+    ASSERT_EQ(attacker->scheduled_actions().size(), 1u);
+    EXPECT_EQ(attacker->scheduled_actions()[0].kind, ScheduledKind::kAttack);
+    EXPECT_EQ(attacker->scheduled_actions()[0].target.Get(), target);
+    Messages();
+    Think(attacker);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+    EXPECT_EQ(target->hit_points(), 6);
+}
+
 }  // namespace
