@@ -96,7 +96,7 @@ bool CallsOffFriendlyAttack(const Character& attacker, const Character& target, 
 int32_t CheckReach(const Character& attacker, const Character& target, const Object* weapon) {
     const Position& from = attacker.position();
     const Position& to = target.position();
-    const int32_t distance = RangeDistance(to.x - from.x, to.y - from.y);
+    const int32_t distance = RangeDistance(from, to);
     const int32_t reach = weapon ? weapon->Word(kObjMaxRange) : kUnarmedReach;
     if (from.map != to.map || distance > reach) {
         if (attacker.party_flag()) ShowPlayerMessage("%s: Thy target is out of range", attacker.GetName().c_str());
@@ -187,9 +187,13 @@ void SpendMissile(Character& attacker, Object* weapon, Object* ammunition) {
 
 }  // namespace
 
-int32_t RangeDistance(int32_t dx, int32_t dy) {
-    const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
+int32_t RangeDistance(int64_t dx, int64_t dy) {
+    const int64_t ax = std::min<int64_t>(std::llabs(dx), INT32_MAX), ay = std::min<int64_t>(std::llabs(dy), INT32_MAX);
     return Saturated((5 * std::max(ax, ay) + 2 * std::min(ax, ay)) / 5);
+}
+
+int32_t RangeDistance(const Position& from, const Position& to) {
+    return RangeDistance(int64_t{to.x} - from.x, int64_t{to.y} - from.y);
 }
 
 bool IsInAttackReach(const Character& attacker, const Character& target) {
@@ -197,7 +201,7 @@ bool IsInAttackReach(const Character& attacker, const Character& target) {
     const Position& to = target.position();
     if (from.map != to.map) return false;
     const Object* weapon = attacker.GetUsedWeapon();
-    const int32_t distance = RangeDistance(to.x - from.x, to.y - from.y);
+    const int32_t distance = RangeDistance(from, to);
     if (!weapon) return distance <= kUnarmedReach;
     return distance >= weapon->Word(kObjMinRange) && distance <= weapon->Word(kObjMaxRange);
 }
@@ -232,8 +236,7 @@ AttackOutcome Attack(Character& attacker, Character* target, bool forced) {
         }
     }
     if (const int32_t refused = CheckReach(attacker, *target, weapon); refused != kActionDone) return {refused};
-    const int32_t distance =
-        RangeDistance(target->position().x - attacker.position().x, target->position().y - attacker.position().y);
+    const int32_t distance = RangeDistance(attacker.position(), target->position());
     alive.weapon = WorldRef<Object>(weapon);
     alive.ammunition = WorldRef<Object>(ammunition);
 

@@ -9,13 +9,15 @@
 #include <cstdint>
 
 #include "items/objrec.h"
+#include "world/position.h"
 
 class Character;
 class Object;
 
 // The whole squares between two squares as ranges count them: a straight
-// step is 1, a diagonal one 7/5, rounded down.
-int32_t RangeDistance(int32_t dx, int32_t dy);
+// step is 1, a diagonal one 7/5, rounded down. Maps are not compared.
+int32_t RangeDistance(int64_t dx, int64_t dy);
+int32_t RangeDistance(const Position& from, const Position& to);
 
 // How an attack ended: its action result, and whether the friendly check
 // called it off (the target is no enemy of the party and the player did not

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lua5.4/lua.hpp>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -326,6 +327,8 @@ TEST(RangeDistanceTest, StraightStepsCountOneAndDiagonalOnesSevenFifths) {
     for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 1}, Case{0, -1, 1}, Case{1, 1, 1}, Case{-2, 2, 2},
                           Case{3, 3, 4}, Case{2, 0, 2}, Case{5, 2, 5}, Case{-4, 1, 4}})
         EXPECT_EQ(RangeDistance(c.dx, c.dy), c.distance) << c.dx << ", " << c.dy;
+    // Squares at the ends of the coordinates are as far apart as can be said.
+    EXPECT_EQ(RangeDistance(Position(1, INT32_MIN, INT32_MAX), Position(1, INT32_MAX, INT32_MIN)), INT32_MAX);
 }
 
 }  // namespace
