@@ -11,6 +11,8 @@ local arrows = 4
 local ring_of_might = 8
 local torch = 9
 local letter = 12
+-- Character records.
+local wolf = 5
 
 -- Each hero comes here from its oncreate hook, as it is made: it joins the
 -- party and gets a torch, which it lights at once (equipping it), so that
@@ -39,5 +41,8 @@ CreateObject(arrows, town, gate_x, gate_y)
 CreateObject(ring_of_might, town, gate_x, gate_y + 1)
 -- The merchant dropped a letter in his hall, three steps in from the door.
 CreateObject(letter, "HOUS", 6, 13)
+-- A wolf has strayed onto the grass south of the road, a few steps from the
+-- gate.
+CreateCharacter(wolf, town, 3, 23)
 
 PlayerMessage("Welcome to the town, ", "adventurers!")

@@ -232,9 +232,11 @@ public:
     // inventory's answer, told to a party member.
     int32_t PerformEquip(Object* object);
     int32_t PerformUnequip(Object* object);
-    // Casting and attacking arrive with spells and combat; until then each is
-    // refused with a message (kNotReady).
+    // Casting arrives with spells; until then it is refused with a message
+    // (kNotReady).
     int32_t PerformCast(WorldObject* spell, const ActionTarget& target);
+    // An attack on the target (chars/combat.h); `forced` passes over the
+    // friendly check.
     int32_t PerformAttack(Character* target, bool forced);
     // The whole object goes to the receiver when the giver's "ongive" and
     // the receiver's "ongiven" allow it; refused by the receiver, it comes
@@ -382,6 +384,7 @@ private:
     void DropFinishedScheduled();
     int32_t WalkPath();
     void ActOnHead();
+    void StrikeScheduled(const ScheduledAction& order);
 
     ItemManager* items_;
     int32_t record_length_ = 0;

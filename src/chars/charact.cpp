@@ -1,6 +1,6 @@
 // What characters do with objects and with each other: taking, dropping,
 // equipping, using and giving objects, talking; and the actions that wait
-// for spells, combat and map fixtures.
+// for spells and map fixtures.
 #include "chars/char.h"
 #include "chars/inventory.h"
 #include "host/dialog.h"
@@ -140,8 +140,6 @@ int32_t Character::RefuseUntilArrived(const char* format) {
 int32_t Character::PerformCast(WorldObject*, const ActionTarget&) {
     return RefuseUntilArrived("%s cannot cast spells yet");
 }
-
-int32_t Character::PerformAttack(Character*, bool) { return RefuseUntilArrived("%s cannot fight yet"); }
 
 int32_t Character::PerformUseFixture(WorldObject*) {
     if (party_flag()) ShowPlayerMessage("%s cannot use that yet", GetName().c_str());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "chars/char.h"
+#include "chars/combat.h"
 #include "chars/schedule.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
@@ -144,6 +145,10 @@ void Character::ActOnHead() {
         needs_way = false;
     } else if (head.kind == ScheduledKind::kGoTo) {
         way = paths->FindPath(position_.x, position_.y, head.x, head.y, this, false);
+    } else if (target && head.kind == ScheduledKind::kAttack && IsInAttackReach(*this, *target)) {
+        // The attack's own rule decides, not the band the walk aims at: a
+        // diagonal neighbour is within a reach of 1.
+        needs_way = false;
     } else if (target && (head.kind == ScheduledKind::kAttack || head.kind == ScheduledKind::kGive ||
                           head.kind == ScheduledKind::kTalk)) {
         int32_t low = 0, high = kTalkReach;
@@ -176,13 +181,14 @@ void Character::ActOnHead() {
             return;
         }
     }
+    if (head.kind == ScheduledKind::kAttack) {
+        StrikeScheduled(head);
+        return;
+    }
     // Within reach: the record goes, then the action runs, whatever its hooks
     // do to the queue.
     schedule_->Pop();
     switch (head.kind) {
-        case ScheduledKind::kAttack:
-            PerformAttack(head.target.Get(), false);
-            break;
         case ScheduledKind::kGive:
             PerformGive(head.object.Get(), head.target.Get());
             break;
@@ -201,8 +207,26 @@ void Character::ActOnHead() {
         case ScheduledKind::kUseFixture:
             PerformUseFixture(head.fixture.Get());
             break;
+        case ScheduledKind::kAttack:
         case ScheduledKind::kGoTo:
         case ScheduledKind::kNothing:
             break;
     }
+}
+
+// An order to attack strikes each time it may and stays until its target is
+// gone or elsewhere. Called off by the friendly check, without ammunition
+// that a change of weapons cannot bring, or out of reach with no way to walk
+// (off the current map), it goes: asked again at every think, the player
+// would see the same question or message over and over.
+void Character::StrikeScheduled(const ScheduledAction& order) {
+    const WorldRef<Character> self(this);
+    const AttackOutcome outcome = Attack(*this, order.target.Get(), false);
+    if (!self.Get()) return;
+    bool drop = outcome.called_off || outcome.result == kOutOfReach;
+    if (outcome.result == kNoAmmunition) drop = AutoSwitchWeapon() != 1;
+    if (!self.Get() || !drop || schedule_->empty()) return;
+    // The hooks may have changed the queue: only the same order goes.
+    const ScheduledAction& head = schedule_->head();
+    if (head.kind == ScheduledKind::kAttack && head.target.Is(order.target.Get())) schedule_->Pop();
 }

@@ -50,10 +50,10 @@ int32_t Character::GetExhaustionMod() const {
     return kExhaustionPenalties[static_cast<size_t>(percent / 5)];
 }
 
-// The penalties are added as they are, negative, although larger is
-// slower: a tired or loaded character acts sooner.
+// The penalties are negative and larger is slower: they are subtracted, so
+// that a tired or loaded character acts later, not sooner.
 void Character::RecomputeSpeed() {
     const int64_t speed = kBaseSpeed - 4 * int64_t{GetStatBonus(1)} - inventory_->EquippedSum(kObjSpeedBonus) +
-                          AffectTotals().speed + GetExhaustionMod() + GetEncumbranceMod();
+                          AffectTotals().speed - GetExhaustionMod() - GetEncumbranceMod();
     speed_ = Saturated(std::max<int64_t>(speed, 1));
 }

@@ -18,3 +18,11 @@ void Damage::Load(LoadStream& stream) {
     c = values[2];
     d = values[3];
 }
+
+int32_t Damage::At(int32_t x) const {
+    if (x < a) return 0;
+    // Also where c is not above a: the ramp has no length to divide by.
+    if (x >= c) return d;
+    const int64_t from_a = int64_t{x} - a, to_c = int64_t{c} - x;
+    return static_cast<int32_t>((b * to_c + d * from_a) / (int64_t{c} - a));
+}

@@ -19,6 +19,10 @@ public:
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("DAMG"); }
 
+    // The hit points an attack result of `x` is worth: nothing below a, d
+    // from c on, and in between a straight ramp from b at a to d at c.
+    int32_t At(int32_t x) const;
+
     int32_t kind = -1;
     int16_t a = 0;
     int16_t b = 0;

@@ -115,6 +115,12 @@ int32_t Inventory::Remove(Object* object, int32_t count) {
     return Take(object, count) ? kInventoryDone : kNotCarried;
 }
 
+bool Inventory::Discard(Object* object, int32_t count) {
+    Object* left = Take(object, count);
+    if (left) items_->Delete(left);
+    return left != nullptr;
+}
+
 int32_t Inventory::EquippedOfClass(int32_t item_class) const {
     int32_t count = 0;
     for (size_t k = 0; k < carried_.size(); ++k)

@@ -46,6 +46,9 @@ public:
     Object* Take(Object* object, int32_t count);
     // Take, answering kInventoryDone, or kNotCarried.
     int32_t Remove(Object* object, int32_t count);
+    // Take, and what left is deleted: items used up or broken. False when
+    // the object is not carried.
+    bool Discard(Object* object, int32_t count);
     // Within `hands` hands: kInventoryDone (also when already equipped),
     // kNotEnoughHands, kWeaponAlreadyEquipped, kClassLimitReached,
     // kCannotBeEquipped or kNotCarried. The object is told, and may split a

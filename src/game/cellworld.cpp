@@ -43,6 +43,10 @@ FigureLook GameCellWorld::LookOf(const Entity* character) {
         look.standing = Standing::kPartyMember;
         look.party_index = party_index;
         look.selected = party_index < 32 && ((Party::GetSelection() >> party_index) & 1u) != 0;
+    } else if (Party::IsAnyMemberHostileTo(person)) {
+        look.standing = Standing::kHostile;
+    } else if (Party::IsAnyMemberAlliedTo(person)) {
+        look.standing = Standing::kAllied;
     }
     return look;
 }

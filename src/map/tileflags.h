@@ -6,6 +6,7 @@
 constexpr uint32_t kTileTrigger = 0x1;          // edge exits do not fire; triggers are looked up
 constexpr uint32_t kTileSunken = 0x2;           // contents drawn lower, the part below see-through
 constexpr uint32_t kTileBlocked = 0x4;          // nobody may stand here
+constexpr uint32_t kTileHampering = 0x8;        // thicket or low ceiling: bulky weapons fight worse here
 constexpr uint32_t kTileExit = 0x20;            // entering moves the party to another map
 constexpr uint32_t kTileOpaque = 0x40;          // sight cannot enter
 constexpr uint32_t kTileMissileBarrier = 0x100;

@@ -1,7 +1,7 @@
 // What characters do with objects and with each other: taking from the
 // ground, dropping, equipping, giving, using and talking, each with the
 // hooks that may refuse it and the messages the player gets; and the
-// actions that wait for spells, combat and map fixtures.
+// actions that wait for spells and map fixtures.
 #include <gtest/gtest.h>
 #include <lua5.4/lua.hpp>
 
@@ -353,13 +353,12 @@ TEST_F(ActionsTest, TalkingOpensTheTalkDialogBetweenTheTwo) {
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
 }
 
-TEST_F(ActionsTest, CastingFightingAndFixturesAreRefusedUntilTheyArrive) {
+TEST_F(ActionsTest, CastingAndFixturesAreRefusedUntilTheyArrive) {
     EXPECT_EQ(bran_->PerformCast(nullptr, ActionTarget{}), kNotReady);
-    EXPECT_EQ(bran_->PerformAttack(mira_, false), kNotReady);
     EXPECT_EQ(bran_->PerformUseFixture(nullptr), kOutOfReach);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bran cannot cast spells yet", "Bran cannot fight yet",
-                                                     "Bran cannot use that yet"}));
-    EXPECT_EQ(mira_->PerformAttack(bran_, false), kNotReady);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bran cannot cast spells yet", "Bran cannot use that yet"}));
+    mira_->set_recovery(0);
+    EXPECT_EQ(mira_->PerformCast(nullptr, ActionTarget{}), kNotReady);
     EXPECT_TRUE(Messages().empty());
 }
 

@@ -21,6 +21,7 @@
 #include "messages_world.h"
 #include "items/object.h"
 #include "support/filemngr.h"
+#include "support/options.h"
 #include "support/random.h"
 #include "world_records.h"
 #include "map/worldmap.h"
@@ -32,7 +33,7 @@ using world_records::Template;
 
 const uint32_t kField = FourCharacterId("FELD");
 
-enum TemplateId : int32_t { kArrows, kSword };
+enum TemplateId : int32_t { kArrows, kSword, kBow };
 enum CharacterId : int32_t { kBran, kMira, kOwl };
 
 // FELD, 12 x 10, open but for a pen: the ring of blocked cells around
@@ -57,12 +58,20 @@ protected:
                 self.farthink = function(self) farthinks = (farthinks or 0) + 1 end
             end)";
         ObjectRecord arrows = Template(17, "arrow");
-        arrows.fixed[kObjFlags] = kObjStackable;
+        arrows.fixed[kObjFlags] = kObjStackable | kObjEquippable;
+        arrows.fixed[kObjAmmoMask] = 1;
         ObjectRecord sword = Template(0, "sword");
         sword.fixed[kObjFlags] = kObjEquippable;
         sword.fixed[kObjMinRange] = 1;
+        sword.fixed[kObjShortRange] = 2;
         sword.fixed[kObjMaxRange] = 2;
-        WriteObjects({arrows, sword});
+        ObjectRecord bow = Template(5, "bow");
+        bow.fixed[kObjFlags] = kObjEquippable;
+        bow.fixed[kObjMinRange] = 2;
+        bow.fixed[kObjShortRange] = 8;
+        bow.fixed[kObjMaxRange] = 8;
+        bow.fixed[kObjAmmoMask] = 1;
+        WriteObjects({arrows, sword, bow});
         CharacterRecord owl = Person("Owl");
         owl.script = {20, "Owl"};
         WriteCharacters({Person("Bran"), Person("Mira"), owl});
@@ -284,10 +293,9 @@ TEST_F(ScheduledTest, FinishedGiftsAndAttacksAreDropped) {
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ScheduledTest, TalkingAndAttackingHappenOnceInReach) {
+TEST_F(ScheduledTest, TalkingHappensOnceInReach) {
     message_fakes::RecordingDialogs dialogs;
-    std::optional<HostScope> talking;
-    talking.emplace(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
+    HostScope talking(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
     Character* mira = NewCharacter(kMira);
     mira->BeamToMap(kField, 3, 1);
     Order(bran_, ScheduledKind::kTalk, mira);
@@ -295,24 +303,125 @@ TEST_F(ScheduledTest, TalkingAndAttackingHappenOnceInReach) {
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
     EXPECT_TRUE(At(bran_, 1, 1));
     EXPECT_TRUE(bran_->scheduled_actions().empty());
-    talking.reset();
+}
 
-    // Unarmed, an attacker walks up to the next square; with a sword of
-    // reach 1 to 2 it would not need to.
+// An order to attack walks into reach and then strikes at every think it
+// may, until its target is gone.
+TEST_F(ScheduledTest, AnAttackStrikesEachTimeItMayUntilItsTargetIsGone) {
+    // Every roll 60: the bare hands' ramp 10, 2, 110, 12 gives 7.
+    RandomSource::Replace([] { return 59; });
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 3, 1);
     Order(bran_, ScheduledKind::kAttack, mira);
     Think(bran_);
     EXPECT_TRUE(At(bran_, 2, 1));
+    EXPECT_TRUE(Messages().empty());
+    for (int32_t hit_points : {13, 6}) {
+        Think(bran_);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+        EXPECT_EQ(mira->hit_points(), hit_points);
+        EXPECT_LT(bran_->recovery(), 0);
+        ASSERT_EQ(bran_->scheduled_actions().size(), 1u);
+    }
+    // While it recovers it waits.
+    bran_->PerformScheduledActions();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(mira->hit_points(), 6);
+    Items().Delete(mira);
     Think(bran_);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran cannot fight yet"});
     EXPECT_TRUE(bran_->scheduled_actions().empty());
-    bran_->BeamToMap(kField, 1, 1);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(At(bran_, 2, 1));
+}
+
+// Reach is the attack's own: a diagonal neighbour, or two squares away
+// with a sword of reach 2, is struck from where the attacker stands.
+TEST_F(ScheduledTest, AnAttackInItsOwnReachNeedsNoWalk) {
+    RandomSource::Replace([] { return 59; });
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 2, 2);
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    EXPECT_TRUE(At(bran_, 1, 1));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+    bran_->CancelScheduledActions();
+    mira->BeamToMap(kField, 3, 1);
     Object* sword = NewObject(kSword);
     bran_->AddToInventory(sword, -1, false);
     ASSERT_EQ(bran_->Equip(sword), kInventoryDone);
     Order(bran_, ScheduledKind::kAttack, mira);
     Think(bran_);
     EXPECT_TRUE(At(bran_, 1, 1));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran cannot fight yet"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 5 hit points"});
+}
+
+// Called off by the friendly check, or left without ammunition, an order to
+// attack goes at once: the player is not asked or told again at every
+// think. Ammunition a change of weapons finds keeps it.
+TEST_F(ScheduledTest, AnAttackThatCannotGoOnIsDropped) {
+    const int32_t saved_friendly = Options::friendly_attack, saved_clever = Options::clever_party;
+    message_fakes::RecordingDialogs dialogs;
+    dialogs.yes_no_answer = kModalNo;
+    HostScope asking(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 2, 1);
+    const auto order_twice = [&] {
+        Order(bran_, ScheduledKind::kAttack, mira);
+        Think(bran_);
+        EXPECT_TRUE(bran_->scheduled_actions().empty());
+        Think(bran_);
+    };
+    Options::friendly_attack = 1;
+    order_twice();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Mira is friendly"});
+    Options::friendly_attack = 2;
+    order_twice();
+    EXPECT_EQ(dialogs.calls, std::vector<std::string>{"YesNo [Mira is not aggressive: attack anyway ?]"});
+    EXPECT_TRUE(Messages().empty());
+
+    Options::friendly_attack = 0;
+    Options::clever_party = 0;
+    mira->BeamToMap(kField, 5, 1);
+    Object* bow = NewObject(kBow);
+    bran_->AddToInventory(bow, -1, false);
+    ASSERT_EQ(bran_->Equip(bow), kInventoryDone);
+    Object* arrows = NewObject(kArrows);
+    bran_->AddToInventory(arrows, -1, false);
+    order_twice();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran has no equipped ammo left for a bow"});
+    EXPECT_EQ(bran_->IsEquipped(arrows), 0);
+
+    Options::clever_party = 1;
+    RandomSource::Replace([] { return 59; });
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran has no equipped ammo left for a bow"});
+    EXPECT_EQ(bran_->IsEquipped(arrows), 1);
+    ASSERT_EQ(bran_->scheduled_actions().size(), 1u);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 5 hit points"});
+    EXPECT_TRUE(At(bran_, 1, 1));
+    Options::friendly_attack = saved_friendly;
+    Options::clever_party = saved_clever;
+}
+
+// Away from the current map there is no way to search: an attack in reach
+// strikes, one out of reach goes with one message.
+TEST_F(ScheduledTest, AwayFromTheCurrentMapAnAttackStrikesOnlyWithinReach) {
+    RandomSource::Replace([] { return 59; });
+    const uint32_t wood = FourCharacterId("WOOD");
+    bran_->BeamToMap(wood, 5, 1);
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(wood, 6, 1);
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+    ASSERT_EQ(bran_->scheduled_actions().size(), 1u);
+    mira->BeamToMap(wood, 8, 1);
+    Think(bran_);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran: Thy target is out of range"});
+    EXPECT_TRUE(bran_->scheduled_actions().empty());
+    EXPECT_TRUE(At(bran_, 5, 1));
 }
 
 TEST_F(ScheduledTest, ACastNeedsNoWayAndIsRefusedUntilSpellsArrive) {
@@ -372,6 +481,39 @@ TEST_F(ScheduledTest, AWalkSavedHalfwayGoesOnAfterLoading) {
     for (int i = 0; i < 3; ++i) Think(loaded);
     EXPECT_TRUE(At(loaded, 6, 1));
     EXPECT_EQ(loaded->path(), nullptr);
+}
+
+// Saved between two blows, a fight goes on after loading: the order to
+// attack, its target and the wounds are kept, and the next think strikes.
+TEST_F(ScheduledTest, AFightSavedBetweenBlowsGoesOnAfterLoading) {
+    RandomSource::Replace([] { return 59; });
+    Character* mira = NewCharacter(kMira);
+    mira->BeamToMap(kField, 2, 1);
+    Order(bran_, ScheduledKind::kAttack, mira);
+    Think(bran_);
+    ASSERT_EQ(mira->hit_points(), 13);
+    const int32_t recovery = bran_->recovery();
+    ASSERT_LT(recovery, 0);
+    const std::vector<uint8_t> bytes = Save(Items());
+    ASSERT_TRUE(Load(Items(), bytes));
+    Character* attacker = nullptr;
+    Character* target = nullptr;
+    Items().Characters().Walk(WalkOrder::kFirstToLast, [&](Character* c) {
+        (c->name() == "Bran" ? attacker : target) = c;
+        Map().AddToCell(*c);
+    });
+    ASSERT_NE(attacker, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(Save(Items()), bytes);
+    EXPECT_EQ(attacker->recovery(), recovery);
+    EXPECT_EQ(target->hit_points(), 13);
+    ASSERT_EQ(attacker->scheduled_actions().size(), 1u);
+    EXPECT_EQ(attacker->scheduled_actions()[0].kind, ScheduledKind::kAttack);
+    EXPECT_EQ(attacker->scheduled_actions()[0].target.Get(), target);
+    Messages();
+    Think(attacker);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran hits for 7 hit points"});
+    EXPECT_EQ(target->hit_points(), 6);
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 #include "map/mapfixture.h"
 #include "world/sprmngr.h"
 #include "chars/char.h"
+#include "map/celldraw.h"
 #include "items/object.h"
 #include "world_records.h"
 
 namespace {
 
+using world_records::Person;
 using world_records::Template;
 
 constexpr int32_t kIcon = 3;
@@ -155,6 +157,37 @@ TEST_F(CellWorldTest, AFixtureIsExploredOnlyWhenACellOfItsSquareOfNineIs) {
     MarkExplored(1, 1);
     EXPECT_TRUE(world_.FixtureExplored(corner));
     EXPECT_FALSE(world_.FixtureExplored(nullptr));
+}
+
+// How a character stands to the party colours its ring and is what a
+// click on it means: an enemy of some member (either way round) is hostile
+// before anything else, one that protects a member's group or is in a group
+// a member protects is allied, anyone else neutral.
+TEST_F(CellWorldTest, ACharacterStandsToThePartyAsMemberEnemyAllyOrStranger) {
+    WriteCharacters({Person("Bran"), Person("Wolf"), Person("Guard"), Person("Hal"), Person("Ward")});
+    Character* bran = new Character(L(), Items(), 0);
+    Character* wolf = new Character(L(), Items(), 1);
+    Character* guard = new Character(L(), Items(), 2);
+    Character* hal = new Character(L(), Items(), 3);
+    Character* ward = new Character(L(), Items(), 4);
+    bran->JoinParty();
+    bran->member_of().push_back(7);
+    bran->protected_groups().push_back(9);
+    ward->member_of().push_back(9);
+    guard->protected_groups().push_back(7);
+    struct Case {
+        Character* character;
+        Standing standing;
+    };
+    for (const Case& c : {Case{bran, Standing::kPartyMember}, Case{wolf, Standing::kNeutral},
+                          Case{guard, Standing::kAllied}, Case{ward, Standing::kAllied}, Case{hal, Standing::kNeutral}})
+        EXPECT_EQ(world_.LookOf(c.character).standing, c.standing) << c.character->name();
+    wolf->AddKnownEnemy(bran);
+    EXPECT_EQ(world_.LookOf(wolf).standing, Standing::kHostile);
+    hal->AddKnownEnemy(wolf);
+    bran->AddKnownEnemy(guard);
+    EXPECT_EQ(world_.LookOf(guard).standing, Standing::kHostile) << "an enemy that protects the party is an enemy";
+    EXPECT_EQ(world_.LookOf(hal).standing, Standing::kNeutral);
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ TEST_F(DemoMapsTest, TheMapsHoldEveryKindOfLocationAndTheCellsThePlacesNeed) {
         << "a window: movement only";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileOpaque; })) << "opaque";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileSunken; })) << "sunken";
+    EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & kTileHampering; })) << "hampering";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.height > 0; })) << "raised";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.floor == kNoFloor; })) << "no floor";
     EXPECT_TRUE(AnyCell([](const CellRecord& c) { return c.flags & 0xFF000000u; })) << "front fringes";

@@ -25,6 +25,7 @@ const std::pair<const char*, uint32_t> kFlagNames[] = {
     {"trigger", kTileTrigger},
     {"sunken", kTileSunken},
     {"blocked", kTileBlocked},
+    {"hampering", kTileHampering},
     {"opaque", kTileOpaque},
     {"missileBarrier", kTileMissileBarrier},
     {"moveWallX", kTileMoveWallX},

@@ -1,0 +1,154 @@
+// Attack mode in the demonstration as a player uses it: with the whole
+// party selected, a click on the attack icon and then on the wolf that
+// waits south of the gate has the party walk up to it and strike, and the
+// console tells of the blows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "e2e/harness.h"
+#include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
+#include "e2e/xserver_test.h"
+#include "e2e/xwd.h"
+
+namespace {
+
+const e2e::Sandbox* running_in = nullptr;
+int origin_x = -1, origin_y = -1;
+
+struct Point {
+    int x, y;
+};
+struct Box {
+    int x, y, w, h;
+};
+
+// The view is centred on the town's first entry point, cell (2, 19), whose
+// anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right and 12
+// down, a cell (x, y + 1) 24 left and 12 down.
+constexpr Point kEntryCell{2, 19};
+constexpr Point kEntryAnchor{351, 181};
+Point AnchorOf(Point cell) {
+    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
+    return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
+}
+constexpr Point kWolfCell{3, 23};
+constexpr Box kAttackIcon{12, 397, 32, 32};
+constexpr Box kConsoleFoot{200, 432, 240, 28};
+constexpr Point kSeenGrass{423, 145};
+constexpr Point kNeutral{320, 420};
+
+struct Outcome {
+    bool town = false, attack_mode = false, struck = false, left_entry = false;
+};
+Outcome outcome;
+
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
+    int changed = 0, total = 0;
+    for (int y = box.y; y < box.y + box.h; y += 2)
+        for (int x = box.x; x < box.x + box.w; x += 2) {
+            ++total;
+            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
+        }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+// The box where a figure standing on the cell is drawn.
+Box FigureBox(Point cell) {
+    const Point anchor = AnchorOf(cell);
+    return {anchor.x - 8, anchor.y - 30, 17, 31};
+}
+
+std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
+
+void Click(const std::string& display, Point p) { e2e::Click(display, origin_x + p.x, origin_y + p.y); }
+
+// Keys as a player presses them: Alt held down while the letter goes.
+void AltKey(const std::string& display, const std::string& key) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";
+    std::system(command.c_str());
+}
+
+void AttackTheWolf(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
+    origin_x = x;
+    origin_y = y;
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    const bool title = e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60;
+        },
+        150);
+    if (!title) return;
+    e2e::SendKeys(display, "n");
+    e2e::XwdImage town;
+    outcome.town = e2e::ScreenshotUntil(
+        display, ShotPath("town"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb grass = shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
+            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+        },
+        150, &town);
+    if (!outcome.town) return;
+    // The picture the blows are told against: the town once its welcome has
+    // been shown.
+    e2e::XwdImage settled = town;
+    e2e::ScreenshotUntil(
+        display, ShotPath("settled"),
+        [&](const e2e::XwdImage& shot) {
+            const bool still = Changed(settled, shot, kConsoleFoot) == 0;
+            settled = shot;
+            return still;
+        },
+        25, &settled);
+
+    Click(display, {kAttackIcon.x + kAttackIcon.w / 2, kAttackIcon.y + kAttackIcon.h / 2});
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    outcome.attack_mode = e2e::ScreenshotUntil(
+        display, ShotPath("attack-mode"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, kAttackIcon) > 0.1; }, 25);
+    if (!outcome.attack_mode) return;
+
+    // The ring at a character's feet, around its square's anchor, is what
+    // the pointer finds it by.
+    Click(display, AnchorOf(kWolfCell));
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    e2e::XwdImage fight;
+    outcome.struck = e2e::ScreenshotUntil(
+        display, ShotPath("fight"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, kConsoleFoot) > 0.02; }, 150, &fight);
+    outcome.left_entry = Changed(settled, fight, FigureBox(kEntryCell)) > 0.2;
+    AltKey(display, "x");
+    constexpr Box kQuestion{160, 184, 320, 112};
+    e2e::ScreenshotUntil(
+        display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(fight, shot, kQuestion) > 0.3; },
+        50);
+    e2e::SendKeys(display, "y");
+}
+
+using AttackTest = e2e::XServerTest;
+
+TEST_F(AttackTest, InAttackModeAClickOnTheWolfHasThePartyWalkUpAndStrike) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 120.0, AttackTheWolf);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.town);
+    EXPECT_TRUE(outcome.attack_mode) << "the attack icon did not go down";
+    EXPECT_TRUE(outcome.struck) << "the console told of no blow";
+    EXPECT_TRUE(outcome.left_entry) << "the party did not leave the gate";
+}
+
+}  // namespace
