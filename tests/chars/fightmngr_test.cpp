@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lua5.4/lua.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ protected:
                 self.label = next_label
                 self.on_group_attacked = function(self, attacker, victim)
                     heard = heard .. self.label .. " group " .. attacker.label .. ">" .. victim.label .. "; "
+                    if self.label == act_on then act() end
                 end
                 self.on_protected_attacked = function(self, attacker, victim)
                     heard = heard .. self.label .. " protects " .. attacker.label .. ">" .. victim.label .. "; "
+                    if self.label == act_on then act() end
                 end
                 self.ondeath = function(self) return flags end
             end)";
@@ -234,6 +237,68 @@ TEST_F(FightGroupTest, TheNearestByTheStepMetricAndTiesToTheLaterEntry) {
     EXPECT_EQ(distance, 12);
     EXPECT_EQ(Fights().FindNearestChar(kTown, 10, 10, &distance, nullptr), centre);
     EXPECT_EQ(distance, 0);
+}
+
+// What a hook may do to the groups and the characters while an attack is
+// told.
+Character* doomed = nullptr;
+int freed_group = -1;
+int DeleteDoomed(lua_State*) {
+    CurrentGame()->Items()->Delete(doomed);
+    return 0;
+}
+int FreeGroup(lua_State*) {
+    CurrentGame()->Fights()->FreeFightGroup(freed_group);
+    return 0;
+}
+
+// Two groups of the victim, told as above: a hook that frees a group, or
+// deletes a character still to be told, the victim or the attacker, leaves
+// the rest of the telling to whoever is still there.
+TEST_F(FightGroupTest, HooksThatChangeTheGroupsOrDeleteCharacters) {
+    lua_register(L(), "DeleteDoomed", DeleteDoomed);
+    lua_register(L(), "FreeGroup", FreeGroup);
+    const struct {
+        const char* act_on;
+        const char* act;
+        const char* doomed;  // the label of the character the act deletes
+        bool frees_b;
+        const char* heard;
+    } cases[] = {
+        {"V", "FreeGroup", "", true, "V group X>V; B1 group X>V; A1 group X>V; V group X>V; GA protects X>V; "},
+        {"V", "DeleteDoomed", "B1", false, "V group X>V; GB protects X>V; A1 group X>V; V group X>V; GA protects X>V; "},
+        {"B1", "DeleteDoomed", "V", false, "V group X>V; B1 group X>V; "},
+        {"V", "DeleteDoomed", "X", false, "V group X>V; "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.act) + " " + c.doomed);
+        Run("heard = ''");
+        Character* victim = Fighter("V");
+        Character* a1 = Fighter("A1");
+        Character* b1 = Fighter("B1");
+        Character* guard_a = Fighter("GA");
+        Character* guard_b = Fighter("GB");
+        Character* attacker = Fighter("X");
+        const int32_t a = Fights().AllocateFightGroup(victim);
+        const int32_t b = Fights().AllocateFightGroup(b1);
+        a1->JoinFightGroup(Fights(), a);
+        victim->JoinFightGroup(Fights(), b);
+        guard_a->ProtectFightGroup(Fights(), a);
+        guard_b->ProtectFightGroup(Fights(), b);
+        freed_group = b;
+        const std::map<std::string, Character*> by_label = {{"V", victim}, {"B1", b1}, {"X", attacker}};
+        const auto found = by_label.find(c.doomed);
+        doomed = found == by_label.end() ? nullptr : found->second;
+        Run(std::string("act_on = '") + c.act_on + "'; act = " + c.act);
+
+        Fights().NotifyAttacked(attacker, victim);
+
+        EXPECT_EQ(Heard(), c.heard);
+        EXPECT_EQ(Fights().IsInUse(b), !c.frees_b);
+        Run("act_on = nil");
+        Items().DeleteAll();
+        for (int32_t group : {a, b}) Fights().FreeFightGroup(group);
+    }
 }
 
 // A freed group leaves nothing behind in its members' and protectors' own
