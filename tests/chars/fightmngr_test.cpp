@@ -243,8 +243,10 @@ TEST_F(FightGroupTest, TheNearestByTheStepMetricAndTiesToTheLaterEntry) {
 // told.
 Character* doomed = nullptr;
 int freed_group = -1;
+// Once: the victim hears in both its groups.
 int DeleteDoomed(lua_State*) {
-    CurrentGame()->Items()->Delete(doomed);
+    if (doomed) CurrentGame()->Items()->Delete(doomed);
+    doomed = nullptr;
     return 0;
 }
 int FreeGroup(lua_State*) {
