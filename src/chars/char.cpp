@@ -326,10 +326,25 @@ void Character::AddKnownEnemy(Character* enemy) {
     if (enemy && enemy != this && !KnowsAsEnemy(enemy)) known_enemies_.emplace_back(enemy);
 }
 
+namespace {
+
 // The game's manager is gone first when a game ends: its groups go with it.
-void Character::LeaveAllFightGroups() {
+FightManager* RunningFights() {
     Game* game = CurrentGame();
-    if (FightManager* fights = game ? game->Fights() : nullptr) fights->RemoveCharacter(this);
+    return game ? game->Fights() : nullptr;
+}
+
+}  // namespace
+
+void Character::LeaveAllFightGroups() {
+    if (FightManager* fights = RunningFights()) fights->RemoveCharacter(this);
+}
+
+void Character::NotifyAttackedBy(Character* attacker) {
+    if (FightManager* fights = RunningFights())
+        fights->NotifyAttacked(attacker, this);
+    else
+        AddKnownEnemy(attacker);
 }
 
 void Character::SetKnownEnemies(const std::vector<Character*>& enemies) {

@@ -348,6 +348,10 @@ public:
     // Leaves every group of the running game's manager (it keeps its own
     // lists): it is leaving the world.
     void LeaveAllFightGroups();
+    // An attack on this character: the running game's manager tells its
+    // groups and their protectors (FightManager::NotifyAttacked); outside a
+    // game it only learns its attacker.
+    void NotifyAttackedBy(Character* attacker);
     // The characters it knows as enemies, in the order they became known
     // (the last is the last attacker); one that has gone (died and left the
     // world, or was deleted) is no longer among them.

@@ -155,6 +155,16 @@ TEST_F(FightGroupTest, AnAttackIsHeardInTheOrderOfTheGroupsAndTheirMembers) {
     EXPECT_EQ(victim->known_enemies(), (People{attacker, outsider}));
 }
 
+// What an attack calls: the running game's manager tells the groups.
+TEST_F(FightGroupTest, AnAttackedCharacterHasItsGroupsTold) {
+    Character* victim = Fighter("V");
+    Character* attacker = Fighter("X");
+    Fights().AllocateFightGroup(victim);
+    victim->NotifyAttackedBy(attacker);
+    EXPECT_EQ(Heard(), "V group X>V; ");
+    EXPECT_EQ(victim->known_enemies(), People{attacker});
+}
+
 TEST_F(FightGroupTest, AVictimInNoGroupOnlyLearnsItsAttacker) {
     Character* victim = Fighter("V");
     Character* attacker = Fighter("X");
