@@ -15,6 +15,8 @@ const luaL_Reg* const kLuaFamilies[] = {
     kDistanceRandomFunctions,
     kCalendarFunctions,
     kPartyCharacterFunctions,
+    kFightGroupFunctions,
+    kNearestFunctions,
     kMapFunctions,
     kCreationFunctions,
     kIntegerBitFunctions,

@@ -28,6 +28,12 @@ extern const luaL_Reg kCalendarFunctions[];        // GetRound, SetRound
 // CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
 // GetCharItem, GetObjectID, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];
+// AllocateFightGroup, FreeFightGroup, CharJoinFightGroup, CharLeaveFightGroup,
+// CharProtectFightGroup, CharStopProtectingFightGroup
+extern const luaL_Reg kFightGroupFunctions[];
+// GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
+// GetNearestEnemy
+extern const luaL_Reg kNearestFunctions[];
 extern const luaL_Reg kMapFunctions[];             // SetMap
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

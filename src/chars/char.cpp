@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "chars/affectlist.h"
+#include "chars/fightmngr.h"
 #include "chars/inventory.h"
 #include "chars/schedule.h"
 #include "game/game.h"
@@ -73,6 +74,7 @@ Character::~Character() {
     SetSpriteKind(-1);
     RemoveFromCurrentCell(*this);
     if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
+    LeaveAllFightGroups();
     // What it carried cannot be reached without it: it goes too.
     for (Object* object : std::vector<Object*>(carried())) {
         object->set_owner(nullptr);
@@ -321,7 +323,28 @@ void Character::AddKnownEnemy(Character* enemy) {
     known_enemies_.erase(std::remove_if(known_enemies_.begin(), known_enemies_.end(),
                                         [](const WorldRef<Character>& ref) { return !ref.Get(); }),
                          known_enemies_.end());
-    if (enemy) known_enemies_.emplace_back(enemy);
+    if (enemy && enemy != this && !KnowsAsEnemy(enemy)) known_enemies_.emplace_back(enemy);
+}
+
+namespace {
+
+// The game's manager is gone first when a game ends: its groups go with it.
+FightManager* RunningFights() {
+    Game* game = CurrentGame();
+    return game ? game->Fights() : nullptr;
+}
+
+}  // namespace
+
+void Character::LeaveAllFightGroups() {
+    if (FightManager* fights = RunningFights()) fights->RemoveCharacter(this);
+}
+
+void Character::NotifyAttackedBy(Character* attacker) {
+    if (FightManager* fights = RunningFights())
+        fights->NotifyAttacked(attacker, this);
+    else
+        AddKnownEnemy(attacker);
 }
 
 void Character::SetKnownEnemies(const std::vector<Character*>& enemies) {

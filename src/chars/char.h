@@ -29,6 +29,7 @@
 #include "world/swatch.h"
 
 class AffectList;
+class FightManager;
 class Inventory;
 class ScheduledActions;
 class IsoTile;
@@ -336,17 +337,32 @@ public:
     int32_t text_green() const { return text_green_; }
     int32_t text_blue() const { return text_blue_; }
 
-    // Fight groups it belongs to and protects.
-    std::vector<int32_t>& member_of() { return member_of_; }
+    // Fight groups it belongs to and protects (chars/fightmngr.h), kept in
+    // step with the manager's side: joining a group that is not in use is
+    // refused (false), joining twice joins once, and leaving moves the last
+    // entry of its list into the hole.
     const std::vector<int32_t>& member_of() const { return member_of_; }
-    std::vector<int32_t>& protected_groups() { return protected_; }
     const std::vector<int32_t>& protected_groups() const { return protected_; }
+    bool JoinFightGroup(FightManager& fights, int32_t group);
+    void LeaveFightGroup(FightManager& fights, int32_t group);
+    bool ProtectFightGroup(FightManager& fights, int32_t group);
+    void StopProtectingFightGroup(FightManager& fights, int32_t group);
+    // Leaves every group of the running game's manager (it keeps its own
+    // lists): it is leaving the world.
+    void LeaveAllFightGroups();
+    // An attack on this character: the running game's manager tells its
+    // groups and their protectors (FightManager::NotifyAttacked); outside a
+    // game it only learns its attacker.
+    void NotifyAttackedBy(Character* attacker);
     // The characters it knows as enemies, in the order they became known
     // (the last is the last attacker); one that has gone (died and left the
     // world, or was deleted) is no longer among them.
     std::vector<Character*> known_enemies() const;
     bool KnowsAsEnemy(const Character* other) const;
+    // Appended when not known yet; never the character itself.
     void AddKnownEnemy(Character* enemy);
+    // The last known enemy moves into the hole.
+    void ForgetEnemy(const Character* enemy);
     void SetKnownEnemies(const std::vector<Character*>& enemies);
 
 private:
@@ -372,6 +388,9 @@ private:
     void LeaveWorld(int32_t flags);
 
     void LoadEnemies(LoadStream& stream);
+    // Joins again, in the running game's manager, the groups its loaded lists
+    // name; fails on a group not in use or named twice.
+    void RejoinFightGroups(LoadStream& stream);
     void LoadEffectsAndPath(LoadStream& stream);
 
     // Actions and the queue.

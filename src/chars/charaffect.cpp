@@ -144,6 +144,7 @@ void Character::LeaveWorld(int32_t flags) {
     const bool was_member = items_->IsInParty(this);
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
+    LeaveAllFightGroups();
     CallOnDeactivate();
     if (was_member) Party::RefreshPortraits();
 }

@@ -1,12 +1,14 @@
 // A character's saved record. References to other world objects are their
 // positions in the item manager's lists; check words between the parts
 // catch a record that has slipped.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "chars/char.h"
 #include "chars/affectlist.h"
+#include "chars/fightmngr.h"
 #include "chars/inventory.h"
 #include "chars/schedule.h"
 #include "game/game.h"
@@ -125,6 +127,7 @@ void Character::Load(LoadStream& stream) {
         *value = stream.Load32Signed();
     member_of_ = LoadList(stream);
     protected_ = LoadList(stream);
+    RejoinFightGroups(stream);
     LoadEnemies(stream);
 
     stream.ExpectWord(kCheckActions);
@@ -149,6 +152,24 @@ void Character::LoadEnemies(LoadStream& stream) {
         if (!enemy) return stream.Fail();
         known_enemies_.emplace_back(enemy);
     }
+}
+
+// The manager loaded before the characters: every group a list names must be
+// in use there. Outside a game there is nothing to join.
+void Character::RejoinFightGroups(LoadStream& stream) {
+    if (!stream.ok()) return;
+    const auto named_twice = [](std::vector<int32_t> groups) {
+        std::sort(groups.begin(), groups.end());
+        return std::adjacent_find(groups.begin(), groups.end()) != groups.end();
+    };
+    if (named_twice(member_of_) || named_twice(protected_)) return stream.Fail();
+    Game* game = CurrentGame();
+    FightManager* fights = game ? game->Fights() : nullptr;
+    if (!fights) return;
+    for (int32_t group : member_of_)
+        if (!fights->AddMember(this, group)) return stream.Fail();
+    for (int32_t group : protected_)
+        if (!fights->AddProtector(this, group)) return stream.Fail();
 }
 
 // Visual effects have no saved form yet: only none of them loads. Then the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "world/calendar.h"
+#include "chars/fightmngr.h"
 #include "host/cmdqueue.h"
 #include "host/host.h"
 #include "game/itemmngr.h"
@@ -54,6 +55,8 @@ Game::~Game() {
         // is the current one while they go.
         CurrentGameScope scope(this);
         script_manager_.reset();
+        // Its groups go before their members, who then have none to leave.
+        fight_manager_.reset();
         commands_.reset();
         calendar_.reset();
         // Leaving its map may still delete missiles.
@@ -76,6 +79,7 @@ void Game::Init() {
     item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();
+    fight_manager_ = std::make_unique<FightManager>(item_manager_->Characters(), item_manager_->Party());
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
@@ -192,6 +196,7 @@ void Game::SetMap(uint32_t map) {
 void Game::Save(SaveStream& stream) {
     Persistent::Save(stream);
     stream.Save32Signed(party_mode_);
+    fight_manager_->Save(stream);
     item_manager_->Save(stream);
     calendar_->Save(stream);
     if (GameScreen* screen = CurrentGameScreen()) {
@@ -208,6 +213,8 @@ void Game::Save(SaveStream& stream) {
 void Game::Load(LoadStream& stream) {
     Persistent::Load(stream);
     party_mode_ = stream.Load32Signed();
+    // Before the characters, who join its groups again as they load.
+    fight_manager_->Load(stream);
     stream.PeekTag();
     item_manager_->Load(stream);
     stream.PeekTag();

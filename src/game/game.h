@@ -12,6 +12,7 @@
 struct lua_State;
 class Calendar;
 class CommandQueue;
+class FightManager;
 class GameConsole;
 class ItemManager;
 class LuaScriptManager;
@@ -73,6 +74,8 @@ public:
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
+    // The fight groups; null before Init and while the game is torn down.
+    FightManager* Fights() const { return fight_manager_.get(); }
     // Null when the game was made without a queue maker in the host.
     CommandQueue* Commands() const { return commands_.get(); }
     // The message log; null when no console maker is installed.
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
     std::unique_ptr<CommandQueue> commands_;
+    std::unique_ptr<FightManager> fight_manager_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     uint32_t stored_selection_ = 0;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse

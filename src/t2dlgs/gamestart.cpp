@@ -1,5 +1,7 @@
 #include "t2dlgs/gamestart.h"
 
+#include "chars/fightmngr.h"
+#include "chars/party.h"
 #include "host/cmdqueue.h"
 #include "host/host.h"
 #include "dialogs/basedlgs.h"
@@ -19,11 +21,18 @@ std::unique_ptr<InGameScreen> running_screen;
 // Every bit: the whole party.
 constexpr intptr_t kWholePartyMask = -1;
 
-// Every player character the start script made joins, in list order (those
-// it already joined stay where they are).
+// Every player character the start script made joins the party, in list
+// order (those it already joined stay where they are), and one fight group,
+// made for them.
 void FormParty(Game& game) {
+    FightManager& fights = *game.Fights();
+    const int32_t group = fights.AllocateFightGroup();
     const auto& player_characters = game.Items()->PlayerCharacters();
-    for (int32_t i = 0; i < player_characters.Count(); ++i) player_characters.At(i)->JoinParty();
+    for (int32_t i = 0; i < player_characters.Count(); ++i) {
+        Character* character = player_characters.At(i);
+        character->JoinParty();
+        character->JoinFightGroup(fights, group);
+    }
 }
 
 }  // namespace
@@ -43,6 +52,7 @@ void CreateGame() {
     FormParty(*running_game);
     if (CommandQueue* commands = running_game->Commands())
         commands->Post(CommandCode::kSelect, 0, kWholePartyMask, 0);
+    Party::RefreshPortraits();
     CloseWaitWindow(notice);
     GameTimer::Resume();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/fightmngr.h"
 #include "chars/inventory.h"
 #include "items/object.h"
 #include "support/byteorder.h"
@@ -77,8 +78,10 @@ protected:
         torches->OnEquipped();
         Items().Tick();
         hero_->AddKnownEnemy(wolf_);
-        hero_->member_of() = {2, 5};
-        hero_->protected_groups() = {1};
+        AllocateGroups(*game_);
+        hero_->JoinFightGroup(*game_->Fights(), 2);
+        hero_->JoinFightGroup(*game_->Fights(), 5);
+        hero_->ProtectFightGroup(*game_->Fights(), 1);
         hero_->set_party_flag(true);
         Items().AddToParty(hero_);
         hero_->LearnSpell(3);
@@ -95,10 +98,17 @@ protected:
         chest->position() = Position(0x544F574E, 6, 6);
     }
 
+    // The groups the hero names, as a game's manager holds them when it has
+    // loaded before the characters.
+    static void AllocateGroups(Game& game) {
+        for (int i = 0; i < 6; ++i) game.Fights()->AllocateFightGroup();
+    }
+
     // Loads `bytes` into a fresh game's item manager; whether it loaded.
     bool LoadIntoOtherGame(const Bytes& bytes) {
         other_ = world_fakes::StartGame();
         CurrentGameScope current(other_.get());
+        AllocateGroups(*other_);
         return Load(*other_->Items(), bytes);
     }
 
@@ -143,6 +153,9 @@ TEST_F(WorldSaveTest, SaveLoadAndSaveGiveTheSameBytesAndTheSameWorld) {
     EXPECT_EQ(hero->natural_attack().d, 12);
     EXPECT_EQ(hero->known_spells(), (std::vector<int32_t>{3, 8}));
     EXPECT_EQ(hero->member_of(), (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(hero->protected_groups(), std::vector<int32_t>{1});
+    for (int32_t group : {2, 5}) EXPECT_EQ(other_->Fights()->Members(group), std::vector<Character*>{const_cast<Character*>(hero)});
+    EXPECT_EQ(other_->Fights()->Protectors(1), std::vector<Character*>{const_cast<Character*>(hero)});
     EXPECT_EQ(hero->position().map, 0x544F574Eu);
     EXPECT_EQ(hero->position().y, 9);
     EXPECT_EQ(hero->known_enemies(), std::vector<Character*>{const_cast<Character*>(wolf)});
@@ -231,6 +244,7 @@ TEST_F(WorldSaveTest, TruncationsFailTheLoad) {
     const Bytes saved = Save(Items());
     other_ = world_fakes::StartGame();
     CurrentGameScope current(other_.get());
+    AllocateGroups(*other_);
     for (size_t size = 0; size < saved.size(); size += 7) EXPECT_FALSE(Load(*other_->Items(), saved, size)) << size;
     EXPECT_FALSE(Load(*other_->Items(), saved, saved.size() - 1));
     EXPECT_TRUE(Load(*other_->Items(), saved));

@@ -11,6 +11,7 @@
 
 #include "harness/postedcmds.h"
 #include "chars/char.h"
+#include "chars/fightmngr.h"
 #include "host/cmdqueue.h"
 #include "game/itemmngr.h"
 #include "host/host.h"
@@ -173,13 +174,17 @@ TEST_F(PartyTest, EnemiesAndAlliesOfAnyMember) {
     people_[0]->AddKnownEnemy(wolf);
     EXPECT_TRUE(Party::IsAnyMemberHostileTo(wolf));
 
+    FightManager& fights = *game_->Fights();
+    const int32_t party_group = fights.AllocateFightGroup();
+    const int32_t guards = fights.AllocateFightGroup();
     EXPECT_FALSE(Party::IsAnyMemberAlliedTo(guard));
-    guard->protected_groups().push_back(3);
-    people_[1]->member_of().push_back(3);
+    guard->ProtectFightGroup(fights, party_group);
+    people_[1]->JoinFightGroup(fights, party_group);
     EXPECT_TRUE(Party::IsAnyMemberAlliedTo(guard));
-    guard->protected_groups().clear();
-    people_[0]->protected_groups().push_back(7);
-    guard->member_of().push_back(7);
+    guard->StopProtectingFightGroup(fights, party_group);
+    EXPECT_FALSE(Party::IsAnyMemberAlliedTo(guard));
+    people_[0]->ProtectFightGroup(fights, guards);
+    guard->JoinFightGroup(fights, guards);
     EXPECT_TRUE(Party::IsAnyMemberAlliedTo(guard));
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "chars/fightmngr.h"
 #include "game/game.h"
+#include "game/itemmngr.h"
 #include "harness/savefile.h"
 #include "harness/scratchfile.h"
 #include "support/byteorder.h"
@@ -34,7 +36,16 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         WriteCharacters({Person("Bran"), Person("Wren")});
-        for (int32_t record : {0, 1}) NewCharacter(record)->JoinParty();
+        // The party in a fight group, after a group that was freed.
+        FightManager& fights = *game_->Fights();
+        const int32_t freed = fights.AllocateFightGroup();
+        const int32_t group = fights.AllocateFightGroup();
+        fights.FreeFightGroup(freed);
+        for (int32_t record : {0, 1}) {
+            Character* member = NewCharacter(record);
+            member->JoinParty();
+            member->JoinFightGroup(fights, group);
+        }
         folder_ = std::filesystem::path(::testing::TempDir()) / ("saves" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -161,6 +172,9 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     std::unique_ptr<Game> loaded;
     ASSERT_TRUE(LoadsIntoAFreshGame(PathOf("first.sav"), &loaded));
     CurrentGameScope scope(loaded.get());
+    EXPECT_EQ(loaded->Fights()->Members(1), (std::vector<Character*>{loaded->Items()->Party().At(0),
+                                                                     loaded->Items()->Party().At(1)}));
+    EXPECT_FALSE(loaded->Fights()->IsInUse(0));
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chars/fightmngr.h"
 #include "dialogs/basedlgs.h"
 #include "game/savegame.h"
 #include "harness/gui.h"
@@ -49,8 +50,15 @@ TEST_F(GameStartTest, ANewGameGetsItsScreenAndPartyAndTimeRuns) {
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game_was_current) << "the shared chunks run with the new game current";
     EXPECT_NE(CurrentInGameScreen(), nullptr);
-    // Every player character joins the party, and the whole party is selected.
-    EXPECT_EQ(game->Items()->Party().Count(), 1);
+    // Every player character joins the party and one fight group, the whole
+    // party is selected, and the portraits show it.
+    ASSERT_EQ(game->Items()->Party().Count(), 1);
+    Character* member = game->Items()->Party().At(0);
+    ASSERT_EQ(game->Fights()->in_use(), 1);
+    EXPECT_EQ(member->member_of(), std::vector<int32_t>{0});
+    EXPECT_EQ(game->Fights()->Members(0), std::vector<Character*>{member});
+    ASSERT_NE(screen_fakes::CurrentRecordingScreen(), nullptr);
+    EXPECT_EQ(screen_fakes::CurrentRecordingScreen()->portraits_refreshed, 1);
     EXPECT_EQ(Events(), (Strings{"make 1", "post 1 2000 -1"}));
     EXPECT_EQ(GameTimer::suspend_count, 0) << "game time runs";
     EXPECT_EQ(OpenDialogCount(), 1) << "the screen stays open, the loading notice has gone";

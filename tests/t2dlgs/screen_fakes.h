@@ -112,11 +112,15 @@ public:
         dialog_.Update();
     }
     void ScrollMapViewAtEdges() override { Check("scroll"); }
+    void RefreshPortraits() override {
+        if (Check("portraits")) ++portraits_refreshed;
+    }
     void SaveMapView(SaveStream&) override {}
     void LoadMapView(LoadStream&) override {}
 
     Dialog& dialog() { return dialog_; }
     int serial() const { return serial_; }
+    int portraits_refreshed = 0;
 
 private:
     void Log(const std::string& what) { ScreenLog().push_back(what + " " + std::to_string(serial_)); }
