@@ -207,7 +207,7 @@ bool IsInAttackReach(const Character& attacker, const Character& target) {
 }
 
 void NotifyAttacked(Character& attacker, Character& target, Object* weapon) {
-    if (&target != &attacker && !target.KnowsAsEnemy(&attacker)) target.AddKnownEnemy(&attacker);
+    target.NotifyAttackedBy(&attacker);
     if (target.HasTrigger(kCharOnAttack)) target.CallHook("onattack", &attacker, weapon);
 }
 

@@ -37,9 +37,10 @@ AttackOutcome Attack(Character& attacker, Character* target, bool forced);
 // weapon it uses: on the same map, within the weapon's range.
 bool IsInAttackReach(const Character& attacker, const Character& target);
 
-// The attack is made known before it is rolled: the target knows its
-// attacker as an enemy from now on, and its "onattack" hook hears of it
-// (attacker, weapon). May delete anyone.
+// The attack is made known before it is rolled: the target's fight groups
+// and their protectors hear of it and know the attacker as an enemy from now
+// on, then the target's "onattack" hook hears of it (attacker, weapon). May
+// delete anyone.
 void NotifyAttacked(Character& attacker, Character& target, Object* weapon);
 
 // The ranges a missile fired from `weapon` flies: the weapon's short and

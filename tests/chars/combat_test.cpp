@@ -11,10 +11,12 @@
 
 #include "chars/char.h"
 #include "chars/combat.h"
+#include "chars/fightmngr.h"
 #include "harness/scripteddraws.h"
 #include "host/host.h"
 #include "items/object.h"
 #include "map/isotile.h"
+#include "game/game.h"
 #include "map/worldmap.h"
 #include "message_fakes.h"
 #include "messages_world.h"
@@ -308,6 +310,23 @@ TEST_F(CombatTest, AnAttackIsMadeKnownToItsTarget) {
     NotifyAttacked(*wolf, *wolf, nullptr);
     EXPECT_EQ(wolf->known_enemies(), std::vector<Character*>{bran});
     EXPECT_EQ(Global("attacks"), 3);
+}
+
+// An attack reaches the target's fight group before the target's own hook:
+// a packmate knows the attacker as an enemy from then on.
+TEST_F(CombatTest, AnAttackIsMadeKnownToTheTargetsFightGroup) {
+    const uint32_t town = game_->Map()->map_id();
+    Character* bran = Place(kBran, town, kBranX, kBranY);
+    Character* wolf = Place(kWolf, town, kBranX + 1, kBranY);
+    Character* packmate = Place(kWolf, town, kBranX + 3, kBranY);
+    FightManager& fights = *game_->Fights();
+    const int32_t pack = fights.AllocateFightGroup();
+    ASSERT_TRUE(wolf->JoinFightGroup(fights, pack));
+    ASSERT_TRUE(packmate->JoinFightGroup(fights, pack));
+    NotifyAttacked(*bran, *wolf, Wield(bran, kSword));
+    EXPECT_EQ(packmate->known_enemies(), std::vector<Character*>{bran});
+    EXPECT_EQ(wolf->known_enemies(), std::vector<Character*>{bran});
+    EXPECT_EQ(Global("attacks"), 1);
 }
 
 // A missile flies as far as its weapon shoots and its ammunition adds.

@@ -13,6 +13,7 @@
 #include "map/mapfixture.h"
 #include "world/sprmngr.h"
 #include "chars/char.h"
+#include "chars/fightmngr.h"
 #include "map/celldraw.h"
 #include "items/object.h"
 #include "world_records.h"
@@ -171,10 +172,11 @@ TEST_F(CellWorldTest, ACharacterStandsToThePartyAsMemberEnemyAllyOrStranger) {
     Character* hal = new Character(L(), Items(), 3);
     Character* ward = new Character(L(), Items(), 4);
     bran->JoinParty();
-    bran->member_of().push_back(7);
-    bran->protected_groups().push_back(9);
-    ward->member_of().push_back(9);
-    guard->protected_groups().push_back(7);
+    FightManager& fights = *game_->Fights();
+    const int32_t party_group = fights.AllocateFightGroup(bran);
+    const int32_t wards_group = fights.AllocateFightGroup(ward);
+    ASSERT_TRUE(bran->ProtectFightGroup(fights, wards_group));
+    ASSERT_TRUE(guard->ProtectFightGroup(fights, party_group));
     struct Case {
         Character* character;
         Standing standing;
