@@ -1,0 +1,226 @@
+#include "maf/indexlookup.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "maf/runkernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAMREL_BYTE_PERMUTES 1
+#define TAMREL_PERMUTE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#else
+#define TAMREL_BYTE_PERMUTES 0
+#endif
+
+namespace {
+
+#if TAMREL_BYTE_PERMUTES
+
+bool ProcessorPermutesBytes() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+
+// Byte selectors for a permute of two registers: 0-63 pick from the first,
+// 64-127 from the second.
+struct Selector {
+    alignas(64) uint8_t bytes[64];
+};
+
+template <typename Pick>
+constexpr Selector MakeSelector(Pick pick) {
+    Selector s{};
+    for (int i = 0; i < 64; ++i) s.bytes[i] = static_cast<uint8_t>(pick(i));
+    return s;
+}
+
+// Byte k of 32 entries held 16 to a register in two registers; the low half
+// of a plane register's share (entries 0-31 of its 64) or the high half
+// (entries 32-63).
+template <int kByte>
+constexpr Selector kPlaneLow = MakeSelector([](int i) { return i < 32 ? (i / 16) * 64 + 4 * (i % 16) + kByte : 0; });
+template <int kByte>
+constexpr Selector kPlaneHigh =
+    MakeSelector([](int i) { return i >= 32 ? ((i - 32) / 16) * 64 + 4 * (i % 16) + kByte : 0; });
+// Pixel j's two bytes, from the first register and the second, for pixels
+// 0-31 and 32-63 of the run.
+constexpr Selector kPairsLow = MakeSelector([](int i) { return (i % 2) * 64 + i / 2; });
+constexpr Selector kPairsHigh = MakeSelector([](int i) { return (i % 2) * 64 + 32 + i / 2; });
+// Pixel m's four bytes as its pair from the first register of pairs and its
+// pair from the second, for pixels 0-15 and 16-31 of those registers.
+constexpr Selector kQuadsLow = MakeSelector([](int i) { return (i % 4 / 2) * 64 + 2 * (i / 4) + i % 2; });
+constexpr Selector kQuadsHigh = MakeSelector([](int i) { return (i % 4 / 2) * 64 + 32 + 2 * (i / 4) + i % 2; });
+
+TAMREL_PERMUTE_TARGET inline __m512i Load(const Selector& s) { return _mm512_load_si512(s.bytes); }
+
+// One byte of all 256 entries in four registers; an index's low seven bits
+// pick a byte of the lower or the upper pair, its top bit the pair.
+struct Plane {
+    __m512i quarter[4];
+};
+
+// The table, 16 entries to a register.
+struct TableRegisters {
+    __m512i entries[16];
+};
+
+template <int kByte>
+TAMREL_PERMUTE_TARGET inline Plane SplitPlane(const TableRegisters& t) {
+    const __m512i low = Load(kPlaneLow<kByte>), high = Load(kPlaneHigh<kByte>);
+    Plane p;
+    for (int q = 0; q < 4; ++q) {
+        const __m512i first = _mm512_permutex2var_epi8(t.entries[4 * q], low, t.entries[4 * q + 1]);
+        const __m512i second = _mm512_permutex2var_epi8(t.entries[4 * q + 2], high, t.entries[4 * q + 3]);
+        p.quarter[q] = _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, first, second);
+    }
+    return p;
+}
+
+TAMREL_PERMUTE_TARGET inline TableRegisters LoadTable(const uint32_t* table) {
+    TableRegisters t;
+    for (int m = 0; m < 16; ++m) t.entries[m] = _mm512_loadu_si512(table + 16 * m);
+    return t;
+}
+
+TAMREL_PERMUTE_TARGET inline __m512i Look(const Plane& p, __m512i indices, __mmask64 upper_half) {
+    const __m512i low = _mm512_permutex2var_epi8(p.quarter[0], indices, p.quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(p.quarter[2], indices, p.quarter[3]);
+    return _mm512_mask_blend_epi8(upper_half, low, high);
+}
+
+// The first `count` bits set: none for a count of 0 or less, all for the
+// width or more.
+inline uint64_t FirstBits64(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
+inline uint32_t FirstBits32(int count) {
+    return count <= 0 ? 0 : count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+}
+inline uint16_t FirstBits16(int count) {
+    return count <= 0 ? 0 : count >= 16 ? uint16_t{0xFFFF} : static_cast<uint16_t>((1u << count) - 1);
+}
+
+// Looks up runs of up to 64 indices into 2-byte pixels.
+struct Looker16 {
+    static constexpr int kBytes = 2;
+    Plane byte0, byte1;
+    __m512i pairs_low, pairs_high;
+
+    TAMREL_PERMUTE_TARGET explicit Looker16(const TableRegisters& t)
+        : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), pairs_low(Load(kPairsLow)), pairs_high(Load(kPairsHigh)) {}
+
+    TAMREL_PERMUTE_TARGET void operator()(uint8_t* out, const uint8_t* indices, int n) const {
+        const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
+        const __mmask64 upper = _mm512_movepi8_mask(at);
+        const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper);
+        _mm512_mask_storeu_epi16(out, FirstBits32(n), _mm512_permutex2var_epi8(b0, pairs_low, b1));
+        if (n > 32)
+            _mm512_mask_storeu_epi16(out + 64, FirstBits32(n - 32), _mm512_permutex2var_epi8(b0, pairs_high, b1));
+    }
+};
+
+// Looks up runs of up to 64 indices into 4-byte pixels: the planes' bytes
+// are interleaved first into pairs, then the pairs into pixels. Screen
+// colours leave the top byte 0; a table whose top bytes are all 0 is looked
+// up in three planes (kTopByte false).
+template <bool kTopByte>
+struct Looker32 {
+    static constexpr int kBytes = 4;
+    Plane byte0, byte1, byte2, byte3;
+    __m512i pairs_low, pairs_high, quads_low, quads_high;
+
+    TAMREL_PERMUTE_TARGET explicit Looker32(const TableRegisters& t)
+        : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), byte2(SplitPlane<2>(t)),
+          byte3(kTopByte ? SplitPlane<3>(t) : Plane{}), pairs_low(Load(kPairsLow)), pairs_high(Load(kPairsHigh)),
+          quads_low(Load(kQuadsLow)), quads_high(Load(kQuadsHigh)) {}
+
+    // Bytes 2 and 3 of each pixel, for pixels 0-31 or 32-63 of the run.
+    TAMREL_PERMUTE_TARGET __m512i UpperPairs(__m512i b2, __m512i b3, __m512i pairs) const {
+        if (kTopByte) return _mm512_permutex2var_epi8(b2, pairs, b3);
+        // Only the first register's bytes, the other one's places zero.
+        return _mm512_maskz_permutexvar_epi8(0x5555555555555555ull, pairs, b2);
+    }
+
+    TAMREL_PERMUTE_TARGET void operator()(uint8_t* out, const uint8_t* indices, int n) const {
+        const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
+        const __mmask64 upper = _mm512_movepi8_mask(at);
+        const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper), b2 = Look(byte2, at, upper);
+        const __m512i b3 = kTopByte ? Look(byte3, at, upper) : _mm512_setzero_si512();
+        const __m512i low01 = _mm512_permutex2var_epi8(b0, pairs_low, b1);
+        const __m512i low23 = UpperPairs(b2, b3, pairs_low);
+        _mm512_mask_storeu_epi32(out, FirstBits16(n), _mm512_permutex2var_epi8(low01, quads_low, low23));
+        if (n <= 16) return;
+        _mm512_mask_storeu_epi32(out + 64, FirstBits16(n - 16), _mm512_permutex2var_epi8(low01, quads_high, low23));
+        if (n <= 32) return;
+        const __m512i high01 = _mm512_permutex2var_epi8(b0, pairs_high, b1);
+        const __m512i high23 = UpperPairs(b2, b3, pairs_high);
+        _mm512_mask_storeu_epi32(out + 128, FirstBits16(n - 32), _mm512_permutex2var_epi8(high01, quads_low, high23));
+        if (n <= 48) return;
+        _mm512_mask_storeu_epi32(out + 192, FirstBits16(n - 48), _mm512_permutex2var_epi8(high01, quads_high, high23));
+    }
+};
+
+TAMREL_PERMUTE_TARGET inline bool AnyTopByte(const TableRegisters& t) {
+    __m512i all = t.entries[0];
+    for (int m = 1; m < 16; ++m) all = _mm512_or_si512(all, t.entries[m]);
+    return _mm512_test_epi32_mask(all, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
+}
+
+template <typename Looker>
+TAMREL_PERMUTE_TARGET inline void LookUpRows(const Looker& look, const int8_t* p, int rows, uint8_t* const* lines,
+                                             int x, int first, int end) {
+    constexpr int kBytes = Looker::kBytes;
+    for (int row = 0; row < rows; ++row) {
+        uint8_t* const line = lines[row] + static_cast<ptrdiff_t>(x) * kBytes;
+        int column = 0;
+        for (int8_t count = *p++; count != 0; count = *p++) {
+            if (count < 0) {
+                column -= count;
+                continue;
+            }
+            const int from = std::max(0, first - column), to = std::min<int>(count, end - column);
+            const uint8_t* indices = reinterpret_cast<const uint8_t*>(p);
+            for (int i = from; i < to; i += 64) look(line + (column + i) * kBytes, indices + i, std::min(64, to - i));
+            column += count;
+            p += count;
+        }
+    }
+}
+
+TAMREL_PERMUTE_TARGET void LookUpRows16(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
+                                        int x, int first, int end) {
+    LookUpRows(Looker16(LoadTable(table)), p, rows, lines, x, first, end);
+}
+
+TAMREL_PERMUTE_TARGET void LookUpRows32(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
+                                        int x, int first, int end) {
+    const TableRegisters t = LoadTable(table);
+    if (AnyTopByte(t))
+        LookUpRows(Looker32<true>(t), p, rows, lines, x, first, end);
+    else
+        LookUpRows(Looker32<false>(t), p, rows, lines, x, first, end);
+}
+
+#endif
+
+}  // namespace
+
+bool IndexLookupAvailable() {
+#if TAMREL_BYTE_PERMUTES
+    return runkernels::use_vectors && ProcessorPermutesBytes();
+#else
+    return false;
+#endif
+}
+
+void LookUpRleRows(const uint32_t* table, int bytes_per_pixel, const int8_t* data, int rows,
+                   uint8_t* const* lines, int x, int first, int end) {
+#if TAMREL_BYTE_PERMUTES
+    if (bytes_per_pixel == 2)
+        LookUpRows16(table, data, rows, lines, x, first, end);
+    else if (bytes_per_pixel == 4)
+        LookUpRows32(table, data, rows, lines, x, first, end);
+#else
+    (void)table, (void)bytes_per_pixel, (void)data, (void)rows, (void)lines, (void)x, (void)first, (void)end;
+#endif
+}
