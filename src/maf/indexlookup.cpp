@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #include "maf/runkernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// GCC 12's intrinsics for the lower half of a register warn about the
+// undefined upper half they start from.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #define TAMREL_BYTE_PERMUTES 1
 #define TAMREL_PERMUTE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// Kept inline, so that the planes stay in registers across the picture.
+#define TAMREL_PERMUTE_INLINE TAMREL_PERMUTE_TARGET inline __attribute__((always_inline))
 #else
 #define TAMREL_BYTE_PERMUTES 0
 #endif
@@ -45,7 +51,8 @@ template <int kByte>
 constexpr Selector kPlaneHigh =
     MakeSelector([](int i) { return i >= 32 ? ((i - 32) / 16) * 64 + 4 * (i % 16) + kByte : 0; });
 // Pixel j's two bytes, from the first register and the second, for pixels
-// 0-31 and 32-63 of the run.
+// 0-31 of the run (adding s to every selector gives pixels s to s + 31),
+// and for pixels 32-63.
 constexpr Selector kPairsLow = MakeSelector([](int i) { return (i % 2) * 64 + i / 2; });
 constexpr Selector kPairsHigh = MakeSelector([](int i) { return (i % 2) * 64 + 32 + i / 2; });
 // Pixel m's four bytes as its pair from the first register of pairs and its
@@ -53,7 +60,7 @@ constexpr Selector kPairsHigh = MakeSelector([](int i) { return (i % 2) * 64 + 3
 constexpr Selector kQuadsLow = MakeSelector([](int i) { return (i % 4 / 2) * 64 + 2 * (i / 4) + i % 2; });
 constexpr Selector kQuadsHigh = MakeSelector([](int i) { return (i % 4 / 2) * 64 + 32 + 2 * (i / 4) + i % 2; });
 
-TAMREL_PERMUTE_TARGET inline __m512i Load(const Selector& s) { return _mm512_load_si512(s.bytes); }
+TAMREL_PERMUTE_INLINE __m512i Load(const Selector& s) { return _mm512_load_si512(s.bytes); }
 
 // One byte of all 256 entries in four registers; an index's low seven bits
 // pick a byte of the lower or the upper pair, its top bit the pair.
@@ -67,7 +74,7 @@ struct TableRegisters {
 };
 
 template <int kByte>
-TAMREL_PERMUTE_TARGET inline Plane SplitPlane(const TableRegisters& t) {
+TAMREL_PERMUTE_INLINE Plane SplitPlane(const TableRegisters& t) {
     const __m512i low = Load(kPlaneLow<kByte>), high = Load(kPlaneHigh<kByte>);
     Plane p;
     for (int q = 0; q < 4; ++q) {
@@ -78,44 +85,57 @@ TAMREL_PERMUTE_TARGET inline Plane SplitPlane(const TableRegisters& t) {
     return p;
 }
 
-TAMREL_PERMUTE_TARGET inline TableRegisters LoadTable(const uint32_t* table) {
+TAMREL_PERMUTE_INLINE TableRegisters LoadTable(const uint32_t* table) {
     TableRegisters t;
     for (int m = 0; m < 16; ++m) t.entries[m] = _mm512_loadu_si512(table + 16 * m);
     return t;
 }
 
-TAMREL_PERMUTE_TARGET inline __m512i Look(const Plane& p, __m512i indices, __mmask64 upper_half) {
+TAMREL_PERMUTE_INLINE __m512i Look(const Plane& p, __m512i indices, __mmask64 upper_half) {
     const __m512i low = _mm512_permutex2var_epi8(p.quarter[0], indices, p.quarter[1]);
     const __m512i high = _mm512_permutex2var_epi8(p.quarter[2], indices, p.quarter[3]);
     return _mm512_mask_blend_epi8(upper_half, low, high);
 }
 
-// The first `count` bits set: none for a count of 0 or less, all for the
-// width or more.
+// The first `count` bits set (count at least 1), all of them for the width
+// or more.
 inline uint64_t FirstBits64(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
-inline uint32_t FirstBits32(int count) {
-    return count <= 0 ? 0 : count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
-}
+inline uint32_t FirstBits32(int count) { return count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1; }
 inline uint16_t FirstBits16(int count) {
-    return count <= 0 ? 0 : count >= 16 ? uint16_t{0xFFFF} : static_cast<uint16_t>((1u << count) - 1);
+    return count >= 16 ? uint16_t{0xFFFF} : static_cast<uint16_t>((1u << count) - 1);
 }
 
 // Looks up runs of up to 64 indices into 2-byte pixels.
 struct Looker16 {
     static constexpr int kBytes = 2;
     Plane byte0, byte1;
-    __m512i pairs_low, pairs_high;
+    __m512i pairs_low;
 
-    TAMREL_PERMUTE_TARGET explicit Looker16(const TableRegisters& t)
-        : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), pairs_low(Load(kPairsLow)), pairs_high(Load(kPairsHigh)) {}
+    TAMREL_PERMUTE_INLINE explicit Looker16(const TableRegisters& t)
+        : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), pairs_low(Load(kPairsLow)) {}
 
-    TAMREL_PERMUTE_TARGET void operator()(uint8_t* out, const uint8_t* indices, int n) const {
+    TAMREL_PERMUTE_INLINE void operator()(uint8_t* out, const uint8_t* indices, int n) const {
         const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
         const __mmask64 upper = _mm512_movepi8_mask(at);
         const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper);
-        _mm512_mask_storeu_epi16(out, FirstBits32(n), _mm512_permutex2var_epi8(b0, pairs_low, b1));
-        if (n > 32)
-            _mm512_mask_storeu_epi16(out + 64, FirstBits32(n - 32), _mm512_permutex2var_epi8(b0, pairs_high, b1));
+        const __m512i first = _mm512_permutex2var_epi8(b0, pairs_low, b1);
+        if (n < 16) {
+            _mm512_mask_storeu_epi16(out, FirstBits32(n), first);
+            return;
+        }
+        // Masked stores are slow: the run is written as its first 16 or 32
+        // pixels and its last as many, which may overlap; the last come from
+        // pairs made from where they start.
+        const int last = n >= 32 ? n - 32 : n - 16;
+        const __m512i from_last = _mm512_add_epi8(pairs_low, _mm512_set1_epi8(static_cast<char>(last)));
+        const __m512i last_pixels = _mm512_permutex2var_epi8(b0, from_last, b1);
+        if (n < 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(first));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * last), _mm512_castsi512_si256(last_pixels));
+            return;
+        }
+        _mm512_storeu_si512(out, first);
+        _mm512_storeu_si512(out + 2 * last, last_pixels);
     }
 };
 
@@ -129,19 +149,19 @@ struct Looker32 {
     Plane byte0, byte1, byte2, byte3;
     __m512i pairs_low, pairs_high, quads_low, quads_high;
 
-    TAMREL_PERMUTE_TARGET explicit Looker32(const TableRegisters& t)
+    TAMREL_PERMUTE_INLINE explicit Looker32(const TableRegisters& t)
         : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), byte2(SplitPlane<2>(t)),
           byte3(kTopByte ? SplitPlane<3>(t) : Plane{}), pairs_low(Load(kPairsLow)), pairs_high(Load(kPairsHigh)),
           quads_low(Load(kQuadsLow)), quads_high(Load(kQuadsHigh)) {}
 
-    // Bytes 2 and 3 of each pixel, for pixels 0-31 or 32-63 of the run.
-    TAMREL_PERMUTE_TARGET __m512i UpperPairs(__m512i b2, __m512i b3, __m512i pairs) const {
+    // Bytes 2 and 3 of each pixel, for the pixels `pairs` selects.
+    TAMREL_PERMUTE_INLINE __m512i UpperPairs(__m512i b2, __m512i b3, __m512i pairs) const {
         if (kTopByte) return _mm512_permutex2var_epi8(b2, pairs, b3);
         // Only the first register's bytes, the other one's places zero.
         return _mm512_maskz_permutexvar_epi8(0x5555555555555555ull, pairs, b2);
     }
 
-    TAMREL_PERMUTE_TARGET void operator()(uint8_t* out, const uint8_t* indices, int n) const {
+    TAMREL_PERMUTE_INLINE void operator()(uint8_t* out, const uint8_t* indices, int n) const {
         const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
         const __mmask64 upper = _mm512_movepi8_mask(at);
         const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper), b2 = Look(byte2, at, upper);
@@ -160,16 +180,18 @@ struct Looker32 {
     }
 };
 
-TAMREL_PERMUTE_TARGET inline bool AnyTopByte(const TableRegisters& t) {
+TAMREL_PERMUTE_INLINE bool AnyTopByte(const TableRegisters& t) {
     __m512i all = t.entries[0];
     for (int m = 1; m < 16; ++m) all = _mm512_or_si512(all, t.entries[m]);
     return _mm512_test_epi32_mask(all, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
 }
 
+// The looker by value or by reference, whichever keeps more of it in
+// registers.
 template <typename Looker>
-TAMREL_PERMUTE_TARGET inline void LookUpRows(const Looker& look, const int8_t* p, int rows, uint8_t* const* lines,
-                                             int x, int first, int end) {
-    constexpr int kBytes = Looker::kBytes;
+TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, int rows, uint8_t* const* lines, int x,
+                                      int first, int end) {
+    constexpr int kBytes = std::decay_t<Looker>::kBytes;
     for (int row = 0; row < rows; ++row) {
         uint8_t* const line = lines[row] + static_cast<ptrdiff_t>(x) * kBytes;
         int column = 0;
@@ -196,9 +218,9 @@ TAMREL_PERMUTE_TARGET void LookUpRows32(const uint32_t* table, const int8_t* p, 
                                         int x, int first, int end) {
     const TableRegisters t = LoadTable(table);
     if (AnyTopByte(t))
-        LookUpRows(Looker32<true>(t), p, rows, lines, x, first, end);
+        LookUpRows<const Looker32<true>&>(Looker32<true>(t), p, rows, lines, x, first, end);
     else
-        LookUpRows(Looker32<false>(t), p, rows, lines, x, first, end);
+        LookUpRows<const Looker32<false>&>(Looker32<false>(t), p, rows, lines, x, first, end);
 }
 
 #endif

@@ -106,7 +106,8 @@ TEST_P(IndexLookupIdentity, RunLengthImagesDrawAsThePlainLoopDraws) {
                   {"cut at the right", 120, 6}, {"cut at the bottom", 20, 25}, {"all edges", -70, -4},
                   {"outside", 190, 3}};
     for (const auto& t : tables) {
-        for (const auto& p : places) EXPECT_TRUE(DrawsTheSame(image.get(), t.table, p.x, p.y, true)) << t.what << ", " << p.what;
+        for (const auto& p : places)
+            EXPECT_TRUE(DrawsTheSame(image.get(), t.table, p.x, p.y, true)) << t.what << ", " << p.what;
         EXPECT_TRUE(DrawsTheSame(image.get(), t.table, 1, 2, false)) << t.what << ", clipping off";
     }
 }
