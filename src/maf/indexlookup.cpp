@@ -68,27 +68,21 @@ struct Plane {
     __m512i quarter[4];
 };
 
-// The table, 16 entries to a register.
-struct TableRegisters {
-    __m512i entries[16];
-};
-
+// Byte kByte of the table's entries 64q to 64q + 63, read straight from
+// the table (a copy of it in registers would go through the stack).
 template <int kByte>
-TAMREL_PERMUTE_INLINE Plane SplitPlane(const TableRegisters& t) {
-    const __m512i low = Load(kPlaneLow<kByte>), high = Load(kPlaneHigh<kByte>);
-    Plane p;
-    for (int q = 0; q < 4; ++q) {
-        const __m512i first = _mm512_permutex2var_epi8(t.entries[4 * q], low, t.entries[4 * q + 1]);
-        const __m512i second = _mm512_permutex2var_epi8(t.entries[4 * q + 2], high, t.entries[4 * q + 3]);
-        p.quarter[q] = _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, first, second);
-    }
-    return p;
+TAMREL_PERMUTE_INLINE __m512i SplitQuarter(const uint32_t* table, int q, __m512i low, __m512i high) {
+    const uint32_t* at = table + 64 * q;
+    const __m512i first = _mm512_permutex2var_epi8(_mm512_loadu_si512(at), low, _mm512_loadu_si512(at + 16));
+    const __m512i second = _mm512_permutex2var_epi8(_mm512_loadu_si512(at + 32), high, _mm512_loadu_si512(at + 48));
+    return _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, first, second);
 }
 
-TAMREL_PERMUTE_INLINE TableRegisters LoadTable(const uint32_t* table) {
-    TableRegisters t;
-    for (int m = 0; m < 16; ++m) t.entries[m] = _mm512_loadu_si512(table + 16 * m);
-    return t;
+template <int kByte>
+TAMREL_PERMUTE_INLINE Plane SplitPlane(const uint32_t* table) {
+    const __m512i low = Load(kPlaneLow<kByte>), high = Load(kPlaneHigh<kByte>);
+    return {{SplitQuarter<kByte>(table, 0, low, high), SplitQuarter<kByte>(table, 1, low, high),
+             SplitQuarter<kByte>(table, 2, low, high), SplitQuarter<kByte>(table, 3, low, high)}};
 }
 
 TAMREL_PERMUTE_INLINE __m512i Look(const Plane& p, __m512i indices, __mmask64 upper_half) {
@@ -111,7 +105,7 @@ struct Looker16 {
     Plane byte0, byte1;
     __m512i pairs_low;
 
-    TAMREL_PERMUTE_INLINE explicit Looker16(const TableRegisters& t)
+    TAMREL_PERMUTE_INLINE explicit Looker16(const uint32_t* t)
         : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), pairs_low(Load(kPairsLow)) {}
 
     TAMREL_PERMUTE_INLINE void operator()(uint8_t* out, const uint8_t* indices, int n) const {
@@ -149,7 +143,7 @@ struct Looker32 {
     Plane byte0, byte1, byte2, byte3;
     __m512i pairs_low, pairs_high, quads_low, quads_high;
 
-    TAMREL_PERMUTE_INLINE explicit Looker32(const TableRegisters& t)
+    TAMREL_PERMUTE_INLINE explicit Looker32(const uint32_t* t)
         : byte0(SplitPlane<0>(t)), byte1(SplitPlane<1>(t)), byte2(SplitPlane<2>(t)),
           byte3(kTopByte ? SplitPlane<3>(t) : Plane{}), pairs_low(Load(kPairsLow)), pairs_high(Load(kPairsHigh)),
           quads_low(Load(kQuadsLow)), quads_high(Load(kQuadsHigh)) {}
@@ -180,9 +174,9 @@ struct Looker32 {
     }
 };
 
-TAMREL_PERMUTE_INLINE bool AnyTopByte(const TableRegisters& t) {
-    __m512i all = t.entries[0];
-    for (int m = 1; m < 16; ++m) all = _mm512_or_si512(all, t.entries[m]);
+TAMREL_PERMUTE_INLINE bool AnyTopByte(const uint32_t* table) {
+    __m512i all = _mm512_loadu_si512(table);
+    for (int m = 1; m < 16; ++m) all = _mm512_or_si512(all, _mm512_loadu_si512(table + 16 * m));
     return _mm512_test_epi32_mask(all, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
 }
 
@@ -211,16 +205,15 @@ TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, int rows, ui
 
 TAMREL_PERMUTE_TARGET void LookUpRows16(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
                                         int x, int first, int end) {
-    LookUpRows(Looker16(LoadTable(table)), p, rows, lines, x, first, end);
+    LookUpRows(Looker16(table), p, rows, lines, x, first, end);
 }
 
 TAMREL_PERMUTE_TARGET void LookUpRows32(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
                                         int x, int first, int end) {
-    const TableRegisters t = LoadTable(table);
-    if (AnyTopByte(t))
-        LookUpRows<const Looker32<true>&>(Looker32<true>(t), p, rows, lines, x, first, end);
+    if (AnyTopByte(table))
+        LookUpRows<const Looker32<true>&>(Looker32<true>(table), p, rows, lines, x, first, end);
     else
-        LookUpRows<const Looker32<false>&>(Looker32<false>(t), p, rows, lines, x, first, end);
+        LookUpRows<const Looker32<false>&>(Looker32<false>(table), p, rows, lines, x, first, end);
 }
 
 #endif
