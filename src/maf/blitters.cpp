@@ -386,7 +386,7 @@ void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const 
         if (!ClipToTarget(target, image->w, image->h, x, y, target->clip != 0, &a)) return;
         const int8_t* p = reinterpret_cast<const int8_t*>(image->dat);
         for (int row = 0; row < a.sy; ++row) p = SkipRow(p);
-        LookUpRleRows(table, bytes_per_pixel, p, a.h, target->line + a.dy, x, a.sx, a.sx + a.w);
+        LookUpRleRows(table, bytes_per_pixel, p, a.h, target->line + a.dy, x, a.sx, a.sx + a.w, image->w);
         return;
     }
     ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto, uintptr_t line, int tx, const uint8_t* indices,

@@ -181,8 +181,8 @@ TAMREL_PERMUTE_INLINE bool AnyTopByte(const uint32_t* table) {
 }
 
 // The looker by value or by reference, whichever keeps more of it in
-// registers.
-template <typename Looker>
+// registers. Without kClipped every column of the image is drawn.
+template <bool kClipped, typename Looker>
 TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, int rows, uint8_t* const* lines, int x,
                                       int first, int end) {
     constexpr int kBytes = std::decay_t<Looker>::kBytes;
@@ -194,26 +194,42 @@ TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, int rows, ui
                 column -= count;
                 continue;
             }
-            const int from = std::max(0, first - column), to = std::min<int>(count, end - column);
             const uint8_t* indices = reinterpret_cast<const uint8_t*>(p);
-            for (int i = from; i < to; i += 64) look(line + (column + i) * kBytes, indices + i, std::min(64, to - i));
+            if (!kClipped && count <= 64) {
+                look(line + column * kBytes, indices, count);
+            } else {
+                const int from = kClipped ? std::max(0, first - column) : 0;
+                const int to = kClipped ? std::min<int>(count, end - column) : count;
+                for (int i = from; i < to; i += 64)
+                    look(line + (column + i) * kBytes, indices + i, std::min(64, to - i));
+            }
             column += count;
             p += count;
         }
     }
 }
 
+// Most pictures lie wholly inside the clip: their runs need no column tests.
+template <typename Looker>
+TAMREL_PERMUTE_INLINE void LookUpSpan(Looker look, const int8_t* p, int rows, uint8_t* const* lines, int x,
+                                      int first, int end, int width) {
+    if (first > 0 || end < width)
+        LookUpRows<true, Looker>(look, p, rows, lines, x, first, end);
+    else
+        LookUpRows<false, Looker>(look, p, rows, lines, x, first, end);
+}
+
 TAMREL_PERMUTE_TARGET void LookUpRows16(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
-                                        int x, int first, int end) {
-    LookUpRows(Looker16(table), p, rows, lines, x, first, end);
+                                        int x, int first, int end, int width) {
+    LookUpSpan(Looker16(table), p, rows, lines, x, first, end, width);
 }
 
 TAMREL_PERMUTE_TARGET void LookUpRows32(const uint32_t* table, const int8_t* p, int rows, uint8_t* const* lines,
-                                        int x, int first, int end) {
+                                        int x, int first, int end, int width) {
     if (AnyTopByte(table))
-        LookUpRows<const Looker32<true>&>(Looker32<true>(table), p, rows, lines, x, first, end);
+        LookUpSpan<const Looker32<true>&>(Looker32<true>(table), p, rows, lines, x, first, end, width);
     else
-        LookUpRows<const Looker32<false>&>(Looker32<false>(table), p, rows, lines, x, first, end);
+        LookUpSpan<const Looker32<false>&>(Looker32<false>(table), p, rows, lines, x, first, end, width);
 }
 
 #endif
@@ -229,13 +245,14 @@ bool IndexLookupAvailable() {
 }
 
 void LookUpRleRows(const uint32_t* table, int bytes_per_pixel, const int8_t* data, int rows,
-                   uint8_t* const* lines, int x, int first, int end) {
+                   uint8_t* const* lines, int x, int first, int end, int width) {
 #if TAMREL_BYTE_PERMUTES
     if (bytes_per_pixel == 2)
-        LookUpRows16(table, data, rows, lines, x, first, end);
+        LookUpRows16(table, data, rows, lines, x, first, end, width);
     else if (bytes_per_pixel == 4)
-        LookUpRows32(table, data, rows, lines, x, first, end);
+        LookUpRows32(table, data, rows, lines, x, first, end, width);
 #else
-    (void)table, (void)bytes_per_pixel, (void)data, (void)rows, (void)lines, (void)x, (void)first, (void)end;
+    (void)table, (void)bytes_per_pixel, (void)data, (void)rows, (void)lines, (void)x, (void)first, (void)end,
+        (void)width;
 #endif
 }

@@ -15,7 +15,8 @@ bool IndexLookupAvailable();
 // Draws `rows` rows of 8-bit run-length data (a count, then that many
 // indices when positive, or a skip of minus that many; 0 ends a row) from
 // `data` into the pixel rows `lines` through `table`: each solid pixel of
-// the image columns from `first` up to `end` at column x + its column.
-// `bytes_per_pixel` is 2 or 4; only where IndexLookupAvailable() says so.
+// the image columns from `first` up to `end`, of the `width` the image has,
+// at column x + its column. `bytes_per_pixel` is 2 or 4; only where
+// IndexLookupAvailable() says so.
 void LookUpRleRows(const uint32_t* table, int bytes_per_pixel, const int8_t* data, int rows,
-                   uint8_t* const* lines, int x, int first, int end);
+                   uint8_t* const* lines, int x, int first, int end, int width);
