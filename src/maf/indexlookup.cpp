@@ -7,9 +7,11 @@
 #include "maf/runkernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#if !defined(__clang__)
 // GCC 12's intrinsics for the lower half of a register warn about the
 // undefined upper half they start from.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #define TAMREL_BYTE_PERMUTES 1
 #define TAMREL_PERMUTE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
