@@ -3,10 +3,13 @@
 // the share of the screen the rectangles cover, whether the updater chose
 // one full copy instead of the rectangles, and the cost ratio (dirty /
 // full: below 1 means the dirty copy is cheaper), which includes reporting
-// the rectangles; reports_over_full is that part alone.
+// the rectangles; reports_over_full is that part alone. The same ratio of
+// the fastest iterations, fastest_dirty_over_full, leaves out what other
+// processes add: an interrupted iteration only looks slower.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
@@ -44,6 +47,7 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
     const std::vector<DirtyRect> rects = RandomRectangles(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), random);
     using Clock = std::chrono::steady_clock;
     Clock::duration dirty{}, reports{}, full{};
+    Clock::duration fastest_dirty = Clock::duration::max(), fastest_full = Clock::duration::max();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
@@ -57,6 +61,8 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
         dirty += t1 - t0;
         full += t2 - t1;
         reports += t3 - t2;
+        fastest_dirty = std::min(fastest_dirty, t1 - t0);
+        fastest_full = std::min(fastest_full, t2 - t1);
         benchmark::ClobberMemory();
     }
     for (const DirtyRect& r : rects) AddDirtyRect(r.x, r.y, r.w, r.h);
@@ -65,6 +71,8 @@ void BM_DirtyRectanglesAgainstFullBlit(benchmark::State& state) {
     state.counters["covered"] = CoveredShare(rects);
     const double full_seconds = std::chrono::duration<double>(full).count();
     state.counters["dirty_over_full"] = std::chrono::duration<double>(dirty).count() / full_seconds;
+    state.counters["fastest_dirty_over_full"] = std::chrono::duration<double>(fastest_dirty).count() /
+                                                std::chrono::duration<double>(fastest_full).count();
     state.counters["reports_over_full"] = std::chrono::duration<double>(reports).count() / full_seconds;
     destroy_bitmap(target);
     ShutdownDirtyRects();

@@ -21,14 +21,13 @@ int32_t clip_height = 0;
 Screen* current_screen = nullptr;
 bool pointer_shown = false;
 
-// What the list as reported adds up to, kept as rectangles come in, and
-// whether that already showed one copy of the whole screen to be cheaper:
-// from then on further rectangles change nothing and are not collected.
+// What the list as reported adds up to, kept as rectangles come in.
+// Once that shows one copy of the whole screen to be cheaper, further
+// rectangles change nothing and are not collected (whole_screen_listed).
 struct ReportedTotals {
     int64_t count = 0;
     int64_t area = 0;
     int64_t lines = 0;
-    bool whole_screen = false;
 };
 ReportedTotals reported;
 constexpr int64_t kJudgeEvery = 16;
@@ -84,6 +83,12 @@ int BytesPerPixel(BITMAP* bitmap) { return (bitmap_color_depth(bitmap) + 7) / 8;
 
 }  // namespace
 
+namespace dirty_rects_detail {
+bool whole_screen_listed = false;
+}  // namespace dirty_rects_detail
+
+using dirty_rects_detail::whole_screen_listed;
+
 void InitDirtyRects() {
     ClearDirtyRects();
     screen_bytes_per_pixel = screen ? (bitmap_color_depth(screen) + 7) / 8 : 2;
@@ -97,12 +102,12 @@ void InitDirtyRects() {
     band_members.reserve(64);
 }
 
-void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+void dirty_rects_detail::Collect(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t left = std::max<int64_t>(x, 0);
     const int64_t top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(int64_t{x} + w, clip_width);
     const int64_t bottom = std::min<int64_t>(int64_t{y} + h, clip_height);
-    if (right <= left || bottom <= top || reported.whole_screen) return;
+    if (right <= left || bottom <= top) return;
     AppendRect(dirty_list, {static_cast<int32_t>(left), static_cast<int32_t>(top),
                             static_cast<int32_t>(right - left), static_cast<int32_t>(bottom - top)});
     ++reported.count;
@@ -114,7 +119,7 @@ void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
         !CostsMoreThanFullCopy(clip_width, clip_height, screen_bytes_per_pixel))
         return;
     // The list still covers everything reported, now in one rectangle.
-    reported.whole_screen = true;
+    whole_screen_listed = true;
     dirty_list.assign(1, DirtyRect{0, 0, clip_width, clip_height});
 }
 
@@ -139,14 +144,13 @@ void OptimizeDirtyRects() {
                            band_members.end());
         top = bottom;
     }
-    const bool whole_screen = reported.whole_screen;
     RecountReported();
-    reported.whole_screen = whole_screen;
 }
 
 void ClearDirtyRects() {
     dirty_list.clear();
     reported = ReportedTotals{};
+    whole_screen_listed = false;
 }
 
 void ShutdownDirtyRects() {
@@ -162,7 +166,7 @@ const DirtyRect* DirtyRects() { return dirty_list.data(); }
 void SetCopyCosts(const CopyCosts& costs) { copy_costs = costs; }
 
 bool DirtyRectsCostMoreThanFullCopy(int32_t width, int32_t height, int bytes_per_pixel) {
-    return reported.whole_screen || CostsMoreThanFullCopy(width, height, bytes_per_pixel);
+    return whole_screen_listed || CostsMoreThanFullCopy(width, height, bytes_per_pixel);
 }
 
 namespace {

@@ -18,12 +18,21 @@ struct DirtyRect {
 // Empties the list and builds the tables for the current graphics mode
 // (the size and line layout of the library's screen bitmap).
 void InitDirtyRects();
+namespace dirty_rects_detail {
+// Set once the list has become the whole screen, until it is next emptied.
+extern bool whole_screen_listed;
+void Collect(int32_t x, int32_t y, int32_t w, int32_t h);
+}  // namespace dirty_rects_detail
+
 // Appends a rectangle, clipped to the screen; an empty one is dropped. Once
 // the rectangles reported since the list was last emptied show that one
 // copy of the whole screen is cheaper (DirtyRectsCostMoreThanFullCopy, judged
 // every few rectangles), the list becomes the whole screen and further
-// rectangles are not collected.
-void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+// rectangles are not collected. A busy frame reports hundreds of rectangles
+// after that point, so the test for it is made where they are reported.
+inline void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!dirty_rects_detail::whole_screen_listed) dirty_rects_detail::Collect(x, y, w, h);
+}
 // Replaces the list by non-overlapping rectangles covering the same pixels.
 void OptimizeDirtyRects();
 void ClearDirtyRects();
