@@ -45,6 +45,33 @@ constexpr BonusRow kStatBonuses[] = {
 // and above always, -1 and below never.
 bool EntryApplies(int32_t chance) { return int64_t{chance} + 1 + RandomSource::Draw() % 100 > 99; }
 
+// Far more objects than anyone carries. A starting count past it is a
+// damaged record, which would otherwise make objects until memory runs out.
+constexpr int64_t kMostObjectsCarried = 1000;
+
+// The most the dice can give. Without dice (none, or of 0 sides) the roll is
+// the one value RollDice answers, wrapped as it wraps; with dice each gives
+// 1 to |sides|, and the sum cannot wrap while it stays this small.
+int64_t HighestRoll(const DiceRecord& dice) {
+    if (dice.count <= 0 || dice.sides == 0) return RollDice(dice);
+    const int64_t sides = dice.sides < 0 ? -int64_t{dice.sides} : int64_t{dice.sides};
+    return int64_t{dice.count} * sides + dice.bonus;
+}
+
+// Many dice take as long to roll as many objects take to make.
+bool CountCarriable(const DiceRecord& count) {
+    return count.count <= kMostObjectsCarried && HighestRoll(count) <= kMostObjectsCarried;
+}
+
+bool StartingInventoryCarriable(const CharacterRecord& record) {
+    for (const InventoryEntry& entry : record.inventory) {
+        if (entry.kind != kInventoryObjects) continue;
+        for (const InventoryChoice& choice : entry.choices)
+            if (!CountCarriable(choice.count)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t StatBonusOf(int32_t value) {
@@ -91,6 +118,9 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
         // The index placed the record: either file may be the damaged one.
         Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
               static_cast<int>(index));
+    if (!StartingInventoryCarriable(record))
+        Fatal("%s (%d): Error reading file: %s, record %d: more starting objects than anyone carries", kUnit,
+              __LINE__, kDataFile, static_cast<int>(index));
     if (!reload) {
         fixed_ = record.fixed;
         TakeRecord(record);

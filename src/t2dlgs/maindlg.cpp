@@ -382,6 +382,7 @@ void MainDialog::CloseScreen() {
     as_host_screen_.reset();
     if (current_main_dialog == this) current_main_dialog = nullptr;
     if (commands_) {
+        commands_->EmptyHand();
         commands_->Connect(CommandSeams{});
         RemoveWidget(commands_);
     }

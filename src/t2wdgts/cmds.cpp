@@ -155,7 +155,7 @@ void DisableCommand(CommandCode code) { SetBindingsEnabled(code, 0); }
 
 Commands::Commands() { SetGeometry(0, 0, 1, 1); }
 
-Commands::~Commands() = default;
+Commands::~Commands() { ReleaseHeldIcon(); }
 
 // ---- The queue ---------------------------------------------------------------
 
@@ -240,6 +240,7 @@ void Commands::SetMode(int32_t mode, Entity* context) {
     mode_ = mode;
     context_ = context;
     context_ref_ = WorldRef<const WorldObject>(context);
+    HoldIconOf(context);
     if (seams_.mode_icons) seams_.mode_icons->SelectModeIcon(mode);
 }
 
@@ -258,8 +259,27 @@ void Commands::SetSubMode(int32_t column) {
 PlayableMultiAnim* Commands::CursorOf(int32_t action) const {
     const int32_t sprite = ActionCursorSprite(action);
     if (sprite != kContextIconCursor) return WidgetSprites().Get(sprite);
-    IsoSprite* icon = context_ ? ObjectSprites().Get(context_->icon_index()) : nullptr;
+    IsoSprite* icon = held_icon_ >= 0 ? ObjectSprites().Get(held_icon_) : nullptr;
     return icon ? icon : WidgetSprites().Get(kSelectCursor);
+}
+
+// The context may leave the world, and its icon with it, before the next
+// frame finds it gone; the pointer must not show a freed definition
+// meanwhile.
+void Commands::HoldIconOf(const Entity* context) {
+    const int32_t index = context ? context->icon_index() : -1;
+    if (index == held_icon_) return;
+    const bool loaded = index >= 0 && ObjectSprites().Get(index);
+    if (loaded) ObjectSprites().AddRef(index);
+    ReleaseHeldIcon();
+    held_icon_ = loaded ? index : -1;
+}
+
+void Commands::ReleaseHeldIcon() {
+    if (held_icon_ < 0) return;
+    WithdrawMouseCursor(ObjectSprites().Get(held_icon_), WidgetSprites().Get(kSelectCursor));
+    ObjectSprites().Release(held_icon_);
+    held_icon_ = -1;
 }
 
 int32_t Commands::DefaultAction() {

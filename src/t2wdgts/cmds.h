@@ -89,7 +89,13 @@ public:
     // Stores the column and shows its action as the pointer.
     void SetSubMode(int32_t column) override;
     // Stores the mode and its context object and checks the mode's icon.
+    // The context's icon, which the pointer may show, stays loaded until the
+    // context changes, and is then withdrawn from the pointer and from every
+    // dialog keeping it.
     void SetMode(int32_t mode, Entity* context);
+    // Select mode with nothing in the hand: for a screen that closes, so
+    // that nothing of its game stays on the pointer.
+    void EmptyHand() { SetMode(kModeSelect, nullptr); }
 
     int32_t Count() const { return static_cast<int32_t>(queue_.size()); }
     int32_t GetMode() const { return mode_; }
@@ -133,12 +139,15 @@ private:
     // The item in the hand or the readied spell went out of the world.
     void DropVanishedContext();
     PlayableMultiAnim* CursorOf(int32_t action) const;
+    void HoldIconOf(const Entity* context);
+    void ReleaseHeldIcon();
 
     std::deque<Queued> queue_;
     int32_t mode_ = kModeSelect;
     int32_t column_ = kHoverGround;
     Entity* context_ = nullptr;
     WorldRef<const WorldObject> context_ref_;  // the same, to tell when it has gone
+    int32_t held_icon_ = -1;  // the context's icon, referenced in the object sprites
     DIALOG_PROC saved_proc_ = nullptr;
     CommandSeams seams_;
 };

@@ -128,7 +128,7 @@ void Dialog::Open(Widget* focus) {
     Idle();
     open_dialogs.push_back(this);
     if (save_under_enabled_) TakeSaveUnder();
-    saved_cursor_ = GetMouseCursor();
+    saved_cursor_.Keep(GetMouseCursor());
     SetMouseCursor(default_cursor);
     player_ = init_dialog(entries_, focus ? FindWidget(focus) : -1);
     if (!player_) Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
@@ -166,7 +166,7 @@ Widget* Dialog::Close() {
     if (save_under_) RestoreSaveUnder();
     const int closing = player_ ? shutdown_dialog(player_) : -1;
     player_ = nullptr;
-    SetMouseCursor(saved_cursor_);
+    SetMouseCursor(saved_cursor_.Get());
     closed_by_ = WidgetAt(closing);
     return closed_by_;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "widgets/mousecur.h"
+
 class PlayableMultiAnim;
 class Widget;
 
@@ -85,7 +87,7 @@ private:
     DIALOG* entries_;
     DIALOG_PLAYER* player_ = nullptr;
     int32_t count_ = 0;
-    PlayableMultiAnim* saved_cursor_ = nullptr;
+    KeptMouseCursor saved_cursor_;
     int32_t frozen_ = 0;
     BITMAP* save_under_ = nullptr;
     BITMAP* extra_bitmap_ = nullptr;

@@ -67,13 +67,13 @@ void HtmlView::SetTitle(const char* text) {
 }
 
 void HtmlView::SetNormalCursor(std::unique_ptr<PlayableMultiAnim> cursor) {
-    if (GetMouseCursor() == normal_cursor_.get()) SetMouseCursor(GetDefaultMouseCursor());
+    WithdrawMouseCursor(normal_cursor_.get(), GetDefaultMouseCursor());
     normal_cursor_ = std::move(cursor);
     choose_cursor_ = true;
 }
 
 void HtmlView::SetLinkCursor(std::unique_ptr<PlayableMultiAnim> cursor) {
-    if (GetMouseCursor() == link_cursor_.get()) SetMouseCursor(GetDefaultMouseCursor());
+    WithdrawMouseCursor(link_cursor_.get(), GetDefaultMouseCursor());
     link_cursor_ = std::move(cursor);
     choose_cursor_ = true;
 }
@@ -130,9 +130,8 @@ void HtmlView::ClosePage() {
 
 // The pointer must never be a definition that is gone.
 void HtmlView::DropCursors() {
-    PlayableMultiAnim* shown = GetMouseCursor();
-    if (shown && (shown == normal_cursor_.get() || shown == link_cursor_.get()))
-        SetMouseCursor(GetDefaultMouseCursor());
+    WithdrawMouseCursor(normal_cursor_.get(), GetDefaultMouseCursor());
+    WithdrawMouseCursor(link_cursor_.get(), GetDefaultMouseCursor());
     normal_cursor_.reset();
     link_cursor_.reset();
 }

@@ -1,6 +1,8 @@
 #include "widgets/mousecur.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "maf/animplay.h"
 #include "maf/sprite.h"
@@ -13,6 +15,13 @@ std::unique_ptr<AnimPlayer> player;
 BITMAP* pointer_image = nullptr;
 const Sprite* built_from = nullptr;
 int32_t build_count = 0;
+
+// Never destroyed: a dialog that is a static object may outlive any order
+// of destruction.
+std::vector<KeptMouseCursor*>& KeptCursors() {
+    static auto* const kept = new std::vector<KeptMouseCursor*>();
+    return *kept;
+}
 
 // Without a mouse driver the library keeps no pointer of its own, and
 // set_mouse_sprite does nothing; the pointer is then only the globals that
@@ -108,6 +117,20 @@ void SetMouseCursor(PlayableMultiAnim* definition) {
 }
 
 PlayableMultiAnim* GetMouseCursor() { return current_definition; }
+
+KeptMouseCursor::KeptMouseCursor() { KeptCursors().push_back(this); }
+
+KeptMouseCursor::~KeptMouseCursor() {
+    std::vector<KeptMouseCursor*>& kept = KeptCursors();
+    kept.erase(std::remove(kept.begin(), kept.end(), this), kept.end());
+}
+
+void WithdrawMouseCursor(const PlayableMultiAnim* gone, PlayableMultiAnim* replacement) {
+    if (!gone) return;
+    for (KeptMouseCursor* kept : KeptCursors())
+        if (kept->definition_ == gone) kept->definition_ = replacement;
+    if (current_definition == gone) SetMouseCursor(replacement);
+}
 
 void UpdateMouseCursor() {
     if (!current_definition) return;

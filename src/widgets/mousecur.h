@@ -17,6 +17,29 @@ class PlayableMultiAnim;
 void SetMouseCursor(PlayableMultiAnim* definition);
 PlayableMultiAnim* GetMouseCursor();
 
+// A pointer put aside to be shown again later: a dialog keeps the one it
+// covers while it is open. Kept pointers are known here, so that one whose
+// definition goes is never shown again.
+class KeptMouseCursor {
+public:
+    KeptMouseCursor();
+    ~KeptMouseCursor();
+    KeptMouseCursor(const KeptMouseCursor&) = delete;
+    KeptMouseCursor& operator=(const KeptMouseCursor&) = delete;
+
+    void Keep(PlayableMultiAnim* definition) { definition_ = definition; }
+    PlayableMultiAnim* Get() const { return definition_; }
+
+private:
+    friend void WithdrawMouseCursor(const PlayableMultiAnim* gone, PlayableMultiAnim* replacement);
+    PlayableMultiAnim* definition_ = nullptr;
+};
+
+// Whoever lends a definition to the pointer calls this before the
+// definition goes: the pointer, and every kept pointer, that shows it shows
+// `replacement` from then on.
+void WithdrawMouseCursor(const PlayableMultiAnim* gone, PlayableMultiAnim* replacement);
+
 // One animation tick; the pointer image is built again only when the frame
 // shown changes.
 void UpdateMouseCursor();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -417,6 +418,56 @@ TEST_F(CharacterTest, TruncatedRecordIsFatal) {
     Write(writer, "chars");
     EXPECT_EXIT(NewCharacter(0), ::testing::ExitedWithCode(1), "src/char \\([0-9]+\\): Error reading file: chars.dat");
 }
+
+// A starting count is the roll of the record's dice, and one damaged byte
+// makes it millions: a count beyond what anyone carries is the fatal error
+// of the file and the record, before a single object is made.
+struct StartingCountCase {
+    const char* name;
+    DiceRecord count;
+    bool refused;
+};
+void PrintTo(const StartingCountCase& c, std::ostream* os) { *os << c.name; }
+
+class StartingCountTest : public CharacterTest, public ::testing::WithParamInterface<StartingCountCase> {};
+
+TEST_P(StartingCountTest, ACountBeyondWhatAnyoneCarriesIsRefused) {
+    const StartingCountCase& c = GetParam();
+    CharacterRecord damaged = Person("Cade");
+    damaged.inventory = {Objects(99, 0, {{{0, 0, 1}, kSword}, {c.count, kArrows}})};
+    WriteCharacters({Person("Bran"), damaged});
+    if (c.refused) {
+        EXPECT_EXIT(NewCharacter(1), ::testing::ExitedWithCode(1),
+                    "src/char \\([0-9]+\\): Error reading file: chars.dat, record 1: more starting objects");
+        return;
+    }
+    const Character* cade = NewCharacter(1);
+    int32_t arrows = 0;
+    for (const Object* object : cade->carried())
+        if (object->template_id() == kArrows) arrows += object->quantity();
+    EXPECT_GE(arrows, 0);
+    EXPECT_LE(arrows, 1000);
+    EXPECT_EQ(cade->carried()[0]->template_id(), kSword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartingCountTest,
+    ::testing::Values(
+        StartingCountCase{"the damaged byte's count", {0, 0, 9568257}, true},
+        StartingCountCase{"the most anyone carries", {0, 0, 1000}, false},
+        StartingCountCase{"one more", {0, 0, 1001}, true},
+        StartingCountCase{"dice that may roll one more", {1, 1000, 1}, true},
+        StartingCountCase{"dice whose highest roll is carried", {2, 500, 0}, false},
+        StartingCountCase{"more dice than objects anyone carries", {2000, 1, -1999}, true},
+        StartingCountCase{"a negative count wrapping round to billions", {std::numeric_limits<int32_t>::min(), 0, -1},
+                          true},
+        StartingCountCase{"dice of negative sides roll 1 to their size", {1, -6, 0}, false},
+        StartingCountCase{"a negative count gives nothing", {0, 0, -5}, false}),
+    [](const ::testing::TestParamInfo<StartingCountCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 // The demonstration records, as the data build makes them, with their
 // script chunks: every character loads and carries what its record gives.

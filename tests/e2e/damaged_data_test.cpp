@@ -1,11 +1,13 @@
 // Each data file of the demonstration damaged in each way a disk or a
-// careless copy damages it: the program, started and asked for a new game,
+// careless copy damages it, and the character database with one byte of a
+// starting count damaged: the program, started and asked for a new game,
 // ends within seconds with one message that names the file, and status 1;
 // never a signal, never a hang.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Damage { kCut, kEmptied, kFlipped, kDirectory, kFifo, kMissing };
+enum class Damage { kCut, kEmptied, kFlipped, kDirectory, kFifo, kMissing, kStartingCount };
 
 const char* Name(Damage damage) {
     switch (damage) {
@@ -29,6 +31,7 @@ const char* Name(Damage damage) {
         case Damage::kDirectory: return "a directory";
         case Damage::kFifo: return "a FIFO";
         case Damage::kMissing: return "missing";
+        case Damage::kStartingCount: return "a starting count's high byte set";
     }
     return "";
 }
@@ -50,6 +53,25 @@ std::string Flipped(std::string bytes) {
     return bytes;
 }
 
+// The character database made again by the project's own converter, with
+// the first hero's five torches made 0x920005 by one byte: what a new game
+// reads of it is whole but for that byte.
+std::string CharactersWithADamagedCount() {
+    e2e::Sandbox scratch;
+    const fs::path sources = fs::path(scratch.dir()) / "records";
+    fs::copy(fs::path(TAMREL_SOURCE_DIR) / "data" / "records", sources);
+    std::string characters = ReadAll(sources / "characters.json");
+    const std::string torches = "\"count\": \"5\"";
+    const size_t at = characters.find(torches);
+    if (at == std::string::npos) return "";
+    characters.replace(at, torches.size(), "\"count\": \"" + std::to_string(0x920005) + "\"");
+    WriteAll(sources / "characters.json", characters);
+    const std::string convert = std::string(TAMREL_BUILD_DIR) + "/tools/recordconv '" + sources.string() + "' '" +
+                                scratch.dir() + "' >/dev/null 2>&1";
+    if (std::system(convert.c_str()) != 0) return "";
+    return ReadAll(fs::path(scratch.dir()) / "chars.dat");
+}
+
 void Apply(Damage damage, const fs::path& file) {
     const std::string bytes = ReadAll(file);
     switch (damage) {
@@ -59,6 +81,7 @@ void Apply(Damage damage, const fs::path& file) {
         case Damage::kDirectory: fs::remove(file); fs::create_directory(file); break;
         case Damage::kFifo: fs::remove(file); mkfifo(file.c_str(), 0600); break;
         case Damage::kMissing: fs::remove(file); break;
+        case Damage::kStartingCount: WriteAll(file, CharactersWithADamagedCount()); break;
     }
 }
 
@@ -120,6 +143,7 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
             // What a new game reads of the miscellaneous sprites lies in the
             // first two thirds of the archive: cut there, nothing is missed.
             if (std::string(file) != "misc.tpk" || damage != Damage::kCut) cases.push_back({file, damage});
+    cases.push_back({"chars.dat", Damage::kStartingCount});
 
     constexpr size_t kWorkers = 4;
     std::vector<std::future<std::vector<Outcome>>> workers;

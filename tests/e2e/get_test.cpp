@@ -45,13 +45,6 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     return total ? static_cast<double>(changed) / total : 0;
 }
 
-// Keys as a player presses them: Alt held down while the letter goes.
-void AltKey(const std::string& display, const std::string& key) {
-    const std::string command =
-        "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";
-    std::system(command.c_str());
-}
-
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
 void GetFromThePile(const std::string& display) {
@@ -81,7 +74,7 @@ void GetFromThePile(const std::string& display) {
         150, &town);
     if (!outcome.town) return;
     const e2e::XwdImage& settled = town;
-    AltKey(display, "g");
+    e2e::SendKeys(display, "alt+g");
     e2e::XwdImage chooser;
     outcome.chooser = e2e::ScreenshotUntil(
         display, ShotPath("chooser"),
@@ -97,7 +90,7 @@ void GetFromThePile(const std::string& display) {
             return Changed(settled, shot, kChooser) < 0.2 && Changed(settled, shot, kConsoleFoot) > 0.02;
         },
         50, &after);
-    AltKey(display, "x");
+    e2e::SendKeys(display, "alt+x");
     e2e::ScreenshotUntil(
         display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(after, shot, kChooser) > 0.3; },
         50);

@@ -2,7 +2,8 @@
 // clicks and keys:
 // - the mode and the selection: the pressed mode icon and the selected
 //   heroes' portraits carry a bright ring; the pointer shows over the map,
-//   and with a thing taken from a quick slot it is that thing;
+//   and with a thing taken from a quick slot it is that thing, until a new
+//   game started from the game menu shows the arrow again;
 // - the house: its door's square leads out onto the town's lane (that the
 //   town's door stands where the road sees it, and that its square and the
 //   house's inside lead in, is the maps' own test);
@@ -264,6 +265,61 @@ TEST_F(LookTest, ThePressedModeTheSelectedHeroesAndThePointerShowAtAGlance) {
     EXPECT_TRUE(modes.attack_pressed);
     EXPECT_TRUE(modes.arrow_over_map);
     EXPECT_TRUE(modes.bow_in_hand);
+}
+
+// ---- A new game with a thing in the hand ---------------------------------------------
+
+// The bow taken from a quick slot is on the pointer when the game menu
+// starts a new game: the old game goes with its pictures, and the new one
+// shows the arrow over the map, never the old game's bow.
+struct NewGameOutcome {
+    bool started = false, bow_in_hand = false, asked = false, new_game = false, arrow_over_map = false;
+};
+NewGameOutcome in_hand;
+
+void StartANewGameWithTheBowInHand(const std::string& display) {
+    display_name = display;
+    in_hand = {};
+    if (!FindWindow()) return;
+    in_hand.started = StartANewGame(DayTown, nullptr);
+    if (!in_hand.started) return EndTheGameAndExit();
+    Keys("2");
+    WaitFor("second-hero-selected", [](const e2e::XwdImage& s) { return Ring(s, Portrait(0)) < 5; });
+    const Box under_pointer{kSeenGrass.x, kSeenGrass.y, 20, 20};
+    const Box around_pointer{kSeenGrass.x - 16, kSeenGrass.y - 16, 32, 32};
+    ClickAt(Centre(kFirstQuickSlot));
+    MoveTo(kSeenGrass);
+    in_hand.bow_in_hand = WaitFor("bow-over-the-map", [&](const e2e::XwdImage& s) {
+        return Count(s, under_pointer, IsArrow) < 3 && Count(s, around_pointer, IsWood) > 15;
+    });
+    MoveTo(kNeutral);
+    Keys("Escape");
+    if (!WaitFor("game-menu", GameMenu)) return EndTheGameAndExit();
+    Keys("n");
+    in_hand.asked = WaitFor("new-game-question", Question);
+    if (!in_hand.asked) return EndTheGameAndExit();
+    Keys("y");
+    in_hand.new_game = WaitFor("new-game", DayTown, nullptr, 30);
+    if (!in_hand.new_game) return EndTheGameAndExit();
+    MoveTo(kSeenGrass);
+    in_hand.arrow_over_map = WaitFor("arrow-over-the-new-map", [&under_pointer](const e2e::XwdImage& s) {
+        return Count(s, under_pointer, IsArrow) > 15;
+    });
+    EndTheGameAndExit();
+}
+
+TEST_F(LookTest, ANewGameStartedWithAThingInTheHandShowsTheArrow) {
+    MakeData(sandbox_, "look-new-game-in-hand");
+    const e2e::RunResult r = sandbox_.Run({}, Display(), 150, StartANewGameWithTheBowInHand);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err.find("ERROR: AddressSanitizer"), std::string::npos) << r.err;
+    EXPECT_TRUE(missed.empty()) << "missed:" << missed;
+    ASSERT_TRUE(in_hand.started);
+    EXPECT_TRUE(in_hand.bow_in_hand);
+    EXPECT_TRUE(in_hand.asked);
+    EXPECT_TRUE(in_hand.new_game);
+    EXPECT_TRUE(in_hand.arrow_over_map);
 }
 
 // ---- The house's door ---------------------------------------------------------------

@@ -212,6 +212,24 @@ bool WaitFor(const std::string& name, const e2e::PictureTest& shows, e2e::XwdIma
     return false;
 }
 
+// Screenshots until one shows what is awaited and agrees with the one
+// before it in `box` but for a few pixels: what moves there (a walking
+// hero) has come to rest. A slow frame may show a hero still on the way
+// long after the first sight of it at its goal.
+bool WaitForRest(const std::string& name, const e2e::PictureTest& shows, const Box& box, e2e::XwdImage* last,
+                 double seconds) {
+    constexpr int kStillPixels = 12;
+    e2e::XwdImage previous;
+    bool have_previous = false;
+    const auto at_rest = [&](const e2e::XwdImage& s) {
+        const bool rest = have_previous && shows(s) && Changed(previous, s, box) <= kStillPixels;
+        previous = s;
+        have_previous = true;
+        return rest;
+    };
+    return WaitFor(name, at_rest, last, seconds);
+}
+
 // Sends the keys once and waits for what they lead to.
 bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows,
                e2e::XwdImage* last = nullptr) {
@@ -300,8 +318,7 @@ void PlayTheStart(const std::string& display) {
         return Changed(town, s, FigureBox(spot)) > kFigurePixels;
     };
     ClickAt(spot);
-    outcome.walked = WaitFor("hero-walked", arrived, &shot, 40) &&
-                     Settle("hero-walked", &shot, 2000);
+    outcome.walked = WaitForRest("hero-walked", arrived, FigureBox(spot), &shot, 60);
     if (!outcome.walked) return EndTheGameAndExit();
 
     // East until the house's door shows, then a click on it.
@@ -329,11 +346,11 @@ void PlayTheStart(const std::string& display) {
     };
     ClickAt(letter);
     e2e::XwdImage by_the_letter;
-    if (!WaitFor("on-the-letter", on_the_letter, &by_the_letter, 30) ||
-        !Settle("on-the-letter", &by_the_letter))
+    if (!WaitForRest("on-the-letter", on_the_letter, FigureBox(letter), &by_the_letter, 60))
         return EndTheGameAndExit();
     const auto got = [](const e2e::XwdImage& s) { return Count(s, ConsoleLine(5), IsConsoleInk) > 40; };
-    outcome.got = KeysUntil("alt+g", "got-the-letter", got) && Settle("got-the-letter", &shot, 500);
+    Keys("alt+g");
+    outcome.got = WaitFor("got-the-letter", got, &shot, 30);
 
     EndTheGameAndExit();
 }

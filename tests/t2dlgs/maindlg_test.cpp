@@ -26,6 +26,7 @@
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "chars/party.h"
+#include "world/entity.h"
 #include "world/playrmsg.h"
 #include "world/scenaric.h"
 #include "host/screenseam.h"
@@ -524,9 +525,23 @@ TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
     other.reset();
 }
 
+// Something that can be in the hand.
+class HeldThing : public Entity {
+public:
+    explicit HeldThing(lua_State* L) : Entity(L) {}
+    std::string GetName() const override { return "thing"; }
+    void CacheLuaTriggers() override {}
+    uint32_t GetTag() const override { return 0; }
+};
+
 TEST_F(MainDialogTest, ClosingHandsTheGamesWidgetsBack) {
     Console* console = dynamic_cast<Console*>(game_->Console());
+    // Nothing of the game stays on the pointer: the hand is emptied.
+    HeldThing thing(game_->ScriptState());
+    commands_->SetMode(kModeItemInHand, &thing);
     screen_->CloseScreen();
+    EXPECT_EQ(commands_->GetMode(), kModeSelect);
+    EXPECT_EQ(commands_->GetContext(), nullptr);
     EXPECT_EQ(CurrentGameScreen(), nullptr);
     EXPECT_EQ(CurrentMainDialog(), nullptr);
     EXPECT_EQ(screen_->FindWidget(commands_), -1);

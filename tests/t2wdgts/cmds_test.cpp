@@ -178,6 +178,7 @@ protected:
         commands_.Connect(world_.All());
     }
     void TearDown() override {
+        commands_.EmptyHand();
         items_.reset();
         lua_close(L_);
         key_shifts = 0;
@@ -494,6 +495,48 @@ TEST_F(CommandsTest, AnItemInHandThatLeavesTheWorldEmptiesTheHand) {
     EXPECT_EQ(commands_.GetContext(), nullptr);
     EXPECT_EQ(GetMouseCursor(), WidgetCursor(31));
     EXPECT_EQ(world_.icons_checked, std::vector<int32_t>{kModeSelect});
+}
+
+// The icon stays loaded while it is in the hand, though its object has
+// left the world before the next frame finds the hand empty.
+TEST_F(CommandsTest, TheHandsIconOutlivesItsObjectUntilTheHandLetsGo) {
+    commands_.SetMode(kModeItemInHand, things_[kSword]);
+    commands_.SetSubMode(kHoverGround);
+    ASSERT_EQ(GetMouseCursor(), IconCursor(kSword));
+    PlayableMultiAnim* icon = GetMouseCursor();
+    items_->Delete(things_[kSword]);
+    things_[kSword] = nullptr;
+    ObjectSprites().Release(1);  // the last reference but the hand's
+    EXPECT_EQ(ObjectSprites().Get(1), icon);
+    UpdateMouseCursor();
+    commands_.SetSubMode(kHoverGround);
+    EXPECT_EQ(GetMouseCursor(), WidgetCursor(31));
+    EXPECT_EQ(ObjectSprites().Get(1), nullptr) << "let go with the hand";
+}
+
+// New game from the game menu with an item on the pointer: the menu keeps
+// the pointer it covered, the old game goes (its queue, then its objects
+// and their icons), and the menu closes over the new game.
+TEST_F(CommandsTest, AnItemInHandWhoseGameEndsUnderAMenuIsNeverShownAgain) {
+    auto game_queue = std::make_unique<Commands>();
+    game_queue->Connect(world_.All());
+    game_queue->SetMode(kModeItemInHand, things_[kShield]);
+    game_queue->SetSubMode(kHoverGround);
+    ASSERT_EQ(GetMouseCursor(), IconCursor(kShield));
+    harness::GuiHarness gui(16);
+    Dialog menu;
+    menu.Open(nullptr);
+    EXPECT_NE(GetMouseCursor(), IconCursor(kShield));
+
+    game_queue.reset();
+    items_->Delete(things_[kShield]);
+    things_[kShield] = nullptr;
+    ObjectSprites().Release(2);
+    ASSERT_EQ(ObjectSprites().Get(2), nullptr) << "the icon is gone";
+
+    menu.Close();
+    EXPECT_EQ(GetMouseCursor(), WidgetCursor(31));
+    UpdateMouseCursor();
 }
 
 TEST_F(CommandsTest, AClickAfterTheHandsItemWasDeletedPostsNothingForIt) {

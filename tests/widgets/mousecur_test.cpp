@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "harness/gui.h"
@@ -148,6 +149,37 @@ TEST_F(MouseCursorTest, TheCursorFollowsScriptedMovesAndAnimates) {
 
     dialog.Close();
     EXPECT_EQ(GetMouseCursor(), nullptr) << "closing gives back the pointer from before";
+}
+
+// A definition about to go leaves the pointer and every kept pointer,
+// a dialog's among them, for the replacement; the other kept pointers stay.
+TEST_F(MouseCursorTest, AWithdrawnDefinitionIsShownNowhereAgain) {
+    auto lent = std::make_unique<CursorDefinition>(std::vector<Rgb>{kRed, kBlue}, 6, 2);
+    CursorDefinition replacement({kBlue}, 4, 0), other({kMagenta}, 4, 0);
+    SetDefaultMouseCursor(nullptr);
+    SetMouseCursor(lent.get());
+    Dialog covering;
+    covering.Open(nullptr);
+    EXPECT_EQ(GetMouseCursor(), nullptr);
+    SetMouseCursor(lent.get());
+    KeptMouseCursor kept_other;
+    kept_other.Keep(&other);
+    {
+        KeptMouseCursor kept_lent;
+        kept_lent.Keep(lent.get());
+        WithdrawMouseCursor(lent.get(), &replacement);
+        EXPECT_EQ(kept_lent.Get(), &replacement);
+    }
+    lent.reset();
+    EXPECT_EQ(GetMouseCursor(), &replacement);
+    EXPECT_EQ(getpixel(GetMouseCursorImage(), 0, 0), ColourOf(kBlue));
+    EXPECT_EQ(kept_other.Get(), &other);
+
+    covering.Close();
+    EXPECT_EQ(GetMouseCursor(), &replacement) << "the dialog gives back the replacement";
+    UpdateMouseCursor();
+    WithdrawMouseCursor(nullptr, &other);
+    EXPECT_EQ(GetMouseCursor(), &replacement) << "withdrawing nothing changes nothing";
 }
 
 TEST(MouseCursorEightBitTest, OnAnEightBitScreenThePointerIsIndexedWithZeroForTransparent) {
