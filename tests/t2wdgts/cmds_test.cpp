@@ -101,7 +101,16 @@ public:
         return found == spell_kinds.end() ? -1 : found->second;
     }
 
-    CommandSeams All() { return CommandSeams{this, this, this, this, this}; }
+    // A host naming these surroundings as the party, the map, the quick
+    // slots and the mode icons.
+    Host All() {
+        Host host = TheHost();
+        host.party = this;
+        host.map_hover = this;
+        host.quick_slots = this;
+        host.mode_icons = this;
+        return host;
+    }
 
     std::vector<const Entity*> party;
     uint32_t selection = 0;
@@ -175,7 +184,6 @@ protected:
         world_.party = {things_[kHero], things_[kFriend]};
         world_.fixture = things_[kLever];
         world_.spell_kinds = {{things_[kSpark], 0}, {things_[kBolt], 1}, {things_[kQuake], 2}, {things_[kMend], 3}};
-        commands_.Connect(world_.All());
     }
     void TearDown() override {
         items_.reset();
@@ -214,7 +222,8 @@ protected:
     std::unique_ptr<ItemManager> items_;
     Entity* things_[kWhoCount] = {};
     FakeSurroundings world_;
-    Commands commands_;
+    HostScope host_{world_.All()};
+    Commands commands_{&world_};
 };
 
 // ---- Posting ---------------------------------------------------------------------
