@@ -522,6 +522,18 @@ TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
     other.reset();
 }
 
+// The queue reads the view, the quick slots and the mode icons through the
+// host, which names them only while the screen is open.
+TEST_F(MainDialogTest, TheHostNamesWhatTheQueueReadsOnlyWhileTheScreenIsOpen) {
+    EXPECT_EQ(TheHost().map_hover, screen_->GetMapView());
+    EXPECT_EQ(TheHost().mode_icons, screen_.get());
+    EXPECT_NE(TheHost().quick_slots, nullptr);
+    screen_->CloseScreen();
+    EXPECT_EQ(TheHost().map_hover, nullptr);
+    EXPECT_EQ(TheHost().mode_icons, nullptr);
+    EXPECT_EQ(TheHost().quick_slots, nullptr);
+}
+
 TEST_F(MainDialogTest, ClosingHandsTheGamesWidgetsBack) {
     Console* console = dynamic_cast<Console*>(game_->Console());
     screen_->CloseScreen();

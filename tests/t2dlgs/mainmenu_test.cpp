@@ -60,7 +60,7 @@ struct ButtonSet {
 };
 
 TEST_F(MainMenuTest, TheButtonsWithAndWithoutAGame) {
-    harness::GuiHarness& gui = Gui();
+    Gui();
     CreateGame();
     const ButtonSet sets[] = {
         {false, {"&New game", "&Load game", "&Options", "E&xit"}, {142, 198, 254, 310}},
