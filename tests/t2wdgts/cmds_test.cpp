@@ -463,6 +463,12 @@ TEST_F(CommandsTest, ALeftPressOnAnItemCellIsAClick) {
 }
 
 TEST_F(CommandsTest, WithoutSurroundingsAClickDoesOnlyWhatNeedsNone) {
+    Host nothing_around = TheHost();
+    nothing_around.party = nullptr;
+    nothing_around.map_hover = nullptr;
+    nothing_around.quick_slots = nullptr;
+    nothing_around.mode_icons = nullptr;
+    HostScope scope(nothing_around);
     Commands bare;
     for (int32_t mode = 0; mode < kCommandModeCount; ++mode)
         for (int32_t column = 0; column < kHoverColumnCount; ++column) {
