@@ -19,7 +19,6 @@ using world_fakes::FakeList;
 
 struct BenchWorld {
     explicit BenchWorld(int64_t characters) {
-        world_fakes::InstallTextChunks();
         game = world_fakes::StartGame(world_fakes::FakeMakers());
         current = std::make_unique<CurrentGameScope>(game.get());
         for (int64_t i = 0; i < characters; ++i) others.push_back(MakeCharacter());
@@ -27,7 +26,6 @@ struct BenchWorld {
     ~BenchWorld() {
         current.reset();
         game.reset();
-        SetScriptChunkSource(nullptr);
     }
     Character* MakeCharacter() {
         world_fakes::FakeState* fake = world_fakes::NewFake(game->ScriptState(), *game->Items(), FakeList::kCharacters);
@@ -35,6 +33,7 @@ struct BenchWorld {
         return dynamic_cast<Character*>(fake);
     }
 
+    HostScope chunks{HostWith(&Host::script_chunks, world_fakes::FreshTextChunks())};
     std::unique_ptr<Game> game;
     std::unique_ptr<CurrentGameScope> current;
     std::vector<Character*> others;

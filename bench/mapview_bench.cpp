@@ -156,7 +156,6 @@ public:
         InitLightTables();
         FileManager::InitWithBase(nullptr, TheData().dir().c_str());
         if (!WriteBytesToFile(TheData().dir() + "maps.tpk", harness::MapsArchive({{"BNCH", map}}))) std::abort();
-        world_fakes::InstallTextChunks();
         game_ = world_fakes::StartGame(world_fakes::FakeMakers());
         SetCurrentGame(game_.get());
         MapView::InitGraphics();
@@ -237,12 +236,20 @@ private:
         return count;
     }
 
+    // The crowd around the cells, and shared chunks that are empty.
+    Host FrameHost() {
+        Host host = TheHost();
+        host.cell_world = &world_;
+        host.script_chunks = world_fakes::FreshTextChunks();
+        return host;
+    }
+
     harness::GuiHarness gui_;
     std::unique_ptr<Game> game_;
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     CrowdWorld world_;
-    HostScope host_{HostWith(&Host::cell_world, &world_)};
+    HostScope host_{FrameHost()};
     std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
     int32_t sprites_ = 0;
 };

@@ -29,10 +29,6 @@ public:
 // A started game with the script API, whose shared chunks are empty.
 struct BenchGame {
     BenchGame() {
-        SetScriptChunkSource([](int32_t, std::string* text) {
-            text->clear();
-            return true;
-        });
         game = std::make_unique<Game>();
         game->Init();
         std::string error;
@@ -41,12 +37,20 @@ struct BenchGame {
     ~BenchGame() {
         thinker.reset();
         game.reset();
-        SetScriptChunkSource(nullptr);
     }
     lua_State* L() const { return game->ScriptState(); }
 
-    // As start-up does: games get the script API.
-    HostScope host{HostWith(&Host::install_script_api, RegisterLuaExtensions)};
+    // As start-up does: games get the script API; the shared chunks are empty.
+    static Host BenchHost() {
+        Host host = TheHost();
+        host.install_script_api = RegisterLuaExtensions;
+        host.script_chunks = [](int32_t, std::string* text) {
+            text->clear();
+            return true;
+        };
+        return host;
+    }
+    HostScope host{BenchHost()};
     // A thinker whose table gets the given script, run with it as `thinker`.
     void MakeThinker(const char* script) {
         thinker = std::make_unique<Thinker>(L());

@@ -11,14 +11,17 @@
 #include "harness/savebytes.h"
 #include "harness/worldfakes.h"
 #include "script/luachunks.h"
+#include "support/host.h"
 
 namespace {
 
 void InstallKinds() {
-    SetScriptChunkSource([](int32_t, std::string* text) {
+    // Installed for the whole run.
+    static const HostScope* const chunks = new HostScope(HostWith(&Host::script_chunks, [](int32_t, std::string* text) {
         text->clear();
         return true;
-    });
+    }));
+    (void)chunks;
 }
 
 std::vector<uint8_t> SaveGame(Game& game) {

@@ -32,7 +32,7 @@ void SetUp() {
     harness::AddPlacement(&town, 1, 1, kPlaceEntryPoint);
     MapFile cave = MakeBlankMap(2, 2);
     data->Write("maps.tpk", harness::MapsArchive({{"TOWN", town}, {"CAVE", cave}}));
-    world_fakes::InstallTextChunks();
+    world_fakes::InstallTextChunksForTheRun();
     world_fakes::Chunks()[20] = "function Town(t) t.onenter = function() end end";
 }
 

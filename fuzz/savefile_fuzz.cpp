@@ -20,7 +20,7 @@ namespace {
 // The packed files need the library; the shared chunks are empty.
 void SetUp() {
     harness::InstallHeadless(16);
-    world_fakes::InstallTextChunks();
+    world_fakes::InstallTextChunksForTheRun();
 }
 
 // Loads the file into a fresh game; null when the reader refused it.

@@ -31,7 +31,7 @@ public:
 
 Game* SetUp() {
     harness::InstallHeadless(16, 64, 64);
-    world_fakes::InstallTextChunks();
+    world_fakes::InstallTextChunksForTheRun();
     static std::unique_ptr<Game> game = world_fakes::StartGame(world_fakes::FakeMakers());
     SetCurrentGame(game.get());
     ItemManager& items = *game->Items();

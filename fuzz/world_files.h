@@ -20,6 +20,7 @@
 #include "maf/sprite.h"
 #include "items/objrec.h"
 #include "support/filemngr.h"
+#include "support/host.h"
 #include "support/volume.h"
 #include "writers/dfwriter.h"
 #include "writers/gamerecords.h"
@@ -131,10 +132,12 @@ inline std::string WriteWorldFiles() {
                                             (directory + "charsa.dat").c_str());
     if (!written) std::abort();
     FileManager::InitWithBase(nullptr, directory.c_str());
-    SetScriptChunkSource([](int32_t n, std::string* text) {
+    // Installed until the process ends, as the files stay.
+    static const HostScope* const chunks = new HostScope(HostWith(&Host::script_chunks, [](int32_t n, std::string* text) {
         *text = n == 20 ? kHeroChunk : "";
         return true;
-    });
+    }));
+    (void)chunks;
     return directory;
 }
 

@@ -27,9 +27,11 @@ namespace world_fakes {
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallTextChunks();
         // As start-up does: games get the script API.
-        host_.emplace(HostWith(&Host::install_script_api, RegisterLuaExtensions));
+        Host host = TheHost();
+        host.install_script_api = RegisterLuaExtensions;
+        host.script_chunks = FreshTextChunks();
+        host_.emplace(host);
         TickLog().clear();
         DeletionLog().clear();
         EventLog().clear();
@@ -39,7 +41,6 @@ protected:
     void TearDown() override {
         game_.reset();
         current_.reset();
-        SetScriptChunkSource(nullptr);
         host_.reset();
     }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ protected:
         SpriteArchiveTest::SetUp();
         WriteSprites("chars.tpk", kCharacterSprites);
         WriteSprites("objs.tpk", kObjectSprites);
-        world_fakes::InstallTextChunks();
+        chunks_.emplace(HostWith(&Host::script_chunks, world_fakes::FreshTextChunks()));
         world_fakes::TickLog().clear();
         world_fakes::DeletionLog().clear();
         game_ = world_fakes::StartGame();
@@ -78,7 +79,7 @@ protected:
         // The world lets go of its sprites before the caches are emptied.
         game_.reset();
         current_.reset();
-        SetScriptChunkSource(nullptr);
+        chunks_.reset();
         SpriteArchiveTest::TearDown();
     }
 
@@ -165,6 +166,7 @@ protected:
         ASSERT_TRUE(RunScriptText(L(), text, "=test", &error)) << error;
     }
 
+    std::optional<HostScope> chunks_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<CurrentGameScope> current_;
 };

@@ -22,6 +22,5 @@ public:
     virtual void SetSubMode(int32_t column) = 0;
 };
 
-using CommandQueueMaker = std::unique_ptr<CommandQueue> (*)();
 // A new queue from the host's maker; null without one.
 std::unique_ptr<CommandQueue> MakeCommandQueue();

@@ -70,5 +70,3 @@ public:
     virtual void Reinstate() {}
 };
 
-// Builds the screen of a game that has just been initialised, and opens it.
-using InGameScreenMaker = std::unique_ptr<InGameScreen> (*)(Game& game);

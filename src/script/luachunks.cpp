@@ -4,6 +4,7 @@
 
 #include "support/dfload.h"
 #include "support/filemngr.h"
+#include "support/host.h"
 #include "support/slicer.h"
 #include "support/volume.h"
 
@@ -32,19 +33,14 @@ bool FetchFromArchive(int32_t n, std::string* text) {
     return has_object;
 }
 
-ScriptChunkSource& Source() {
-    static ScriptChunkSource source = FetchFromArchive;
-    return source;
-}
-
 }  // namespace
 
-bool FetchScriptChunk(int32_t n, std::string* text) { return n >= 0 && Source()(n, text); }
+bool FetchScriptChunk(int32_t n, std::string* text) {
+    if (n < 0) return false;
+    const ScriptChunkSource& source = TheHost().script_chunks;
+    return source ? source(n, text) : FetchFromArchive(n, text);
+}
 
 bool FetchArchiveScriptChunk(int32_t n, std::string* text) { return n >= 0 && FetchFromArchive(n, text); }
-
-void SetScriptChunkSource(ScriptChunkSource source) {
-    Source() = source ? std::move(source) : ScriptChunkSource(FetchFromArchive);
-}
 
 std::string ScriptChunkName(int32_t n) { return FormatString("=lscripts.tpk#%d", n); }

@@ -5,11 +5,10 @@
 #include <cstdio>
 
 #include "script/luabind.h"
+#include "support/host.h"
 #include "support/slicer.h"
 
 namespace {
-
-ScriptErrorShower script_error_shower = nullptr;
 
 // An error outside any protected call cannot be recovered from.
 int OnPanic(lua_State* L) {
@@ -89,10 +88,8 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
 void ReportScriptError(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
-    if (script_error_shower) script_error_shower(message);
+    if (const ScriptErrorShower show = TheHost().show_script_error) show(message);
 }
-
-void SetScriptErrorShower(ScriptErrorShower shower) { script_error_shower = shower; }
 
 ScriptStackGuard::ScriptStackGuard(lua_State* L) : state_(L), top_(lua_gettop(L)) {}
 ScriptStackGuard::~ScriptStackGuard() { lua_settop(state_, top_); }

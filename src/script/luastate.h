@@ -20,13 +20,8 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
                    std::string* error);
 
 // Reports a script error on standard error, and shows it where start-up
-// said (the game's console).
+// said (the game's console) in the host.
 void ReportScriptError(const std::string& message);
-
-// Where script errors are shown besides standard error. The console is above
-// the script runtime, so start-up installs this; null: nowhere.
-using ScriptErrorShower = void (*)(const std::string& message);
-void SetScriptErrorShower(ScriptErrorShower shower);
 
 // Message handler for lua_pcall: appends the traceback to the error.
 int ScriptTraceback(lua_State* L);

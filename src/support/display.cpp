@@ -1,17 +1,13 @@
 #include "support/display.h"
 
 #include "support/dirtyrct.h"
+#include "support/host.h"
 
-namespace {
+Screen* GetScreenUpdater() { return TheHost().screen_updater; }
 
-Screen* screen_updater = nullptr;
-FONT* small_font = nullptr;
+BITMAP* GetBackBuffer() {
+    Screen* updater = GetScreenUpdater();
+    return updater ? updater->Bitmap() : nullptr;
+}
 
-}  // namespace
-
-void SetScreenUpdater(Screen* updater) { screen_updater = updater; }
-Screen* GetScreenUpdater() { return screen_updater; }
-BITMAP* GetBackBuffer() { return screen_updater ? screen_updater->Bitmap() : nullptr; }
-
-void SetSmallFont(FONT* small) { small_font = small; }
-FONT* GetSmallFont() { return small_font; }
+FONT* GetSmallFont() { return TheHost().small_font; }

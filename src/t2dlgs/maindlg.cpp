@@ -31,8 +31,6 @@ namespace {
 
 constexpr char kWidgetArchive[] = "widgets.tpk";
 
-MainDialog* current_main_dialog = nullptr;
-
 constexpr ModeIconRow kModeIconTable[kModeIconCount] = {
     {35, kModeTalk, "Talk to someone"},
     {34, kStopActionMode, "Stop current action"},
@@ -92,8 +90,6 @@ private:
 
 const ModeIconRow& GetModeIconRow(int32_t index) { return kModeIconTable[index]; }
 
-MainDialog* CurrentMainDialog() { return current_main_dialog; }
-
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game) { return std::make_unique<MainDialog>(game); }
 
 MainDialog::MainDialog(Game& game)
@@ -111,8 +107,7 @@ MainDialog::MainDialog(Game& game)
     AddCommandButtons();
     AddQuickSlots();
     ConnectCommands();
-    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
-    current_main_dialog = this;
+    as_host_screen_ = std::make_unique<HostScope>(ScreenHost());
     DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
     Open(nullptr);
     open_ = true;
@@ -209,17 +204,22 @@ void MainDialog::AddCommandButtons() {
     }
 }
 
-// The queue learns from the view what a click on the map is over, reads the
-// party's selection, and shows its mode on the icons.
+// The icons show the queue's mode from the start.
 void MainDialog::ConnectCommands() {
-    if (!commands_) return;
-    CommandSeams seams;
-    seams.map = view_.get();
-    seams.party = &Party::ThePartySelection();
-    seams.mode_icons = this;
-    seams.quick_slots = quick_cells_.get();
-    commands_->Connect(seams);
-    SelectModeIcon(commands_->GetMode());
+    if (commands_) SelectModeIcon(commands_->GetMode());
+}
+
+// The screen in the host while it is open: the queue learns from the view
+// what a click on the map is over, reads the party's selection, and shows
+// its mode on the icons.
+Host MainDialog::ScreenHost() {
+    Host host = TheHost();
+    host.screen = this;
+    host.party = &Party::ThePartySelection();
+    host.map_hover = view_.get();
+    host.quick_slots = quick_cells_.get();
+    host.mode_icons = this;
+    return host;
 }
 
 BITMAP* MainDialog::LoadPictureEntry(int32_t entry) {
@@ -361,14 +361,12 @@ void MainDialog::LoadConsoleAndSlots(LoadStream& stream) {
 
 void MainDialog::Withdraw() {
     as_host_screen_.reset();
-    if (current_main_dialog == this) current_main_dialog = nullptr;
 }
 
 // Back as the host's screen, and drawn whole again: the screen it replaced
 // blanked the display as it closed.
 void MainDialog::Reinstate() {
-    as_host_screen_ = std::make_unique<HostScope>(HostWith(&Host::screen, this));
-    current_main_dialog = this;
+    as_host_screen_ = std::make_unique<HostScope>(ScreenHost());
     DrawWidgetBackground(0, 0, DialogScreenWidth(), DialogScreenHeight());
     Broadcast(MSG_DRAW, 0);
 }
@@ -380,10 +378,8 @@ void MainDialog::CloseScreen() {
     open_ = false;
     Close();
     as_host_screen_.reset();
-    if (current_main_dialog == this) current_main_dialog = nullptr;
     if (commands_) {
         commands_->EmptyHand();
-        commands_->Connect(CommandSeams{});
         RemoveWidget(commands_);
     }
     if (console_) RemoveWidget(console_);

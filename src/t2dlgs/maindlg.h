@@ -117,6 +117,7 @@ private:
     void AddCommandButtons();
     void AddQuickSlots();
     void ConnectCommands();
+    Host ScreenHost();
     void OnModeIcon(int32_t mode);
     void OnStopIcon(int32_t index);
     void Post(int32_t code);
@@ -142,9 +143,6 @@ private:
     std::unique_ptr<SelectedQuickSlots> quick_cells_;
     std::vector<DATAFILE*> pictures_;
 };
-
-// The in-game screen now open; null between games.
-MainDialog* CurrentMainDialog();
 
 // The in-game screen; start-up's maker in the host builds it.
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game);

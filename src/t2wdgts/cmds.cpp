@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "support/host.h"
 #include "world/entity.h"
 #include "world/isosprit.h"
 #include "world/scenaric.h"
@@ -153,7 +154,7 @@ const KeyBinding& GetKeyBinding(int32_t index) { return key_bindings[index]; }
 void EnableCommand(CommandCode code) { SetBindingsEnabled(code, 1); }
 void DisableCommand(CommandCode code) { SetBindingsEnabled(code, 0); }
 
-Commands::Commands() { SetGeometry(0, 0, 1, 1); }
+Commands::Commands(SpellTargets* spells) : spells_(spells) { SetGeometry(0, 0, 1, 1); }
 
 Commands::~Commands() { ReleaseHeldIcon(); }
 
@@ -175,7 +176,7 @@ int32_t Commands::Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
             break;
     }
     const int32_t member = static_cast<int32_t>(code) - static_cast<int32_t>(CommandCode::kSelectMember);
-    const int32_t party_size = seams_.party ? seams_.party->Size() : 0;
+    const int32_t party_size = TheHost().party ? TheHost().party->Size() : 0;
     if (member >= 0 && member < party_size && member < kMaskBits) {
         // The "Add" keys are the member keys with Ctrl: the member joins the
         // selection instead of replacing it.
@@ -225,14 +226,14 @@ std::unique_ptr<Command> Commands::Pop() {
 // ---- What the queue asks of others ---------------------------------------------
 
 int32_t Commands::SpellKindOf(const Entity* spell) const {
-    return spell && seams_.spells ? seams_.spells->TargetKind(spell) : -1;
+    return spell && spells_ ? spells_->TargetKind(spell) : -1;
 }
 
 int32_t Commands::PartyIndexOf(const Entity* character) const {
-    return character && seams_.party ? seams_.party->IndexOf(character) : -1;
+    return character && TheHost().party ? TheHost().party->IndexOf(character) : -1;
 }
 
-uint32_t Commands::Selection() const { return seams_.party ? seams_.party->GetSelection() : 0; }
+uint32_t Commands::Selection() const { return TheHost().party ? TheHost().party->GetSelection() : 0; }
 
 // ---- Mode, pointer and the default action --------------------------------------
 
@@ -241,7 +242,7 @@ void Commands::SetMode(int32_t mode, Entity* context) {
     context_ = context;
     context_ref_ = WorldRef<const WorldObject>(context);
     HoldIconOf(context);
-    if (seams_.mode_icons) seams_.mode_icons->SelectModeIcon(mode);
+    if (TheHost().mode_icons) TheHost().mode_icons->SelectModeIcon(mode);
 }
 
 void Commands::DropVanishedContext() {
@@ -292,8 +293,8 @@ int32_t Commands::DefaultAction() {
 
 // An action whose target is missing does nothing.
 int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
-    const Entity* hovered = seams_.map ? seams_.map->HoveredCharacter() : nullptr;
-    const int32_t cell = seams_.quick_slots ? seams_.quick_slots->CellUnderMouse() : -1;
+    const Entity* hovered = TheHost().map_hover ? TheHost().map_hover->HoveredCharacter() : nullptr;
+    const int32_t cell = TheHost().quick_slots ? TheHost().quick_slots->CellUnderMouse() : -1;
     switch (action) {
         case kSelectMember: {
             const int32_t index = PartyIndexOf(hovered);
@@ -301,8 +302,8 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
             return Post(CommandCode::kSelectByMask, 0, MaskWord(1u << index), 0);
         }
         case kGoThere:
-            if (!seams_.map) return -1;
-            return Post(CommandCode::kWalkTo, seams_.map->HoveredTileX(), seams_.map->HoveredTileY(), 0);
+            if (!TheHost().map_hover) return -1;
+            return Post(CommandCode::kWalkTo, TheHost().map_hover->HoveredTileX(), TheHost().map_hover->HoveredTileY(), 0);
         case kAttackIt:
             return hovered ? Post(CommandCode::kAttack, 0, 0, ObjectWord(hovered)) : -1;
         case kTalkToIt:
@@ -313,14 +314,14 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
         case kCastReadied:
             return CastContextSpell();
         case kUseFixture: {
-            const ScriptedObject* fixture = seams_.map ? seams_.map->HoveredFixture() : nullptr;
+            const ScriptedObject* fixture = TheHost().map_hover ? TheHost().map_hover->HoveredFixture() : nullptr;
             return fixture ? Post(CommandCode::kUseFixture, 0, 0, ObjectWord(fixture)) : -1;
         }
         case kDropInHand:
             return context_ ? Post(CommandCode::kDrop, 0, 0, ObjectWord(context_)) : -1;
         case kPutInHandIntoCell:
             if (cell < 0) return KeepEverything(keeps_mode);
-            seams_.quick_slots->SetItem(cell, context_);
+            TheHost().quick_slots->SetItem(cell, context_);
             return -1;
         case kTakeIntoHand:
             return TakeIntoHand(cell, nullptr, keeps_mode);
@@ -334,14 +335,14 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
 }
 
 int32_t Commands::CastContextSpell() {
-    const Entity* hovered = seams_.map ? seams_.map->HoveredCharacter() : nullptr;
+    const Entity* hovered = TheHost().map_hover ? TheHost().map_hover->HoveredCharacter() : nullptr;
     switch (SpellKindOf(context_)) {
         case kSpellCharacter:
             if (!hovered) return -1;
             return Post(CommandCode::kCast, 0, ObjectWord(hovered), ObjectWord(context_));
         case kSpellSquare:
-            if (!seams_.map) return -1;
-            return Post(CommandCode::kCast, seams_.map->HoveredTileX(), seams_.map->HoveredTileY(),
+            if (!TheHost().map_hover) return -1;
+            return Post(CommandCode::kCast, TheHost().map_hover->HoveredTileX(), TheHost().map_hover->HoveredTileY(),
                         ObjectWord(context_));
         default:
             return -1;
@@ -360,7 +361,7 @@ int32_t Commands::KeepEverything(bool* keeps_mode) {
 int32_t Commands::TakeIntoHand(int32_t cell, Entity* into_cell, bool* keeps_mode) {
     if (cell < 0) return KeepEverything(keeps_mode);
     *keeps_mode = true;
-    Entity* previous = seams_.quick_slots->SetItem(cell, into_cell);
+    Entity* previous = TheHost().quick_slots->SetItem(cell, into_cell);
     SetMode(kModeItemInHand, previous);
     return -1;
 }
@@ -368,7 +369,7 @@ int32_t Commands::TakeIntoHand(int32_t cell, Entity* into_cell, bool* keeps_mode
 // A spell without a target is cast at once; one with a target is readied.
 int32_t Commands::UseSpellIn(int32_t cell, bool* keeps_mode) {
     if (cell < 0) return KeepEverything(keeps_mode);
-    Entity* spell = seams_.quick_slots->ObjectIn(cell);
+    Entity* spell = TheHost().quick_slots->ObjectIn(cell);
     int32_t readied_mode = -1;
     switch (SpellKindOf(spell)) {
         case kSpellNoTarget:

@@ -76,10 +76,11 @@ int32_t ActionCursorSprite(int32_t action);
 class Commands : public Widget, public CommandQueue {
 public:
     // An empty queue, select mode, ground column, no context; 1 x 1 at (0, 0).
-    Commands();
+    // It reads the party, what lies under the mouse, the quick slots and the
+    // mode icons through the host, and asks `spells` (when given, not owned)
+    // the target kinds of spells.
+    explicit Commands(SpellTargets* spells = nullptr);
     ~Commands() override;
-
-    void Connect(const CommandSeams& seams) { seams_ = seams; }
 
     // Selections by mask, by member and of the whole party become a select
     // record; a default action is carried out at once; anything else is
@@ -149,7 +150,7 @@ private:
     WorldRef<const WorldObject> context_ref_;  // the same, to tell when it has gone
     int32_t held_icon_ = -1;  // the context's icon, referenced in the object sprites
     DIALOG_PROC saved_proc_ = nullptr;
-    CommandSeams seams_;
+    SpellTargets* spells_;
 };
 
 // The key bindings: 45 in a fixed order, searched from the last. The

@@ -1,10 +1,10 @@
 // What the command queue reads and changes outside itself when a click
 // becomes a command: the party and its selection, what the map view found
 // under the mouse, the quick slots of the first selected member, the mode
-// icons of the in-game screen, and the target kinds of spells. The units
-// that own these connect them to the game's queue; until then the queue
-// sees no party, nothing under the mouse, no cells and no spells, and a
-// click does only what needs none of them.
+// icons of the in-game screen (all named by the host), and the target kinds
+// of spells (given to the queue). Without them the queue sees no party,
+// nothing under the mouse, no cells and no spells, and a click does only
+// what needs none of them.
 #pragma once
 
 #include <cstdint>
@@ -53,13 +53,4 @@ public:
     virtual ~SpellTargets() = default;
     // The spell's target kind; -1 for anything that is not a spell.
     virtual int32_t TargetKind(const Entity* spell) = 0;
-};
-
-// Any of them may be missing (null).
-struct CommandSeams {
-    PartySelection* party = nullptr;
-    MapHover* map = nullptr;
-    QuickSlotCells* quick_slots = nullptr;
-    ModeIcons* mode_icons = nullptr;
-    SpellTargets* spells = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "game/itemmngr.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "support/display.h"
 #include "items/object.h"
 #include "world/isosprit.h"
 #include "world/sprmngr.h"
@@ -33,9 +34,6 @@ constexpr int32_t kSpellNoTarget = 0;
 constexpr int32_t kSpellCharacter = 1;
 constexpr int32_t kSpellSquare = 2;
 constexpr int32_t kSpellObject = 3;
-
-FONT* count_font = nullptr;
-SpellTargets* spell_targets = nullptr;
 
 ItemManager* CurrentItems() {
     Game* game = CurrentGame();
@@ -81,10 +79,8 @@ bool MouseInside(const Widget& widget) {
 
 // ---- ItemSlot ----------------------------------------------------------------
 
-void ItemSlot::SetCountFont(FONT* font) { count_font = font; }
-void ItemSlot::SetSpellTargets(SpellTargets* targets) { spell_targets = targets; }
 
-ItemSlot::ItemSlot(int32_t place_mask) : place_mask_(place_mask) {
+ItemSlot::ItemSlot(int32_t place_mask, SpellTargets* spells) : place_mask_(place_mask), spells_(spells) {
     SetBorderWidth(kCellBorderWidth);
     SetStyle(kFrameFlatDark);
     SetFill(true);
@@ -114,7 +110,7 @@ int32_t ItemSlot::HoverColumn() const {
     switch (GetKind()) {
         case kSlotEmpty: return kHoverEmptyCell;
         case kSlotItem: return kHoverItemCell;
-        case kSlotSpell: return spell_targets ? SpellColumn(spell_targets->TargetKind(GetItem())) : -1;
+        case kSlotSpell: return spells_ ? SpellColumn(spells_->TargetKind(GetItem())) : -1;
         default: return -1;
     }
 }
@@ -146,8 +142,9 @@ void ItemSlot::DrawIcon(BITMAP* surface, Entity*) const {
 void ItemSlot::DrawCount(BITMAP* surface, Entity* object) const {
     const auto* item = kind_ == kSlotItem ? dynamic_cast<const Object*>(object) : nullptr;
     if (!item || item->quantity() <= 1) return;
-    textprintf_right_ex(surface, count_font ? count_font : font, surface->w - kCountRightMargin, kCountY,
-                        GetColour(kColourText), -1, "%d", item->quantity());
+    FONT* small = GetSmallFont();
+    textprintf_right_ex(surface, small ? small : font, surface->w - kCountRightMargin, kCountY, GetColour(kColourText),
+                        -1, "%d", item->quantity());
 }
 
 // Lightened or darkened into the cell's background, as the frames are.

@@ -42,8 +42,9 @@ constexpr int32_t kAnyPlace = -1;
 class ItemSlot : public Persistent, public Widget {
 public:
     // An empty 32 x 32 cell accepting the equipment places of the mask
-    // (kAnyPlace: anything). Place it with SetPos.
-    explicit ItemSlot(int32_t place_mask = kAnyPlace);
+    // (kAnyPlace: anything), which asks `spells` (when given, not owned) the
+    // target kinds of the spells it shows. Place it with SetPos.
+    explicit ItemSlot(int32_t place_mask = kAnyPlace, SpellTargets* spells = nullptr);
     ~ItemSlot() override;
 
     // Shows the object as `kind` (empty when null), starting its icon from
@@ -58,14 +59,9 @@ public:
     // The picture of the empty cell (not owned; null: none).
     void SetPlaceholder(BITMAP* bitmap);
 
-    // The stack counts' font, and the spells' target kinds the hover column
-    // needs; both set once at start-up (null: the default font, no column
-    // for spells).
-    static void SetCountFont(FONT* font);
-    static void SetSpellTargets(SpellTargets* targets);
-
     // What the cell reports while the mouse is over it: a HoverColumn of the
-    // command queue, or -1 for nothing (a potion, a spell of no known kind).
+    // command queue, or -1 for nothing (a potion, a spell of no known kind,
+    // any spell when the cell knows no target kinds).
     int32_t HoverColumn() const;
 
     int Draw(int c) override;
@@ -95,6 +91,7 @@ private:
     PlayableMultiAnim* icon_ = nullptr;
     BITMAP* placeholder_ = nullptr;
     int32_t place_mask_;
+    SpellTargets* spells_;
 };
 
 class ItemGrid : public Persistent, public Widget {

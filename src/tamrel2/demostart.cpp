@@ -21,14 +21,6 @@ constexpr int32_t kNoon = 12 * 3600;
 // How far around the entry point the town is known at the start.
 constexpr int32_t kKnownRadius = 9;
 
-// The archive keeps empty entries for chunks the demonstration does not
-// fill; a damaged or missing archive is still the archive's fatal error.
-bool ChunkOrEmpty(int32_t n, std::string* text) {
-    if (FetchArchiveScriptChunk(n, text)) return true;
-    text->clear();
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
@@ -42,4 +34,10 @@ std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
     return screen;
 }
 
-void InstallDemonstrationStart() { SetScriptChunkSource(ChunkOrEmpty); }
+// The archive keeps empty entries for chunks the demonstration does not
+// fill; a damaged or missing archive is still the archive's fatal error.
+bool DemonstrationChunk(int32_t n, std::string* text) {
+    if (FetchArchiveScriptChunk(n, text)) return true;
+    text->clear();
+    return true;
+}

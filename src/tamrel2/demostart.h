@@ -6,7 +6,9 @@
 // empty (or lacks) runs as an empty one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "host/screenseam.h"
 
@@ -14,5 +16,6 @@
 // around the screen.
 std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game);
 
-// Start-up: the script chunks as the demonstration has them.
-void InstallDemonstrationStart();
+// The script chunks as the demonstration has them, which start-up installs
+// in the host.
+bool DemonstrationChunk(int32_t n, std::string* text);

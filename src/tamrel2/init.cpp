@@ -80,9 +80,19 @@ std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>
 // destructor: a fatal exit while a game's screen is open must not end it
 // under the screen's own scope.
 HostScope* program_host = nullptr;
+// The screen updater that graphics set-up makes, and the scope that names it
+// in the host from then until shutdown, beneath the program's host.
+Screen* screen_updater = nullptr;
+HostScope* display_host = nullptr;
+FONT* small_font = nullptr;
 
+// Cursor 31 of the widget sprites, which start-up keeps loaded.
+constexpr int32_t kArrowCursor = 31;
+
+// The host over the display's, once the fonts, the skin and the permanent
+// sprites are loaded.
 Host ProgramHost() {
-    Host host;
+    Host host = TheHost();
     host.dialogs = &TheScreenDialogs();
     host.party = &Party::ThePartySelection();
     host.cell_world = &TheGameCellWorld();
@@ -92,7 +102,12 @@ Host ProgramHost() {
     host.make_loaded_game_screen = MakeMainDialog;
     host.install_script_api = RegisterLuaExtensions;
     host.show_script_error = ShowScriptError;
+    host.script_chunks = DemonstrationChunk;
     host.sound_voices = sound_audible ? &library_voices : nullptr;
+    host.small_font = small_font;
+    host.default_mouse_cursor = WidgetSprites().Get(kArrowCursor);
+    host.make_tooltip = MakeTooltip;
+    host.show_help = ShowHelp;
     return host;
 }
 
@@ -180,7 +195,6 @@ void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size 
 constexpr int32_t kPermanentMiscSprite = 2;
 constexpr int32_t kPermanentCharSprite = 33;
 constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
-constexpr int32_t kArrowCursor = 31;
 
 // Asked at every start, so that a report is written only when the player
 // wants one.
@@ -205,17 +219,11 @@ void ReleasePermanentSprites() {
     for (int32_t index : kPermanentWidgetSprites) WidgetSprites().Release(index);
 }
 
-// The skin, the pointer (cursor 31 of the widget sprites, which start-up
-// keeps loaded) that dialogs show and that shows now, and the tooltips and
-// F1 help boxes of every widget.
+// The pointer that dialogs show shows now too, and tooltips wait as long
+// as the options say.
 void SetUpWidgets() {
-    LoadSkin("widgets.tpk");
-    IsoSprite* arrow = WidgetSprites().Get(kArrowCursor);
-    SetDefaultMouseCursor(arrow);
-    SetMouseCursor(arrow);
+    SetMouseCursor(GetDefaultMouseCursor());
     SetTooltipDelay(Options::tooltip_delay);
-    SetTooltipMaker(MakeTooltip);
-    SetHelpBox(ShowHelp);
 }
 
 // Object n of the font archive, which must be there and hold a font.
@@ -230,7 +238,7 @@ FONT* LoadFont(int32_t n) {
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
 void LoadFonts() {
     font = LoadFont(2);
-    SetSmallFont(LoadFont(3));
+    small_font = LoadFont(3);
 }
 
 // The card's four-character identifier without trailing blanks.
@@ -300,7 +308,10 @@ void CreateScreenBuffer() {
             std::exit(1);
         Options::SetScreenUpdatingMethod(0);
     }
-    if (Options::screen_updating_method == 0) SetScreenUpdater(new DirtyRectScreen(kScreenWidth, kScreenHeight));
+    if (Options::screen_updating_method == 0) {
+        screen_updater = new DirtyRectScreen(kScreenWidth, kScreenHeight);
+        display_host = new HostScope(HostWith(&Host::screen_updater, screen_updater));
+    }
     if (!GetScreenUpdater() || !GetScreenUpdater()->IsValid()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
 }
 
@@ -399,15 +410,14 @@ void InitProgram() {
     StartSoundAndMusic();
     LoadFonts();
     Calendar::BuildSkyColourTable();
-    program_host = new HostScope(ProgramHost());
-    InstallDemonstrationStart();
-    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     ReferencePermanentSprites();
+    LoadSkin("widgets.tpk");
+    program_host = new HostScope(ProgramHost());
+    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
     InitTileColours();
     InitLightTables();
     MapView::InitGraphics();
     CharSlot::LoadImages();
-    ItemSlot::SetCountFont(GetSmallFont());
     GameTimer::Install();
     std::atexit(GameTimer::Stop);
     gui_mouse_focus = 0;
@@ -431,9 +441,6 @@ void ShutdownGame() {
     EndCurrentGame();
     show_mouse(nullptr);
     SetMouseCursor(nullptr);
-    SetDefaultMouseCursor(nullptr);
-    SetTooltipMaker(nullptr);
-    SetHelpBox(nullptr);
     delete program_host;
     program_host = nullptr;
     ShutdownMusic();
@@ -443,7 +450,6 @@ void ShutdownGame() {
     SoundManager::Shutdown();
     MapView::ShutdownGraphics();
     CharSlot::FreeImages();
-    ItemSlot::SetCountFont(nullptr);
     FreeLightTables();
     ReleasePermanentSprites();
     UnloadAllDatafileObjects();
@@ -451,8 +457,10 @@ void ShutdownGame() {
     rgb_table = nullptr;
     delete translucency_table;
     translucency_table = nullptr;
-    delete GetScreenUpdater();
-    SetScreenUpdater(nullptr);
+    delete display_host;
+    display_host = nullptr;
+    delete screen_updater;
+    screen_updater = nullptr;
     ClearAllSpriteManagers();
     FreePaletteCache();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);

@@ -16,7 +16,7 @@
 #include "support/slicer.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/mainmenu.h"
-#include "t2wdgts/console.h"
+#include "world/playrmsg.h"
 #include "tamrel2/worldcmds.h"
 
 namespace {
@@ -173,7 +173,7 @@ public:
     FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {
         const Game* game = CurrentGame();
-        if (auto* console = game ? dynamic_cast<Console*>(game->Console()) : nullptr) console->End();
+        if (GameConsole* console = game ? game->Console() : nullptr) console->End();
     }
     void Shutdown() override { ShutdownGame(); }
 };

@@ -7,6 +7,7 @@
 #include "support/dirtyrct.h"
 #include "support/framepace.h"
 #include "support/gametimer.h"
+#include "support/host.h"
 #include "support/inputlatch.h"
 #include "support/slicer.h"
 #include "widgets/mousecur.h"
@@ -18,8 +19,6 @@ constexpr char kUnit[] = "src/widgets/dialog";
 
 std::vector<Dialog*> open_dialogs;
 bool wait_for_vsync = false;
-PlayableMultiAnim* default_cursor = nullptr;
-DialogUpdateHook update_hook = nullptr;
 
 // An engine index that pointed at the removed entry points nowhere; one
 // above it follows its entry down.
@@ -129,7 +128,7 @@ void Dialog::Open(Widget* focus) {
     open_dialogs.push_back(this);
     if (save_under_enabled_) TakeSaveUnder();
     saved_cursor_.Keep(GetMouseCursor());
-    SetMouseCursor(default_cursor);
+    SetMouseCursor(GetDefaultMouseCursor());
     player_ = init_dialog(entries_, focus ? FindWidget(focus) : -1);
     if (!player_) Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
     // The engine clips its target to the graphics mode's size, which is
@@ -139,7 +138,7 @@ void Dialog::Open(Widget* focus) {
 
 int Dialog::Update() {
     if (!player_) return 0;
-    if (update_hook) update_hook();
+    if (const DialogUpdateHook hook = TheHost().dialog_update) hook();
     InputLatch::Advance(player_->mouse_obj == EntryUnderPointer());
     const int running = update_dialog(player_);
     if (wait_for_vsync && gfx_driver) vsync();
@@ -233,6 +232,4 @@ int32_t DialogScreenHeight() {
 int32_t OpenDialogCount() { return static_cast<int32_t>(open_dialogs.size()); }
 Dialog* TopDialog() { return open_dialogs.empty() ? nullptr : open_dialogs.back(); }
 void SetDialogVsync(bool wait) { wait_for_vsync = wait; }
-void SetDefaultMouseCursor(PlayableMultiAnim* cursor) { default_cursor = cursor; }
-PlayableMultiAnim* GetDefaultMouseCursor() { return default_cursor; }
-void SetDialogUpdateHook(DialogUpdateHook hook) { update_hook = hook; }
+PlayableMultiAnim* GetDefaultMouseCursor() { return TheHost().default_mouse_cursor; }

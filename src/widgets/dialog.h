@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "support/host.h"
 #include "widgets/mousecur.h"
 
 class PlayableMultiAnim;
@@ -106,12 +107,7 @@ int32_t DialogScreenHeight();
 
 // Whether each update waits for the vertical retrace.
 void SetDialogVsync(bool wait);
-// The pointer that dialogs show while open (null: the library's arrow).
-void SetDefaultMouseCursor(PlayableMultiAnim* cursor);
+// The pointer that dialogs show while open, as the host names it (null: the
+// library's arrow). Before every update step dialogs also call the host's
+// dialog update hook, when it names one.
 PlayableMultiAnim* GetDefaultMouseCursor();
-
-// Called before every update step of every dialog. Tests feed their
-// scripted input through it so that modal loops run deterministically;
-// the program installs none.
-using DialogUpdateHook = void (*)();
-void SetDialogUpdateHook(DialogUpdateHook hook);

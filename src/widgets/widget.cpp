@@ -4,6 +4,7 @@
 
 #include "support/dirtyrct.h"
 #include "support/gametimer.h"
+#include "support/host.h"
 #include "support/slicer.h"
 #include "support/textdraw.h"
 #include "widgets/dialog.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr char kUnit[] = "src/widgets/widget";
 constexpr int kF1ScanCode = KEY_F1;
 
-TooltipMaker tooltip_maker = nullptr;
-HelpBox help_box = nullptr;
 int32_t tooltip_delay = 20;
 
 // Which handler takes each of the library's messages, and whether the
@@ -87,8 +86,6 @@ void DrawEdgeBoxes(BITMAP* s, int32_t style, int32_t top, int32_t w, int32_t h, 
 
 }  // namespace
 
-void SetTooltipMaker(TooltipMaker maker) { tooltip_maker = maker; }
-void SetHelpBox(HelpBox box) { help_box = box; }
 void SetTooltipDelay(int32_t ticks) { tooltip_delay = ticks; }
 int32_t GetTooltipDelay() { return tooltip_delay; }
 
@@ -319,8 +316,9 @@ void Widget::DetachThumbnails() {
 }
 
 void Widget::ShowTooltip() {
-    if (!tooltip_maker || !owner_ || !tooltip_text_ || tooltip_shown_) return;
-    Widget* tooltip = tooltip_maker(tooltip_text_->c_str());
+    const TooltipMaker make_tooltip = TheHost().make_tooltip;
+    if (!make_tooltip || !owner_ || !tooltip_text_ || tooltip_shown_) return;
+    Widget* tooltip = make_tooltip(tooltip_text_->c_str());
     if (!tooltip) return;
     tooltip->SetPos(gui_mouse_x(), gui_mouse_y());
     if (!owner_->AddWidget(tooltip)) {
@@ -371,10 +369,11 @@ int Widget::OnRRelease(int) { return D_O_K; }
 int Widget::OnKey(int) { return entry_ && (entry_->flags & D_EXIT) ? D_CLOSE : D_O_K; }
 
 int Widget::OnChar(int c) {
-    if ((c >> 8) != kF1ScanCode || !help_box) return D_O_K;
+    const HelpBox show_help = TheHost().show_help;
+    if ((c >> 8) != kF1ScanCode || !show_help) return D_O_K;
     const char* text = GetHelpText();
     if (!text) return D_O_K;
-    help_box(text);
+    show_help(text);
     return D_USED_CHAR;
 }
 

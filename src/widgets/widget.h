@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/host.h"
 #include "widgets/skin.h"
 
 class Dialog;
@@ -70,17 +71,8 @@ public:
     virtual void Detach() = 0;
 };
 
-// Things widgets show that live in units built on top of this one, which
-// install them at start-up. Until then widgets show no tooltips and F1
-// shows no help.
-//
-// Makes the tooltip that shows the text (a new widget, deleted by its
-// owner widget when the tooltip hides).
-using TooltipMaker = Widget* (*)(const char* text);
-void SetTooltipMaker(TooltipMaker maker);
-// Shows the help text in a modal message box.
-using HelpBox = void (*)(const char* text);
-void SetHelpBox(HelpBox box);
+// Widgets show their tooltips and F1 help through the makers the host names;
+// until start-up installs them there, no tooltips show and F1 shows no help.
 // Idle ticks with the mouse still over a widget before its tooltip shows.
 void SetTooltipDelay(int32_t ticks);
 int32_t GetTooltipDelay();

@@ -21,6 +21,9 @@ public:
     // screen's pixel format; -1: the console's own text colour).
     virtual void AddText(const char* text, int32_t colour) = 0;
     virtual void AddEmptyLine() = 0;
+    // Scrolls to the newest line, as a game shown again starts from there;
+    // a console that does not scroll has nothing to do.
+    virtual void End() {}
 };
 
 // The console of a new game, from the host's maker, or null. The console is

@@ -13,14 +13,13 @@
 #include "widgets/scrollbar.h"
 #include "widgets/spinbox.h"
 #include "widgets/text.h"
+#include "support/host.h"
 
 namespace {
 
 // The library's built-in font draws every character 8 pixels wide.
 class BoxTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetHelpBox(nullptr); }
-
     // A click on the button at (x, y) of a box that the next call runs.
     void ClickAt(int x, int y) { gui_.Click(x, y); }
     void PressEnter() {
@@ -168,7 +167,7 @@ TEST_F(BoxTest, OkCancelAnswersOkCancelAndEscape) {
 }
 
 TEST_F(BoxTest, TheHelpBoxShowsTheTextOrThePage) {
-    SetHelpBox(ShowHelp);
+    HostScope help(HostWith(&Host::show_help, ShowHelp));
     Dialog dialog;
     Widget widget;
     widget.SetFocusable(true);

@@ -73,7 +73,6 @@ constexpr Point kFrameCorner{82, 29};   // its corner piece over the view
 constexpr Point kNeutral{320, 470};     // below everything, on no edge
 constexpr Point kRightBand{626, 181};   // where a held press scrolls east
 constexpr Point kLeftBand{77, 181};     // and west
-constexpr Point kCorner{630, 470};      // bare: a click there does nothing
 
 // ---- Looking at pictures ------------------------------------------------------------
 

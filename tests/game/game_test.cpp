@@ -36,7 +36,7 @@ protected:
 };
 
 TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
-    world_fakes::InstallTextChunks();
+    HostScope chunks(HostWith(&Host::script_chunks, world_fakes::FreshTextChunks()));
     for (int32_t n : {7, 3, 4, 15, 16}) Chunks()[n] = "order = (order or '') .. '" + std::to_string(n) + ",'";
     Game game;
     EXPECT_EQ(game.Items(), nullptr);
@@ -46,7 +46,6 @@ TEST(GameInit, RunsTheSharedChunksInOrderThenBuildsTheMembers) {
     lua_pop(game.ScriptState(), 1);
     EXPECT_NE(game.Items(), nullptr);
     EXPECT_NE(game.Scripts(), nullptr);
-    SetScriptChunkSource(nullptr);
 }
 
 TEST_F(GameObjectTest, EngineFunctionsAreThereBeforeAnyChunk) {
@@ -266,7 +265,7 @@ TEST_F(GameObjectTest, AGameMadeWithoutAQueueMakerHasNoQueue) { EXPECT_EQ(game_-
 
 TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorld) {
     queue_log = QueueLog{};
-    world_fakes::InstallTextChunks();
+    HostScope chunks(HostWith(&Host::script_chunks, world_fakes::FreshTextChunks()));
     {
         HostScope queue_host(HostWith(&Host::make_command_queue, MakeRecordingQueue));
         Game game;
@@ -279,7 +278,6 @@ TEST(GameQueue, InitMakesTheQueueDrawHandsItTheHoverColumnAndItGoesBeforeTheWorl
         EXPECT_EQ(queue_log.columns, (std::vector<int32_t>{0, 0}));
     }
     EXPECT_TRUE(queue_log.items_there_when_deleted);
-    SetScriptChunkSource(nullptr);
     GameTimer::ResetCounters();
 }
 
@@ -336,7 +334,7 @@ TEST_F(GameObjectTest, DestructorDeletesTheWorldWhileTheStateIsOpen) {
 }
 
 TEST(CurrentGameTest, ScopesNestAndADeletedGameIsNeverLeftCurrent) {
-    world_fakes::InstallTextChunks();
+    HostScope chunks(HostWith(&Host::script_chunks, world_fakes::FreshTextChunks()));
     auto first = world_fakes::StartGame();
     auto second = world_fakes::StartGame();
     EXPECT_EQ(CurrentGame(), nullptr);
@@ -352,7 +350,6 @@ TEST(CurrentGameTest, ScopesNestAndADeletedGameIsNeverLeftCurrent) {
         SetCurrentGame(second.get());
     }
     EXPECT_EQ(CurrentGame(), nullptr);
-    SetScriptChunkSource(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "harness/headless.h"
 #include "maf/sprite.h"
 #include "support/dirtyrct.h"
-#include "support/display.h"
 #include "support/gametimer.h"
 #include "widgets/dialog.h"
 #include "widgets/mousecur.h"
@@ -50,9 +49,12 @@ GuiHarness::GuiHarness(int colour_depth, int width, int height) {
     display_ = create_bitmap(width, height);
     clear_bitmap(display_);
     screen = display_;
-    auto* updater = new DirtyRectScreen(width, height);
-    SetScreenUpdater(updater);
-    back_buffer_ = updater->Bitmap();
+    updater_ = std::make_unique<DirtyRectScreen>(width, height);
+    back_buffer_ = updater_->Bitmap();
+    Host host = TheHost();
+    host.screen_updater = updater_.get();
+    host.dialog_update = OnDialogUpdate;
+    host_.emplace(host);
     clear_bitmap(back_buffer_);
     gui_set_screen(back_buffer_);
     InitDirtyRects();
@@ -75,13 +77,10 @@ GuiHarness::GuiHarness(int colour_depth, int width, int height) {
     // As start-up sets it: the keyboard focus does not follow the mouse.
     gui_mouse_focus = 0;
     SetUpdaterPointerShown(true);
-    SetDialogUpdateHook(OnDialogUpdate);
 }
 
 GuiHarness::~GuiHarness() {
-    SetDialogUpdateHook(nullptr);
     SetMouseCursor(nullptr);
-    SetDefaultMouseCursor(nullptr);
     SetUpdaterPointerShown(false);
     install_keyboard_hooks(nullptr, nullptr);
     clear_keybuf();
@@ -94,8 +93,8 @@ GuiHarness::~GuiHarness() {
     pending_keys.clear();
     gui_set_screen(nullptr);
     screen = headless_screen_;
-    delete GetScreenUpdater();
-    SetScreenUpdater(nullptr);
+    host_.reset();
+    updater_.reset();
     destroy_bitmap(display_);
     ShutdownDirtyRects();
     GameTimer::ResetCounters();

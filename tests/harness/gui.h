@@ -14,7 +14,10 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "support/host.h"
 
 namespace harness {
 
@@ -80,6 +83,10 @@ private:
     void Apply(const Step& step);
 
     BITMAP* display_ = nullptr;
+    // The back buffer's owner, which the harness's host names with its
+    // dialog update hook.
+    std::unique_ptr<Screen> updater_;
+    std::optional<HostScope> host_;
     BITMAP* back_buffer_ = nullptr;
     BITMAP* headless_screen_ = nullptr;
     std::deque<Step> steps_;

@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "script/luachunks.h"
+#include "support/host.h"
 #include "world/scripted.h"
 #include "world/swatch.h"
 
@@ -278,14 +279,23 @@ inline std::map<int32_t, std::string>& Chunks() {
     return chunks;
 }
 
-inline void InstallTextChunks() {
+// A chunk source for the host that serves Chunks(), which it starts again
+// from the empty shared chunks.
+inline ScriptChunkSource FreshTextChunks() {
     Chunks() = {{7, ""}, {3, ""}, {4, ""}, {15, ""}, {16, ""}};
-    SetScriptChunkSource([](int32_t n, std::string* text) {
+    return [](int32_t n, std::string* text) {
         const auto found = Chunks().find(n);
         if (found == Chunks().end()) return false;
         *text = found->second;
         return true;
-    });
+    };
+}
+
+// For a run that sets up once (a fuzz target): fresh text chunks, installed
+// until the process ends.
+inline void InstallTextChunksForTheRun() {
+    static const HostScope* const chunks = new HostScope(HostWith(&Host::script_chunks, FreshTextChunks()));
+    (void)chunks;
 }
 
 // A new game, built while it is the current one; it is not current after.

@@ -11,6 +11,7 @@
 #include "support/archive_fixture.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
+#include "support/host.h"
 #include "world_fakes.h"
 
 namespace {
@@ -38,7 +39,6 @@ protected:
                                        Body({}),
                                    }));
         FileManager::InitWithBase(nullptr, (directory_ + "/").c_str());
-        SetScriptChunkSource(nullptr);
     }
     void TearDown() override {
         FileManager::Shutdown();
@@ -61,6 +61,26 @@ TEST_F(ArchiveChunksTest, ChunkNIsTheTextOfEntryN) {
     EXPECT_FALSE(FetchScriptChunk(3, &text));
     EXPECT_FALSE(FetchScriptChunk(-1, &text));
     EXPECT_EQ(LoadedDatafileObjectCount(), 0);
+}
+
+// A host's source stands in for the archive while it is installed, even for
+// chunks the archive has; the archive answers again once it is gone.
+TEST_F(ArchiveChunksTest, TheHostsSourceStandsInForTheArchiveWhileInstalled) {
+    std::string text;
+    {
+        HostScope chunks(HostWith(&Host::script_chunks, [](int32_t n, std::string* out) {
+            *out = "given " + std::to_string(n);
+            return n != 1;
+        }));
+        ASSERT_TRUE(FetchScriptChunk(0, &text));
+        EXPECT_EQ(text, "given 0");
+        EXPECT_FALSE(FetchScriptChunk(1, &text));
+        EXPECT_FALSE(FetchScriptChunk(-1, &text));
+        ASSERT_TRUE(FetchArchiveScriptChunk(0, &text));
+        EXPECT_EQ(text, "started = 1");
+    }
+    ASSERT_TRUE(FetchScriptChunk(0, &text));
+    EXPECT_EQ(text, "started = 1");
 }
 
 TEST_F(ArchiveChunksTest, ScriptManagerRunsChunksFromTheArchive) {
@@ -89,7 +109,6 @@ TEST_F(ArchiveChunksTest, AnEmptyEntryIsNoChunkAndADamagedArchiveIsFatal) {
 TEST(ArchiveChunksMissing, MissingArchiveIsFatal) {
     harness::InstallHeadless();
     FileManager::InitWithBase(nullptr, "/nonexistent/");
-    SetScriptChunkSource(nullptr);
     std::string text;
     EXPECT_EXIT(FetchScriptChunk(0, &text), ::testing::ExitedWithCode(1), "File not found: lscripts.tpk");
     FileManager::Shutdown();

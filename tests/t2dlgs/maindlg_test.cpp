@@ -224,7 +224,6 @@ TEST_F(MainDialogTest, LaysOutTheScreenInItsOrder) {
     for (int i = 0; i < kPortraitCount; ++i) EXPECT_TRUE(screen_->GetQuickSlots(i)->GetEntry()->flags & D_HIDDEN) << i;
     EXPECT_EQ(screen_->GetMapFrame()->map_view(), screen_->GetMapView());
     EXPECT_EQ(CurrentGameScreen(), screen_.get());
-    EXPECT_EQ(CurrentMainDialog(), screen_.get());
 }
 
 TEST_F(MainDialogTest, ShowsTheArchivePicturesWithTheirTooltips) {
@@ -337,7 +336,7 @@ TEST_F(MainDialogTest, ThePartyButtonAndTheCommandButtonsPostTheirCommands) {
 // Whatever drew over an open tooltip during a frame, the tooltip is drawn
 // again on top before the frame ends.
 TEST_F(MainDialogTest, EveryFrameDrawsTheOpenTooltipsAgain) {
-    SetTooltipMaker(MakeTooltip);
+    HostScope tooltips(HostWith(&Host::make_tooltip, MakeTooltip));
     SetTooltipDelay(20);
     gui_->MoveMouse(40, 338);  // on the Party button
     while (!gui_->ScriptDone()) game_->Draw();
@@ -361,7 +360,6 @@ TEST_F(MainDialogTest, EveryFrameDrawsTheOpenTooltipsAgain) {
     EXPECT_GT(drawn, 20);
     GameTimer::idle_ticks = 0;
     Frames(1);
-    SetTooltipMaker(nullptr);
 }
 
 TEST_F(MainDialogTest, AnItemCellsHoverReportIsTheColumnOfThatFrameOnly) {
@@ -488,7 +486,7 @@ TEST_F(MainDialogTest, EscapeOpensTheGameMenuOutsideAScene) {
     gui_->Idle(20);
     while (!gui_->ScriptDone()) game_->Draw();
     EXPECT_EQ(PostedCodes(), std::vector<int>{16});
-    EXPECT_EQ(CurrentMainDialog(), screen_.get());
+    EXPECT_EQ(CurrentGameScreen(), screen_.get());
 }
 
 TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
@@ -534,6 +532,18 @@ public:
     uint32_t GetTag() const override { return 0; }
 };
 
+// The queue reads the view, the quick slots and the mode icons through the
+// host, which names them only while the screen is open.
+TEST_F(MainDialogTest, TheHostNamesWhatTheQueueReadsOnlyWhileTheScreenIsOpen) {
+    EXPECT_EQ(TheHost().map_hover, screen_->GetMapView());
+    EXPECT_EQ(TheHost().mode_icons, screen_.get());
+    EXPECT_NE(TheHost().quick_slots, nullptr);
+    screen_->CloseScreen();
+    EXPECT_EQ(TheHost().map_hover, nullptr);
+    EXPECT_EQ(TheHost().mode_icons, nullptr);
+    EXPECT_EQ(TheHost().quick_slots, nullptr);
+}
+
 TEST_F(MainDialogTest, ClosingHandsTheGamesWidgetsBack) {
     Console* console = dynamic_cast<Console*>(game_->Console());
     // Nothing of the game stays on the pointer: the hand is emptied.
@@ -543,7 +553,6 @@ TEST_F(MainDialogTest, ClosingHandsTheGamesWidgetsBack) {
     EXPECT_EQ(commands_->GetMode(), kModeSelect);
     EXPECT_EQ(commands_->GetContext(), nullptr);
     EXPECT_EQ(CurrentGameScreen(), nullptr);
-    EXPECT_EQ(CurrentMainDialog(), nullptr);
     EXPECT_EQ(screen_->FindWidget(commands_), -1);
     EXPECT_EQ(screen_->FindWidget(console), -1);
     // The queue no longer reaches the screen's icons.

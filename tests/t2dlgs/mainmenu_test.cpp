@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ constexpr int kEscape = 27;
 
 class MainMenuTest : public screen_fakes::GameStartTest {
 protected:
+    // The dialogs' screen, which must outlive the game whose screen draws
+    // into it: it ends after the game, before the fixture's host.
+    void TearDown() override {
+        EndCurrentGame();
+        gui_.reset();
+        GameStartTest::TearDown();
+    }
+    harness::GuiHarness& Gui() { return gui_.emplace(16); }
     // Presses a button by its shortcut, as the engine shows it before it acts.
     static void Press(harness::GuiHarness& gui, int scancode, int ascii) {
         gui.Key(scancode, ascii);
@@ -39,6 +48,9 @@ protected:
             if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) texts->push_back(box->GetTextWidget()->GetText());
         });
     }
+
+private:
+    std::optional<harness::GuiHarness> gui_;
 };
 
 struct ButtonSet {
@@ -48,7 +60,7 @@ struct ButtonSet {
 };
 
 TEST_F(MainMenuTest, TheButtonsWithAndWithoutAGame) {
-    harness::GuiHarness gui(16);
+    Gui();
     CreateGame();
     const ButtonSet sets[] = {
         {false, {"&New game", "&Load game", "&Options", "E&xit"}, {142, 198, 254, 310}},
@@ -119,7 +131,7 @@ TEST_F(MainMenuTest, WhatClosesTheMenuAndWhatItAnswers) {
 }
 
 TEST_F(MainMenuTest, LoadAndSaveAnswerDisabledAndTheMenuStays) {
-    harness::GuiHarness gui(16);
+    harness::GuiHarness& gui = Gui();
     CreateGame();
     Strings boxes;
     ClickButton(gui, 206);  // Load game
@@ -135,7 +147,7 @@ TEST_F(MainMenuTest, LoadAndSaveAnswerDisabledAndTheMenuStays) {
 }
 
 TEST_F(MainMenuTest, NewGameBeforeAGameStartsOne) {
-    harness::GuiHarness gui(16);
+    harness::GuiHarness& gui = Gui();
     ClickButton(gui, 142);
     MainMenuDialog menu(nullptr);
     EXPECT_EQ(menu.Run(), kMenuNewGame);
@@ -168,7 +180,7 @@ TEST_F(MainMenuTest, AnythingButYesToTheQuestionKeepsTheGame) {
 }
 
 TEST_F(MainMenuTest, YesEndsTheGameAndStartsANewOne) {
-    harness::GuiHarness gui(16);
+    harness::GuiHarness& gui = Gui();
     CreateGame();
     ClickButton(gui, 166);
     Press(gui, KEY_Y, 'y');
@@ -181,7 +193,7 @@ TEST_F(MainMenuTest, YesEndsTheGameAndStartsANewOne) {
 }
 
 TEST_F(MainMenuTest, OptionsRunsTheOptionsMenuAndTheMenuStays) {
-    harness::GuiHarness gui(16);
+    harness::GuiHarness& gui = Gui();
     bool options_menu = false;
     ClickButton(gui, 254);
     gui.Call([&] { options_menu = dynamic_cast<OptionsMenuDialog*>(TopDialog()) != nullptr; });

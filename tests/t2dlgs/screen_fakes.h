@@ -151,9 +151,9 @@ inline RecordingScreen* CurrentRecordingScreen() { return dynamic_cast<Recording
 class GameStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_fakes::InstallTextChunks();
-        world_fakes::Chunks()[0] = "";
         Host host = TheHost();
+        host.script_chunks = world_fakes::FreshTextChunks();
+        world_fakes::Chunks()[0] = "";
         host.make_command_queue = MakeRecordingQueue;
         host.make_in_game_screen = MakeRecordingScreen;
         host.make_loaded_game_screen = MakeBareRecordingScreen;
@@ -164,7 +164,6 @@ protected:
     void TearDown() override {
         EndCurrentGame();
         host_.reset();
-        SetScriptChunkSource(nullptr);
         GameTimer::ResetCounters();
     }
     // The log without the frames' updates.

@@ -101,7 +101,16 @@ public:
         return found == spell_kinds.end() ? -1 : found->second;
     }
 
-    CommandSeams All() { return CommandSeams{this, this, this, this, this}; }
+    // A host naming these surroundings as the party, the map, the quick
+    // slots and the mode icons.
+    Host All() {
+        Host host = TheHost();
+        host.party = this;
+        host.map_hover = this;
+        host.quick_slots = this;
+        host.mode_icons = this;
+        return host;
+    }
 
     std::vector<const Entity*> party;
     uint32_t selection = 0;
@@ -175,7 +184,6 @@ protected:
         world_.party = {things_[kHero], things_[kFriend]};
         world_.fixture = things_[kLever];
         world_.spell_kinds = {{things_[kSpark], 0}, {things_[kBolt], 1}, {things_[kQuake], 2}, {things_[kMend], 3}};
-        commands_.Connect(world_.All());
     }
     void TearDown() override {
         commands_.EmptyHand();
@@ -215,7 +223,8 @@ protected:
     std::unique_ptr<ItemManager> items_;
     Entity* things_[kWhoCount] = {};
     FakeSurroundings world_;
-    Commands commands_;
+    HostScope host_{world_.All()};
+    Commands commands_{&world_};
 };
 
 // ---- Posting ---------------------------------------------------------------------
@@ -455,6 +464,12 @@ TEST_F(CommandsTest, ALeftPressOnAnItemCellIsAClick) {
 }
 
 TEST_F(CommandsTest, WithoutSurroundingsAClickDoesOnlyWhatNeedsNone) {
+    Host nothing_around = TheHost();
+    nothing_around.party = nullptr;
+    nothing_around.map_hover = nullptr;
+    nothing_around.quick_slots = nullptr;
+    nothing_around.mode_icons = nullptr;
+    HostScope scope(nothing_around);
     Commands bare;
     for (int32_t mode = 0; mode < kCommandModeCount; ++mode)
         for (int32_t column = 0; column < kHoverColumnCount; ++column) {

@@ -180,7 +180,6 @@ public:
 
 TEST_F(ItemGridTest, EachCellReportsItsHoverColumn) {
     FixedTargets targets;
-    ItemSlot::SetSpellTargets(&targets);
     struct Case {
         const char* name;
         Entity* object;
@@ -200,11 +199,10 @@ TEST_F(ItemGridTest, EachCellReportsItsHoverColumn) {
     };
     for (const Case& c : cases) {
         if (c.target_kind != -2) targets.kinds[c.object] = c.target_kind;
-        ItemSlot cell;
+        ItemSlot cell(kAnyPlace, &targets);
         cell.SetItem(c.object, c.kind);
         EXPECT_EQ(cell.HoverColumn(), c.column) << c.name;
     }
-    ItemSlot::SetSpellTargets(nullptr);
 }
 
 // Pixels of the text colour where the count goes: right-aligned 4 pixels
@@ -224,7 +222,7 @@ int32_t CountPixels(const ItemSlot& cell) {
 }
 
 TEST_F(ItemGridTest, AStackShowsItsCountAtTheTopRightAndASingleItemNone) {
-    ItemSlot::SetCountFont(harness::ProgramFont());
+    HostScope small_font(HostWith(&Host::small_font, harness::ProgramFont()));
     ItemSlot cell;
     cell.SetPos(40, 60);
     cell.SetItem(NewObject(12), kSlotItem);
@@ -233,7 +231,6 @@ TEST_F(ItemGridTest, AStackShowsItsCountAtTheTopRightAndASingleItemNone) {
     cell.SetItem(NewObject(1), kSlotItem);
     cell.Draw(0);
     EXPECT_EQ(CountPixels(cell), 0);
-    ItemSlot::SetCountFont(nullptr);
 }
 
 // ---- Saving ------------------------------------------------------------------------
@@ -371,11 +368,11 @@ TEST_F(ItemGridTest, TheQueueTakesAndPutsItemsInTheFirstSelectedMembersQuickSlot
     mouse_x = 34 + 5;
     mouse_y = 300 + 2 * 34 + 5;
 
+    Host with_cells = TheHost();
+    with_cells.party = &party;
+    with_cells.quick_slots = &cells;
+    HostScope scope(with_cells);
     Commands commands;
-    CommandSeams seams;
-    seams.party = &party;
-    seams.quick_slots = &cells;
-    commands.Connect(seams);
     EXPECT_EQ(cells.CellUnderMouse(), -1) << "nobody selected";
     commands.SetSubMode(kHoverItemCell);
     commands.Post(CommandCode::kDefaultAction, 0, 0, 0);

@@ -286,7 +286,7 @@ TEST_F(MapInputTest, TheTooltipNamesTheCharacterUnderTheMouse) {
 // The frame shows the view's tooltip on the view's behalf and takes its
 // state, so that its own idle handling hides it at the next input.
 TEST_F(MapInputTest, TheFrameShowsTheViewsTooltipAndMirrorsItsState) {
-    SetTooltipMaker(MakeTooltip);
+    HostScope tooltips(HostWith(&Host::make_tooltip, MakeTooltip));
     Character* member = Member(8, 8);
     MouseAtCell(8, 8);
     Draw();
@@ -299,16 +299,13 @@ TEST_F(MapInputTest, TheFrameShowsTheViewsTooltipAndMirrorsItsState) {
     EXPECT_FALSE(view_->IsTooltipShown());
     EXPECT_FALSE(frame_->IsTooltipShown());
     dialog_.Close();
-    SetTooltipMaker(nullptr);
 }
 
 // Connected to the game's real queue, a click on the ground asks to walk to
 // the cell the view found under the mouse.
 TEST_F(MapInputTest, TheQueueLearnsTheClickedCellFromTheView) {
+    HostScope hover(HostWith<MapHover*>(&Host::map_hover, view_.get()));
     Commands commands;
-    CommandSeams seams;
-    seams.map = view_.get();
-    commands.Connect(seams);
     MouseAtCell(8, 7);
     Draw();
     EXPECT_EQ(view_->HoveredTileX(), 8);

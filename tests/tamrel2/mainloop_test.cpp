@@ -233,7 +233,7 @@ protected:
         install_timer();
         InitDirtyRects();
         back_ = std::make_unique<MemoryScreen>(320, 200);
-        SetScreenUpdater(back_.get());
+        host_.emplace(HostWith<Screen*>(&Host::screen_updater, back_.get()));
         // The screenshot goes to the working directory.
         ASSERT_NE(getcwd(previous_directory_, sizeof previous_directory_), nullptr);
         ASSERT_EQ(chdir(::testing::TempDir().c_str()), 0);
@@ -242,7 +242,7 @@ protected:
     void TearDown() override {
         std::remove("tamrel2.tga");
         EXPECT_EQ(chdir(previous_directory_), 0);
-        SetScreenUpdater(nullptr);
+        host_.reset();
         back_.reset();
         ShutdownDirtyRects();
         SetPlayerControl();
@@ -286,6 +286,7 @@ protected:
     }
 
     std::unique_ptr<MemoryScreen> back_;
+    std::optional<HostScope> host_;
     char previous_directory_[4096] = {};
 };
 

@@ -12,6 +12,7 @@
 #include "support/dirtyrct.h"
 #include "widgets/dialog.h"
 #include "widgets/widget.h"
+#include "support/host.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(MouseCursorTest, TheCursorFollowsScriptedMovesAndAnimates) {
     const int under = makecol(40, 40, 40);
     clear_to_color(gui_.BackBuffer(), under);
     CursorDefinition cursor({kRed, kBlue}, 6, 2);
-    SetDefaultMouseCursor(&cursor);
+    HostScope pointer(HostWith<PlayableMultiAnim*>(&Host::default_mouse_cursor, &cursor));
     Dialog dialog;
     Widget widget;
     widget.SetGeometry(500, 400, 40, 20);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "harness/gui.h"
 #include "support/gametimer.h"
 #include "widgets/dialog.h"
 #include "widgets/recording_widget.h"
+#include "support/host.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ using widgets_test::RecordingWidget;
 class TooltipWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetTooltipMaker(MakeTooltip);
+        tooltips_.emplace(HostWith(&Host::make_tooltip, MakeTooltip));
         SetTooltipDelay(20);
         under_.SetGeometry(0, 0, 640, 480);
         under_.SetTooltip("Hello");
@@ -27,8 +29,9 @@ protected:
     }
     void TearDown() override {
         if (dialog_.GetPlayer()) dialog_.Close();
-        SetTooltipMaker(nullptr);
+        tooltips_.reset();
     }
+    std::optional<HostScope> tooltips_;
     void Play() {
         while (!gui_.ScriptDone()) dialog_.Update();
         dialog_.Update();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "harness/gui.h"
@@ -12,6 +13,7 @@
 #include "widgets/dialog.h"
 #include "widgets/recording_widget.h"
 #include "widgets/skin_fixture.h"
+#include "support/host.h"
 
 namespace {
 
@@ -492,13 +494,15 @@ TEST_F(WidgetTest, F1ShowsTheHelpTextInTheInstalledBox) {
     Widget widget;
     widget.SetHelpText("Opens the door");
     EXPECT_EQ(widget.OnChar(KEY_F1 << 8), D_O_K) << "no box installed";
-    SetHelpBox(RecordHelp);
-    EXPECT_EQ(widget.OnChar(KEY_F1 << 8), D_USED_CHAR);
-    EXPECT_EQ(widget.OnChar(KEY_F2 << 8), D_O_K);
-    EXPECT_EQ(widget.OnChar('a'), D_O_K);
-    Widget silent;
-    EXPECT_EQ(silent.OnChar(KEY_F1 << 8), D_USED_CHAR) << "an empty help text still shows";
-    SetHelpBox(nullptr);
+    {
+        HostScope help(HostWith(&Host::show_help, RecordHelp));
+        EXPECT_EQ(widget.OnChar(KEY_F1 << 8), D_USED_CHAR);
+        EXPECT_EQ(widget.OnChar(KEY_F2 << 8), D_O_K);
+        EXPECT_EQ(widget.OnChar('a'), D_O_K);
+        Widget silent;
+        EXPECT_EQ(silent.OnChar(KEY_F1 << 8), D_USED_CHAR) << "an empty help text still shows";
+    }
+    EXPECT_EQ(widget.OnChar(KEY_F1 << 8), D_O_K) << "the box went with its host";
     ASSERT_EQ(help_shown.size(), 2u);
     EXPECT_EQ(help_shown[0], "Opens the door");
     EXPECT_EQ(help_shown[1], "");
@@ -525,7 +529,7 @@ class TooltipTest : public WidgetTest {
 protected:
     void SetUp() override {
         made_tooltips.clear();
-        SetTooltipMaker(MakeRecordingTooltip);
+        tooltips_.emplace(HostWith(&Host::make_tooltip, MakeRecordingTooltip));
         SetTooltipDelay(20);
         owner_.AddWidget(&widget_);
         widget_.SetGeometry(100, 100, 50, 20);
@@ -537,8 +541,9 @@ protected:
     }
     void TearDown() override {
         if (owner_.GetPlayer()) owner_.Close();
-        SetTooltipMaker(nullptr);
+        tooltips_.reset();
     }
+    std::optional<HostScope> tooltips_;
     void IdleFor(int32_t ticks) {
         GameTimer::idle_ticks = ticks;
         widget_.OnIdle(0);

@@ -10,6 +10,7 @@
 #include "widgets/menu.h"
 #include "widgets/tooltip.h"
 #include "widgets/widget.h"
+#include "support/host.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-class Screen : public Widget {
+class BoxesScreen : public Widget {
 public:
-    Screen() {
+    BoxesScreen() {
         SetFocusable(true);
         SetTooltip("Keys 1 to 5 show the boxes; a right press opens a menu");
         spells_.AddItem("&Light", kMenuChosen, 10);
@@ -34,7 +35,7 @@ public:
         menu_.AddSubmenu("&Spells", &spells_, 0);
         menu_.AddItem("&Quit", kMenuChosen, 4);
     }
-    ~Screen() override {
+    ~BoxesScreen() override {
         spells_.Close();
         menu_.Close();
     }
@@ -119,11 +120,14 @@ void WatchBoxes() {
 
 void RunBoxesScreen() {
     Dialog dialog;
-    Screen screen;
+    BoxesScreen screen;
     screen.SetGeometry(0, 0, DialogScreenWidth(), DialogScreenHeight());
     dialog.AddWidget(&screen);
-    SetDialogUpdateHook(WatchBoxes);
-    Widget* closer = dialog.Run(&screen);
-    SetDialogUpdateHook(nullptr);
+    Widget* closer = nullptr;
+    {
+        // The probe reads the screen's state before every update.
+        HostScope watch(HostWith(&Host::dialog_update, WatchBoxes));
+        closer = dialog.Run(&screen);
+    }
     Say(closer ? "closed by screen" : "closed by none");
 }

@@ -9,6 +9,7 @@
 #include "widgets/dialog.h"
 #include "widgets/htmlview.h"
 #include "widgets/widget.h"
+#include "support/host.h"
 
 namespace {
 
@@ -76,8 +77,11 @@ void RunHelpScreen() {
     backdrop.SetFocusable(true);
     backdrop.SetHelpText(kHelpPage);
     screen.AddWidget(&backdrop);
-    SetDialogUpdateHook(WatchHelpBox);
-    Widget* closer = screen.Run(&backdrop);
-    SetDialogUpdateHook(nullptr);
+    Widget* closer = nullptr;
+    {
+        // The probe reads the screen's state before every update.
+        HostScope watch(HostWith(&Host::dialog_update, WatchHelpBox));
+        closer = screen.Run(&backdrop);
+    }
     Say(closer ? "closed by backdrop" : "closed by none");
 }

@@ -108,7 +108,7 @@ private:
 void PlayTracedGame(bool view_ticks) {
     HostScope tracing(HostWith(&Host::make_command_queue, MakeTracingCommands));
     CreateGame();
-    MainDialog* screen = CurrentMainDialog();
+    auto* screen = dynamic_cast<MainDialog*>(CurrentInGameScreen());
     if (!screen) std::exit(3);
     PrintLayout(*screen);
     PrintModeMapping(*screen);
