@@ -3,6 +3,7 @@
 // and saves and loads itself and its members in a fixed order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -16,6 +17,7 @@ class GameConsole;
 class ItemManager;
 class LuaScriptManager;
 class MapSpawner;
+class Sky;
 class SoundList;
 class StopWatches;
 class WorldMap;
@@ -70,6 +72,11 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    // The sky of a climate, null outside them.
+    Sky* GetSky(int32_t climate) const;
+    // The sky of the current map's climate, chosen again every tick; null
+    // before the first tick on a map.
+    Sky* CurrentSky() const { return current_sky_; }
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
@@ -88,6 +95,7 @@ public:
 
 private:
     SoundListener ListeningPoint() const;
+    void UpdateWeather();
     void Think();
 
     // First made and last deleted: whatever runs while the game is built or
@@ -100,6 +108,8 @@ private:
     MapSpawner* spawner_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
+    std::array<std::unique_ptr<Sky>, 5> skies_;  // one per climate
+    Sky* current_sky_ = nullptr;
     std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<LuaScriptManager> script_manager_;
     uint32_t stored_selection_ = 0;
