@@ -23,6 +23,9 @@
 #include "support/options.h"
 #include "support/slicer.h"
 #include "world/swatch.h"
+#include "map/lightning.h"
+#include "map/precip.h"
+#include "map/sky.h"
 #include "map/worldmap.h"
 
 namespace {
@@ -58,6 +61,8 @@ Game::~Game() {
         // Its groups go before their members, who then have none to leave.
         fight_manager_.reset();
         commands_.reset();
+        current_sky_ = nullptr;
+        for (auto& sky : skies_) sky.reset();
         calendar_.reset();
         // Leaving its map may still delete missiles.
         world_map_.reset();
@@ -66,7 +71,11 @@ Game::~Game() {
         sound_list_.reset();
         lua_close(script_state_);
     }
-    if (current_game == this) current_game = nullptr;
+    if (current_game == this) {
+        current_game = nullptr;
+        ThePrecipitation().Clear();
+        TheLightning().Reset();
+    }
 }
 
 void Game::Init() {
@@ -78,6 +87,11 @@ void Game::Init() {
     world_map_ = std::make_unique<WorldMap>(*this, spawner_);
     item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
     calendar_ = std::make_unique<Calendar>();
+    for (int32_t climate = 0; climate < kClimateCount; ++climate)
+        skies_[static_cast<size_t>(climate)] = std::make_unique<Sky>(climate, *calendar_);
+    // What fell and flashed over the last game's view is gone.
+    ThePrecipitation().Clear();
+    TheLightning().Reset();
     commands_ = MakeCommandQueue();
     fight_manager_ = std::make_unique<FightManager>(item_manager_->Characters(), item_manager_->Party());
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
@@ -98,14 +112,41 @@ void Game::RunStartScript() {
 
 void Game::Tick() {
     stop_watches_->FireDue(static_cast<uint32_t>(calendar_->GetElapsedRounds()));
+    UpdateWeather();
     item_manager_->Tick();
-    calendar_->Tick();
+    if (calendar_->Tick())
+        for (auto& sky : skies_) sky->NextDay(*calendar_);
     world_map_->OnFrame();
     const SoundListener listener = ListeningPoint();
     sound_list_->Update(listener.map, listener.x, listener.y);
     Think();
     AnimateWorldSprites();
     if (GameScreen* screen = CurrentGameScreen()) screen->ScrollMapViewAtEdges();
+}
+
+Sky* Game::GetSky(int32_t climate) const {
+    return climate >= 0 && climate < kClimateCount ? skies_[static_cast<size_t>(climate)].get() : nullptr;
+}
+
+// The drops over the view follow the current map's sky, and so does the
+// lightning. A thunderstorm is heavy rain: the heavy flag (a warm shower or
+// downpour) while rain falls. The storm flag only marks a day whose weather
+// roll came up 100 and says nothing of rain, so it would flash over dry
+// days as often as wet ones; it stays for the scripts to read.
+void Game::UpdateWeather() {
+    current_sky_ = world_map_ && world_map_->HasMap() ? GetSky(world_map_->environment()) : nullptr;
+    PrecipitationField& field = ThePrecipitation();
+    Precipitation now = Precipitation::kNone;
+    if (current_sky_) {
+        now = current_sky_->GetPrecipitationAt(calendar_->GetRound());
+        field.Follow(now, current_sky_->precipitation_class(), current_sky_->wind());
+    } else {
+        field.Follow(Precipitation::kNone, 0, 0);
+    }
+    field.Update();
+    TheViewShake().Step();
+    const bool thunderstorm = current_sky_ && current_sky_->heavy() && now == Precipitation::kRain;
+    TheLightning().Tick(thunderstorm, sound_list_.get());
 }
 
 // From the last character to the first: those standing on the current map
@@ -199,6 +240,7 @@ void Game::Save(SaveStream& stream) {
     fight_manager_->Save(stream);
     item_manager_->Save(stream);
     calendar_->Save(stream);
+    for (auto& sky : skies_) sky->Save(stream);
     if (GameScreen* screen = CurrentGameScreen()) {
         screen->SaveMapView(stream);
         screen->SaveConsoleAndSlots(stream);
@@ -219,6 +261,10 @@ void Game::Load(LoadStream& stream) {
     item_manager_->Load(stream);
     stream.PeekTag();
     calendar_->Load(stream);
+    for (auto& sky : skies_) {
+        stream.PeekTag();
+        sky->Load(stream);
+    }
     if (GameScreen* screen = CurrentGameScreen()) {
         stream.PeekTag();
         screen->LoadMapView(stream);

@@ -3,6 +3,7 @@
 // and saves and loads itself and its members in a fixed order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,7 @@ class GameConsole;
 class ItemManager;
 class LuaScriptManager;
 class MapSpawner;
+class Sky;
 class SoundList;
 class StopWatches;
 class WorldMap;
@@ -71,6 +73,11 @@ public:
     ItemManager* Items() const { return item_manager_.get(); }
     LuaScriptManager* Scripts() const { return script_manager_.get(); }
     Calendar* GetCalendar() const { return calendar_.get(); }
+    // The sky of a climate, null outside them.
+    Sky* GetSky(int32_t climate) const;
+    // The sky of the current map's climate, chosen again every tick; null
+    // before the first tick on a map.
+    Sky* CurrentSky() const { return current_sky_; }
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
@@ -91,6 +98,7 @@ public:
 
 private:
     SoundListener ListeningPoint() const;
+    void UpdateWeather();
     void Think();
 
     // First made and last deleted: whatever runs while the game is built or
@@ -103,6 +111,8 @@ private:
     MapSpawner* spawner_;
     std::unique_ptr<ItemManager> item_manager_;
     std::unique_ptr<Calendar> calendar_;
+    std::array<std::unique_ptr<Sky>, 5> skies_;  // one per climate
+    Sky* current_sky_ = nullptr;
     std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<FightManager> fight_manager_;
     std::unique_ptr<LuaScriptManager> script_manager_;

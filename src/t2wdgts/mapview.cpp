@@ -12,11 +12,13 @@
 #include "game/game.h"
 #include "world/isosprit.h"
 #include "map/isotile.h"
+#include "map/lightning.h"
 #include "map/lightsrc.h"
 #include "map/location.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "map/mapread.h"
+#include "map/precip.h"
 #include "world/sprmngr.h"
 #include "support/gametimer.h"
 #include "support/isometric.h"
@@ -132,6 +134,7 @@ void MapView::UpdateViewSize() {
     cells_across_ = (GetWidth() + kTileWidth - 1) / kTileWidth;
     cells_down_ = (GetHeight() + kTileHeight - 1) / kTileHeight;
     ComputeReach();
+    ThePrecipitation().SetArea(0, 0, GetWidth(), GetHeight());
 }
 
 // The 5/7 distance from the centre to the farthest corner of the cells the
@@ -172,6 +175,8 @@ void MapView::ListViewCells() {
             for (int32_t k = 0; k < columns; ++k) {
                 ViewCell cell{start_x + row + half + k, start_y + row - k, 0, 0};
                 CellToView(cell.x, cell.y, &cell.px, &cell.py);
+                // The shake jolts the picture, not what the mouse points at.
+                cell.py += TheViewShake().offset();
                 view_cells_.push_back(cell);
             }
 }
@@ -284,9 +289,7 @@ void MapView::ApplyLights() {
 
 void MapView::Light(const Levels& levels) {
     std::array<int32_t, 3> ambient = world_.HasOwnAmbient() ? world_.own_ambient() : SkyColour(game_);
-    // The running lightning flash joins here once lightning is part of the
-    // program.
-    ambient = BrightenAmbient(ambient, levels.brightening, 0);
+    ambient = BrightenAmbient(ambient, levels.brightening, TheLightning().Level());
     LightGrid& grid = world_.Lights();
     const bool lit = Options::lighting != 0;
     for (const ViewCell& cell : view_cells_) {
@@ -411,8 +414,7 @@ int MapView::Draw(int c) {
     if (Options::ground_selection && over_view) HoverByGeometry(mouse_x, mouse_y);
     BeginCellDrawing(press_x_, press_y_, mouse_x, mouse_y, over_view);
     DrawFloors(target, over_view, mouse_x, mouse_y);
-    // Precipitation falls over the view here once weather is part of the
-    // program.
+    ThePrecipitation().Draw(target, TheLightning().Level() != 0, Options::transparency != 0);
     if (target != surface) {
         Distort(target, surface);
         destroy_bitmap(target);

@@ -533,8 +533,7 @@ TEST_F(CommandsTest, TheHandsIconOutlivesItsObjectUntilTheHandLetsGo) {
 // the pointer it covered, the old game goes (its queue, then its objects
 // and their icons), and the menu closes over the new game.
 TEST_F(CommandsTest, AnItemInHandWhoseGameEndsUnderAMenuIsNeverShownAgain) {
-    auto game_queue = std::make_unique<Commands>();
-    game_queue->Connect(world_.All());
+    auto game_queue = std::make_unique<Commands>(&world_);
     game_queue->SetMode(kModeItemInHand, things_[kShield]);
     game_queue->SetSubMode(kHoverGround);
     ASSERT_EQ(GetMouseCursor(), IconCursor(kShield));

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -35,7 +36,10 @@
 #include "support/volume.h"
 #include "widgets/dialog.h"
 #include "world_fakes.h"
+#include "map/lightning.h"
+#include "map/precip.h"
 #include "map/worldmap.h"
+#include "support/random.h"
 
 namespace {
 
@@ -248,6 +252,59 @@ TEST_P(MapViewTest, AMapWithoutItsOwnLightTakesTheSkysColour) {
         Draw();
         EXPECT_TRUE(IsNear(CellColour(8, 8), {getr(sky), getg(sky), getb(sky)})) << round;
     }
+}
+
+// Rain falls over the finished picture, grey, and lights up with the
+// lightning, which also brightens the map's light (blue twice as much).
+TEST_P(MapViewTest, DropsFallOverThePictureAndLightningBrightensIt) {
+    Options::transparency = 0;
+    Map().LoadMap(kView, false);
+    JoinParty(PartyMember(8, 8, 3));
+    view_->CenterOn(8, 8, true, true);
+    PrecipitationField& rain = ThePrecipitation();
+    rain.Follow(Precipitation::kRain, Sky::kSprinkle, 0);
+    rain.drops() = {{300, 120, 10, 1, 300, 100}};
+    Draw();
+    const Rgb unlit = CellColour(8, 8);
+    EXPECT_TRUE(IsNear(PixelAt(300, 110), {128, 128, 128}));
+    EXPECT_FALSE(IsNear(PixelAt(301, 110), {128, 128, 128}));
+
+    ASSERT_TRUE(TheLightning().Start(Lightning::kStormFlash, nullptr));
+    Draw();
+    EXPECT_TRUE(IsNear(PixelAt(300, 110), {255, 200, 255}));
+    const std::array<int32_t, 3> flashed = BrightenAmbient({200, 160, 120}, 0, 200);
+    EXPECT_TRUE(IsNear(CellColour(8, 8), {flashed[0], flashed[1], flashed[2]}));
+    EXPECT_FALSE(IsNear(CellColour(8, 8), unlit));
+    TheLightning().Reset();
+    rain.Clear();
+}
+
+// The shake moves the picture up and down; the view's field is its own size.
+TEST_P(MapViewTest, TheShakeMovesTheCellsAndTheFieldCoversTheView) {
+    Map().LoadMap(kView, false);
+    view_->CenterOn(8, 8, true, true);
+    Draw();
+    const std::vector<MapView::ViewCell> still = view_->view_cells();
+    ASSERT_TRUE(TheViewShake().Start(2));
+    TheViewShake().Step();
+    TheViewShake().Step();
+    Draw();
+    ASSERT_EQ(view_->view_cells().size(), still.size());
+    for (size_t i = 0; i < still.size(); ++i) {
+        EXPECT_EQ(view_->view_cells()[i].px, still[i].px);
+        EXPECT_EQ(view_->view_cells()[i].py, still[i].py - 4);
+    }
+    while (TheViewShake().sequence() >= 0) TheViewShake().Step();
+
+    // A drop drifting off the left edge comes back at the right one.
+    PrecipitationField& snow = ThePrecipitation();
+    snow.Follow(Precipitation::kSnow, Sky::kSprinkle, 2);
+    snow.drops() = {{2, 10, 1, 0, 0, 0}};
+    RandomSource::Replace([] { return 0; });
+    snow.Update();
+    RandomSource::Replace(nullptr);
+    EXPECT_EQ(snow.drops().front().x, 640 - 2);
+    snow.Clear();
 }
 
 // While the pointer drags from a press point, the rectangle between them is

@@ -157,7 +157,7 @@ TEST_F(MouseCursorTest, TheCursorFollowsScriptedMovesAndAnimates) {
 TEST_F(MouseCursorTest, AWithdrawnDefinitionIsShownNowhereAgain) {
     auto lent = std::make_unique<CursorDefinition>(std::vector<Rgb>{kRed, kBlue}, 6, 2);
     CursorDefinition replacement({kBlue}, 4, 0), other({kMagenta}, 4, 0);
-    SetDefaultMouseCursor(nullptr);
+    HostScope no_default(HostWith(&Host::default_mouse_cursor, static_cast<PlayableMultiAnim*>(nullptr)));
     SetMouseCursor(lent.get());
     Dialog covering;
     covering.Open(nullptr);
