@@ -129,10 +129,8 @@ Sky* Game::GetSky(int32_t climate) const {
 }
 
 // The drops over the view follow the current map's sky, and so does the
-// lightning. A thunderstorm is heavy rain: the heavy flag (a warm shower or
-// downpour) while rain falls. The storm flag only marks a day whose weather
-// roll came up 100 and says nothing of rain, so it would flash over dry
-// days as often as wet ones; it stays for the scripts to read.
+// lightning: a thunderstorm is a storm day (its weather roll came up 100)
+// while rain falls.
 void Game::UpdateWeather() {
     current_sky_ = world_map_ && world_map_->HasMap() ? GetSky(world_map_->environment()) : nullptr;
     PrecipitationField& field = ThePrecipitation();
@@ -145,7 +143,7 @@ void Game::UpdateWeather() {
     }
     field.Update();
     TheViewShake().Step();
-    const bool thunderstorm = current_sky_ && current_sky_->heavy() && now == Precipitation::kRain;
+    const bool thunderstorm = current_sky_ && current_sky_->storm() && now == Precipitation::kRain;
     TheLightning().Tick(thunderstorm, sound_list_.get());
 }
 

@@ -100,8 +100,9 @@ TEST_F(GameWeatherTest, NoMapNoPrecipitation) {
     EXPECT_EQ(ThePrecipitation().count(), 0);
 }
 
-// Every draw 0: a thunderstorm strikes on its first tick.
-TEST_F(GameWeatherTest, LightningStrikesOnlyInHeavyRain) {
+// Every draw 0: a thunderstorm strikes on its first tick. A storm is a day
+// whose weather roll came up 100, while rain falls; heavy rain alone is none.
+TEST_F(GameWeatherTest, LightningStrikesOnlyWhileItRainsOnAStormDay) {
     struct Case {
         const char* what;
         Precipitation falls;
@@ -110,11 +111,11 @@ TEST_F(GameWeatherTest, LightningStrikesOnlyInHeavyRain) {
         bool strikes;
     };
     EnterMapOfClimate(2);
-    for (const Case& c : {Case{"heavy rain", Precipitation::kRain, true, false, 0, true},
-                          Case{"light rain on a storm day", Precipitation::kRain, false, true, 0, false},
-                          Case{"heavy snow", Precipitation::kSnow, true, true, 0, false},
-                          Case{"heavy rain over", Precipitation::kRain, true, true, 7200, false},
-                          Case{"dry", Precipitation::kNone, true, true, 0, false}}) {
+    for (const Case& c : {Case{"rain on a storm day", Precipitation::kRain, false, true, 0, true},
+                          Case{"heavy rain on a calm day", Precipitation::kRain, true, false, 0, false},
+                          Case{"snow on a storm day", Precipitation::kSnow, true, true, 0, false},
+                          Case{"a storm day after its rain", Precipitation::kRain, true, true, 7200, false},
+                          Case{"a dry storm day", Precipitation::kNone, true, true, 0, false}}) {
         SCOPED_TRACE(c.what);
         TheLightning().Reset();
         Weather(2, c.falls, c.heavy, c.storm);
