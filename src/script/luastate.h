@@ -8,13 +8,23 @@
 #include <cstring>
 #include <string>
 
-// A new state with the base library, errors outside protected calls routed
-// to Fatal, and the table that binds script tables to engine objects. The
-// engine's functions are registered by whoever owns the state. Null when
-// memory is exhausted.
-lua_State* OpenScriptState();
+#include "script/luabounds.h"
 
-// Loads `text` as source text (never precompiled code) and runs it protected.
+// A new state with the base library, errors outside protected calls routed
+// to Fatal, and the table that binds script tables to engine objects, whose
+// scripts keep to `limits` (script/luabounds.h). The engine's functions are
+// registered by whoever owns the state. Null when memory is exhausted.
+lua_State* OpenScriptState(const ScriptLimits& limits = ScriptLimits());
+// Closes it and frees its bounds.
+void CloseScriptState(lua_State* L);
+
+// Pops a metatable and sets it on the value at `index` (a table), which is
+// never marked for finalising, whatever the metatable holds. Engine code
+// that copies a script's metatable sets it so: scripts may not finalise.
+void SetMetatableWithoutFinaliser(lua_State* L, int index);
+
+// Loads `text` as source text (never precompiled code) and runs it protected,
+// as one call from the engine (ScriptCall).
 // On failure answers false with the message and traceback in *error.
 bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
                    std::string* error);
