@@ -6,11 +6,22 @@
 
 #include "script/luabind.h"
 #include "script/luabounds.h"
+#include "script/errorrepeat.h"
 #include "support/slicer.h"
 
 namespace {
 
 ScriptErrorShower script_error_shower = nullptr;
+
+RepeatedErrorFilter& ReportedErrors() {
+    static RepeatedErrorFilter filter;
+    return filter;
+}
+
+void WriteToStandardError(const std::string& report) {
+    std::fprintf(stderr, "%s\n", report.c_str());
+    std::fflush(stderr);
+}
 
 // An error outside any protected call cannot be recovered from.
 int OnPanic(lua_State* L) {
@@ -111,7 +122,10 @@ lua_State* OpenScriptState(const ScriptLimits& limits) {
     return L;
 }
 
-void CloseScriptState(lua_State* L) { CloseBoundedState(L); }
+void CloseScriptState(lua_State* L) {
+    FlushScriptErrorReports();
+    CloseBoundedState(L);
+}
 
 void SetMetatableWithoutFinaliser(lua_State* L, int index) {
     index = lua_absindex(L, index);
@@ -156,9 +170,14 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
 }
 
 void ReportScriptError(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-    if (script_error_shower) script_error_shower(message);
+    for (const std::string& report : ReportedErrors().Take(message)) {
+        WriteToStandardError(report);
+        if (script_error_shower) script_error_shower(report);
+    }
+}
+
+void FlushScriptErrorReports() {
+    for (const std::string& report : ReportedErrors().Flush()) WriteToStandardError(report);
 }
 
 void SetScriptErrorShower(ScriptErrorShower shower) { script_error_shower = shower; }

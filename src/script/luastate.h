@@ -15,7 +15,7 @@
 // scripts keep to `limits` (script/luabounds.h). The engine's functions are
 // registered by whoever owns the state. Null when memory is exhausted.
 lua_State* OpenScriptState(const ScriptLimits& limits = ScriptLimits());
-// Closes it and frees its bounds.
+// Closes it and frees its bounds, after FlushScriptErrorReports.
 void CloseScriptState(lua_State* L);
 
 // Pops a metatable and sets it on the value at `index` (a table), which is
@@ -30,8 +30,14 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
                    std::string* error);
 
 // Reports a script error on standard error, and shows it where start-up
-// said (the game's console).
+// said (the game's console). A message that comes again and again is
+// reported once in full, then as how many times it repeated
+// (script/errorrepeat.h).
 void ReportScriptError(const std::string& message);
+// Writes the count of repeats not reported yet to standard error only, and
+// forgets the last message. Closing a state does this: its game, whose
+// console would show it, is going.
+void FlushScriptErrorReports();
 
 // Where script errors are shown besides standard error. The console is above
 // the script runtime, so start-up installs this; null: nowhere.
