@@ -1,8 +1,12 @@
-// How the real program ends when its start script never ends: the loop is
-// stopped, the game shows, and Alt+X still leaves.
+// How the real program ends when it is told to from outside, and when its
+// start script never ends: a signal from the system at the start question,
+// at the title menu and in the town ends it as Exit does; a start script
+// that loops for ever is stopped, the town shows, and Alt+X still leaves.
 //
 // The screenshots stay in the sandbox (TAMREL_KEEP_SANDBOX=1 keeps it).
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +27,7 @@ int origin_x = 0, origin_y = 0;
 std::string missed;
 
 bool IsInk(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 100 && c.b <= 200; }
+bool IsGrass(const e2e::Rgb& c) { return c.g > c.r && c.g > c.b && c.g > 70; }
 int Count(const e2e::XwdImage& shot, int x0, int y0, int x1, int y1, bool (*is)(const e2e::Rgb&)) {
     return shot.Count(origin_x + x0, origin_y + y0, x1 - x0, y1 - y0, is);
 }
@@ -33,6 +38,10 @@ bool TitleMenu(const e2e::XwdImage& shot) {
 }
 // A message box of one line beside the menus.
 bool Question(const e2e::XwdImage& shot) { return Count(shot, 104, 230, 176, 250, IsInk) > 10; }
+bool Town(const e2e::XwdImage& shot) {
+    return Count(shot, 90, 30, 600, 320, IsGrass) > 20000 && ButtonInk(shot, 142) == 0 &&
+           ButtonInk(shot, 126) == 0 && !Question(shot);
+}
 // The exit question over the game's view, centred on the screen.
 bool ExitQuestion(const e2e::XwdImage& shot) { return Count(shot, 180, 232, 460, 248, IsInk) > 100; }
 bool IsConsoleInk(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 150; }
@@ -60,6 +69,14 @@ bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest
     return false;
 }
 
+// Up to the start question, whose window shows; false when it does not.
+bool ReachQuestion(const std::string& display) {
+    display_name = display;
+    missed.clear();
+    return e2e::WindowOrigin(display, 640, 480, &origin_x, &origin_y) &&
+           WaitFor("start-question", [](const e2e::XwdImage& shot) { return e2e::ShowsReportQuestion(shot, origin_x, origin_y); });
+}
+
 bool ReachTitleMenu(const std::string& display) {
     display_name = display;
     missed.clear();
@@ -68,7 +85,49 @@ bool ReachTitleMenu(const std::string& display) {
            WaitFor("title-menu", TitleMenu);
 }
 
+bool ReachTown(const std::string& display) {
+    return ReachTitleMenu(display) && KeysUntil("Return", "town", Town);  // New game has the focus
+}
+
+// Where the signal comes, and which.
+struct EndingCase {
+    const char* name;
+    bool (*reach)(const std::string& display);
+    int signal;
+    const char* message;
+};
+const EndingCase* ending_case = nullptr;
+
+void SignalOnceThere(const std::string& display) {
+    if (!ending_case->reach(display)) {
+        missed += std::string(" ") + ending_case->name;
+        return;
+    }
+    kill(e2e::RunningProgramPid(), ending_case->signal);
+}
+
 using EndingTest = e2e::XServerTest;
+
+TEST_F(EndingTest, AnEndingSignalEndsTheProgramAsExitDoes) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
+    running_in = &sandbox_;
+    const EndingCase cases[] = {
+        {"at the start question", ReachQuestion, SIGTERM, "Ending on signal 15 (Terminated)\n"},
+        {"at the title menu", ReachTitleMenu, SIGINT, "Ending on signal 2 (Interrupt)\n"},
+        {"in the town", ReachTown, SIGTERM, "Ending on signal 15 (Terminated)\n"},
+        {"in the town", ReachTown, SIGHUP, "Ending on signal 1 (Hangup)\n"},
+    };
+    for (const EndingCase& c : cases) {
+        ending_case = &c;
+        const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 90.0, SignalOnceThere);
+        EXPECT_EQ(missed, "") << c.name;
+        EXPECT_FALSE(r.timed_out) << c.name;
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_EQ(r.exit_status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.message) << c.name;
+    }
+}
 
 // The demonstration data with a start script that loops for ever.
 void MakeDataWithEndlessStartScript(const e2e::Sandbox& sandbox) {
