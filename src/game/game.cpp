@@ -69,7 +69,7 @@ Game::~Game() {
         item_manager_.reset();
         stop_watches_.reset();
         sound_list_.reset();
-        lua_close(script_state_);
+        CloseScriptState(script_state_);
     }
     if (current_game == this) {
         current_game = nullptr;

@@ -8,20 +8,36 @@
 #include <cstring>
 #include <string>
 
-// A new state with the base library, errors outside protected calls routed
-// to Fatal, and the table that binds script tables to engine objects. The
-// engine's functions are registered by whoever owns the state. Null when
-// memory is exhausted.
-lua_State* OpenScriptState();
+#include "script/luabounds.h"
 
-// Loads `text` as source text (never precompiled code) and runs it protected.
+// A new state with the base library, errors outside protected calls routed
+// to Fatal, and the table that binds script tables to engine objects, whose
+// scripts keep to `limits` (script/luabounds.h). The engine's functions are
+// registered by whoever owns the state. Null when memory is exhausted.
+lua_State* OpenScriptState(const ScriptLimits& limits = ScriptLimits());
+// Closes it and frees its bounds, after FlushScriptErrorReports.
+void CloseScriptState(lua_State* L);
+
+// Pops a metatable and sets it on the value at `index` (a table), which is
+// never marked for finalising, whatever the metatable holds. Engine code
+// that copies a script's metatable sets it so: scripts may not finalise.
+void SetMetatableWithoutFinaliser(lua_State* L, int index);
+
+// Loads `text` as source text (never precompiled code) and runs it protected,
+// as one call from the engine (ScriptCall).
 // On failure answers false with the message and traceback in *error.
 bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
                    std::string* error);
 
 // Reports a script error on standard error, and shows it where start-up
-// said (the game's console) in the host.
+// said (the game's console) in the host. A message that comes again and
+// again is reported once in full, then as how many times it repeated
+// (script/errorrepeat.h).
 void ReportScriptError(const std::string& message);
+// Writes the count of repeats not reported yet to standard error only, and
+// forgets the last message. Closing a state does this: its game, whose
+// console would show it, is going.
+void FlushScriptErrorReports();
 
 // Message handler for lua_pcall: appends the traceback to the error.
 int ScriptTraceback(lua_State* L);

@@ -29,6 +29,7 @@
 #include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/dirtyrct.h"
+#include "support/endsignal.h"
 #include "support/display.h"
 #include "support/filemngr.h"
 #include "support/gametimer.h"
@@ -397,6 +398,8 @@ void OnDisplaySwitchIn() {
 
 void InitProgram() {
     InstallLibrary();
+    // Over the library's own handlers, which it installs as it starts.
+    CatchEndingSignals();
     DropSetUserIdRights();
     Options::UseConfigFile("tamrel2.cfg");
     set_window_title("Tamrel II");

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "host/cmdqueue.h"
@@ -9,6 +11,7 @@
 #include "game/game.h"
 #include "tamrel2/init.h"
 #include "support/dirtyrct.h"
+#include "support/endsignal.h"
 #include "support/display.h"
 #include "support/framepace.h"
 #include "support/gametimer.h"
@@ -28,6 +31,7 @@ int32_t TicksSinceLastDraw() {
 }
 
 bool TickMayRun() {
+    if (CaughtEndingSignal()) return false;
     if (IsFastForwarding()) return true;
     return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
@@ -40,6 +44,7 @@ void SaveScreenshot() {
 }  // namespace
 
 int RunFrame(FrameHost& host) {
+    if (CaughtEndingSignal()) return 0;
     bool ticked = false;
     while (TickMayRun()) {
         if (IsFastForwarding()) {
@@ -62,10 +67,22 @@ int RunFrame(FrameHost& host) {
     return 1;
 }
 
+// An ending signal leaves every loop; the program then ends here as Exit
+// ends it, without the question.
+void EndOnSignal(GameShell& shell) {
+    const int signal = CaughtEndingSignal();
+    if (!signal) return;
+    std::fprintf(stderr, "Ending on signal %d (%s)\n", signal, strsignal(signal));
+    std::fflush(stderr);
+    shell.Shutdown();
+}
+
 void RunGame(GameShell& shell) {
     if (Options::show_tips_at_startup) shell.ShowTipOfTheDay();
     for (;;) {
+        EndOnSignal(shell);
         const int result = shell.RunMainMenu();
+        EndOnSignal(shell);
         if (result == 0) {
             shell.ScrollConsoleToEnd();
             FrameHost& frame = shell.Frame();

@@ -44,10 +44,12 @@ constexpr int32_t kMaxTicksPerDraw = 20;
 extern int32_t show_fps;
 
 // One frame: runs the due ticks (each one command and one world tick), then
-// draws. Answers 1 while the game goes on, 0 when a command ended it.
+// draws. Answers 1 while the game goes on, 0 when a command ended it or an
+// ending signal came (support/endsignal.h).
 int RunFrame(FrameHost& host);
 
-// The outer loop; never returns.
+// The outer loop; never returns. After an ending signal it shuts down as
+// Exit does, without the question, saying so on standard error.
 [[noreturn]] void RunGame(GameShell& shell);
 
 // The shell of the real program.

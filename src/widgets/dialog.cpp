@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/dirtyrct.h"
+#include "support/endsignal.h"
 #include "support/framepace.h"
 #include "support/gametimer.h"
 #include "support/host.h"
@@ -174,7 +175,8 @@ Widget* Dialog::Run(Widget* focus) {
     GameTimer::Suspend();
     Open(focus);
     FramePacer pacer;
-    while (Update()) pacer.RestBeforeDrawing();
+    // An ending signal closes it as if nothing had been chosen.
+    while (!CaughtEndingSignal() && Update()) pacer.RestBeforeDrawing();
     Close();
     GameTimer::Resume();
     return closed_by_;

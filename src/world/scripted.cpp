@@ -25,8 +25,13 @@ int PushFieldProtected(lua_State* L, int table, const char* name) {
     lua_pushcfunction(L, GetFieldBody);
     lua_pushvalue(L, table);
     lua_pushstring(L, name);
-    if (lua_pcall(L, 2, 1, -4) != LUA_OK) {
-        ReportScriptError(FormatString("lscripts field %s: %s", name, lua_tostring(L, -1)));
+    int status;
+    {
+        ScriptCall call(L);
+        status = lua_pcall(L, 2, 1, -4);
+    }
+    if (status != LUA_OK) {
+        ReportScriptError(FormatString("lscripts field %s: %s", name, ScriptFailureMessage(L, status).c_str()));
         lua_pop(L, 1);
         lua_pushnil(L);
     }
@@ -69,7 +74,7 @@ void PushCopy(lua_State* L, int index, int copies) {
         lua_rawset(L, copy);
         lua_pop(L, 1);
     }
-    if (lua_getmetatable(L, index)) lua_setmetatable(L, copy);
+    if (lua_getmetatable(L, index)) SetMetatableWithoutFinaliser(L, copy);
 }
 
 int32_t TruncateNumber(lua_Number number) { return std::isfinite(number) ? WrapNumber(number) : 0; }
@@ -100,8 +105,8 @@ void ScriptedObject::ReadHookResult(lua_State* L, int type, int index, HookResul
     }
 }
 
-void ScriptedObject::ReportHookError(lua_State* L, const char* hook_name) {
-    ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, lua_tostring(L, -1)));
+void ScriptedObject::ReportHookError(lua_State* L, int status, const char* hook_name) {
+    ReportScriptError(FormatString("lscripts hook %s: %s", hook_name, ScriptFailureMessage(L, status).c_str()));
 }
 
 ScriptedObject::ScriptedObject(lua_State* L) : reference_(LUA_NOREF), state_(L) { CreateTable(nullptr); }
@@ -155,7 +160,7 @@ void ScriptedObject::CopyTableFrom(const ScriptedObject& original) {
             lua_rawset(L, target);
             lua_pop(L, 1);
         }
-        if (lua_getmetatable(L, source)) lua_setmetatable(L, target);
+        if (lua_getmetatable(L, source)) SetMetatableWithoutFinaliser(L, target);
     }
     has_metatable_ = original.has_metatable_;
     metatable_epoch_ = original.metatable_epoch_;
@@ -180,8 +185,14 @@ bool ScriptedObject::RunClassFunction(const char* class_name) {
     lua_pushcfunction(L, SetClassBody);
     lua_pushstring(L, name.c_str());
     lua_pushvalue(L, table);
-    if (lua_pcall(L, 2, 0, -4) != LUA_OK)
-        ReportScriptError(FormatString("lscripts class %s: %s", name.c_str(), lua_tostring(L, -1)));
+    int status;
+    {
+        ScriptCall call(L);
+        status = lua_pcall(L, 2, 0, -4);
+    }
+    if (status != LUA_OK)
+        ReportScriptError(
+            FormatString("lscripts class %s: %s", name.c_str(), ScriptFailureMessage(L, status).c_str()));
     // A deleted object has unbound its table.
     return BoundScripted(L, table) != nullptr;
 }

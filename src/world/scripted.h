@@ -167,8 +167,13 @@ private:
         answers[0].called = true;
         // Below the function, self and the arguments lie the table and the
         // traceback handler.
-        if (lua_pcall(L, kCount + 1, kValues, -(kCount + 4)) != LUA_OK) {
-            ReportHookError(L, hook_name);
+        int status;
+        {
+            ScriptCall call(L);
+            status = lua_pcall(L, kCount + 1, kValues, -(kCount + 4));
+        }
+        if (status != LUA_OK) {
+            ReportHookError(L, status, hook_name);
             lua_settop(L, -4);
             return;
         }
@@ -193,8 +198,9 @@ private:
     int PushFieldWithMetatable(const char* name) const;
     // The value of the hook's result at `index` of the stack, of `type`.
     static void ReadHookResult(lua_State* L, int type, int index, HookResult* result);
-    // The error at the top of the stack, with the hook's name.
-    static void ReportHookError(lua_State* L, const char* hook_name);
+    // The error at the top of the stack, of a call that ended with `status`,
+    // with the hook's name.
+    static void ReportHookError(lua_State* L, int status, const char* hook_name);
     // Answers whether the object outlived its class function.
     bool RunClassFunction(const char* class_name);
     void ReleaseTable();

@@ -101,7 +101,7 @@ TEST(EngineKindsWithoutAGame, TheRunningGameIsAScriptErrorWhenNoneRuns) {
         EXPECT_FALSE(RunScriptText(L, call, "=case", &error)) << call;
         EXPECT_NE(error.find("no game is running"), std::string::npos) << call << "\n" << error;
     }
-    lua_close(L);
+    CloseScriptState(L);
 }
 
 }  // namespace

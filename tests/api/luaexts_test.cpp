@@ -37,7 +37,7 @@ protected:
         lua_register(L, "Flag", Flag);
         lua_register(L, "Opt", Opt);
     }
-    void TearDown() override { lua_close(L); }
+    void TearDown() override { CloseScriptState(L); }
 
     // Evaluates `expression`; answers its value, or the error message.
     std::string Eval(const std::string& expression) {

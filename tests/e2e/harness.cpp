@@ -38,6 +38,8 @@ std::string PathWithoutXmessage(const std::string& scratch) {
 
 int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
+pid_t running_program = -1;
+
 // The display number Xvfb writes once it accepts connections; empty when it
 // exits or stays silent for kStartSeconds.
 constexpr int kStartSeconds = 30;
@@ -153,6 +155,7 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    running_program = pid;
     if (while_running) while_running(display);
 
     int status = 0;
@@ -162,6 +165,7 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
         if (done == pid) break;
         if (done < 0 && errno != EINTR) {
             result.err = "waitpid failed";
+            running_program = -1;
             return result;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -172,12 +176,15 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    running_program = -1;
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     result.out = Slurp(out_path);
     result.err = Slurp(err_path);
     return result;
 }
+
+pid_t RunningProgramPid() { return running_program; }
 
 void SendKeys(const std::string& display, const std::string& keys) {
     RunCommand("DISPLAY=" + display + " xdotool key " + keys + " >/dev/null 2>&1");

@@ -65,6 +65,10 @@ private:
     std::string dir_;
 };
 
+// The process id of the program a sandbox runs now (while `while_running`
+// runs), to send it signals; -1 when none runs.
+pid_t RunningProgramPid();
+
 // Sends keys or clicks with xdotool to the given display.
 void SendKeys(const std::string& display, const std::string& keys);
 void Click(const std::string& display, int x, int y, int button = 1);

@@ -84,7 +84,7 @@ protected:
         lua_pushlightuserdata(L, &path_);
         lua_setglobal(L, "path");
     }
-    void TearDown() override { lua_close(L); }
+    void TearDown() override { CloseScriptState(L); }
 
     // Runs `text`; answers the global `result` as text ("nil", an integer, a
     // string in quotes, "handle", "table"), or "error: " and the message.

@@ -188,7 +188,7 @@ protected:
     void TearDown() override {
         commands_.EmptyHand();
         items_.reset();
-        lua_close(L_);
+        CloseScriptState(L_);
         key_shifts = 0;
         for (int32_t i = 0; i < kKeyBindingCount; ++i) EnableCommand(GetKeyBinding(i).code);
         SetMouseCursor(nullptr);

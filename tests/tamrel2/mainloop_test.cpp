@@ -4,6 +4,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "host/host.h"
 #include "support/dirtyrct.h"
 #include "support/display.h"
+#include "support/endsignal.h"
 #include "support/gametimer.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
@@ -35,6 +37,7 @@ public:
     int commands_before_end = -1;  // HandleCommand answers 0 after this many
     int timer_ticks_per_world_tick = 0;
     int ticks_until_player_control = -1;
+    int ticks_until_signal = -1;  // raises SIGTERM in that tick
 
     void PollInput() override { log += 'p'; }
     int HandleCommand() override {
@@ -50,6 +53,7 @@ public:
             ++GameTimer::pending_ticks;
         }
         if (ticks_until_player_control > 0 && --ticks_until_player_control == 0) SetPlayerControl();
+        if (ticks_until_signal > 0 && --ticks_until_signal == 0) std::raise(SIGTERM);
     }
     void Draw() override {
         log += 'D';
@@ -463,6 +467,38 @@ TEST(RunGameTest, MenuGameAndExitQuestion) {
               "tip menu menu scroll menu ask(Are you sure you want to exit ?) menu "
               "ask(Are you sure you want to exit ?) shutdown");
     EXPECT_EQ(shell.frame.log, "tDcDcDcDc");  // one tick and draw, then frames
+}
+
+// An ending signal ends the program as Exit does, without the question,
+// whether it comes before the menu or while a game runs.
+TEST(RunGameTest, AnEndingSignalShutsDownWithoutTheQuestion) {
+    harness::InstallHeadless();
+    GameTimer::ResetCounters();
+    CatchEndingSignals();
+    const struct {
+        bool before_the_menu;
+        const char* log;
+        const char* frame_log;
+    } cases[] = {
+        {true, "tip shutdown", ""},
+        {false, "tip menu scroll shutdown", "tD"},
+    };
+    for (const auto& c : cases) {
+        ForgetCaughtEndingSignal();
+        ScriptedShell shell;
+        shell.menu_results = {0, 7, 1};
+        shell.answers = {false, true};
+        shell.frame.commands_before_end = 3;
+        shell.frame.ticks_until_signal = 1;
+        if (c.before_the_menu) std::raise(SIGTERM);
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(RunGame(shell), ScriptedShell::Done);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ending on signal 15 (Terminated)\n");
+        EXPECT_EQ(shell.log, c.log);
+        EXPECT_EQ(shell.frame.log, c.frame_log);
+    }
+    std::signal(SIGTERM, SIG_DFL);
+    ForgetCaughtEndingSignal();
 }
 
 // A game that ends while its scripted scene is fast-forwarded must not leave

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
 #include "harness/gui.h"
+#include "support/endsignal.h"
 #include "support/gametimer.h"
 #include "widgets/recording_widget.h"
 
@@ -168,6 +170,30 @@ TEST_F(DialogTest, NestedModalDialogsKeepGameTimeStoppedUntilTheOutermostCloses)
     EXPECT_EQ(outer.Run(nullptr), opener);
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 1}));
     EXPECT_EQ(GameTimer::suspend_count.load(), 0);
+    EXPECT_EQ(gui_.Overrun(), 0);
+}
+
+// Dialogs that an ending signal closes answer as if nothing had been chosen,
+// so that every loop is left; nothing more of the input is read.
+TEST_F(DialogTest, AnEndingSignalClosesEveryRunningDialogWithNoWidget) {
+    CatchEndingSignals();
+    Dialog outer, inner;
+    RecordingWidget* opener = Place(outer, 10, 10);
+    Place(inner, 200, 200);
+    const Widget* inner_closed_by = opener;
+    opener->OnCall("OnLRelease", [&] {
+        inner_closed_by = inner.Run(nullptr);
+        return D_O_K;
+    });
+    gui_.Click(20, 15);
+    gui_.Call([] { std::raise(SIGTERM); });
+    gui_.Idle(2);
+    const Widget* outer_closed_by = outer.Run(nullptr);
+    std::signal(SIGTERM, SIG_DFL);
+    ForgetCaughtEndingSignal();
+    EXPECT_EQ(inner_closed_by, nullptr);
+    EXPECT_EQ(outer_closed_by, nullptr);
+    EXPECT_EQ(OpenDialogCount(), 0);
     EXPECT_EQ(gui_.Overrun(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -279,6 +280,32 @@ TEST_F(ScriptedObjectTest, FailingHookIsReportedOnceAndAnswersZero) {
     // The state goes on working.
     DefineHook("think", "return 4");
     EXPECT_EQ(object_->CallHook("think").value, 4);
+}
+
+// Every call the engine makes into an object's scripts is bounded: a hook,
+// a class function, and a hook's lookup through a metatable.
+TEST_F(ScriptedObjectTest, ScriptsThatNeverEndAreStoppedAndReported) {
+    Run("function Endless(self) while true do end end");
+    const struct {
+        const char* script;
+        std::function<void(FakeWorldObject&)> call;
+        const char* report;
+    } cases[] = {
+        {"function obj:think() while true do end end", [](FakeWorldObject& o) { o.CallHook("think"); },
+         "lscripts hook think: test:1: script ran too long"},
+        {"", [](FakeWorldObject& o) { o.SetClass("Endless"); }, "lscripts class Endless: test:1: script ran too long"},
+        {"obj.think = nil; setmetatable(obj, {__index = function() while true do end end})",
+         [](FakeWorldObject& o) { o.CallHook("think"); }, "lscripts field think: test:1: script ran too long"},
+    };
+    for (const auto& c : cases) {
+        Run(c.script);
+        ::testing::internal::CaptureStderr();
+        c.call(*object_);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        Run("setmetatable(obj, nil); function obj:think() return 4 end");
+        EXPECT_EQ(object_->CallHook("think").value, 4);
+    }
 }
 
 // A new member of the item manager that the script function DeleteDoomed
