@@ -71,8 +71,9 @@ Character::Character(lua_State* L, ItemManager& items)
 
 Character::~Character() {
     SetSpriteKind(-1);
-    RemoveFromCurrentCell(*this);
-    if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
+    Game* game = items_->game();
+    if (WorldMap* world = MapOf(game)) world->RemoveFromCell(*this);
+    if (game && game->Watches()) game->Watches()->CancelCharacter(this);
     // What it carried cannot be reached without it: it goes too.
     for (Object* object : std::vector<Object*>(carried())) {
         object->set_owner(nullptr);
@@ -94,7 +95,7 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
         TakeRecord(record);
         items_->AddNPC(this);
     }
-    CurrentGame()->Scripts()->Require(record.script.chunk);
+    items_->game()->Scripts()->Require(record.script.chunk);
     if (!SetClass(record.script.class_name.c_str())) return;
     if (!reload) FireOnCreate();
 }

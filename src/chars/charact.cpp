@@ -42,7 +42,7 @@ int32_t Character::PerformGet(Object* object, int32_t count) {
     // What is not taken stays on the ground as the pile it was, and the
     // message names what is taken.
     Object* taken_part = object->SplitOff(count);
-    IsoTile* cell = taken_part == object ? CurrentCellAt(object->position()) : nullptr;
+    IsoTile* cell = taken_part == object ? CellOf(items_->game(), object->position()) : nullptr;
     if (cell) cell->RemoveObject(object);
     if (party_flag()) ShowPlayerMessage("%s got %s", GetName().c_str(), taken_part->GetName().c_str());
     PutInInventory(taken_part, -1, true)->position() = position_;
@@ -64,7 +64,7 @@ int32_t Character::PerformDrop(Object* object, int32_t count) {
     // Off the current map the object lies where the character stands, on no
     // cell.
     left->position() = position_;
-    if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(left);
+    if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(left);
     if (player_flag()) ShowPlayerMessage("%s dropped %s", GetName().c_str(), left->GetName().c_str());
     recovery_ = 0;
     return kActionDone;

@@ -140,7 +140,7 @@ int32_t Character::Tick() {
 
 void Character::LeaveWorld(int32_t flags) {
     if (flags & kDeathDropsObjects) DropEverything();
-    RemoveFromCurrentCell(*this);
+    if (WorldMap* world = MapOf(items_->game())) world->RemoveFromCell(*this);
     const bool was_member = items_->IsInParty(this);
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);

@@ -112,9 +112,7 @@ void FindRoomNear(const WorldMap& world, const Character& character, const Locat
 // `find_room` settles, when the target is the current map, or on the one
 // asked for. Without a world there are no cells to keep.
 template <class FindRoom>
-void Beam(Character& character, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
-    Game* game = CurrentGame();
-    WorldMap* world = game ? game->Map() : nullptr;
+void Beam(Character& character, WorldMap* world, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
     if (world) {
         world->RemoveFromCell(character);
         if (map == 0) map = world->map_id();
@@ -132,20 +130,19 @@ void Character::BeamTo(int32_t x, int32_t y) { BeamToMap(0, x, y); }
 void Character::BeamToNear(const Location& area) { BeamToMapNear(0, area); }
 
 void Character::BeamToMapNear(uint32_t map, const Location& area) {
-    Beam(*this, map, area.position().x, area.position().y,
+    Beam(*this, MapOf(items_->game()), map, area.position().x, area.position().y,
          [this, &area](const WorldMap& world, int32_t* x, int32_t* y) { FindRoomNear(world, *this, area, x, y); });
 }
 
 void Character::BeamToMap(uint32_t map, int32_t x, int32_t y) {
-    Beam(*this, map, x, y, [this](const WorldMap& world, int32_t* at_x, int32_t* at_y) {
+    Beam(*this, MapOf(items_->game()), map, x, y, [this](const WorldMap& world, int32_t* at_x, int32_t* at_y) {
         FindRoomAround(world, *this, at_x, at_y);
     });
 }
 
-Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y) {
-    Game* game = CurrentGame();
+Character* MakeCharacter(Game& game, int32_t index, uint32_t map, int32_t x, int32_t y) {
     // It registers with the item manager as it is made.
-    auto* character = new Character(game->ScriptState(), *game->Items(), index);
+    auto* character = new Character(game.ScriptState(), *game.Items(), index);
     character->BeamToMap(map, x, y);
     return character;
 }

@@ -3,6 +3,7 @@
 #include "chars/char.h"
 #include "chars/inventory.h"
 #include "items/itemclass.h"
+#include "game/itemmngr.h"
 #include "items/object.h"
 #include "world/playrmsg.h"
 #include "map/worldmap.h"
@@ -50,7 +51,7 @@ void Character::DropEverything() {
         Object* object = carried().front();
         RemoveFromInventory(object, -1);
         object->position() = position_;
-        if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(object);
+        if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(object);
     }
 }
 

@@ -71,9 +71,9 @@ void Game::Init() {
     sound_list_ = std::make_unique<SoundList>(TheHost().sound_voices);
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
-    stop_watches_ = std::make_unique<StopWatches>();
+    stop_watches_ = std::make_unique<StopWatches>(this);
     world_map_ = std::make_unique<WorldMap>(*this, spawner_);
-    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
+    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_, this);
     calendar_ = std::make_unique<Calendar>();
     commands_ = MakeCommandQueue();
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);

@@ -110,9 +110,15 @@ private:
 
 // The current game: the running one, and while a game is being built,
 // loaded or torn down, that game. Null between games. Starting a game (new or
-// loaded) installs it and ending it clears it; game objects that are not
-// handed their game, such as saved references and script functions, find it
-// here.
+// loaded) installs it and ending it clears it.
+//
+// Only what no game is handed to reads it: script functions, and the start,
+// load and end of a whole game with what runs for it. World objects use the
+// game they were made for (their item manager's, ItemManager::game), and the
+// game's parts are given it when it makes them. A missing game has one
+// meaning for scripts: a script function that needs the running game and
+// finds none raises a script error naming the function (RunningGame,
+// api/lentity.h); it never reads through a null game.
 Game* CurrentGame();
 void SetCurrentGame(Game* game);
 

@@ -49,7 +49,7 @@ void WorldMap::RandomEncounter() {
         const int32_t count = RollDice(entry.dice);
         WorldRef<Character> last;
         for (int32_t i = 0; i < count && map_.id == map; ++i)
-            last = WorldRef<Character>(MakeCharacter(entry.record, map, x, y));
+            last = WorldRef<Character>(MakeCharacter(game_, entry.record, map, x, y));
         if (map_.id != map) return;
         if (const Character* shown = last.Get()) ShowPlayerMessage("%s", shown->FormatCountedName(count).c_str());
     }
