@@ -59,7 +59,7 @@ bool Character::StandsOnCurrentMap() const {
 
 int32_t Character::PerformMove(int32_t x, int32_t y, bool perform) {
     if (x == position_.x && y == position_.y) {
-        ShowPlayerMessage("%s: skipping null move", GetName().c_str());
+        ShowPlayerMessage(items_->game(), "%s: skipping null move", GetName().c_str());
         return kActionDone;
     }
     if (recovery_ < 0) return kNotReady;
@@ -68,7 +68,7 @@ int32_t Character::PerformMove(int32_t x, int32_t y, bool perform) {
     if (!StandsOnCurrentMap() || !world->Contains(x, y)) return kActionDone;
     switch (world->Cell(x, y).BlocksMove(this)) {
         case IsoTile::kBlockedCell:
-            if (party_flag()) ShowPlayerMessage("%s is blocked", GetName().c_str());
+            if (party_flag()) ShowPlayerMessage(items_->game(), "%s is blocked", GetName().c_str());
             return kMoveBlocked;
         case IsoTile::kOccupied:
             return kMoveBlocked;

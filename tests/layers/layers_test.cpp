@@ -170,7 +170,8 @@ int CurrentGameCalls(const fs::path& file) {
     int calls = 0;
     while (std::getline(in, line)) {
         if (std::regex_search(line, kDeclaration)) continue;
-        calls += static_cast<int>(std::distance(std::sregex_iterator(line.begin(), line.end(), kCall), std::sregex_iterator()));
+        const std::sregex_iterator first(line.begin(), line.end(), kCall), end;
+        calls += static_cast<int>(std::distance(first, end));
     }
     return calls;
 }
