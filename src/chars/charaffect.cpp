@@ -145,5 +145,5 @@ void Character::LeaveWorld(int32_t flags) {
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
     CallOnDeactivate();
-    if (was_member) Party::RefreshPortraits();
+    if (was_member) Party::RefreshPortraits(items_->game());
 }

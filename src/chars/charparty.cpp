@@ -26,7 +26,7 @@ void Character::ToggleParty() {
         LeaveParty();
     else
         JoinParty();
-    Party::RefreshPortraits();
+    Party::RefreshPortraits(items_->game());
 }
 
 void Character::SetPC(bool player) {

@@ -175,7 +175,7 @@ void Game::Draw() {
 }
 
 void Game::SelectWholeParty() {
-    if (!Party::Regroup()) return;
+    if (!Party::Regroup(*this)) return;
     party_mode_ = 1;
     const int32_t size = item_manager_->Party().Count();
     Party::SetSelection(size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1u);
