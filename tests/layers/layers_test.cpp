@@ -158,7 +158,7 @@ TEST(LayerTest, IncludesUpTheCoresFloorsDoNotGrow) {
 // not start. (A declaration or definition of it is no call.)
 const std::map<std::string, int> kCurrentGameCallsLeft = {
     {"chars/party.cpp", 1},       {"game/cellworld.cpp", 1},   {"map/worldmap.cpp", 1},
-    {"t2dlgs/mainmenu.cpp", 2},   {"t2dlgs/soundopts.cpp", 1}, {"t2wdgts/charslot.cpp", 3},
+    {"t2dlgs/mainmenu.cpp", 1},   {"t2dlgs/soundopts.cpp", 1}, {"t2wdgts/charslot.cpp", 3},
     {"t2wdgts/itemgrid.cpp", 1},  {"tamrel2/mainloop.cpp", 5}, {"tamrel2/worldcmds.cpp", 4},
     {"world/playrmsg.cpp", 1}};
 
