@@ -95,7 +95,11 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
         TakeRecord(record);
         items_->AddNPC(this);
     }
-    items_->game()->Scripts()->Require(record.script.chunk);
+    // Its class comes from its game's scripts: a record has no meaning
+    // outside a game.
+    const Game* game = items_->game();
+    if (!game) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    game->Scripts()->Require(record.script.chunk);
     if (!SetClass(record.script.class_name.c_str())) return;
     if (!reload) FireOnCreate();
 }

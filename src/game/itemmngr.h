@@ -107,7 +107,8 @@ public:
     }
     bool walking() const { return walk_depth_ > 0; }
 
-    // The game whose members these are; null for a manager made on its own.
+    // The game whose members these are; null for a manager made on its own,
+    // in which no character or object is made from its record (fatal).
     Game* game() const { return game_; }
 
     void DeleteAllMissiles();

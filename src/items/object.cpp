@@ -83,7 +83,11 @@ void Object::LoadFromDatabase(int32_t template_id, bool reload) {
         TakeSpriteReferences();
         items_->AddObject(this);
     }
-    items_->game()->Scripts()->Require(record.script.chunk);
+    // Its class comes from its game's scripts: a record has no meaning
+    // outside a game.
+    const Game* game = items_->game();
+    if (!game) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    game->Scripts()->Require(record.script.chunk);
     if (!SetClass(record.script.class_name.c_str())) return;
     if (!reload) FireOnCreate();
 }

@@ -116,4 +116,14 @@ TEST_F(OwnGameTest, WatchesSaveTheirOwnersAsPositionsInTheirOwnGame) {
     EXPECT_EQ(game_->Watches()->At(0)->owner, hero);
 }
 
+// Made from its record, a world object takes its class from its game's
+// scripts: in a manager without a game that is an error of the program.
+TEST_F(OwnGameTest, MadeFromARecordWithoutAGameIsFatalNamingTheUnit) {
+    ItemManager without_game(L());
+    EXPECT_EXIT(new Character(L(), without_game, 0), ::testing::ExitedWithCode(1),
+                "src/char \\([0-9]+\\): Unexpected error");
+    EXPECT_EXIT(new Object(L(), without_game, 0), ::testing::ExitedWithCode(1),
+                "src/object \\([0-9]+\\): Unexpected error");
+}
+
 }  // namespace
