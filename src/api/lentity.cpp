@@ -29,7 +29,13 @@ Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "
 
 Game& RunningGame(lua_State* L) {
     Game* game = CurrentGame();
-    if (!game || !game->Map()) luaL_error(L, "no game is running");
+    if (!game || !game->Map()) {
+        // Level 0 is the script function being run; its name is the one the
+        // script called it by.
+        lua_Debug call;
+        const bool named = lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name;
+        luaL_error(L, "'%s': no game is running", named ? call.name : "?");
+    }
     return *game;
 }
 

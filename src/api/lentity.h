@@ -24,8 +24,9 @@ Object* ArgObject(lua_State* L, int index);
 class Game;
 class Location;
 
-// The running game; a script error when none runs (a state opened outside
-// a game).
+// The running game, for a script function: the one way the API reaches it.
+// When none runs (a state opened outside a game, or a game not yet built)
+// it raises a script error that names the function called.
 Game& RunningGame(lua_State* L);
 
 // A map code, or nil for the current map, naming a map that exists: the

@@ -99,8 +99,9 @@ Character::Character(lua_State* L, ItemManager& items)
 
 Character::~Character() {
     SetSpriteKind(-1);
-    RemoveFromCurrentCell(*this);
-    if (CurrentGame() && CurrentGame()->Watches()) CurrentGame()->Watches()->CancelCharacter(this);
+    Game* game = items_->game();
+    if (WorldMap* world = MapOf(game)) world->RemoveFromCell(*this);
+    if (game && game->Watches()) game->Watches()->CancelCharacter(this);
     LeaveAllFightGroups();
     // What it carried cannot be reached without it: it goes too.
     for (Object* object : std::vector<Object*>(carried())) {
@@ -126,7 +127,11 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
         TakeRecord(record);
         items_->AddNPC(this);
     }
-    CurrentGame()->Scripts()->Require(record.script.chunk);
+    // Its class comes from its game's scripts: a record has no meaning
+    // outside a game.
+    const Game* game = items_->game();
+    if (!game) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    game->Scripts()->Require(record.script.chunk);
     if (!SetClass(record.script.class_name.c_str())) return;
     if (!reload) FireOnCreate();
 }
@@ -359,19 +364,19 @@ void Character::AddKnownEnemy(Character* enemy) {
 namespace {
 
 // The game's manager is gone first when a game ends: its groups go with it.
-FightManager* RunningFights() {
-    Game* game = CurrentGame();
+FightManager* FightsOf(const ItemManager* items) {
+    Game* game = items ? items->game() : nullptr;
     return game ? game->Fights() : nullptr;
 }
 
 }  // namespace
 
 void Character::LeaveAllFightGroups() {
-    if (FightManager* fights = RunningFights()) fights->RemoveCharacter(this);
+    if (FightManager* fights = FightsOf(items_)) fights->RemoveCharacter(this);
 }
 
 void Character::NotifyAttackedBy(Character* attacker) {
-    if (FightManager* fights = RunningFights())
+    if (FightManager* fights = FightsOf(items_))
         fights->NotifyAttacked(attacker, this);
     else
         AddKnownEnemy(attacker);

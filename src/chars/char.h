@@ -32,6 +32,7 @@ class AffectList;
 class FightManager;
 class Inventory;
 class ScheduledActions;
+class Game;
 class IsoTile;
 class ItemManager;
 class Location;
@@ -454,9 +455,9 @@ private:
     int32_t referenced_kind_ = -1;
 };
 
-// A new character of record `index` in the current game, beamed to (x, y)
-// of `map` (0: the current map).
-Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y);
+// A new character of record `index` in `game`, beamed to (x, y) of `map`
+// (0: the game's current map).
+Character* MakeCharacter(Game& game, int32_t index, uint32_t map, int32_t x, int32_t y);
 
 // Whether the character database holds record `index` and it parses: what
 // must hold before a record that comes from outside (a script, a saved game)

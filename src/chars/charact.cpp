@@ -42,9 +42,9 @@ int32_t Character::PerformGet(Object* object, int32_t count) {
     // What is not taken stays on the ground as the pile it was, and the
     // message names what is taken.
     Object* taken_part = object->SplitOff(count);
-    IsoTile* cell = taken_part == object ? CurrentCellAt(object->position()) : nullptr;
+    IsoTile* cell = taken_part == object ? CellOf(items_->game(), object->position()) : nullptr;
     if (cell) cell->RemoveObject(object);
-    if (party_flag()) ShowPlayerMessage("%s got %s", GetName().c_str(), taken_part->GetName().c_str());
+    if (party_flag()) ShowPlayerMessage(items_->game(), "%s got %s", GetName().c_str(), taken_part->GetName().c_str());
     PutInInventory(taken_part, -1, true)->position() = position_;
     recovery_ = 0;
     return kActionDone;
@@ -64,8 +64,8 @@ int32_t Character::PerformDrop(Object* object, int32_t count) {
     // Off the current map the object lies where the character stands, on no
     // cell.
     left->position() = position_;
-    if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(left);
-    if (player_flag()) ShowPlayerMessage("%s dropped %s", GetName().c_str(), left->GetName().c_str());
+    if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(left);
+    if (player_flag()) ShowPlayerMessage(items_->game(), "%s dropped %s", GetName().c_str(), left->GetName().c_str());
     recovery_ = 0;
     return kActionDone;
 }
@@ -133,7 +133,7 @@ int32_t Character::PerformTalk(Character* other) {
 }
 
 int32_t Character::RefuseUntilArrived(const char* format) {
-    if (party_flag()) ShowPlayerMessage(format, GetName().c_str());
+    if (party_flag()) ShowPlayerMessage(items_->game(), format, GetName().c_str());
     return kNotReady;
 }
 
@@ -142,6 +142,6 @@ int32_t Character::PerformCast(WorldObject*, const ActionTarget&) {
 }
 
 int32_t Character::PerformUseFixture(WorldObject*) {
-    if (party_flag()) ShowPlayerMessage("%s cannot use that yet", GetName().c_str());
+    if (party_flag()) ShowPlayerMessage(items_->game(), "%s cannot use that yet", GetName().c_str());
     return kOutOfReach;
 }

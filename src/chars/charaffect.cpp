@@ -80,7 +80,7 @@ int64_t Character::RunAffects() {
     };
     const auto expired = [this](int32_t type) {
         const char* message = AffectExpiryMessage(type);
-        if (message && party_flag()) ShowPlayerMessage(message, GetName().c_str());
+        if (message && party_flag()) ShowPlayerMessage(items_->game(), message, GetName().c_str());
     };
     affects_->Update(act, expired);
     SyncAffectCount();
@@ -121,7 +121,7 @@ void Character::Heal(int32_t amount) {
 
 int32_t Character::Die() {
     const int32_t flags = HasTrigger(kCharOnDeath) ? CallHook("ondeath").value : kDefaultDeathFlags;
-    if (party_flag()) ShowPlayerMessage("%s died", GetName().c_str());
+    if (party_flag()) ShowPlayerMessage(items_->game(), "%s died", GetName().c_str());
     return flags;
 }
 
@@ -140,11 +140,11 @@ int32_t Character::Tick() {
 
 void Character::LeaveWorld(int32_t flags) {
     if (flags & kDeathDropsObjects) DropEverything();
-    RemoveFromCurrentCell(*this);
+    if (WorldMap* world = MapOf(items_->game())) world->RemoveFromCell(*this);
     const bool was_member = items_->IsInParty(this);
     if (was_member) items_->RemoveFromParty(this);
     set_party_flag(false);
     LeaveAllFightGroups();
     CallOnDeactivate();
-    if (was_member) Party::RefreshPortraits();
+    if (was_member) Party::RefreshPortraits(items_->game());
 }

@@ -114,9 +114,7 @@ void FindRoomNear(const WorldMap& world, const Character& character, const Locat
 // is to be, it is activated when it came onto the current map, or
 // deactivated when it left it.
 template <class FindRoom>
-void Beam(Character& character, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
-    Game* game = CurrentGame();
-    WorldMap* world = game ? game->Map() : nullptr;
+void Beam(Character& character, WorldMap* world, uint32_t map, int32_t x, int32_t y, FindRoom&& find_room) {
     const uint32_t from_map = character.position().map;
     if (world) {
         world->RemoveFromCell(character);
@@ -137,20 +135,19 @@ void Character::BeamTo(int32_t x, int32_t y) { BeamToMap(0, x, y); }
 void Character::BeamToNear(const Location& area) { BeamToMapNear(0, area); }
 
 void Character::BeamToMapNear(uint32_t map, const Location& area) {
-    Beam(*this, map, area.position().x, area.position().y,
+    Beam(*this, MapOf(items_->game()), map, area.position().x, area.position().y,
          [this, &area](const WorldMap& world, int32_t* x, int32_t* y) { FindRoomNear(world, *this, area, x, y); });
 }
 
 void Character::BeamToMap(uint32_t map, int32_t x, int32_t y) {
-    Beam(*this, map, x, y, [this](const WorldMap& world, int32_t* at_x, int32_t* at_y) {
+    Beam(*this, MapOf(items_->game()), map, x, y, [this](const WorldMap& world, int32_t* at_x, int32_t* at_y) {
         FindRoomAround(world, *this, at_x, at_y);
     });
 }
 
-Character* MakeCharacter(int32_t index, uint32_t map, int32_t x, int32_t y) {
-    Game* game = CurrentGame();
+Character* MakeCharacter(Game& game, int32_t index, uint32_t map, int32_t x, int32_t y) {
     // It registers with the item manager as it is made.
-    auto* character = new Character(game->ScriptState(), *game->Items(), index);
+    auto* character = new Character(game.ScriptState(), *game.Items(), index);
     character->BeamToMap(map, x, y);
     return character;
 }

@@ -3,6 +3,7 @@
 #include "chars/char.h"
 #include "chars/inventory.h"
 #include "items/itemclass.h"
+#include "game/itemmngr.h"
 #include "items/object.h"
 #include "world/playrmsg.h"
 #include "map/worldmap.h"
@@ -50,7 +51,7 @@ void Character::DropEverything() {
         Object* object = carried().front();
         RemoveFromInventory(object, -1);
         object->position() = position_;
-        if (IsoTile* cell = CurrentCellAt(position_)) cell->AddObject(object);
+        if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(object);
     }
 }
 
@@ -58,19 +59,19 @@ void Character::ReportInventoryResult(int32_t result, const Object* object) cons
     if (!party_flag()) return;
     switch (result) {
         case kNotEnoughHands:
-            ShowPlayerMessage("%s does not have that many hands", GetName().c_str());
+            ShowPlayerMessage(items_->game(), "%s does not have that many hands", GetName().c_str());
             break;
         case kWeaponAlreadyEquipped:
-            ShowPlayerMessage("%s already has a weapon equipped", GetName().c_str());
+            ShowPlayerMessage(items_->game(), "%s already has a weapon equipped", GetName().c_str());
             break;
         case kClassLimitReached: {
             const int32_t limit = ItemClassLimit(object->item_class());
-            ShowPlayerMessage("You can't have more than %d %ss equipped at the same time",
+            ShowPlayerMessage(items_->game(), "You can't have more than %d %ss equipped at the same time",
                               limit == kLimitIsHands ? hands() : limit, GetItemClassName(object->item_class()).c_str());
             break;
         }
         case kCannotBeEquipped:
-            ShowPlayerMessage("%s cannot be equipped", object->GetName().c_str());
+            ShowPlayerMessage(items_->game(), "%s cannot be equipped", object->GetName().c_str());
             break;
         default:
             break;

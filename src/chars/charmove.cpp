@@ -5,7 +5,7 @@
 
 #include "chars/char.h"
 #include "chars/schedule.h"
-#include "game/game.h"
+#include "game/itemmngr.h"
 #include "map/isotile.h"
 #include "items/itemclass.h"
 #include "items/object.h"
@@ -35,11 +35,6 @@ bool AutoTakes(int32_t item_class) {
     return Options::autotake_misc_items != 0;
 }
 
-WorldMap* CurrentWorld() {
-    Game* game = CurrentGame();
-    return game ? game->Map() : nullptr;
-}
-
 }  // namespace
 
 int32_t Character::GetStepCost(const IsoTile& cell, bool occupied_allowed, bool exit_allowed) const {
@@ -58,22 +53,22 @@ void Character::UpdateFigure() {
 }
 
 bool Character::StandsOnCurrentMap() const {
-    const WorldMap* world = CurrentWorld();
+    const WorldMap* world = MapOf(items_->game());
     return world && world->HasMap() && position_.map == world->map_id() && world->Contains(position_.x, position_.y);
 }
 
 int32_t Character::PerformMove(int32_t x, int32_t y, bool perform) {
     if (x == position_.x && y == position_.y) {
-        ShowPlayerMessage("%s: skipping null move", GetName().c_str());
+        ShowPlayerMessage(items_->game(), "%s: skipping null move", GetName().c_str());
         return kActionDone;
     }
     if (recovery_ < 0) return kNotReady;
-    WorldMap* world = CurrentWorld();
+    WorldMap* world = MapOf(items_->game());
     // Only the current map has cells to step on.
     if (!StandsOnCurrentMap() || !world->Contains(x, y)) return kActionDone;
     switch (world->Cell(x, y).BlocksMove(this)) {
         case IsoTile::kBlockedCell:
-            if (party_flag()) ShowPlayerMessage("%s is blocked", GetName().c_str());
+            if (party_flag()) ShowPlayerMessage(items_->game(), "%s is blocked", GetName().c_str());
             return kMoveBlocked;
         case IsoTile::kOccupied:
             return kMoveBlocked;
@@ -128,13 +123,15 @@ void Character::StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, i
 void Character::AutoTake() {
     const WorldRef<Character> self(this);
     const Position here = position_;
-    const IsoTile* cell = CurrentCellAt(here);
+    // Kept apart from the character, which a hook may delete.
+    const Game* game = items_->game();
+    const IsoTile* cell = CellOf(game, here);
     // Each look is at another object: what hooks keep adding cannot hold the
     // scan for ever.
     size_t looks = cell ? cell->objects().size() : 0;
     size_t index = 0;
     while (looks-- > 0) {
-        cell = CurrentCellAt(here);
+        cell = CellOf(game, here);
         // A hook may have moved the character or changed the map.
         if (!cell || !self.Get() || position_.map != here.map || position_.x != here.x || position_.y != here.y)
             return;
@@ -143,7 +140,7 @@ void Character::AutoTake() {
         auto* object = dynamic_cast<Object*>(lying);
         if (object && AutoTakes(object->item_class())) PerformGet(object, -1);
         if (!self.Get()) return;
-        cell = CurrentCellAt(here);
+        cell = CellOf(game, here);
         if (cell && index < cell->objects().size() && cell->objects()[index] == lying) ++index;
     }
 }

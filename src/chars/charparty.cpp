@@ -11,14 +11,14 @@ void Character::JoinParty() {
     if (items_->Party().Count() >= Party::kMaxMembers) return;
     items_->AddToParty(this);
     set_party_flag(true);
-    ShowPlayerMessage("%s joined the party", GetName().c_str());
+    ShowPlayerMessage(items_->game(), "%s joined the party", GetName().c_str());
 }
 
 void Character::LeaveParty() {
     if (!items_->IsInParty(this)) return;
     items_->RemoveFromParty(this);
     set_party_flag(false);
-    ShowPlayerMessage("%s leaved the party", GetName().c_str());
+    ShowPlayerMessage(items_->game(), "%s leaved the party", GetName().c_str());
 }
 
 void Character::ToggleParty() {
@@ -26,7 +26,7 @@ void Character::ToggleParty() {
         LeaveParty();
     else
         JoinParty();
-    Party::RefreshPortraits();
+    Party::RefreshPortraits(items_->game());
 }
 
 void Character::SetPC(bool player) {

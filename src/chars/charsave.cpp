@@ -163,7 +163,7 @@ void Character::RejoinFightGroups(LoadStream& stream) {
         return std::adjacent_find(groups.begin(), groups.end()) != groups.end();
     };
     if (named_twice(member_of_) || named_twice(protected_)) return stream.Fail();
-    Game* game = CurrentGame();
+    Game* game = items_ ? items_->game() : nullptr;
     FightManager* fights = game ? game->Fights() : nullptr;
     if (!fights) return;
     for (int32_t group : member_of_)

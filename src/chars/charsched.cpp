@@ -6,7 +6,6 @@
 #include "chars/char.h"
 #include "chars/combat.h"
 #include "chars/schedule.h"
-#include "game/game.h"
 #include "game/itemmngr.h"
 #include "items/object.h"
 #include "map/pathfind.h"
@@ -30,9 +29,7 @@ int32_t StepDistance57(int32_t dx, int32_t dy) {
     return distance > INT32_MAX ? INT32_MAX : static_cast<int32_t>(distance);
 }
 
-PathFinder* CurrentPaths() {
-    Game* game = CurrentGame();
-    WorldMap* world = game ? game->Map() : nullptr;
+PathFinder* PathsOf(WorldMap* world) {
     return world && world->HasMap() ? &world->Paths() : nullptr;
 }
 
@@ -137,7 +134,7 @@ void Character::StartWalking(std::unique_ptr<Path> path) {
 // out.
 void Character::ActOnHead() {
     const ScheduledAction head = schedule_->head();
-    PathFinder* paths = CurrentPaths();
+    PathFinder* paths = PathsOf(MapOf(items_->game()));
     const Character* target = head.target.Get();
     bool needs_way = true;
     PathResult way;

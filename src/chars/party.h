@@ -8,6 +8,7 @@
 #include "host/partyseam.h"
 
 class Character;
+class Game;
 
 namespace Party {
 
@@ -38,15 +39,17 @@ bool IsAnyMemberHostileTo(const Character* character);
 // character protects a group of some member.
 bool IsAnyMemberAlliedTo(const Character* character);
 
-// The screen's portraits follow the party. Once nobody is left, the player
-// is told so and the game ends.
+// The screen's portraits follow the game's party. Once nobody is left, the
+// player is told so and the game ends. Without a game nothing happens.
+void RefreshPortraits(Game* game);
+// The same for the running game.
 void RefreshPortraits();
 
-// The members meet at the leader's square: each that cannot (on another
-// map, too far, or without a path) is named in a question; answered OK,
-// those leave the party, Cancel changes nothing (0). The others walk to
-// the leader (1).
-int32_t Regroup();
+// The game's party meets at the leader's square: each member that cannot
+// (on another map, too far, or without a path) is named in a question;
+// answered OK, those leave the party, Cancel changes nothing (0). The
+// others walk to the leader (1).
+int32_t Regroup(Game& game);
 
 // The party as the command queue and the map read it; start-up installs it
 // in the host and connects the queue to it.

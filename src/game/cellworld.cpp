@@ -14,11 +14,21 @@
 #include "items/object.h"
 #include "map/worldmap.h"
 
+namespace {
+
+// The map view shows whichever game runs, so its cells are that game's.
+const Game* Shown() { return CurrentGame(); }
+
+// Its map, when it has one.
+WorldMap* CurrentMap() { return MapOf(Shown()); }
+
+}  // namespace
+
 // Every object's light, in the object list's order; one that is off is
 // handed on all the same, and the view leaves it out.
 void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
     out->clear();
-    const Game* game = CurrentGame();
+    const Game* game = Shown();
     if (!game || !game->Items()) return;
     const auto& objects = game->Items()->Objects();
     for (int32_t i = 0; i < objects.Count(); ++i) {
@@ -37,7 +47,7 @@ FigureLook GameCellWorld::LookOf(const Entity* character) {
     if (!person) return look;
     look.body = dynamic_cast<IsoSprite*>(person->GetSprite());
     look.player = person->figure().player();
-    const Game* game = CurrentGame();
+    const Game* game = Shown();
     const int32_t party_index = game ? game->Items()->IndexInParty(person) : -1;
     if (party_index >= 0) {
         look.standing = Standing::kPartyMember;
@@ -60,22 +70,12 @@ CellPicture GameCellWorld::ObjectPicture(const Entity* object) {
     return picture;
 }
 
-namespace {
-
-// The current map, when a game is running with one.
-WorldMap* CurrentMap() {
-    const Game* game = CurrentGame();
-    return game ? game->Map() : nullptr;
-}
-
-}  // namespace
-
 // Only the current map's fixtures: one standing on the same square of
 // another map would otherwise be picked through this map's fringes.
 void GameCellWorld::FixturesOn(int32_t x, int32_t y, const ScriptedObject* by_layer[kFringeSlots]) {
     std::fill(by_layer, by_layer + kFringeSlots, nullptr);
-    const Game* game = CurrentGame();
-    const WorldMap* map = CurrentMap();
+    const Game* game = Shown();
+    const WorldMap* map = MapOf(game);
     if (!map) return;
     const auto& fixtures = game->Items()->Dmis();
     for (int32_t i = 0; i < fixtures.Count(); ++i) {

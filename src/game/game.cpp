@@ -83,9 +83,9 @@ void Game::Init() {
     sound_list_ = std::make_unique<SoundList>(TheHost().sound_voices);
     sound_list_->SetEnabled(Options::sound_enabled != 0);
     sound_list_->SetVolume(Options::sound_volume);
-    stop_watches_ = std::make_unique<StopWatches>();
+    stop_watches_ = std::make_unique<StopWatches>(this);
     world_map_ = std::make_unique<WorldMap>(*this, spawner_);
-    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_);
+    item_manager_ = std::make_unique<ItemManager>(script_state_, makers_, this);
     calendar_ = std::make_unique<Calendar>();
     for (int32_t climate = 0; climate < kClimateCount; ++climate)
         skies_[static_cast<size_t>(climate)] = std::make_unique<Sky>(climate, *calendar_);
@@ -218,7 +218,7 @@ void Game::Draw() {
 }
 
 void Game::SelectWholeParty() {
-    if (!Party::Regroup()) return;
+    if (!Party::Regroup(*this)) return;
     party_mode_ = 1;
     const int32_t size = item_manager_->Party().Count();
     Party::SetSelection(size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1u);

@@ -124,9 +124,16 @@ private:
 
 // The current game: the running one, and while a game is being built,
 // loaded or torn down, that game. Null between games. Starting a game (new or
-// loaded) installs it and ending it clears it; game objects that are not
-// handed their game, such as saved references and script functions, find it
-// here.
+// loaded) installs it and ending it clears it.
+//
+// Only what no game is handed to reads it: the script functions; starting,
+// loading and ending a whole game; and what the player sees and orders,
+// which is the running game's (the screen, the party selection, the
+// commands). World objects use the game they were made for (their item
+// manager's, ItemManager::game), and the game hands itself to the parts it
+// makes. A missing game has one meaning for scripts: a script function that
+// needs the running game and finds none raises a script error naming the
+// function (RunningGame, api/lentity.h); it never reads through a null game.
 Game* CurrentGame();
 void SetCurrentGame(Game* game);
 

@@ -18,7 +18,8 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) 
 
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
 
-ItemManager::ItemManager(lua_State* L, const WorldMakers& makers) : state_(L), makers_(makers) {}
+ItemManager::ItemManager(lua_State* L, const WorldMakers& makers, Game* game)
+    : state_(L), makers_(makers), game_(game) {}
 
 ItemManager::~ItemManager() { DeleteAll(); }
 

@@ -26,11 +26,14 @@
 #include "world/worldobj.h"
 
 struct lua_State;
+class Game;
 
 class ItemManager : public Persistent {
 public:
-    // Members made for loading live in `L`, made by `makers`.
-    explicit ItemManager(lua_State* L, const WorldMakers& makers = WorldMakers{});
+    // Members made for loading live in `L`, made by `makers`. The members
+    // reach their game's other parts (map, scripts, sounds, watches) through
+    // `game`; a manager made on its own gives them none.
+    explicit ItemManager(lua_State* L, const WorldMakers& makers = WorldMakers{}, Game* game = nullptr);
     // Deletes every member.
     ~ItemManager() override;
     ItemManager(const ItemManager&) = delete;
@@ -104,6 +107,10 @@ public:
     }
     bool walking() const { return walk_depth_ > 0; }
 
+    // The game whose members these are; null for a manager made on its own,
+    // in which no character or object is made from its record (fatal).
+    Game* game() const { return game_; }
+
     void DeleteAllMissiles();
     // Deletes every member and empties every list.
     void DeleteAll();
@@ -163,6 +170,7 @@ private:
 
     lua_State* state_;
     WorldMakers makers_;
+    Game* game_;
     OwningList<CharacterItem> characters_{Removal::kLastIntoHole};
     ReferringList<CharacterItem> player_characters_{Removal::kKeepOrder};
     ReferringList<CharacterItem> non_player_characters_{Removal::kLastIntoHole};

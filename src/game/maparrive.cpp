@@ -144,7 +144,7 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
     if (!game_.Items()->IsInParty(&character)) return MoveAlone(character, map, entry);
     const std::vector<Character*> selected = SelectedMembers();
     if (!SelectedMembersTogether(character, selected)) {
-        ShowPlayerMessage("%s", kRegroupFirstMessage);
+        ShowPlayerMessage(&game_, "%s", kRegroupFirstMessage);
         return false;
     }
     const LiveCharacters movers(selected);

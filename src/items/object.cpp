@@ -36,6 +36,9 @@ int32_t Saturated(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// A game's sounds; none without a game.
+SoundList* SoundsOf(const Game* game) { return game ? game->Sounds() : nullptr; }
+
 }  // namespace
 
 Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L), items_(&items) {
@@ -47,7 +50,7 @@ Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 Object::~Object() {
     DetachSound();
     LeaveCarrierAndContainer();
-    if (IsoTile* cell = CurrentCellAt(position_)) cell->RemoveObject(this);
+    if (IsoTile* cell = CellOf(items_->game(), position_)) cell->RemoveObject(this);
     // Contents cannot be reached without their container: they go with it.
     for (Object* item : contents_) {
         item->container_ = nullptr;
@@ -80,7 +83,11 @@ void Object::LoadFromDatabase(int32_t template_id, bool reload) {
         TakeSpriteReferences();
         items_->AddObject(this);
     }
-    CurrentGame()->Scripts()->Require(record.script.chunk);
+    // Its class comes from its game's scripts: a record has no meaning
+    // outside a game.
+    const Game* game = items_->game();
+    if (!game) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
+    game->Scripts()->Require(record.script.chunk);
     if (!SetClass(record.script.class_name.c_str())) return;
     if (!reload) FireOnCreate();
 }
@@ -155,7 +162,7 @@ int32_t Object::Tick() {
         Deactivate();
         return 1;
     }
-    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    SoundList* sounds = SoundsOf(items_->game());
     if (sounds && sounds->Holds(sound_)) sounds->PlayNow(sound_);
     if (left != -1) SplitOneOff()->fixed_[kObjCharges] = left - 1;
     return 1;
@@ -205,7 +212,7 @@ Object* Object::Split(int32_t count) {
     } else if (container_) {
         rest->container_ = container_;
         container_->contents_.push_back(rest);
-    } else if (IsoTile* cell = CurrentCellAt(position_)) {
+    } else if (IsoTile* cell = CellOf(items_->game(), position_)) {
         cell->AddObject(rest);
     }
     return rest;
@@ -348,14 +355,14 @@ void Object::Deactivate() {
 }
 
 void Object::AttachSound() {
-    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    SoundList* sounds = SoundsOf(items_->game());
     if (!sounds || fixed_[kObjSound] == -1 || sounds->Holds(sound_)) return;
     sound_ = sounds->CreateSound(fixed_[kObjSound], &position_);
     sound_->SetLoop(0, 0);
 }
 
 void Object::DetachSound() {
-    SoundList* sounds = CurrentGame() ? CurrentGame()->Sounds() : nullptr;
+    SoundList* sounds = SoundsOf(items_->game());
     if (sounds) sounds->DetachSound(sound_);
     sound_ = nullptr;
 }

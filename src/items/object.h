@@ -22,6 +22,7 @@
 #include "world/position.h"
 
 class Character;
+class Game;
 class ItemManager;
 class Sound;
 
@@ -215,10 +216,10 @@ private:
 // is made into an object, since making one from a bad record is fatal.
 bool IsObjectRecord(int32_t id);
 
-// Factories of the current game. A new object of template `record` at (x, y)
-// of `map`, on that cell when the map is the current one and the square
-// lies on it.
-Object* CreateObjectAt(int32_t record, uint32_t map, int32_t x, int32_t y);
+// Factories of a game's objects. A new object of template `record` at (x, y)
+// of `map`, on that cell when the map is the game's current one and the
+// square lies on it.
+Object* CreateObjectAt(Game& game, int32_t record, uint32_t map, int32_t x, int32_t y);
 // A new object of template `record` in the carrier's inventory, stacked with
 // what it carries of the same template when it stacks.
-Object* CreateObjectCarried(int32_t record, Character& carrier);
+Object* CreateObjectCarried(Game& game, int32_t record, Character& carrier);

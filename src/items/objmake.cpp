@@ -6,18 +6,16 @@
 #include "items/object.h"
 #include "map/worldmap.h"
 
-Object* CreateObjectAt(int32_t record, uint32_t map, int32_t x, int32_t y) {
-    Game* game = CurrentGame();
+Object* CreateObjectAt(Game& game, int32_t record, uint32_t map, int32_t x, int32_t y) {
     // It registers with the item manager as it is made.
-    auto* object = new Object(game->ScriptState(), *game->Items(), record);
+    auto* object = new Object(game.ScriptState(), *game.Items(), record);
     object->position() = Position(map, x, y);
-    if (WorldMap* world = game->Map()) world->AddToCell(*object);
+    if (WorldMap* world = game.Map()) world->AddToCell(*object);
     return object;
 }
 
-Object* CreateObjectCarried(int32_t record, Character& carrier) {
-    Game* game = CurrentGame();
-    auto* object = new Object(game->ScriptState(), *game->Items(), record);
+Object* CreateObjectCarried(Game& game, int32_t record, Character& carrier) {
+    auto* object = new Object(game.ScriptState(), *game.Items(), record);
     object->position() = Position(0, -1, -1);
     // Stacked, the carrier's stack holds it from now on.
     return carrier.PutInInventory(object, -1, true);

@@ -44,13 +44,14 @@ void WorldMap::RandomEncounter() {
     if (!chosen || !screen || !screen->MapViewCentre(&x, &y) || !Contains(x, y)) return;
     const EncounterTable table = *chosen;
     const uint32_t map = map_.id;
-    ShowPlayerMessage("Thy party is attacked !");
+    ShowPlayerMessage(&game_, "Thy party is attacked !");
     for (const EncounterEntry& entry : table.entries) {
         const int32_t count = RollDice(entry.dice);
         WorldRef<Character> last;
         for (int32_t i = 0; i < count && map_.id == map; ++i)
-            last = WorldRef<Character>(MakeCharacter(entry.record, map, x, y));
+            last = WorldRef<Character>(MakeCharacter(game_, entry.record, map, x, y));
         if (map_.id != map) return;
-        if (const Character* shown = last.Get()) ShowPlayerMessage("%s", shown->FormatCountedName(count).c_str());
+        if (const Character* shown = last.Get())
+            ShowPlayerMessage(&game_, "%s", shown->FormatCountedName(count).c_str());
     }
 }

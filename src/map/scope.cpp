@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "script/luastate.h"
+#include "support/slicer.h"
 #include "world/objectargs.h"
 #include "world/scripted.h"
 
@@ -81,7 +82,8 @@ bool WatcherRef::Is(const ScriptedObject* object) const {
     return lua_rawequal(state_, -1, -2) != 0;
 }
 
-Scope::Scope(const LocationTable* locations, const Location* location) : locations_(locations), location_(location) {}
+Scope::Scope(const LocationTable* locations, const Game* game, const Location* location)
+    : locations_(locations), game_(game), location_(location) {}
 
 void Scope::AddWatcher(const ScriptedObject* watcher) { watchers_.emplace_back(watcher); }
 
@@ -116,7 +118,8 @@ void Scope::OnMove(const ScriptedObject* mover, int32_t old_x, int32_t old_y, in
 }
 
 void Scope::Save(SaveStream& stream) {
-    const ItemManager& items = *CurrentGame()->Items();
+    if (!game_ || !game_->Items()) Fatal("%s (%d): Unexpected error", "src/scope", __LINE__);
+    const ItemManager& items = *game_->Items();
     std::vector<int32_t> positions;
     for (ScriptedObject* watcher : LiveWatchers()) {
         const int32_t position = items.IndexOfCharacter(dynamic_cast<const Character*>(watcher));
@@ -132,8 +135,8 @@ void Scope::Load(LoadStream& stream) {
     Persistent::Load(stream);
     const uint32_t id = stream.Load32();
     location_ = stream.ok() ? locations_->Find(id) : nullptr;
-    if (!location_) return stream.Fail();
-    const ItemManager& items = *CurrentGame()->Items();
+    if (!location_ || !game_ || !game_->Items()) return stream.Fail();
+    const ItemManager& items = *game_->Items();
     const uint32_t count = stream.Load32();
     watchers_.clear();
     // Every watcher is an existing character, so a count beyond them is damage.
@@ -144,8 +147,8 @@ void Scope::Load(LoadStream& stream) {
     }
 }
 
-ScopeManager::ScopeManager(const LocationTable* locations)
-    : locations_(locations), generation_(std::make_shared<uint32_t>(0)) {}
+ScopeManager::ScopeManager(const LocationTable* locations, const Game* game)
+    : locations_(locations), game_(game), generation_(std::make_shared<uint32_t>(0)) {}
 
 ScopeManager::~ScopeManager() { ++*generation_; }
 
@@ -155,7 +158,7 @@ void ScopeManager::AddListener(const Location* location, const ScriptedObject* w
         scopes_[static_cast<size_t>(index)]->AddWatcher(watcher);
         return;
     }
-    scopes_.push_back(std::make_shared<Scope>(locations_, location));
+    scopes_.push_back(std::make_shared<Scope>(locations_, game_, location));
     scopes_.back()->AddWatcher(watcher);
 }
 
@@ -197,7 +200,7 @@ void ScopeManager::Restore(const ScopeBackup& backup) {
     for (const ScopeBackup::Entry& entry : backup.scopes) {
         const Location* location = locations_->Find(entry.location_id);
         if (!location) continue;
-        auto scope = std::make_shared<Scope>(locations_, location);
+        auto scope = std::make_shared<Scope>(locations_, game_, location);
         for (const WatcherRef& watcher : entry.watchers)
             if (const ScriptedObject* object = watcher.Get()) scope->AddWatcher(object);
         scopes_.push_back(std::move(scope));
@@ -215,7 +218,7 @@ void ScopeManager::Load(LoadStream& stream) {
     Clear();
     const uint32_t count = stream.Load32();
     for (uint32_t i = 0; i < count && stream.ok(); ++i) {
-        auto scope = std::make_shared<Scope>(locations_);
+        auto scope = std::make_shared<Scope>(locations_, game_);
         scope->Load(stream);
         if (!stream.ok()) return;
         scopes_.push_back(std::move(scope));

@@ -19,6 +19,7 @@
 #include "map/location.h"
 #include "support/persistent.h"
 
+class Game;
 class ScriptedObject;
 struct lua_State;
 
@@ -51,8 +52,10 @@ private:
 
 class Scope : public Persistent {
 public:
-    // `locations` is the table a loaded scope finds its location in.
-    explicit Scope(const LocationTable* locations, const Location* location = nullptr);
+    // `locations` is the table a loaded scope finds its location in; the
+    // watchers are characters of `game`, saved as their positions in its
+    // all-characters list.
+    Scope(const LocationTable* locations, const Game* game, const Location* location = nullptr);
 
     void AddWatcher(const ScriptedObject* watcher);
     // Removes the first entry of that watcher (one of two when it was added
@@ -66,10 +69,11 @@ public:
     void OnMove(const ScriptedObject* mover, int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y) const;
 
     // The tag, the location id, then the live watchers: their count and
-    // each one's position in the item manager's all-characters list.
+    // each one's position in the game's all-characters list. Saving a scope
+    // made without a game is fatal.
     void Save(SaveStream& stream) override;
     // Fails the stream when the id names no location of the table or a
-    // position no character.
+    // position no character (of no game, when made without one).
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("SCOP"); }
 
@@ -78,6 +82,7 @@ public:
 
 private:
     const LocationTable* locations_;
+    const Game* game_;
     const Location* location_;
     std::vector<WatcherRef> watchers_;
 };
@@ -95,7 +100,9 @@ struct ScopeBackup {
 // The scopes of the current map, over its location table.
 class ScopeManager : public Persistent {
 public:
-    explicit ScopeManager(const LocationTable* locations);
+    // The scopes' watchers are characters of `game` (Scope); a manager made
+    // without one saves only while it has no scopes.
+    explicit ScopeManager(const LocationTable* locations, const Game* game = nullptr);
     ~ScopeManager() override;
     ScopeManager(const ScopeManager&) = delete;
     ScopeManager& operator=(const ScopeManager&) = delete;
@@ -127,6 +134,7 @@ public:
 
 private:
     const LocationTable* locations_;
+    const Game* game_;
     std::vector<std::shared_ptr<Scope>> scopes_;
     // Bumped by Clear and the destructor: a walk that began under another
     // generation stops.

@@ -66,20 +66,23 @@ bool BoxInside(const ExploredBox& box, int32_t width, int32_t height) {
 
 }  // namespace
 
-IsoTile* CurrentCellAt(const Position& position) {
-    Game* game = CurrentGame();
-    WorldMap* map = game ? game->Map() : nullptr;
-    if (!map || !map->HasMap() || map->map_id() != position.map || !map->Contains(position.x, position.y))
-        return nullptr;
-    return &map->Cell(position.x, position.y);
+WorldMap* MapOf(const Game* game) { return game ? game->Map() : nullptr; }
+
+IsoTile* CellOf(const Game* game, const Position& position) {
+    WorldMap* map = MapOf(game);
+    return map ? map->CellAt(position) : nullptr;
 }
 
-void RemoveFromCurrentCell(const Character& character) {
-    Game* game = CurrentGame();
-    if (WorldMap* map = game ? game->Map() : nullptr) map->RemoveFromCell(character);
+IsoTile* CurrentCellAt(const Position& position) {
+    return CellOf(CurrentGame(), position);
 }
 
 bool SpawnRollSucceeds(int32_t chance, int32_t draw) { return int64_t{chance} + (draw % 100 + 1) > 99; }
+
+IsoTile* WorldMap::CellAt(const Position& position) {
+    if (!HasMap() || map_id() != position.map || !Contains(position.x, position.y)) return nullptr;
+    return &Cell(position.x, position.y);
+}
 
 WorldMap::WorldMap(Game& game, MapSpawner* spawner) : game_(game), spawner_(spawner), floor_usage_(FloorSprites()), fringe_usage_(FringeSprites()) {}
 
@@ -223,7 +226,7 @@ void WorldMap::TakeFileState(uint32_t map, int32_t entry, const MapFile& file) {
     map_.edge_exits = file.edge_exits;
     map_.locations = std::make_unique<LocationTable>();
     for (const MapLocationRecord& record : file.locations) map_.locations->Insert(MakeLocation(record, map));
-    map_.scopes = std::make_unique<ScopeManager>(map_.locations.get());
+    map_.scopes = std::make_unique<ScopeManager>(map_.locations.get(), &game_);
     map_.encounters = file.encounters;
     map_.encounter_divisor = file.encounter_divisor;
     // Each sample other than -1 loops, silent until the view sets its volume.

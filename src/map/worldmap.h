@@ -238,6 +238,9 @@ public:
     void RemoveFromCell(const Character& character);
     void AddToCell(Object& object);
     void RemoveFromCell(const Object& object);
+    // The cell where a world object at `position` lies or stands; null when
+    // no map is loaded, or the position is on another map or outside this one.
+    IsoTile* CellAt(const Position& position);
 
     // What became of a character that arrived on a cell: it stays there; an
     // exit or a hook took it (or the game) elsewhere, so the mover must do
@@ -357,11 +360,12 @@ private:
     bool full_load_running_ = false;
 };
 
-// The cell of the current game's map where a world object at `position`
-// lies or stands; null when no game runs, or the position is on another map
-// or outside this one.
+// A game's map; null without a game, or before the game is built.
+WorldMap* MapOf(const Game* game);
+// The cell of a game's map at the position (WorldMap::CellAt); null without
+// a game.
+IsoTile* CellOf(const Game* game, const Position& position);
+
+// The running game's WorldMap::CellAt, for the player's commands, which act
+// on whatever game runs; null when no game runs.
 IsoTile* CurrentCellAt(const Position& position);
-// Takes the character off its cell of the current game's map (as
-// WorldMap::RemoveFromCell does, so the map's path finder hears of it);
-// nothing when no game runs or it stands elsewhere.
-void RemoveFromCurrentCell(const Character& character);

@@ -34,8 +34,7 @@ constexpr int32_t kCrestObject = 61;
 
 void RefuseDisabled() { MessageBox("Disabled"); }
 
-void PostEndGame() {
-    Game* game = CurrentGame();
+void PostEndGame(Game* game) {
     if (CommandQueue* commands = game ? game->Commands() : nullptr) commands->Post(CommandCode::kEndGame, 0, 0, 0);
 }
 
@@ -93,7 +92,7 @@ MainMenuDialog::MainMenuDialog(Game* game) : with_game_(game != nullptr) {
         AddButton(kSave, "Access the saved game management facility to save a game", 0)
             ->SetCallback([](int32_t) { RefuseDisabled(); }, 0);
     AddButton(kOptions, "Configure the game as thou wish", 0)->SetCallback([](int32_t) { RunOptionsMenu(); }, 0);
-    if (with_game_) AddClosingButton(kEnd, "End current game")->SetCallback([](int32_t) { PostEndGame(); }, 0);
+    if (with_game_) AddClosingButton(kEnd, "End current game")->SetCallback([game](int32_t) { PostEndGame(game); }, 0);
     else AddClosingButton(kExit, "Exit game to OS");
     LayoutButtons(kButtonsCentreColumn, kButtonWidth);
 }

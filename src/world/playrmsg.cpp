@@ -13,9 +13,13 @@
 
 namespace {
 
-GameConsole* CurrentConsole() {
-    const Game* game = CurrentGame();
-    return game ? game->Console() : nullptr;
+GameConsole* ConsoleOf(const Game* game) { return game ? game->Console() : nullptr; }
+
+GameConsole* CurrentConsole() { return ConsoleOf(CurrentGame()); }
+
+void AddPlayerMessage(GameConsole* console, const char* format, va_list args) {
+    if (!console) return;
+    console->AddText(FormatStringV(format, args).c_str(), PlayerMessageColour());
 }
 
 }  // namespace
@@ -28,14 +32,18 @@ std::unique_ptr<GameConsole> MakeGameConsole() {
 int32_t PlayerMessageColour() { return makecol(255, 223, 159); }
 int32_t SpeechColour() { return makecol(255, 255, 255); }
 
-void ShowPlayerMessage(const char* format, ...) {
-    GameConsole* console = CurrentConsole();
-    if (!console) return;
+void ShowPlayerMessage(const Game* game, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatStringV(format, args);
+    AddPlayerMessage(ConsoleOf(game), format, args);
     va_end(args);
-    console->AddText(text.c_str(), PlayerMessageColour());
+}
+
+void ShowPlayerMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AddPlayerMessage(CurrentConsole(), format, args);
+    va_end(args);
 }
 
 // Only the words are expanded: a name is shown as it is, even one that

@@ -10,6 +10,7 @@
 #include <string>
 
 class Entity;
+class Game;
 
 // The game's console as the world writes to it. The in-game screen's
 // console widget implements it; each game makes one when it is built (with
@@ -35,8 +36,11 @@ std::unique_ptr<GameConsole> MakeGameConsole();
 int32_t PlayerMessageColour();
 int32_t SpeechColour();
 
-// Appends the formatted text to the current game's console in the
-// player-message colour. Without a game (or a console) nothing is shown.
+// Appends the formatted text to the game's console in the player-message
+// colour. Without a game (or a console) nothing is shown.
+void ShowPlayerMessage(const Game* game, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same in the running game's console, for what speaks for whatever game
+// runs: the player's commands, the scripts and their errors.
 void ShowPlayerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A character says the formatted words, `listener` (or nobody) listening.

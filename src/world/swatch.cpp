@@ -32,7 +32,7 @@ std::string StopWatchIdText(uint32_t id) {
     return text;
 }
 
-StopWatches::StopWatches() : heap_(std::make_unique<Heap>(kStopWatchInitialCapacity)) {}
+StopWatches::StopWatches(const Game* game) : game_(game), heap_(std::make_unique<Heap>(kStopWatchInitialCapacity)) {}
 
 StopWatches::~StopWatches() { DeleteAll(); }
 
@@ -109,9 +109,14 @@ void StopWatches::CancelCharacter(const StopWatchOwner* owner) {
     ClearOwners([owner](const StopWatch& watch) { return watch.owner == owner; });
 }
 
+const ItemManager& StopWatches::Characters() const {
+    if (!game_ || !game_->Items()) Fatal("%s (%d): Unexpected error", "src/swatch", __LINE__);
+    return *game_->Items();
+}
+
 void StopWatches::Save(SaveStream& stream) {
     Persistent::Save(stream);
-    const ItemManager& items = *CurrentGame()->Items();
+    const ItemManager& items = Characters();
     stream.Save32(heap_->Count());
     for (uint32_t i = 0; i < heap_->Count(); ++i) {
         const StopWatch& watch = *At(i);
@@ -123,7 +128,7 @@ void StopWatches::Save(SaveStream& stream) {
 
 void StopWatches::Load(LoadStream& stream) {
     Persistent::Load(stream);
-    const ItemManager& items = *CurrentGame()->Items();
+    const ItemManager& items = Characters();
     const uint32_t count = stream.Load32();
     // A record is made only once the stream has yielded it, so a forged count
     // costs no more than the bytes really there; the watches in force are

@@ -13,6 +13,9 @@
 #include "support/heap.h"
 #include "support/persistent.h"
 
+class Game;
+class ItemManager;
+
 // What a stop watch calls back: characters.
 class StopWatchOwner {
 public:
@@ -43,7 +46,10 @@ std::string StopWatchIdText(uint32_t id);
 
 class StopWatches : public Persistent {
 public:
-    StopWatches();
+    // The owners are characters of `game`, which saving and loading name by
+    // their positions in its character list; watches made without a game
+    // cannot be saved or loaded.
+    explicit StopWatches(const Game* game = nullptr);
     ~StopWatches() override;
     StopWatches(const StopWatches&) = delete;
     StopWatches& operator=(const StopWatches&) = delete;
@@ -64,8 +70,8 @@ public:
 
     // The watches not yet fired, so that a saved game goes on counting down:
     // the tag, the count, then each watch in heap order: due time,
-    // identifier, and the owner's position in the current game's
-    // all-characters list (-1 once cancelled).
+    // identifier, and the owner's position in the game's all-characters
+    // list (-1 once cancelled).
     void Save(SaveStream& stream) override;
     // Replaces every watch by the saved ones, in the saved heap order. A
     // position that names no character that can own a watch fails the load.
@@ -79,11 +85,13 @@ public:
 
 private:
     void Grow();
+    const ItemManager& Characters() const;
     void DeleteAll();
     void AddToHeap(std::unique_ptr<StopWatch> watch);
     template <class Match>
     void ClearOwners(Match match);
 
+    const Game* game_;
     std::unique_ptr<Heap> heap_;
     bool firing_ = false;
     std::vector<std::unique_ptr<StopWatch>> added_while_firing_;

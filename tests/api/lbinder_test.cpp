@@ -104,4 +104,27 @@ TEST(EngineKindsWithoutAGame, TheRunningGameIsAScriptErrorWhenNoneRuns) {
     CloseScriptState(L);
 }
 
+// The error names the function as the script called it, written out or
+// bound, and under another name too.
+TEST(EngineKindsWithoutAGame, TheErrorNamesTheFunctionThatNeededTheGame) {
+    lua_State* L = OpenScriptState();
+    ASSERT_NE(L, nullptr);
+    RegisterLuaExtensions(L);
+    struct Case {
+        const char* call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GetNumInParty()", "'GetNumInParty': no game is running"},
+        {"SetMap('TOWN')", "'SetMap': no game is running"},
+        {"local count = GetNumInParty; count()", "'count': no game is running"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(RunScriptText(L, c.call, "=case", &error)) << c.call;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.call << "\n" << error;
+    }
+    lua_close(L);
+}
+
 }  // namespace

@@ -548,7 +548,7 @@ TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
         {"an object a script creates in the inventory", kArrows, [](StackKnowledgeTest& t) { return t.bran_; },
          [](StackKnowledgeTest& t, int32_t count) -> Object* {
              EXPECT_EQ(count, 1);
-             return CreateObjectCarried(kArrows, *t.bran_);
+             return CreateObjectCarried(*CurrentGame(), kArrows, *t.bran_);
          },
          true},
     };

@@ -206,13 +206,27 @@ TEST_F(PartyTest, WhenTheLastMemberDiesTheGameEnds) {
     EXPECT_EQ(screen_.calls, (std::vector<std::string>{"portraits", "portraits"}));
 }
 
+// The party that meets is the given game's, even while another game runs.
+TEST_F(PartyTest, RegroupingMeetsTheGivenGamesPartyWhicheverGameRuns) {
+    JoinFirst(2);
+    Place(people_[1], game_->Map()->map_id(), 4, 4);
+    for (Character* member : people_) member->set_recovery(0);
+    auto other = world_fakes::StartGame();
+    {
+        CurrentGameScope running(other.get());
+        EXPECT_EQ(Party::Regroup(*game_), 1);
+    }
+    EXPECT_NE(people_[1]->path(), nullptr);
+    EXPECT_EQ(Items().Party().Count(), 2);
+}
+
 TEST_F(PartyTest, RegroupingWithEveryoneNearAsksNothingAndWalksThemToTheLeader) {
     JoinFirst(3);
     // Within 6 squares, and not in each other's way.
     Place(people_[1], game_->Map()->map_id(), 4, 4);
     Place(people_[2], game_->Map()->map_id(), 0, 6);
     for (Character* member : people_) member->set_recovery(0);
-    EXPECT_EQ(Party::Regroup(), 1);
+    EXPECT_EQ(Party::Regroup(*game_), 1);
     EXPECT_TRUE(dialogs_.calls.empty());
     EXPECT_EQ(people_[0]->path(), nullptr);  // already there
     EXPECT_NE(people_[1]->path(), nullptr);
@@ -231,7 +245,7 @@ TEST_F(PartyTest, RegroupingNamesWhoCannotComeAndAsksWhetherToLeaveThemBehind) {
 
     for (Character* member : people_) member->set_recovery(0);
     dialogs_.ok_cancel_answer = kModalCancel;
-    EXPECT_EQ(Party::Regroup(), 0);
+    EXPECT_EQ(Party::Regroup(*game_), 0);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"OkCancel [" + question + "]"});
     EXPECT_EQ(Items().Party().Count(), 4);
     EXPECT_EQ(people_[2]->path(), nullptr);
@@ -239,7 +253,7 @@ TEST_F(PartyTest, RegroupingNamesWhoCannotComeAndAsksWhetherToLeaveThemBehind) {
 
     dialogs_.calls.clear();
     dialogs_.ok_cancel_answer = kModalOk;
-    EXPECT_EQ(Party::Regroup(), 1);
+    EXPECT_EQ(Party::Regroup(*game_), 1);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"OkCancel [" + question + "]"});
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Bo leaved the party", "Di leaved the party"}));
     ASSERT_EQ(Items().Party().Count(), 2);
@@ -252,7 +266,7 @@ TEST_F(PartyTest, OneMemberLeftBehindIsNamedInTheQuestion) {
     JoinFirst(2);
     Place(people_[1], game_->Map()->map_id(), 0, 9);
     dialogs_.ok_cancel_answer = kModalCancel;
-    EXPECT_EQ(Party::Regroup(), 0);
+    EXPECT_EQ(Party::Regroup(*game_), 0);
     EXPECT_EQ(dialogs_.calls, std::vector<std::string>{
                                   "OkCancel [The following party members are not close enough to join back the "
                                   "party:\x01 Bo is too far from the meeting area\x01 Bo will be removed from the "

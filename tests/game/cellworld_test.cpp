@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(CellWorldTest, AnObjectOnACellShowsItsGroundSpriteAtTheCellsAnchor) {
-    Object* ring = CreateObjectAt(0, town_, 2, 3);
+    Object* ring = CreateObjectAt(*game_, 0, town_, 2, 3);
     const std::vector<Entity*>& lying = game_->Map()->Cell(2, 3).objects();
     ASSERT_NE(std::find(lying.begin(), lying.end(), ring), lying.end());
 
@@ -90,9 +90,9 @@ TEST_F(CellWorldTest, ObjectsCarryTheirLightsWhereTheyLieOrWhereTheirCarrierStan
     WriteCharacters({world_records::Person("Bran")});
     Character* bran = NewCharacter(0);
     bran->BeamTo(4, 4);
-    CreateObjectAt(0, town_, 2, 2);
-    Object* lying = CreateObjectAt(1, town_, 1, 2);
-    Object* carried = CreateObjectCarried(1, *bran);
+    CreateObjectAt(*game_, 0, town_, 2, 2);
+    Object* lying = CreateObjectAt(*game_, 1, town_, 1, 2);
+    Object* carried = CreateObjectCarried(*game_, 1, *bran);
     ASSERT_EQ(bran->Equip(carried), kInventoryDone);
 
     std::vector<CarriedLight> lights;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -148,6 +149,51 @@ TEST(LayerTest, IncludesUpTheCoresFloorsDoNotGrow) {
             << folders.first << "/ includes from " << folders.second << "/, a higher floor:" << listed;
     }
     EXPECT_TRUE(upward.count({"chars", "game"})) << "the folders were not read";
+}
+
+// The script functions fetch the running game (api/); a world object uses
+// the game it was made for. The files below still fetch it, as the start,
+// load and end of a game and the program's own commands and screens do;
+// how often each does may shrink but not grow, and a file not listed may
+// not start. (A declaration or definition of it is no call.)
+const std::map<std::string, int> kCurrentGameCallsLeft = {
+    {"chars/party.cpp", 1},       {"game/cellworld.cpp", 1},   {"map/worldmap.cpp", 1},
+    {"t2dlgs/mainmenu.cpp", 1},   {"t2dlgs/soundopts.cpp", 1}, {"t2wdgts/charslot.cpp", 3},
+    {"t2wdgts/itemgrid.cpp", 1},  {"tamrel2/mainloop.cpp", 5}, {"tamrel2/worldcmds.cpp", 4},
+    {"world/playrmsg.cpp", 1}};
+
+int CurrentGameCalls(const fs::path& file) {
+    static const std::regex kCall(R"(\bCurrentGame\(\))");
+    static const std::regex kDeclaration(R"(^\s*Game\*\s+CurrentGame\(\))");
+    std::ifstream in(file);
+    std::string line;
+    int calls = 0;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, kDeclaration)) continue;
+        const std::sregex_iterator first(line.begin(), line.end(), kCall), end;
+        calls += static_cast<int>(std::distance(first, end));
+    }
+    return calls;
+}
+
+TEST(LayerTest, OnlyScriptFunctionsAndTheListedFilesFetchTheCurrentGame) {
+    const fs::path src = fs::path(TAMREL_SOURCE_DIR) / "src";
+    int api_calls = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const fs::path ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const fs::path relative = fs::relative(entry.path(), src);
+        const int calls = CurrentGameCalls(entry.path());
+        if (relative.begin()->string() == "api") {
+            api_calls += calls;
+            continue;
+        }
+        const auto left = kCurrentGameCallsLeft.find(relative.generic_string());
+        const int allowed = left == kCurrentGameCallsLeft.end() ? 0 : left->second;
+        EXPECT_LE(calls, allowed) << relative << " fetches the current game " << calls
+                                  << " times; hand it the game it works for instead";
+    }
+    EXPECT_GT(api_calls, 0) << "the sources were not read";
 }
 
 }  // namespace

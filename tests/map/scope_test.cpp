@@ -44,7 +44,7 @@ protected:
             end)");
         locations_.Insert(std::make_unique<RectLocation>(kWell, kMap, 2, 3, 4, 2));
         locations_.Insert(std::make_unique<PointLocation>(kGate, kMap, 9, 9));
-        scopes_ = std::make_unique<ScopeManager>(&locations_);
+        scopes_ = std::make_unique<ScopeManager>(&locations_, game_.get());
     }
     void TearDown() override {
         scopes_.reset();
@@ -245,12 +245,22 @@ TEST_F(ScopeTest, SaveWritesLocationIdsAndCharacterPositionsAndLoadRebuildsThem)
         AppendBE(expected, word);
     EXPECT_EQ(bytes, expected);
 
-    ScopeManager loaded(&locations_);
+    ScopeManager loaded(&locations_, game_.get());
     ASSERT_TRUE(world_fakes::LoadFromBytes(loaded, bytes));
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_EQ(loaded.At(0).location(), Well());
     EXPECT_EQ(loaded.At(0).LiveWatchers(), (std::vector<ScriptedObject*>{bob, ann}));
     EXPECT_EQ(loaded.At(1).LiveWatchers(), std::vector<ScriptedObject*>{bob});
+}
+
+// Without a game no position names a character: the load fails, even while
+// a game that has them is the current one.
+TEST_F(ScopeTest, AManagerMadeWithoutAGameLoadsNoWatchers) {
+    scopes_->AddListener(Well(), MakeCharacter("ann"));
+    const std::vector<uint8_t> bytes = world_fakes::SaveToBytes(*scopes_);
+    ScopeManager without_game(&locations_);
+    EXPECT_FALSE(world_fakes::LoadFromBytes(without_game, bytes));
+    EXPECT_EQ(without_game.Count(), 0);
 }
 
 TEST_F(ScopeTest, SaveLeavesOutDeletedWatchers) {

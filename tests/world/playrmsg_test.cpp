@@ -92,6 +92,20 @@ TEST_F(PlayerMessageTest, WithoutAGameOrConsoleNothingIsShown) {
     EXPECT_TRUE(ConsoleLog().empty());
 }
 
+// A message for a game goes to that game's console, whichever game is the
+// running one: here one has a console and the other none.
+TEST_F(PlayerMessageTest, AMessageForAGameGoesToItsConsoleNotTheRunningOnes) {
+    HostScope no_console(HostWith(&Host::make_console, nullptr));
+    auto without_console = StartGame();
+    {
+        CurrentGameScope other(without_console.get());
+        ShowPlayerMessage(game_.get(), "%s", "to its own game");
+    }
+    ShowPlayerMessage(without_console.get(), "%s", "nowhere");
+    ShowPlayerMessage(static_cast<const Game*>(nullptr), "%s", "no game");
+    EXPECT_EQ(ConsoleLog(), std::vector<ConsoleCall>{Text("to its own game", PlayerMessageColour())});
+}
+
 // The console is made first and deleted last, so whatever the world's
 // objects say while the game is torn down still reaches it.
 TEST_F(PlayerMessageTest, ConsoleOutlivesTheWorldOfItsGame) {
