@@ -174,8 +174,11 @@ protected:
         Items().AddToParty(member);
         return member;
     }
-    // A guard made on (x, y) of the map, as a script makes one.
-    static Character* Guard(uint32_t map, int32_t x, int32_t y) { return MakeCharacter(0, map, x, y); }
+    // A guard made on (x, y) of the map, as a script makes one: for the
+    // running game.
+    static Character* Guard(uint32_t map, int32_t x, int32_t y) {
+        return MakeCharacter(*CurrentGame(), 0, map, x, y);
+    }
     // A stop watch of the character that is due now, and the tick that
     // fires it.
     void RingWatch(Character* owner, const char (&id)[5]) {
