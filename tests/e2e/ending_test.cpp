@@ -1,7 +1,8 @@
 // How the real program ends when it is told to from outside, and when its
 // start script never ends: a signal from the system at the start question,
 // at the title menu and in the town ends it as Exit does; a start script
-// that loops for ever is stopped, the town shows, and Alt+X still leaves.
+// that loops for ever is stopped, the game that made no party says so and
+// ends, and the player leaves from the title menu.
 //
 // The screenshots stay in the sandbox (TAMREL_KEEP_SANDBOX=1 keeps it).
 #include <gtest/gtest.h>
@@ -42,15 +43,9 @@ bool Town(const e2e::XwdImage& shot) {
     return Count(shot, 90, 30, 600, 320, IsGrass) > 20000 && ButtonInk(shot, 142) == 0 &&
            ButtonInk(shot, 126) == 0 && !Question(shot);
 }
-// The exit question over the game's view, centred on the screen.
-bool ExitQuestion(const e2e::XwdImage& shot) { return Count(shot, 180, 232, 460, 248, IsInk) > 100; }
-bool IsConsoleInk(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 150; }
-// The in-game screen without the party, whose view lies where the town
-// shows little lit grass: the console's lines and no menu.
-bool GameWithoutParty(const e2e::XwdImage& shot) {
-    return Count(shot, 196, 362, 444, 464, IsConsoleInk) > 300 && ButtonInk(shot, 142) == 0 &&
-           ButtonInk(shot, 126) == 0 && !Question(shot);
-}
+// The message that the party is dead: a line wider than anything on the
+// title menu at that height, left of the menu's buttons.
+bool PartyDeadMessage(const e2e::XwdImage& shot) { return Count(shot, 184, 200, 250, 290, IsInk) > 20; }
 
 bool WaitFor(const std::string& name, const e2e::PictureTest& shows) {
     if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 75)) return true;
@@ -148,11 +143,12 @@ void MakeDataWithEndlessStartScript(const e2e::Sandbox& sandbox) {
     sandbox.WriteWindowedConfig(32);
 }
 
-// The loop is stopped: the game shows, without the party the rest of the
-// script would have made.
+// The loop is stopped, so the party the rest of the script would have made
+// is not there: the game says so and ends, and the title menu shows again.
 void PlayPastTheEndlessStart(const std::string& display) {
-    if (!ReachTitleMenu(display) || !KeysUntil("Return", "game", GameWithoutParty)) return;
-    if (!KeysUntil("alt+x", "exit-question", ExitQuestion)) return;
+    if (!ReachTitleMenu(display) || !KeysUntil("Return", "party-dead", PartyDeadMessage)) return;
+    if (!KeysUntil("Return", "title-menu-again", TitleMenu)) return;
+    if (!KeysUntil("Escape", "exit-question", [](const e2e::XwdImage& shot) { return !TitleMenu(shot); })) return;
     e2e::SendKeys(display, "y");
 }
 
