@@ -33,23 +33,11 @@ int FreeFightGroup(lua_State* L) {
     return 0;
 }
 
-int CharJoinFightGroup(lua_State* L) {
-    ArgCharacter(L, 1)->JoinFightGroup(Fights(L), ArgGroup(L, 2));
-    return 0;
-}
-
-int CharLeaveFightGroup(lua_State* L) {
-    ArgCharacter(L, 1)->LeaveFightGroup(Fights(L), ArgGroup(L, 2));
-    return 0;
-}
-
-int CharProtectFightGroup(lua_State* L) {
-    ArgCharacter(L, 1)->ProtectFightGroup(Fights(L), ArgGroup(L, 2));
-    return 0;
-}
-
-int CharStopProtectingFightGroup(lua_State* L) {
-    ArgCharacter(L, 1)->StopProtectingFightGroup(Fights(L), ArgGroup(L, 2));
+// The character's side of a group changes: it joins or leaves it, or
+// starts or stops protecting it.
+template <auto change>
+int ChangeSide(lua_State* L) {
+    (ArgCharacter(L, 1)->*change)(Fights(L), ArgGroup(L, 2));
     return 0;
 }
 
@@ -130,10 +118,10 @@ int GetNearestEnemy(lua_State* L) {
 const luaL_Reg kFightGroupFunctions[] = {
     {"AllocateFightGroup", AllocateFightGroup},
     {"FreeFightGroup", FreeFightGroup},
-    {"CharJoinFightGroup", CharJoinFightGroup},
-    {"CharLeaveFightGroup", CharLeaveFightGroup},
-    {"CharProtectFightGroup", CharProtectFightGroup},
-    {"CharStopProtectingFightGroup", CharStopProtectingFightGroup},
+    {"CharJoinFightGroup", ChangeSide<&Character::JoinFightGroup>},
+    {"CharLeaveFightGroup", ChangeSide<&Character::LeaveFightGroup>},
+    {"CharProtectFightGroup", ChangeSide<&Character::ProtectFightGroup>},
+    {"CharStopProtectingFightGroup", ChangeSide<&Character::StopProtectingFightGroup>},
     {nullptr, nullptr},
 };
 
