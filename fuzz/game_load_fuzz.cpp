@@ -9,20 +9,9 @@
 
 #include "game/game.h"
 #include "harness/savebytes.h"
-#include "harness/worldfakes.h"
-#include "script/luachunks.h"
-#include "support/host.h"
+#include "saved_game_loads.h"
 
 namespace {
-
-void InstallKinds() {
-    // Installed for the whole run.
-    static const HostScope* const chunks = new HostScope(HostWith(&Host::script_chunks, [](int32_t, std::string* text) {
-        text->clear();
-        return true;
-    }));
-    (void)chunks;
-}
 
 std::vector<uint8_t> SaveGame(Game& game) {
     bool ok = false;
@@ -31,14 +20,16 @@ std::vector<uint8_t> SaveGame(Game& game) {
     return bytes;
 }
 
-bool LoadGame(Game& game, const uint8_t* data, size_t size) { return harness::LoadFromBytes(game, data, size); }
+bool LoadGame(Game& game, const uint8_t* data, size_t size) {
+    return saved_game_loads::LoadGameRecord(game, data, size);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool installed = (InstallKinds(), true);
+    static const bool installed = (saved_game_loads::SetUpGameRecords(), true);
     (void)installed;
-    auto game = world_fakes::StartGame(world_fakes::FakeMakers());
+    auto game = saved_game_loads::NewGame();
     CurrentGameScope current(game.get());
     if (LoadGame(*game, data, size)) {
         const std::vector<uint8_t> saved = SaveGame(*game);

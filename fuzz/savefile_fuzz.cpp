@@ -9,31 +9,14 @@
 
 #include "game/game.h"
 #include "game/savegame.h"
-#include "harness/headless.h"
-#include "harness/worldfakes.h"
+#include "saved_game_loads.h"
 #include "scratchpath.h"
 #include "support/wholefile.h"
 #include "writers/dfwriter.h"
 
 namespace {
 
-// The packed files need the library; the shared chunks are empty.
-void SetUp() {
-    harness::InstallHeadless(16);
-    world_fakes::InstallTextChunksForTheRun();
-}
-
-// Loads the file into a fresh game; null when the reader refused it.
-std::unique_ptr<Game> Load(const std::string& path) {
-    SavedGameReader reader(path);
-    if (!reader.ready()) return nullptr;
-    auto game = world_fakes::StartGame(world_fakes::FakeMakers());
-    CurrentGameScope current(game.get());
-    if (reader.LoadInto(*game)) return game;
-    game->SuppressHooks();
-    game.reset();
-    return nullptr;
-}
+std::unique_ptr<Game> Load(const std::string& path) { return saved_game_loads::LoadSaveFile(path); }
 
 std::vector<uint8_t> Save(Game& game, const std::string& path) {
     CurrentGameScope current(&game);
@@ -45,7 +28,7 @@ std::vector<uint8_t> Save(Game& game, const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (SetUp(), true);
+    static const bool ready = (saved_game_loads::SetUpSaveFiles(), true);
     (void)ready;
     // The reader has closed the file before anything is saved over it.
     const std::string path = fuzz::ScratchPath("savefile");
