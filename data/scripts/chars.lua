@@ -63,12 +63,14 @@ end
 -- diagonal one). Farther off, it keeps to its meadow.
 local wolf_reach = 14
 
+local function GoForTheNearestHero(self)
+    local prey, distance = GetNearestPartyMember(self)
+    if prey and distance <= wolf_reach then CharScheduleAttack(self, prey) end
+    return 1
+end
+
 function Wolf(self)
-    self.think = function(self)
-        local prey, distance = GetNearestPartyMember(self)
-        if prey and distance <= wolf_reach then CharScheduleAttack(self, prey) end
-        return 1
-    end
+    self.think = GoForTheNearestHero
     -- Leaves the world and drops its pelt.
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end

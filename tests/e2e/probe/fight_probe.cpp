@@ -2,8 +2,9 @@
 // random source seeded from the command line, the party sent against the
 // wolves on the meadow, one wolf after the other, for a fixed number of game
 // ticks driven one by one (so the real clock decides nothing). In the
-// middle of the fight the game is saved, loaded in place of itself and saved
-// again; the fight then goes on from the loaded game. Prints, one per line:
+// middle of the fight (the first tick at which a wolf is wounded while
+// attacks are under way) the game is saved, loaded in place of itself and
+// saved again; the fight then goes on from the loaded game. Prints, one per line:
 //   armed <hero> <template> ...     what each hero holds once the game began
 //   fight saved <bytes>             the first mid-fight save's size
 //   fight attacks <count>           scheduled attacks in play at that save
@@ -40,8 +41,8 @@ namespace {
 // The demonstration's records: the wolf, and what a wolf leaves.
 constexpr int32_t kWolfRecord = 5;
 constexpr int32_t kPeltTemplate = 10;
+constexpr int32_t kWolfHitPoints = 20;
 constexpr int32_t kFightTicks = 100 * 20;
-constexpr int32_t kMidFightTick = 10 * 20;
 
 std::vector<uint8_t> SaveTo(const std::string& name) {
     std::vector<uint8_t> bytes;
@@ -84,6 +85,12 @@ std::vector<Character*> LivingWolves() {
         if (Character* c = characters.At(i); c && c->database_index() == kWolfRecord && c->hit_points() > 0)
             wolves.push_back(c);
     return wolves;
+}
+
+bool AWolfIsWounded() {
+    for (const Character* wolf : LivingWolves())
+        if (wolf->hit_points() < kWolfHitPoints) return true;
+    return false;
 }
 
 bool PartyIsIdle() {
@@ -157,8 +164,12 @@ int main(int argc, char** argv) {
     GameTimer::Suspend();
     for (int i = 0; i < 20; ++i) RunTick();
     PrintArms();
+    bool saved_mid_fight = false;
     for (int32_t tick = 0; tick < kFightTicks; ++tick) {
-        if (tick == kMidFightTick) RoundTripMidFight();
+        if (!saved_mid_fight && AWolfIsWounded() && ScheduledAttacks() > 0) {
+            RoundTripMidFight();
+            saved_mid_fight = true;
+        }
         SendThePartyOn();
         RunTick();
     }
