@@ -6,27 +6,39 @@ local town = "TOWN"
 local gate_x, gate_y = 2, 19
 
 -- Object records.
+local sword = 0
 local dagger = 1
+local bow = 3
 local arrows = 4
 local ring_of_might = 8
 local torch = 9
 local letter = 12
 -- Character records.
 local wolf = 5
+local merchant = 6
+local guard = 7
 
--- Each hero comes here from its oncreate hook, as it is made: it joins the
--- party and gets a torch, which it lights at once (equipping it), so that
--- the party sees its way when night falls.
-function FitOutHero(hero)
-    CharJoinParty(hero)
-    CreateObject(torch, hero)
-    for n = 0, GetCharNumItems(hero) - 1 do
-        local item = GetCharItem(hero, n)
-        if GetObjectID(item) == torch then
-            CharEquipItem(hero, item)
+-- Equips the first thing the character carries that was made from `record`.
+function EquipFirst(character, record)
+    for n = 0, GetCharNumItems(character) - 1 do
+        local item = GetCharItem(character, n)
+        if GetObjectID(item) == record then
+            CharEquipItem(character, item)
             return
         end
     end
+end
+
+-- Each hero comes here from its oncreate hook, as it is made: it joins the
+-- party and gets a torch, which it lights at once (equipping it), so that
+-- the party sees its way when night falls. It comes ready to fight, too:
+-- whoever carries a sword holds it, and whoever carries a bow holds it with
+-- its arrows at hand.
+function FitOutHero(hero)
+    CharJoinParty(hero)
+    CreateObject(torch, hero)
+    EquipFirst(hero, torch)
+    for _, weapon in ipairs({sword, bow, arrows}) do EquipFirst(hero, weapon) end
 end
 
 SetMap(town)
@@ -41,8 +53,18 @@ CreateObject(arrows, town, gate_x, gate_y)
 CreateObject(ring_of_might, town, gate_x, gate_y + 1)
 -- The merchant dropped a letter in his hall, three steps in from the door.
 CreateObject(letter, "HOUS", 6, 13)
--- A wolf has strayed onto the grass south of the road, a few steps from the
--- gate.
+-- Two wolves have strayed onto the meadow south of the road, a few steps
+-- from the gate.
 CreateCharacter(wolf, town, 3, 23)
+CreateCharacter(wolf, town, 5, 24)
+
+-- The merchant keeps to the market square with his two guards, who stand
+-- together as one group and protect his. The classes' oncreate hooks found
+-- and join the groups named here while the watch is being hired.
+MarketWatch = {}
+CreateCharacter(merchant, town, 34, 8)
+CreateCharacter(guard, town, 33, 9)
+CreateCharacter(guard, town, 35, 9)
+MarketWatch = nil
 
 PlayerMessage("Welcome to the town, ", "adventurers!")

@@ -29,7 +29,7 @@ extern const luaL_Reg kCalendarFunctions[];        // GetRound, SetRound
 // GetCharItem, GetObjectID, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];
 // AllocateFightGroup, FreeFightGroup, CharJoinFightGroup, CharLeaveFightGroup,
-// CharProtectFightGroup, CharStopProtectingFightGroup
+// CharProtectFightGroup, CharStopProtectingFightGroup, CharScheduleAttack
 extern const luaL_Reg kFightGroupFunctions[];
 // GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
 // GetNearestEnemy

@@ -32,6 +32,8 @@ using script_world::kEntryX;
 using script_world::kEntryY;
 
 constexpr int32_t kHeroes = 3;
+// The start script makes characters of records up to the guard's, 7.
+constexpr int32_t kRecords = 8;
 // The start script's kit, its find on the road and the one in the house.
 constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
@@ -46,6 +48,14 @@ std::string SourceFile(const std::string& path) {
 }
 
 
+// A town as large as the demonstration's, which the start script fills to
+// its far corners.
+MapFile DemonstrationSizedTown() {
+    MapFile town = MakeBlankMap(48, 40);
+    harness::AddPlacement(&town, kEntryX, kEntryY, kPlaceEntryPoint);
+    return town;
+}
+
 class NewGameTest : public script_world::ScriptWorldTest {
 protected:
     void SetUp() override {
@@ -54,7 +64,7 @@ protected:
         ScriptWorldTest::SetUp();
         // The heroes are the demonstration game's: its character classes.
         std::vector<CharacterRecord> people;
-        for (int32_t i = 0; i < script_world::kPeople; ++i) {
+        for (int32_t i = 0; i < kRecords; ++i) {
             people.push_back(script_world::Person("P" + std::to_string(i)));
             if (i < kHeroes) people.back().script = {20, "Hero"};
         }
@@ -67,7 +77,7 @@ protected:
         WriteObjects(objects, {}, false);
         // The house the letter lies in.
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",
-                                     harness::MapsArchive({{"TOWN", script_world::TownMap()},
+                                     harness::MapsArchive({{"TOWN", DemonstrationSizedTown()},
                                                            {"HOUS", MakeBlankMap(kHouseSide, kHouseSide)}})));
         world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");

@@ -115,7 +115,7 @@ TEST_F(RecordConvTest, DemonstrationRecordsBuildAndParse) {
     EXPECT_EQ(wolf.fixed[kCharLightFlag], 1);
     EXPECT_EQ(wolf.script.chunk, 20);
     EXPECT_EQ(wolf.script.class_name, "Wolf");
-    EXPECT_EQ(wolf.attack.d, 12);
+    EXPECT_EQ(wolf.attack.d, 5);
     ASSERT_EQ(wolf.inventory.size(), 1u);
     EXPECT_EQ(wolf.inventory[0].choices[0].object_id, 10);  // the pelt
 

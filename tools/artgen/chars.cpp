@@ -19,6 +19,7 @@ enum Figure : int32_t {
     kWolf = 2,
     kArcher = 3,
     kMage = 4,
+    kMerchant = 5,
     kGuard = 33,  // kept loaded for the whole run
 };
 
@@ -145,6 +146,18 @@ void DrawFigures(ArchiveDrawing& archive) {
     guard.held = Held::kSpear;
     guard.height = 1.04f;
     FigureAnimation(archive, kGuard, PersonPose(guard));
+
+    // Well fed and well dressed: a cape over a fine tunic, and a hat.
+    Look merchant = villager;
+    merchant.tunic = Rgb(130, 40, 60);
+    merchant.trousers = Rgb(60, 50, 70);
+    merchant.belt = Rgb(220, 180, 70);
+    merchant.skirt = true;
+    merchant.cape = true;
+    merchant.cape_colour = Rgb(40, 60, 120);
+    merchant.headwear_colour = Rgb(60, 40, 30);
+    merchant.breadth = 1.16f;
+    FigureAnimation(archive, kMerchant, PersonPose(merchant));
 }
 
 }  // namespace art
