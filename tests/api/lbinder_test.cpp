@@ -124,7 +124,7 @@ TEST(EngineKindsWithoutAGame, TheErrorNamesTheFunctionThatNeededTheGame) {
         EXPECT_FALSE(RunScriptText(L, c.call, "=case", &error)) << c.call;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.call << "\n" << error;
     }
-    lua_close(L);
+    CloseScriptState(L);
 }
 
 }  // namespace
