@@ -14,8 +14,8 @@
 #include "items/object.h"
 #include "map/worldmap.h"
 
-// Every object's light, in the object list's order; one that is off is
-// handed on all the same, and the view leaves it out.
+// Every object's light, then every effect's, each in its list's order; one
+// that is off is handed on all the same, and the view leaves it out.
 void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
     out->clear();
     const Game* game = CurrentGame();
@@ -26,6 +26,13 @@ void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
         if (!object || !object->light()) continue;
         const Position& at = object->position();
         out->push_back({CarriedLight::Carrier::kObject, at.map, at.x, at.y, object->light()});
+    }
+    const auto& effects = game->Items()->Effects();
+    for (int32_t i = 0; i < effects.Count(); ++i) {
+        const Effect* effect = effects.At(i);
+        if (!effect || effect->dead()) continue;
+        const Position& at = effect->position();
+        out->push_back({CarriedLight::Carrier::kEffect, at.map, at.x, at.y, &effect->light()});
     }
 }
 
@@ -100,9 +107,51 @@ bool GameCellWorld::FixtureExplored(const ScriptedObject* object) {
     return false;
 }
 
-void GameCellWorld::GroundEffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+namespace {
+
+// The effects of a list that stand on (x, y) of the current map, each at
+// its pixel's place in the cell, playing its own animation.
+template <class List>
+void CurrentMapEffectsOn(const List& effects, int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    out->clear();
+    const WorldMap* map = CurrentMap();
+    if (!map) return;
+    for (int32_t i = 0; i < effects.Count(); ++i) {
+        const Fx* effect = effects.At(i);
+        if (!effect || effect->dead()) continue;
+        const Position& at = effect->position();
+        if (at.map != map->map_id() || at.x != x || at.y != y) continue;
+        CellPicture picture;
+        picture.sprite = effect->picture();
+        picture.x = effect->offset_x();
+        picture.y = effect->offset_y();
+        picture.alpha = effect->alpha();
+        picture.player = effect->player();
+        out->push_back(picture);
+    }
+}
+
+}  // namespace
+
+void GameCellWorld::GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    const Game* game = CurrentGame();
+    if (game && game->Items()) {
+        CurrentMapEffectsOn(game->Items()->GroundEffects(), x, y, out);
+    } else {
+        out->clear();
+    }
+}
+
 void GameCellWorld::MissilesOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
-void GameCellWorld::EffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+
+void GameCellWorld::EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    const Game* game = CurrentGame();
+    if (game && game->Items()) {
+        CurrentMapEffectsOn(game->Items()->Effects(), x, y, out);
+    } else {
+        out->clear();
+    }
+}
 
 GameCellWorld& TheGameCellWorld() {
     static GameCellWorld world;
