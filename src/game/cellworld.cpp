@@ -44,6 +44,11 @@ FigureLook GameCellWorld::LookOf(const Entity* character) {
     if (!person) return look;
     look.body = dynamic_cast<IsoSprite*>(person->GetSprite());
     look.player = person->figure().player();
+    const auto shown = [](const VisualEffectList& list, std::vector<FigureEffect>* out) {
+        for (const auto& effect : list.effects()) out->push_back({effect->picture(), effect->colour(), effect->player()});
+    };
+    shown(person->back_effects(), &look.back_effects);
+    shown(person->front_effects(), &look.front_effects);
     const Game* game = CurrentGame();
     const int32_t party_index = game ? game->Items()->IndexInParty(person) : -1;
     if (party_index >= 0) {
