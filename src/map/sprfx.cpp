@@ -70,3 +70,14 @@ int32_t SampleCurve(int32_t count, const CurvePoint* p, fixed tension, CurveSamp
     }
     return total;
 }
+
+int32_t TintLevel(int32_t luminance) {
+    return std::clamp(128 + fixtoi(fixmul(fixtan(itofix(128 - luminance)), itofix(128))), 0, 255);
+}
+
+unsigned long TintBlender(unsigned long, unsigned long y, unsigned long) {
+    const int pixel = static_cast<int>(y);
+    const int r = getr(pixel), g = getg(pixel), b = getb(pixel);
+    const int c = TintLevel((299 * r + 587 * g + 114 * b) / 1000);
+    return static_cast<unsigned long>(makecol((r + c / 2 + 96) / 2, (g + c / 4 + 164) / 2, (b + 255) / 2));
+}

@@ -1,5 +1,5 @@
 // Pictures and lines made from others: a smooth curve through pixel points,
-// sampled about once a pixel. Nothing here draws on the screen or keeps
+// sampled about once a pixel, and the pale blue tint of a picture. Nothing here draws on the screen or keeps
 // state between calls; what a call makes is the caller's.
 #pragma once
 
@@ -41,3 +41,13 @@ int32_t SampleCurve(int32_t count, const CurvePoint* points, fixed tension, Curv
 
 // The four control points (x, y pairs) of the segment from p to q.
 void ComputeCurveControlPoints(const CurvePoint& p, const CurvePoint& q, int32_t control[8], fixed tension);
+
+// The tint's strength for a luminance 0-255: the tangent of (128 - L) on
+// the 256-unit circle, scaled by 128 about 128 and held to 0-255, so that it
+// repeats every 128 levels.
+int32_t TintLevel(int32_t luminance);
+
+// The library's blender for 15-, 16- and 24-bit drawing (24 serving 32 as
+// well): the sprite's pixel `y` at the current colour depth pulled towards a
+// pale blue by its tint level; `x` and `n` are not used.
+unsigned long TintBlender(unsigned long x, unsigned long y, unsigned long n);

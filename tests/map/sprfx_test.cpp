@@ -99,4 +99,38 @@ TEST_F(SmoothCurveTest, HandlesLeaveAlongTheDirectionsATenthOfTheWayLong) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(control[i], expected[i]) << i;
 }
 
+TEST_F(SmoothCurveTest, TheTintRepeatsEvery128LevelsOfLuminance) {
+    struct Case {
+        int32_t luminance, level;
+    } const cases[] = {{0, 128},  {8, 103},  {16, 75},  {24, 42},  {32, 0},   {48, 0},   {64, 0},
+                       {72, 255}, {96, 255}, {104, 214}, {112, 181}, {120, 153}, {128, 128}, {136, 103}};
+    for (const Case& c : cases) EXPECT_EQ(TintLevel(c.luminance), c.level) << c.luminance;
+}
+
+// Each depth the blender serves: every pixel is pulled to a pale blue by
+// the level of its luminance at that depth.
+class TintBlenderTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TintBlenderTest, PixelsArePulledTowardsAPaleBlue) {
+    harness::InstallHeadless(GetParam());
+    set_color_depth(GetParam());
+    struct Case {
+        int r, g, b;
+    } const cases[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {30, 200, 90}};
+    for (const Case& c : cases) {
+        const int pixel = makecol(c.r, c.g, c.b);
+        const int r = getr(pixel), g = getg(pixel), b = getb(pixel);
+        const int level = TintLevel((299 * r + 587 * g + 114 * b) / 1000);
+        const int tinted = static_cast<int>(TintBlender(0, static_cast<unsigned long>(pixel), 0));
+        const int expected = makecol((r + level / 2 + 96) / 2, (g + level / 4 + 164) / 2, (b + 255) / 2);
+        EXPECT_EQ(tinted, expected) << GetParam() << " " << c.r;
+        EXPECT_GE(getb(tinted), 120) << GetParam();
+    }
+    // Black has level 128: ((0 + 64 + 96) / 2, (0 + 32 + 164) / 2, 255 / 2).
+    const int black = static_cast<int>(TintBlender(0, static_cast<unsigned long>(makecol(0, 0, 0)), 0));
+    EXPECT_EQ(black, makecol(80, 98, 127));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TintBlenderTest, ::testing::Values(15, 16, 24, 32));
+
 }  // namespace
