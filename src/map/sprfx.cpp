@@ -8,14 +8,18 @@
 
 namespace {
 
+// The library's itofix shifts a signed value, which is undefined for a
+// negative one; this is its value without the shift.
+fixed ToFixed(int32_t value) { return static_cast<fixed>(static_cast<uint32_t>(value) << 16); }
+
 // A segment's per-segment sample buffers hold this many points.
 constexpr int32_t kMostSegmentSamples = 256;
 
 // The length from q to p in units of 64 pixels across, a pixel down
 // counting twice.
 fixed SegmentLength(const CurvePoint& p, const CurvePoint& q) {
-    const fixed dx = itofix(p.x - q.x) / 64;
-    const fixed dy = itofix(p.y - q.y) / 32;
+    const fixed dx = ToFixed(p.x - q.x) / 64;
+    const fixed dy = ToFixed(p.y - q.y) / 32;
     return fixsqrt(fixmul(dx, dx) + fixmul(dy, dy));
 }
 
@@ -37,7 +41,7 @@ void ComputeCurveTangents(int32_t count, CurvePoint* p) {
     p[count - 1].y = p[count - 2].y - (p[count - 3].y - p[count - 2].y) / 8;
     if (count - 1 <= 1) return;
     for (int32_t i = 1; i <= count - 2; ++i)
-        p[i].angle = fixatan2(itofix(p[i + 1].y - p[i - 1].y), itofix(p[i + 1].x - p[i - 1].x));
+        p[i].angle = fixatan2(ToFixed(p[i + 1].y - p[i - 1].y), ToFixed(p[i + 1].x - p[i - 1].x));
 }
 
 void ComputeCurveControlPoints(const CurvePoint& p, const CurvePoint& q, int32_t control[8], fixed tension) {
@@ -72,7 +76,7 @@ int32_t SampleCurve(int32_t count, const CurvePoint* p, fixed tension, CurveSamp
 }
 
 int32_t TintLevel(int32_t luminance) {
-    return std::clamp(128 + fixtoi(fixmul(fixtan(itofix(128 - luminance)), itofix(128))), 0, 255);
+    return std::clamp(128 + fixtoi(fixmul(fixtan(ToFixed(128 - luminance)), ToFixed(128))), 0, 255);
 }
 
 unsigned long TintBlender(unsigned long, unsigned long y, unsigned long) {
