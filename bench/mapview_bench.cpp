@@ -8,7 +8,8 @@
 // second pass over the cells, on by default) on, or off where the argument
 // says; a lookout in the middle sees the whole view. Then the dense map with
 // 1,000 figures standing in view (a lit character sprite and its ellipse
-// each) or 1,000 see-through effects in view.
+// each) or 1,000 see-through effects in view (the game's own, found by
+// their cells through its effect list).
 //
 // Counters: cells (of the view's diamond, drawn each frame), sprites (floors,
 // fringes, figures and their ellipses, effects, on those cells, and the
@@ -32,6 +33,8 @@
 #include "chars/char.h"
 #include "world/entity.h"
 #include "game/game.h"
+#include "game/itemmngr.h"
+#include "map/fx.h"
 #include "harness/gui.h"
 #include "harness/mapworld.h"
 #include "harness/worldfakes.h"
@@ -43,6 +46,7 @@
 #include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
+#include "support/isometric.h"
 #include "support/options.h"
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
@@ -127,7 +131,7 @@ public:
     std::string GetName() const override { return "figure"; }
 };
 
-// Figures with a character sprite each, and effects kept by cell.
+// Figures with a character sprite each; effects are the game's own.
 class CrowdWorld : public GameCellWorld {
 public:
     FigureLook LookOf(const Entity*) override {
@@ -135,12 +139,6 @@ public:
         look.body = CharSprites().Get(1);
         return look;
     }
-    void EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) override {
-        out->clear();
-        const auto found = effects.find({x, y});
-        if (found != effects.end()) out->push_back(found->second);
-    }
-    std::map<std::pair<int32_t, int32_t>, CellPicture> effects;
 };
 
 // A game on the map, its view in a dialog at the depth, a lookout.
@@ -207,7 +205,6 @@ private:
                 c.py >= 0 && c.py < 480)
                 seen.push_back({c.x, c.y});
         if (seen.empty()) std::abort();
-        if (crowd == Crowd::kEffects) MiscSprites().AddRef(10);
         if (crowd == Crowd::kFigures) CharSprites().AddRef(1);
         for (int32_t i = 0; i < kManyThings; ++i) {
             const auto cell = seen[static_cast<size_t>(i) * seen.size() / kManyThings];
@@ -215,7 +212,10 @@ private:
                 figures_.emplace_back(std::make_unique<Figure>(game_->ScriptState()), cell);
                 map.Cell(cell.first, cell.second).AddOccupant(figures_.back().first.get());
             } else {
-                world_.effects[cell] = CellPicture{MiscSprites().Get(10), 0, 0, 8, 128 << 16};
+                int32_t px = 0, py = 0;
+                MapToScreen(cell.first, cell.second, map.height(), &px, &py);
+                game_->Items()->AddEffect(new Effect(map.map_id(), px, py - 8, map.height(), 0, 10, 0, 128, -1));
+                ++effects_on_[cell];
             }
         }
     }
@@ -231,7 +231,8 @@ private:
             count += cell.floor != kNoFloor;
             for (uint16_t fringe : cell.fringe) count += fringe != kNoFringe;
             count += cell.OccupantCount() * 2;  // the ellipse and the body
-            count += world_.effects.count({c.x, c.y}) ? 1 : 0;
+            const auto effects = effects_on_.find({c.x, c.y});
+            count += effects != effects_on_.end() ? effects->second : 0;
         }
         return count;
     }
@@ -249,6 +250,7 @@ private:
     Dialog dialog_;
     std::unique_ptr<MapView> view_;
     CrowdWorld world_;
+    std::map<std::pair<int32_t, int32_t>, int32_t> effects_on_;
     HostScope host_{FrameHost()};
     std::vector<std::pair<std::unique_ptr<Figure>, std::pair<int32_t, int32_t>>> figures_;
     int32_t sprites_ = 0;

@@ -1,6 +1,6 @@
 // The data files a fuzz target's world needs, written once per run into a
 // scratch directory that the file manager searches: small sprite archives
-// for the characters' and objects' caches, and character and object
+// for the characters', objects' and effects' caches, and character and object
 // databases whose records use every part of their formats. Script chunks
 // come as text. The seeds of the targets that load saved worlds were saved
 // over these very files.
@@ -107,8 +107,8 @@ inline std::string& ScratchDirectory() {
 }
 
 inline void RemoveWorldFiles() {
-    for (const char* name : {"chars.tpk", "objs.tpk", "objs.idx", "objs.dat", "objsa.dat", "chars.idx", "chars.dat",
-                             "charsa.dat", "save.sav"})
+    for (const char* name : {"chars.tpk", "objs.tpk", "misc.tpk", "objs.idx", "objs.dat", "objsa.dat", "chars.idx",
+                             "chars.dat", "charsa.dat", "save.sav"})
         std::remove((ScratchDirectory() + name).c_str());
     rmdir(ScratchDirectory().c_str());
 }
@@ -126,6 +126,7 @@ inline std::string WriteWorldFiles() {
     const std::vector<uint8_t> sprites = SpriteArchive();
     const bool written = WriteBytesToFile(directory + "chars.tpk", sprites) &&
                          WriteBytesToFile(directory + "objs.tpk", sprites) &&
+                         WriteBytesToFile(directory + "misc.tpk", sprites) &&
                          Objects().Write((directory + "objs.idx").c_str(), (directory + "objs.dat").c_str(),
                                          (directory + "objsa.dat").c_str()) &&
                          Characters().Write((directory + "chars.idx").c_str(), (directory + "chars.dat").c_str(),

@@ -22,6 +22,7 @@
 #include "chars/damage.h"
 #include "world/entity.h"
 #include "chars/figure.h"
+#include "chars/viseffect.h"
 #include "items/objrec.h"
 #include "world/ownimage.h"
 #include "map/path.h"
@@ -78,8 +79,8 @@ public:
     void Save(SaveStream& stream) override;
     // Fails on a wrong check word, a record the database lacks, a count the
     // stream cannot hold, a reference to nothing, a scheduled record of an
-    // unknown kind, a path that does not load, and any list that is not
-    // empty of the kinds that have no saved form yet (visual effects).
+    // unknown kind, a visual effect of an unknown id, and a path that does
+    // not load.
     void Load(LoadStream& stream) override;
 
     // Statistic i plus the bonuses of the equipped objects, at least 1; its
@@ -197,10 +198,16 @@ public:
     bool UpdateAffects();
     // Takes hit points: `amount` lessened by the resistance of the damage
     // kind (none for kUnresistedWound), at least 1, down to where GetHP is 0
-    // but no further. A physical wound of a hemophiliac may start it
-    // bleeding. Answers the hit points the wound was worth; 0 for an amount
+    // but no further. A physical wound splashes, and a hemophiliac's may
+    // start it bleeding. Answers the hit points the wound was worth; 0 for an amount
     // of 0.
     int32_t Wound(int32_t kind, int32_t amount);
+    // Visual effects: `front` before the figure and `back` behind it, each
+    // unless -1, tinted by `colour` (0x00RRGGBB, -1 for none). They go when
+    // their animations end, which the update sees to.
+    void AddEffect(int32_t front, int32_t back, int32_t colour);
+    const VisualEffectList& front_effects() const { return front_effects_; }
+    const VisualEffectList& back_effects() const { return back_effects_; }
     // Gives hit points: `amount` with the healing affects, at least 0, up to
     // the record's maximum (without equipment).
     void Heal(int32_t amount);
@@ -416,6 +423,8 @@ private:
 
     std::unique_ptr<Inventory> inventory_;
     std::unique_ptr<AffectList> affects_;
+    VisualEffectList back_effects_;
+    VisualEffectList front_effects_;
     std::vector<int32_t> known_spells_;
     // Its death has been reported, and is not again until it lives again. A
     // loaded character's is not: one killed after its update and saved

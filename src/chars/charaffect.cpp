@@ -92,6 +92,8 @@ bool Character::UpdateAffects() {
     if (bleeding != 0) Wound(kUnresistedWound, Saturated(bleeding));
     if (recovery_ < 0) ++recovery_;
     RecomputeSpeed();
+    back_effects_.Tick();
+    front_effects_.Tick();
     return GetHP() > 0;
 }
 
@@ -107,6 +109,7 @@ int32_t Character::Wound(int32_t kind, int32_t amount) {
     if (kind == kPhysicalWound) {
         const bool bleeds = 1 + RandomSource::Draw() % 100 > kBleedChanceAbove;
         if (bleeds && FindAffect(kAffectHemophilia) >= 0) AddAffect(kFreshBleeding);
+        AddEffect(kSplashEffect, -1, -1);
     }
     return Saturated(taken);
 }
@@ -147,4 +150,9 @@ void Character::LeaveWorld(int32_t flags) {
     LeaveAllFightGroups();
     CallOnDeactivate();
     if (was_member) Party::RefreshPortraits(items_->game());
+}
+
+void Character::AddEffect(int32_t front, int32_t back, int32_t colour) {
+    if (front != -1) front_effects_.Add(front, colour);
+    if (back != -1) back_effects_.Add(back, colour);
 }

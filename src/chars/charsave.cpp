@@ -86,9 +86,8 @@ void Character::Save(SaveStream& stream) {
     schedule_->SaveRecords(stream, *items_);
     for (int32_t value : {inventory_->change_counter(), party_flag_, player_flag_, text_red_, text_green_, text_blue_, active_})
         stream.Save32Signed(value);
-    // No back or front visual effects.
-    stream.Save32(0);
-    stream.Save32(0);
+    back_effects_.Save(stream);
+    front_effects_.Save(stream);
     schedule_->SaveWalk(stream);
     stream.Save32(kCheckImage);
     own_sprite_.Save(stream);
@@ -172,10 +171,9 @@ void Character::RejoinFightGroups(LoadStream& stream) {
         if (!fights->AddProtector(this, group)) return stream.Fail();
 }
 
-// Visual effects have no saved form yet: only none of them loads. Then the
-// walk under way.
+// The visual effects behind and in front, then the walk under way.
 void Character::LoadEffectsAndPath(LoadStream& stream) {
-    stream.ExpectWord(0);
-    stream.ExpectWord(0);
+    back_effects_.Load(stream);
+    front_effects_.Load(stream);
     schedule_->LoadWalk(stream);
 }

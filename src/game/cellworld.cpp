@@ -24,8 +24,8 @@ WorldMap* CurrentMap() { return MapOf(Shown()); }
 
 }  // namespace
 
-// Every object's light, in the object list's order; one that is off is
-// handed on all the same, and the view leaves it out.
+// Every object's light, then every effect's, each in its list's order; one
+// that is off is handed on all the same, and the view leaves it out.
 void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
     out->clear();
     const Game* game = Shown();
@@ -37,6 +37,13 @@ void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
         const Position& at = object->position();
         out->push_back({CarriedLight::Carrier::kObject, at.map, at.x, at.y, object->light()});
     }
+    const auto& effects = game->Items()->Effects();
+    for (int32_t i = 0; i < effects.Count(); ++i) {
+        const Effect* effect = effects.At(i);
+        if (!effect || effect->dead()) continue;
+        const Position& at = effect->position();
+        out->push_back({CarriedLight::Carrier::kEffect, at.map, at.x, at.y, &effect->light()});
+    }
 }
 
 FigureLook GameCellWorld::LookOf(const Entity* character) {
@@ -47,6 +54,11 @@ FigureLook GameCellWorld::LookOf(const Entity* character) {
     if (!person) return look;
     look.body = dynamic_cast<IsoSprite*>(person->GetSprite());
     look.player = person->figure().player();
+    const auto shown = [](const VisualEffectList& list, std::vector<FigureEffect>* out) {
+        for (const auto& effect : list.effects()) out->push_back({effect->picture(), effect->colour(), effect->player()});
+    };
+    shown(person->back_effects(), &look.back_effects);
+    shown(person->front_effects(), &look.front_effects);
     const Game* game = Shown();
     const int32_t party_index = game ? game->Items()->IndexInParty(person) : -1;
     if (party_index >= 0) {
@@ -100,9 +112,51 @@ bool GameCellWorld::FixtureExplored(const ScriptedObject* object) {
     return false;
 }
 
-void GameCellWorld::GroundEffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+namespace {
+
+// The effects of a list that stand on (x, y) of the current map, each at
+// its pixel's place in the cell, playing its own animation.
+template <class List>
+void CurrentMapEffectsOn(const List& effects, int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    out->clear();
+    const WorldMap* map = CurrentMap();
+    if (!map) return;
+    for (int32_t i = 0; i < effects.Count(); ++i) {
+        const Fx* effect = effects.At(i);
+        if (!effect || effect->dead()) continue;
+        const Position& at = effect->position();
+        if (at.map != map->map_id() || at.x != x || at.y != y) continue;
+        CellPicture picture;
+        picture.sprite = effect->picture();
+        picture.x = effect->offset_x();
+        picture.y = effect->offset_y();
+        picture.alpha = effect->alpha();
+        picture.player = effect->player();
+        out->push_back(picture);
+    }
+}
+
+}  // namespace
+
+void GameCellWorld::GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    const Game* game = Shown();
+    if (game && game->Items()) {
+        CurrentMapEffectsOn(game->Items()->GroundEffects(), x, y, out);
+    } else {
+        out->clear();
+    }
+}
+
 void GameCellWorld::MissilesOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
-void GameCellWorld::EffectsOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+
+void GameCellWorld::EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    const Game* game = Shown();
+    if (game && game->Items()) {
+        CurrentMapEffectsOn(game->Items()->Effects(), x, y, out);
+    } else {
+        out->clear();
+    }
+}
 
 GameCellWorld& TheGameCellWorld() {
     static GameCellWorld world;

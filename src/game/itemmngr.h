@@ -21,6 +21,7 @@
 #include "chars/char.h"
 #include "game/worldmakers.h"
 #include "items/object.h"
+#include "map/fx.h"
 #include "support/persistent.h"
 #include "world/worldlist.h"
 #include "world/worldobj.h"

@@ -9,6 +9,8 @@
 
 struct lua_State;
 class Character;
+class Effect;
+class GroundFx;
 class ItemManager;
 class Object;
 class WorldObject;
@@ -20,14 +22,16 @@ using ObjectItem = Object;
 using SpellItem = WorldObject;
 using PotionItem = WorldObject;
 using MissileItem = WorldObject;
-using GroundFxItem = WorldObject;
-using EffectItem = WorldObject;
+using GroundFxItem = GroundFx;
+using EffectItem = Effect;
 using DmiItem = WorldObject;
 
 // Blank members made for loading, in the game's script state, for the
 // manager that will hold them.
 std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
+std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State* L, ItemManager& items);
+std::unique_ptr<Effect> MakeBlankEffect(lua_State* L, ItemManager& items);
 
 template <class T>
 using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
@@ -37,7 +41,7 @@ struct WorldMakers {
     WorldMaker<SpellItem> spell = nullptr;
     WorldMaker<PotionItem> potion = nullptr;
     WorldMaker<MissileItem> missile = nullptr;
-    WorldMaker<GroundFxItem> ground_fx = nullptr;
-    WorldMaker<EffectItem> effect = nullptr;
+    WorldMaker<GroundFxItem> ground_fx = MakeBlankGroundFx;
+    WorldMaker<EffectItem> effect = MakeBlankEffect;
     WorldMaker<DmiItem> dmi = nullptr;
 };

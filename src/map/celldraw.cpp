@@ -130,10 +130,10 @@ void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
         DrawEllipse(c.cell, c.bitmap, c.px, c.py, kEllipseRadius, character, look, opacity);
         const int32_t fx = c.px + look.x, fy = contents_y + look.y;
         for (const FigureEffect& effect : look.back_effects)
-            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity);
+            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity, effect.player);
         DrawSprite(look.body, c.bitmap, fx, fy, look.own_light ? c.light : c.character_light, opacity, look.player);
         for (const FigureEffect& effect : look.front_effects)
-            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity);
+            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity, effect.player);
     }
 }
 
@@ -143,7 +143,7 @@ void DrawPictures(const CellContext& c, int32_t contents_y, const std::vector<Ce
                   bool own_alpha) {
     for (const CellPicture& picture : pictures)
         DrawSprite(picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y - picture.lift, c.light,
-                   own_alpha ? RoundedAlpha(picture.alpha) : kOpaque);
+                   own_alpha ? RoundedAlpha(picture.alpha) : kOpaque, picture.player);
 }
 
 // The see-through ellipses without the library's blender call per point; the

@@ -33,12 +33,16 @@ struct CellPicture {
     int32_t y = 0;
     int32_t lift = 0;          // a missile's flight height, an effect's height
     fixed alpha = 255 << 16;   // effects: see-through level, 16.16
+    // Where the picture's own animation stands; null: the sprite's shared
+    // player.
+    const AnimPlayer* player = nullptr;
 };
 
 // A visual effect on a character.
 struct FigureEffect {
     IsoSprite* sprite = nullptr;
     int32_t colour = -1;  // 0x00RRGGBB multiplied into the light; -1 the light alone
+    const AnimPlayer* player = nullptr;  // as a CellPicture's
 };
 
 // What drawing needs of a character standing on a cell.

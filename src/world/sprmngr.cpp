@@ -111,6 +111,7 @@ void SpriteManager::AnimateAll() {
 
 void SpriteManager::ReloadAll() {
     ++generation_;
+    ++reloads_;
     // Reloading a generated wall references its pieces here again, so the
     // slots are walked by number and the animated list is made afresh.
     for (int32_t index = 0; index < GetCapacity(); ++index) {
@@ -125,6 +126,7 @@ void SpriteManager::ReloadAll() {
 
 void SpriteManager::Clear() {
     ++generation_;
+    ++reloads_;
     for (size_t slot = 0; slot < sprites_.size(); ++slot) {
         if (counts_[slot] > 0) delete sprites_[slot];
     }

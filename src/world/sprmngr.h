@@ -49,6 +49,10 @@ public:
     // whoever plays one with a player of its own (which points into the
     // sprite) starts it afresh then.
     uint32_t generation() const { return generation_; }
+    // Changes only when the loaded sprites are loaded again or all dropped:
+    // a player on a sprite it holds a reference on need not follow the
+    // deletion of some other sprite.
+    uint32_t reloads() const { return reloads_; }
 
 private:
     void GrowTo(int32_t index);
@@ -63,6 +67,7 @@ private:
     const int32_t first_dynamic_;
     int32_t next_dynamic_;
     uint32_t generation_ = 0;
+    uint32_t reloads_ = 0;
 };
 
 // The six caches of the program, one per sprite archive. They live for the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/isometric.h"
 #include "world/isosprit.h"
 #include "map/isotile.h"
 #include "map/los.h"
@@ -190,6 +191,81 @@ TEST_F(CellWorldTest, ACharacterStandsToThePartyAsMemberEnemyAllyOrStranger) {
     bran->AddKnownEnemy(guard);
     EXPECT_EQ(world_.LookOf(guard).standing, Standing::kHostile) << "an enemy that protects the party is an enemy";
     EXPECT_EQ(world_.LookOf(hal).standing, Standing::kNeutral);
+}
+
+}  // namespace
+
+namespace {
+
+class CellWorldEffectsTest : public CellWorldTest {
+protected:
+    void SetUp() override {
+        CellWorldTest::SetUp();
+        WriteSprites("misc.tpk", 3);
+        height_ = game_->Map()->height();
+    }
+    // An effect of misc sprite 1 at the pixel over the anchor of (x, y)
+    // moved by (dx, dy).
+    Effect* NewEffect(uint32_t map, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t alpha) {
+        int32_t px = 0, py = 0;
+        MapToScreen(x, y, height_, &px, &py);
+        auto* effect = new Effect(map, px + dx, py + dy, height_, 0, 1, 0, alpha, -1);
+        Items().AddEffect(effect);
+        return effect;
+    }
+    GroundFx* NewGroundFx(uint32_t map, int32_t x, int32_t y) {
+        int32_t px = 0, py = 0;
+        MapToScreen(x, y, height_, &px, &py);
+        auto* smear = new GroundFx(map, px, py, height_, 2, 0, 255, -1);
+        Items().AddGroundFx(smear);
+        return smear;
+    }
+    int32_t height_ = 0;
+};
+
+TEST_F(CellWorldEffectsTest, EffectsShowOnTheirCellOfTheCurrentMapOnly) {
+    const uint32_t elsewhere = town_ + 1;
+    Effect* here = NewEffect(town_, 2, 3, 5, -4, 100);
+    NewEffect(elsewhere, 2, 3, 0, 0, 255);
+    NewEffect(town_, 3, 2, 0, 0, 255);
+    std::vector<CellPicture> pictures;
+    world_.EffectsOn(2, 3, &pictures);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].sprite, MiscSprites().Get(1));
+    EXPECT_EQ(pictures[0].x, here->offset_x());
+    EXPECT_EQ(pictures[0].y, here->offset_y());
+    EXPECT_EQ(pictures[0].alpha, 100 << 16);
+    ASSERT_NE(here->player(), nullptr);
+    EXPECT_EQ(pictures[0].player, here->player());
+
+    GroundFx* smear = NewGroundFx(town_, 4, 4);
+    NewGroundFx(elsewhere, 4, 4);
+    world_.GroundEffectsOn(4, 4, &pictures);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].sprite, MiscSprites().Get(2));
+    EXPECT_EQ(pictures[0].player, smear->player());
+    world_.GroundEffectsOn(2, 3, &pictures);
+    EXPECT_TRUE(pictures.empty());
+    world_.EffectsOn(4, 4, &pictures);
+    EXPECT_TRUE(pictures.empty());
+}
+
+TEST_F(CellWorldEffectsTest, EveryEffectHandsOnItsLightWithItsMap) {
+    Effect* here = NewEffect(town_, 2, 3, 0, 0, 255);
+    Effect* away = NewEffect(town_ + 1, 1, 1, 0, 0, 255);
+    here->light().Switch(true);
+    std::vector<CarriedLight> lights;
+    world_.CarriedLights(&lights);
+    std::vector<CarriedLight> of_effects;
+    for (const CarriedLight& light : lights)
+        if (light.carrier == CarriedLight::Carrier::kEffect) of_effects.push_back(light);
+    ASSERT_EQ(of_effects.size(), 2u);
+    EXPECT_EQ(of_effects[0].light, &here->light());
+    EXPECT_EQ(of_effects[0].map, town_);
+    EXPECT_EQ(of_effects[0].x, 2);
+    EXPECT_EQ(of_effects[0].y, 3);
+    EXPECT_EQ(of_effects[1].light, &away->light());
+    EXPECT_EQ(of_effects[1].map, town_ + 1);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ protected:
             member->JoinParty();
             member->JoinFightGroup(fights, group);
         }
+        // A lit effect half way through its life and a smear on the ground.
+        WriteSprites("misc.tpk", 3);
+        auto* spark = new Effect(0, 130, 70, 0, 5, 1, 0, 200, 30);
+        spark->light() = LightSource(255, 200, 40, 1, 0, 1);
+        spark->Tick();
+        game_->Items()->AddEffect(spark);
+        game_->Items()->AddGroundFx(new GroundFx(0, 90, 40, 0, 2, 0, 120, -1));
         folder_ = std::filesystem::path(::testing::TempDir()) / ("saves" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -175,6 +182,12 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(loaded->Fights()->Members(1), (std::vector<Character*>{loaded->Items()->Party().At(0),
                                                                      loaded->Items()->Party().At(1)}));
     EXPECT_FALSE(loaded->Fights()->IsInUse(0));
+    ASSERT_EQ(loaded->Items()->Effects().Count(), 1);
+    ASSERT_EQ(loaded->Items()->GroundEffects().Count(), 1);
+    const Effect* spark = loaded->Items()->Effects().At(0);
+    EXPECT_EQ(spark->lifetime(), 29);
+    EXPECT_TRUE(spark->light().IsOn());
+    EXPECT_EQ(loaded->Items()->GroundEffects().At(0)->sprite(), 2);
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 

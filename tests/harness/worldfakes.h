@@ -137,6 +137,46 @@ public:
     FakeWorldObject(lua_State* L, FakeList list, uint32_t flags = 0) : Fake(list, flags, L) {}
 };
 
+// Stands in the effect lists: an Fx of no sprite whose tick, save and load
+// are the fake's.
+template <class Base>
+class FakeFx : public Base, public FakeState {
+public:
+    explicit FakeFx(FakeList list, uint32_t flags = 0) : FakeState(list, flags) {}
+    ~FakeFx() override { DeletionLog().push_back(Label()); }
+
+    WorldObject* AsWorldObject() override { return this; }
+    uint32_t CharacterFlags() const override { return flags_; }
+
+    // The effect's part, the value, the flags, and the partner as a position
+    // in the current game's all-characters list.
+    void Save(SaveStream& stream) override {
+        Base::Save(stream);
+        stream.Save32Signed(value);
+        stream.Save32(flags_);
+        stream.Save32Signed(CurrentGame()->Items()->IndexOfCharacter(dynamic_cast<Character*>(partner)));
+    }
+    void Load(LoadStream& stream) override {
+        Base::Load(stream);
+        value = stream.Load32Signed();
+        flags_ = stream.Load32();
+        partner = CurrentGame()->Items()->Characters().At(stream.Load32Signed());
+    }
+
+    // As a Fake's tick, without hooks.
+    int32_t Tick() override {
+        TickLog().push_back(Label());
+        ++ticks;
+        if (on_tick) on_tick();
+        if (victim) {
+            WorldObject* const doomed = victim;
+            victim = nullptr;
+            CurrentGame()->Items()->Delete(doomed);
+        }
+        return ticks == finish_at_tick ? 0 : 1;
+    }
+};
+
 // A blank character, for the characters' lists, held for `items`. As the
 // owner of stop watches it logs their events.
 class FakeCharacter : public Fake<Character> {
@@ -161,6 +201,10 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
             return new FakeCharacter(L, items, flags);
         case FakeList::kObjects:
             return new FakeObject(L, items);
+        case FakeList::kGroundEffects:
+            return new FakeFx<GroundFx>(list, flags);
+        case FakeList::kEffects:
+            return new FakeFx<Effect>(list, flags);
         default:
             return new FakeWorldObject(L, list, flags);
     }
@@ -193,10 +237,10 @@ inline void AddToItems(ItemManager& items, FakeState* fake) {
             items.AddMissile(object);
             break;
         case FakeList::kGroundEffects:
-            items.AddGroundFx(object);
+            items.AddGroundFx(static_cast<FakeFx<GroundFx>*>(fake));
             break;
         case FakeList::kEffects:
-            items.AddEffect(object);
+            items.AddEffect(static_cast<FakeFx<Effect>*>(fake));
             break;
         case FakeList::kDmis:
             items.AddDmi(object);
@@ -252,6 +296,10 @@ template <FakeList kList>
 std::unique_ptr<WorldObject> MakeFakeForLoad(lua_State* L, ItemManager&) {
     return std::make_unique<FakeWorldObject>(L, kList);
 }
+template <class Base, FakeList kList>
+std::unique_ptr<Base> MakeFakeFxForLoad(lua_State*, ItemManager&) {
+    return std::make_unique<FakeFx<Base>>(kList);
+}
 inline std::unique_ptr<Character> MakeFakeCharacterForLoad(lua_State* L, ItemManager& items) {
     return std::make_unique<FakeCharacter>(L, items);
 }
@@ -267,8 +315,8 @@ inline WorldMakers FakeMakers() {
         MakeFakeForLoad<FakeList::kSpells>,
         MakeFakeForLoad<FakeList::kPotions>,
         MakeFakeForLoad<FakeList::kMissiles>,
-        MakeFakeForLoad<FakeList::kGroundEffects>,
-        MakeFakeForLoad<FakeList::kEffects>,
+        MakeFakeFxForLoad<GroundFx, FakeList::kGroundEffects>,
+        MakeFakeFxForLoad<Effect, FakeList::kEffects>,
         MakeFakeForLoad<FakeList::kDmis>,
     };
 }

@@ -311,6 +311,47 @@ TEST_P(CellDrawTest, EffectsUseTheirRoundedAlphaAndVisualEffectsTheirColour) {
     EXPECT_EQ(RoundedAlpha(0x7F7FFF), 127);
 }
 
+// A two-frame sprite, the first in `first` and the second in `second`,
+// whose shared player stays on the first.
+IsoSprite* TwoFrames(const Colour& first, const Colour& second) {
+    auto* sprite = new IsoSprite();
+    for (const Colour* c : {&first, &second}) {
+        const int sprite_depth = GetSpriteColourDepth();
+        BITMAP* image = create_bitmap_ex(sprite_depth, 4, 4);
+        clear_to_color(image, makecol_depth(sprite_depth, c->r, c->g, c->b));
+        auto* frame = new Sprite(SpriteKind::Rle);
+        frame->SetFromRle(get_rle_sprite(image), false);
+        destroy_bitmap(image);
+        sprite->AddFrameSprite(frame, 0, 0);
+    }
+    auto* loop = new AnimSequence(AnimSequenceType::Loop);
+    for (int16_t i = 0; i < 2; ++i) loop->InsertStep(i, i, 0, 0, 1, 0, -1);
+    sprite->AddSequence(loop);
+    sprite->Play(0);
+    return sprite;
+}
+
+TEST_P(CellDrawTest, EffectsShowTheFrameOfTheirOwnPlayer) {
+    IsoSprite* sprite = Owned(TwoFrames(kMissile, kEffect));
+    ASSERT_EQ(sprite->GetPlayer()->GetFrame(), 0);
+    AnimPlayer own(sprite);
+    own.SetSequence(0);
+    own.Advance();
+    ASSERT_EQ(own.GetFrame(), 1);
+    CellPicture ground{sprite, -20, 0, 0, 255 << 16, &own};
+    CellPicture shared{sprite, 10, 0, 0, 255 << 16, nullptr};
+    world_.ground_effects = {ground};
+    world_.effects = {shared};
+    FigureLook look;
+    look.front_effects = {{sprite, -1, &own}};
+    AddCharacter(look);
+    Draw();
+    const std::vector<Colour> frames = {kMissile, kEffect};
+    EXPECT_EQ(Nearest(kPx - 19, kPy + 1, frames), "effect");   // the ground effect's own frame
+    EXPECT_EQ(Nearest(kPx + 11, kPy + 1, frames), "missile");  // the shared frame
+    EXPECT_EQ(Nearest(kPx + 1, kPy + 1, frames), "effect");    // the figure's front effect's own frame
+}
+
 // The ellipse of a character alone, with the mouse at (mx, my).
 class EllipseTest : public CellDrawTest {
 protected:
