@@ -58,26 +58,25 @@ void RoundTrip(Persistent& widget, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Game* const game = SetUp();
-    (void)game;
     if (size < 1) return 0;
     switch (data[0] % 4) {
         case 0: {
-            CharSlot slot(nullptr);
+            CharSlot slot(*game, nullptr);
             RoundTrip(slot, data + 1, size - 1);
             break;
         }
         case 1: {
-            ItemSlot cell;
+            ItemSlot cell(*game->Items());
             RoundTrip(cell, data + 1, size - 1);
             break;
         }
         case 2: {
-            ItemGrid grid(2, 2, 3);
+            ItemGrid grid(*game->Items(), 2, 2, 3);
             RoundTrip(grid, data + 1, size - 1);
             break;
         }
         default: {
-            QuickSlots quick;
+            QuickSlots quick(*game->Items());
             RoundTrip(quick, data + 1, size - 1);
             quick.Update();
             break;

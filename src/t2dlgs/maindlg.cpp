@@ -131,7 +131,7 @@ void MainDialog::AddGameWidgets() {
 
 void MainDialog::AddCharacterSlots() {
     for (int32_t i = 0; i < kPortraitCount; ++i) {
-        character_slots_[i] = std::make_unique<CharSlot>(nullptr);
+        character_slots_[i] = std::make_unique<CharSlot>(game_, nullptr);
         character_slots_[i]->SetGeometry(kSlotsX, kSlotsY + kSlotPitch * i, kSlotSide, kSlotSide);
         AddWidget(character_slots_[i].get());
     }
@@ -141,7 +141,7 @@ void MainDialog::AddCharacterSlots() {
 void MainDialog::AddQuickSlots() {
     quick_cells_ = std::make_unique<SelectedQuickSlots>(Party::ThePartySelection());
     for (int32_t i = 0; i < kPortraitCount; ++i) {
-        quick_slots_[i] = std::make_unique<QuickSlots>();
+        quick_slots_[i] = std::make_unique<QuickSlots>(*game_.Items());
         quick_slots_[i]->SetPos(kQuickSlotsX, kQuickSlotsY);
         quick_slots_[i]->Hide();
         AddWidget(quick_slots_[i].get());

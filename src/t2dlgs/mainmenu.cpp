@@ -62,8 +62,8 @@ std::unique_ptr<Label> PictureLabel(BITMAP* picture, int32_t x, int32_t y) {
 
 // The New game button: in a game, the player must agree to lose it; then
 // the game is ended and a new one starts.
-void StartNewGame() {
-    if (CurrentGame()) {
+void StartNewGame(bool in_game) {
+    if (in_game) {
         if (YesNo("Your current game will be lost. Continue ?") != kModalYes) return;
         EndCurrentGame();
     }
@@ -85,13 +85,15 @@ MainMenuDialog::MainMenuDialog(Game* game) : with_game_(game != nullptr) {
     }
     if (with_game_) AddClosingButton(kReturn, "Resume current game");
     AddClosingButton(kNew, "Discard current game and start a new one")
-        ->SetCallback([](int32_t) { StartNewGame(); }, 0);
+        ->SetCallback([in_game = with_game_](int32_t) { StartNewGame(in_game); }, 0);
     AddButton(kLoad, "Access the saved game management facility to load a game", 0)
         ->SetCallback([](int32_t) { RefuseDisabled(); }, 0);
     if (with_game_)
         AddButton(kSave, "Access the saved game management facility to save a game", 0)
             ->SetCallback([](int32_t) { RefuseDisabled(); }, 0);
-    AddButton(kOptions, "Configure the game as thou wish", 0)->SetCallback([](int32_t) { RunOptionsMenu(); }, 0);
+    SoundList* game_sounds = game ? game->Sounds() : nullptr;
+    AddButton(kOptions, "Configure the game as thou wish", 0)
+        ->SetCallback([game_sounds](int32_t) { RunOptionsMenu(game_sounds); }, 0);
     if (with_game_) AddClosingButton(kEnd, "End current game")->SetCallback([game](int32_t) { PostEndGame(game); }, 0);
     else AddClosingButton(kExit, "Exit game to OS");
     LayoutButtons(kButtonsCentreColumn, kButtonWidth);

@@ -25,8 +25,8 @@ class MainMenuDialog : public ModalDialog {
 public:
     static constexpr int32_t kWidth = 284, kHeight = 260, kButtonWidth = 128;
 
-    // The menu for the game (null: before any game). Only whether there is
-    // a game counts: the menu's New game may replace it while it runs.
+    // The menu for the game (null: before any game). Its End game and its
+    // options act on that game; New game, which closes the menu, replaces it.
     explicit MainMenuDialog(Game* game);
     ~MainMenuDialog() override;
 

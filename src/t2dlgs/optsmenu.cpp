@@ -20,14 +20,14 @@ void RunTechOptions() {
     dialog.Run();
 }
 
-void RunSoundOptions() {
-    SoundOptionsDialog dialog;
+void RunSoundOptions(SoundList* game_sounds) {
+    SoundOptionsDialog dialog(game_sounds);
     dialog.Run();
 }
 
 }  // namespace
 
-OptionsMenuDialog::OptionsMenuDialog() {
+OptionsMenuDialog::OptionsMenuDialog(SoundList* game_sounds) {
     GetFrame()->SetGeometry(DialogScreenWidth() / 2 - kWidth / 2, DialogScreenHeight() / 2 - kHeight / 2, kWidth,
                             kHeight);
     GetFrame()->SetTitle("Make thy choice");
@@ -35,7 +35,7 @@ OptionsMenuDialog::OptionsMenuDialog() {
         ->SetCallback([](int32_t) { RefuseGameBehavior(); }, 0);
     AddButton("&Technical settings", "Customize various speed vs quality settings", 0)
         ->SetCallback([](int32_t) { RunTechOptions(); }, 0);
-    AddButton("Music/&Sound", "Set sound configuration", 0)->SetCallback([](int32_t) { RunSoundOptions(); }, 0);
+    AddButton("Music/&Sound", "Set sound configuration", 0)->SetCallback([game_sounds](int32_t) { RunSoundOptions(game_sounds); }, 0);
     PushButton* previous = AddButton("&Previous menu", "Return to previous menu", 0);
     if (DIALOG* entry = previous->GetEntry()) entry->flags |= D_EXIT;
     LayoutButtons(kButtonsCentreColumn, kButtonWidth);
@@ -43,7 +43,7 @@ OptionsMenuDialog::OptionsMenuDialog() {
 
 int32_t OptionsMenuDialog::Run() { return RunModal(Button(0)); }
 
-void RunOptionsMenu() {
-    OptionsMenuDialog menu;
+void RunOptionsMenu(SoundList* game_sounds) {
+    OptionsMenuDialog menu(game_sounds);
     menu.Run();
 }

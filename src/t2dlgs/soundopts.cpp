@@ -1,6 +1,5 @@
 #include "t2dlgs/soundopts.h"
 
-#include "game/game.h"
 #include "sound/sndmngr.h"
 #include "sound/sndsched.h"
 #include "support/options.h"
@@ -45,15 +44,10 @@ const Category kCategories[SoundOptionsDialog::kCategoryCount] = {
      &Options::system_sounds, Options::SetSystemSounds},
 };
 
-// The running game's sound scheduler, or null between games.
-SoundList* GameSounds() {
-    Game* game = CurrentGame();
-    return game ? game->Sounds() : nullptr;
-}
-
 }  // namespace
 
-SoundOptionsDialog::SoundOptionsDialog() : OptionsDialog("Sound options", kWidth, kHeight, true) {
+SoundOptionsDialog::SoundOptionsDialog(SoundList* game_sounds)
+    : OptionsDialog("Sound options", kWidth, kHeight, true), game_sounds_(game_sounds) {
     AddTab("Sounds");
     music_ = AddCheckBox("Music", Options::music_enabled != 0, "Check this if thou want to hear music", 14, 12);
     sounds_ = AddCheckBox("Sounds", Options::sound_enabled != 0, "Check this if thou want to hear sound effects", 14,
@@ -94,15 +88,14 @@ int SoundOptionsDialog::Broadcast(int msg, int c) {
         const Widget* moved = WidgetAt(c);
         if (moved == music_volume_) SetMusicVolume(BarValue(music_volume_));
         if (moved == sound_volume_)
-            if (SoundList* sounds = GameSounds()) sounds->SetVolume(BarValue(sound_volume_));
+            if (game_sounds_) game_sounds_->SetVolume(BarValue(sound_volume_));
     }
     return OptionsDialog::Broadcast(msg, c);
 }
 
 int32_t SoundOptionsDialog::Run() {
     kept_music_volume_ = Options::music_volume;
-    const SoundList* sounds = GameSounds();
-    kept_sound_volume_ = sounds ? sounds->volume() : Options::sound_volume;
+    kept_sound_volume_ = game_sounds_ ? game_sounds_->volume() : Options::sound_volume;
     const int32_t result = RunModal();
     if (result == kModalOk) Store();
     else RestoreVolumes();
@@ -115,10 +108,10 @@ void SoundOptionsDialog::Store() {
     for (int32_t i = 0; i < kCategoryCount; ++i) kCategories[i].store(categories_[i]->IsChecked() ? 1 : 0);
     Options::SetMusicVolume(BarValue(music_volume_));
     Options::SetSoundVolume(BarValue(sound_volume_));
-    if (SoundList* sounds = GameSounds()) sounds->SetEnabled(Options::sound_enabled != 0);
+    if (game_sounds_) game_sounds_->SetEnabled(Options::sound_enabled != 0);
 }
 
 void SoundOptionsDialog::RestoreVolumes() {
     SetMusicVolume(kept_music_volume_);
-    if (SoundList* sounds = GameSounds()) sounds->SetVolume(kept_sound_volume_);
+    if (game_sounds_) game_sounds_->SetVolume(kept_sound_volume_);
 }

@@ -8,14 +8,16 @@
 #include "t2dlgs/optpages.h"
 
 class ScrollBar;
+class SoundList;
 class ToggleButton;
 
 class SoundOptionsDialog : public OptionsDialog {
 public:
     static constexpr int32_t kCategoryCount = 5;
 
-    // The controls show the options in force.
-    SoundOptionsDialog();
+    // The controls show the options in force. The running game's sounds
+    // (null between games) hear the sound volume bar and the switch.
+    explicit SoundOptionsDialog(SoundList* game_sounds);
 
     // Runs the dialog. OK stores the nine options (and switches the running
     // game's sounds on or off); any other ending puts back the volumes that
@@ -37,6 +39,7 @@ private:
     void Store();
     void RestoreVolumes();
 
+    SoundList* game_sounds_;
     ToggleButton* music_;
     ToggleButton* sounds_;
     ToggleButton* categories_[kCategoryCount];

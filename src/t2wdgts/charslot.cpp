@@ -94,7 +94,8 @@ int32_t HealthImageOf(int32_t hp, int32_t max_hp) {
     return static_cast<int32_t>((max_hp + kFullHealthImage * left - 1) / max_hp);
 }
 
-CharSlot::CharSlot(Character* character) : ToggleButton(static_cast<const char*>(nullptr), false, kLookButton) {
+CharSlot::CharSlot(Game& game, Character* character)
+    : ToggleButton(static_cast<const char*>(nullptr), false, kLookButton), game_(game) {
     character_ = WorldRef<Character>(character);
     SetBorderWidth(kBorderWidth);
     SetTooltip("");
@@ -186,38 +187,32 @@ void CharSlot::ShowTooltip() {
 int CharSlot::OnWantFocus(int) { return D_O_K; }
 
 int32_t CharSlot::PartyIndex(const Character* character) const {
-    const Game* game = CurrentGame();
-    return game && character ? game->Items()->IndexInParty(character) : -1;
+    return character ? game_.Items()->IndexInParty(character) : -1;
 }
 
-namespace {
-
-void PostToQueue(CommandCode code, intptr_t a, intptr_t b, intptr_t c) {
-    Game* game = CurrentGame();
-    if (CommandQueue* queue = game ? game->Commands() : nullptr) queue->Post(code, a, b, c);
+void CharSlot::Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) const {
+    if (CommandQueue* queue = game_.Commands()) queue->Post(code, a, b, c);
 }
-
-}  // namespace
 
 // A slot whose character is no longer in the party selects nobody.
 int CharSlot::OnLPress(int) {
     Character* character = GetCharacter();
     if (!character) return D_O_K;
     const int32_t index = PartyIndex(character);
-    if (index >= 0 && index < 32) PostToQueue(CommandCode::kSelectByMask, 0, static_cast<intptr_t>(1u << index), 0);
+    if (index >= 0 && index < 32) Post(CommandCode::kSelectByMask, 0, static_cast<intptr_t>(1u << index), 0);
     Redraw();
     return D_O_K;
 }
 
 int CharSlot::OnRPress(int) {
-    if (Character* character = GetCharacter()) PostToQueue(CommandCode::kInformation, 0, 0, ObjectWord(character));
+    if (Character* character = GetCharacter()) Post(CommandCode::kInformation, 0, 0, ObjectWord(character));
     return D_O_K;
 }
 
 int CharSlot::OnDoubleClick(int c) {
     Character* character = GetCharacter();
     if (!character) return D_O_K;
-    PostToQueue(CommandCode::kCenterOnCharacter, 0, 0, ObjectWord(character));
+    Post(CommandCode::kCenterOnCharacter, 0, 0, ObjectWord(character));
     return ToggleButton::OnDoubleClick(c);
 }
 
@@ -250,9 +245,8 @@ void CharSlot::Load(LoadStream& stream) {
     const uint32_t with = stream.Load32();
     Character* character = nullptr;
     if (with == kWithMember) {
-        const Game* game = CurrentGame();
         const int32_t index = stream.Load32Signed();
-        character = game && stream.ok() ? game->Items()->Party().At(index) : nullptr;
+        character = stream.ok() ? game_.Items()->Party().At(index) : nullptr;
         if (!character) stream.Fail();
     } else if (with != kWithoutMember) {
         stream.Fail();

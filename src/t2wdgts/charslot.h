@@ -15,9 +15,12 @@
 #include <cstdint>
 
 #include "chars/char.h"
+#include "host/command.h"
 #include "world/worldref.h"
 #include "support/persistent.h"
 #include "widgets/toggle.h"
+
+class Game;
 
 
 // The health bar picture for hit points out of a maximum: 0 with none left,
@@ -27,9 +30,10 @@ int32_t HealthImageOf(int32_t hp, int32_t max_hp);
 
 class CharSlot : public Persistent, public ToggleButton {
 public:
-    // Bound to the character (null: an empty slot). Place it with
-    // SetGeometry; the slot pictures are 50 x 50.
-    explicit CharSlot(Character* character);
+    // A slot of the game's party, bound to the character (null: an empty
+    // slot); its clicks go to the game's queue. Place it with SetGeometry;
+    // the slot pictures are 50 x 50.
+    CharSlot(Game& game, Character* character);
     ~CharSlot() override;
 
     // Binds the character (null empties the slot) and redraws.
@@ -68,6 +72,9 @@ private:
     void DrawFace(BITMAP* surface, Character* character) const;
     void DrawHealth(BITMAP* surface, Character* character);
     int32_t PartyIndex(const Character* character) const;
+    void Post(CommandCode code, intptr_t a, intptr_t b, intptr_t c) const;
+
+    Game& game_;
 
     WorldRef<Character> character_;
     int32_t cached_hp_ = -1;

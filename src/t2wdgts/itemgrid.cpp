@@ -35,11 +35,6 @@ constexpr int32_t kSpellCharacter = 1;
 constexpr int32_t kSpellSquare = 2;
 constexpr int32_t kSpellObject = 3;
 
-ItemManager* CurrentItems() {
-    Game* game = CurrentGame();
-    return game ? game->Items() : nullptr;
-}
-
 // The object's position in the list of its kind; -1 when that list lacks it.
 int32_t ListIndexOf(const ItemManager& items, Entity* object, int32_t kind) {
     switch (kind) {
@@ -80,7 +75,8 @@ bool MouseInside(const Widget& widget) {
 // ---- ItemSlot ----------------------------------------------------------------
 
 
-ItemSlot::ItemSlot(int32_t place_mask, SpellTargets* spells) : place_mask_(place_mask), spells_(spells) {
+ItemSlot::ItemSlot(ItemManager& items, int32_t place_mask, SpellTargets* spells)
+    : items_(items), place_mask_(place_mask), spells_(spells) {
     SetBorderWidth(kCellBorderWidth);
     SetStyle(kFrameFlatDark);
     SetFill(true);
@@ -193,12 +189,11 @@ int ItemSlot::OnIdle(int c) {
 
 void ItemSlot::Save(SaveStream& stream) {
     Persistent::Save(stream);
-    const ItemManager* items = CurrentItems();
     Entity* object = GetItem();
     int32_t index = -1;
     // An object that has gone since it was shown is a reference to nothing.
     if (kind_ != kSlotEmpty) {
-        index = object && items ? ListIndexOf(*items, object, kind_) : -1;
+        index = object ? ListIndexOf(items_, object, kind_) : -1;
         if (index < 0) stream.Fail();
     }
     stream.Save32Signed(index);
@@ -212,8 +207,7 @@ void ItemSlot::Load(LoadStream& stream) {
     if (!stream.ok()) return;
     Entity* object = nullptr;
     if (kind != kSlotEmpty) {
-        const ItemManager* items = CurrentItems();
-        object = items ? ListEntry(*items, index, kind) : nullptr;
+        object = ListEntry(items_, index, kind);
         if (!object) {
             stream.Fail();
             return;
@@ -224,13 +218,14 @@ void ItemSlot::Load(LoadStream& stream) {
 
 // ---- ItemGrid ----------------------------------------------------------------
 
-ItemGrid::ItemGrid(int32_t columns, int32_t rows, int32_t spacing) : columns_(columns), rows_(rows) {
+ItemGrid::ItemGrid(ItemManager& items, int32_t columns, int32_t rows, int32_t spacing)
+    : items_(items), columns_(columns), rows_(rows) {
     SetBorderWidth(kGridBorderWidth);
     cells_.resize(static_cast<size_t>(columns));
     for (auto& column : cells_) {
         column.reserve(static_cast<size_t>(rows));
         for (int32_t r = 0; r < rows; ++r) {
-            column.push_back(new ItemSlot(kAnyPlace));
+            column.push_back(new ItemSlot(items_, kAnyPlace));
             AddChild(column.back());
         }
     }
@@ -299,9 +294,8 @@ void ItemGrid::Save(SaveStream& stream) {
     stream.Save32Signed(spacing_);
     for (int32_t r = 0; r < rows_; ++r)
         for (int32_t c = 0; c < columns_; ++c) Cell(c, r)->Save(stream);
-    const ItemManager* items = CurrentItems();
     Character* character = GetCharacter();
-    const int32_t index = items && character ? items->IndexOfCharacter(character) : -1;
+    const int32_t index = character ? items_.IndexOfCharacter(character) : -1;
     if (character && index < 0) stream.Fail();
     stream.Save32Signed(index);
 }
@@ -318,8 +312,7 @@ void ItemGrid::Load(LoadStream& stream) {
     for (int32_t r = 0; r < rows_ && stream.ok(); ++r)
         for (int32_t c = 0; c < columns_ && stream.ok(); ++c) Cell(c, r)->Load(stream);
     const int32_t index = stream.Load32Signed();
-    const ItemManager* items = CurrentItems();
-    Character* character = index >= 0 && items ? items->Characters().At(index) : nullptr;
+    Character* character = index >= 0 ? items_.Characters().At(index) : nullptr;
     if (index < -1 || (index >= 0 && !character)) stream.Fail();
     if (!stream.ok()) return;
     SetSpacing(spacing);
@@ -328,7 +321,7 @@ void ItemGrid::Load(LoadStream& stream) {
 
 // ---- QuickSlots --------------------------------------------------------------
 
-QuickSlots::QuickSlots() : ItemGrid(kColumns, kRows, 2) {}
+QuickSlots::QuickSlots(ItemManager& items) : ItemGrid(items, kColumns, kRows, 2) {}
 
 void QuickSlots::SetCharacter(Character* character) {
     ItemGrid::SetCharacter(character);
@@ -340,13 +333,11 @@ void QuickSlots::Update() {
     Character* character = GetCharacter();
     if ((entry && (entry->flags & D_HIDDEN)) || !character || character->change_counter() == shown_stamp_) return;
     shown_stamp_ = character->change_counter();
-    const ItemManager* items = CurrentItems();
     int32_t next = 0;
-    if (items)
-        for (int32_t id : character->known_spells()) {
-            if (next == kCellCount) break;
-            if (Entity* spell = dynamic_cast<Entity*>(items->Spells().At(id))) CellNumber(next++)->SetItem(spell, kSlotSpell);
-        }
+    for (int32_t id : character->known_spells()) {
+        if (next == kCellCount) break;
+        if (Entity* spell = dynamic_cast<Entity*>(items().Spells().At(id))) CellNumber(next++)->SetItem(spell, kSlotSpell);
+    }
     for (Object* object : character->carried()) {
         if (next == kCellCount) break;
         CellNumber(next++)->SetItem(object, kSlotItem);

@@ -10,8 +10,8 @@
 // when the object has gone: a cell whose object was deleted shows nothing
 // until it is filled again.
 //
-// All three are saved with the game: references are positions in the item
-// manager's lists of the current game.
+// All three are saved with the game: references are positions in the lists
+// of the item manager they were made for, their game's.
 #pragma once
 
 #include <allegro.h>
@@ -26,6 +26,7 @@
 #include "support/persistent.h"
 #include "widgets/widget.h"
 
+class ItemManager;
 class SpellTargets;
 
 // What a cell shows.
@@ -41,10 +42,11 @@ constexpr int32_t kAnyPlace = -1;
 
 class ItemSlot : public Persistent, public Widget {
 public:
-    // An empty 32 x 32 cell accepting the equipment places of the mask
-    // (kAnyPlace: anything), which asks `spells` (when given, not owned) the
-    // target kinds of the spells it shows. Place it with SetPos.
-    explicit ItemSlot(int32_t place_mask = kAnyPlace, SpellTargets* spells = nullptr);
+    // An empty 32 x 32 cell showing things of the game whose items these
+    // are, accepting the equipment places of the mask (kAnyPlace:
+    // anything), which asks `spells` (when given, not owned) the target
+    // kinds of the spells it shows. Place it with SetPos.
+    explicit ItemSlot(ItemManager& items, int32_t place_mask = kAnyPlace, SpellTargets* spells = nullptr);
     ~ItemSlot() override;
 
     // Shows the object as `kind` (empty when null), starting its icon from
@@ -85,6 +87,7 @@ private:
     void DrawPlaceholder(BITMAP* surface) const;
     void Broadcast(int msg, int c);
 
+    ItemManager& items_;
     int32_t kind_ = kSlotEmpty;
     WorldRef<Entity> object_;
     AnimPlayer icon_player_;
@@ -96,10 +99,10 @@ private:
 
 class ItemGrid : public Persistent, public Widget {
 public:
-    // columns x rows empty cells as children, `spacing` pixels apart, and
-    // the grid sized to hold them. Place it with SetPos (or SetGeometry with
-    // GetWidth/GetHeight): the cells follow.
-    ItemGrid(int32_t columns, int32_t rows, int32_t spacing);
+    // columns x rows empty cells of the items' game as children, `spacing`
+    // pixels apart, and the grid sized to hold them. Place it with SetPos
+    // (or SetGeometry with GetWidth/GetHeight): the cells follow.
+    ItemGrid(ItemManager& items, int32_t columns, int32_t rows, int32_t spacing);
     ~ItemGrid() override;
 
     // Resizes the grid to columns x (32 + spacing) by rows x (32 + spacing).
@@ -131,7 +134,11 @@ public:
     void Load(LoadStream& stream) override;
     uint32_t GetTag() const override { return MakeTag("IGRD"); }
 
+protected:
+    ItemManager& items() const { return items_; }
+
 private:
+    ItemManager& items_;
     int32_t columns_;
     int32_t rows_;
     int32_t spacing_ = 0;
@@ -145,7 +152,7 @@ public:
     static constexpr int32_t kRows = 3;
     static constexpr int32_t kCellCount = kColumns * kRows;
 
-    QuickSlots();
+    explicit QuickSlots(ItemManager& items);
 
     // A new character is shown at the next Update, whatever its change
     // stamp.

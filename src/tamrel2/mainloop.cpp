@@ -98,62 +98,74 @@ void RunGame(GameShell& shell) {
     }
 }
 
-int ExecuteCommand(const Command& command) {
+bool ExecuteProgramCommand(const Command& command) {
     switch (command.code) {
         case CommandCode::kExit:
             if (YesNo("Are you sure you want to exit ?") == kModalYes) {
                 EndCurrentGame();
                 ShutdownGame();
             }
-            break;
-        case CommandCode::kGameMenu: {
-            // Its buttons act through their callbacks; a new game it starts
-            // is the current one from then on.
-            MainMenuDialog menu(CurrentGame());
-            menu.Run();
-            break;
-        }
-        case CommandCode::kEndGame:
-            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) break;
-            EndCurrentGame();
-            return 0;
+            return true;
         case CommandCode::kMinimap:
             MessageBox("Disabled");
-            break;
+            return true;
         case CommandCode::kPause:
             GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
-            break;
+            return true;
         case CommandCode::kSkip:
             EnterScenaricControl();
-            break;
+            return true;
         case CommandCode::kRefresh:
             if (screen) AddDirtyRect(0, 0, screen->w, screen->h);
-            break;
+            return true;
         case CommandCode::kScreenshot:
             SaveScreenshot();
-            break;
+            return true;
         case CommandCode::kShowFps:
             show_fps = show_fps ? 0 : 1;
-            break;
+            return true;
         case CommandCode::kNone:
-            break;
+            return true;
+        default:
+            return false;
+    }
+}
+
+int ExecuteCommand(Game& game, const Command& command) {
+    switch (command.code) {
+        case CommandCode::kGameMenu: {
+            // Its buttons act through their callbacks; a new game it starts
+            // takes the place of this one, which is not touched after.
+            MainMenuDialog menu(&game);
+            menu.Run();
+            return 1;
+        }
+        case CommandCode::kEndGame:
+            if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) return 1;
+            EndCurrentGame();
+            return 0;
         default:
             // A command whose action is not part of the program yet is only
             // written to the log.
-            if (!ExecuteWorldCommand(command))
+            if (!ExecuteProgramCommand(command) && !ExecuteWorldCommand(game, command))
                 Log("Command %d (%ld, %ld, %ld) is not carried out\n", static_cast<int>(command.code),
                     static_cast<long>(command.a), static_cast<long>(command.b), static_cast<long>(command.c));
-            break;
+            return 1;
     }
-    return 1;
 }
 
-int HandleCommand(CommandQueue* queue) {
+int HandleCommand(Game& game) {
+    CommandQueue* queue = game.Commands();
     const std::unique_ptr<Command> command = queue ? queue->Pop() : std::make_unique<Command>();
-    return ExecuteCommand(*command);
+    return ExecuteCommand(game, *command);
 }
 
 namespace {
+
+// The loop's one source of the running game. A command may end it or put a
+// new one in its place, so every step of a frame asks again rather than
+// keeping it across steps.
+Game* RunningGame() { return CurrentGame(); }
 
 class GameFrame : public FrameHost {
 public:
@@ -162,14 +174,14 @@ public:
         if (mouse_needs_poll()) poll_mouse();
     }
     int HandleCommand() override {
-        Game* game = CurrentGame();
-        return ::HandleCommand(game ? game->Commands() : nullptr);
+        Game* game = RunningGame();
+        return game ? ::HandleCommand(*game) : 1;
     }
     void Tick() override {
-        if (Game* game = CurrentGame()) game->Tick();
+        if (Game* game = RunningGame()) game->Tick();
     }
     void Draw() override {
-        if (Game* game = CurrentGame()) game->Draw();
+        if (Game* game = RunningGame()) game->Draw();
     }
     void RestBeforeDrawing() override { pacer_.RestBeforeDrawing(); }
 
@@ -189,7 +201,7 @@ public:
     bool AskYesNo(const char* question) override { return YesNo("%s", question) == kModalYes; }
     FrameHost& Frame() override { return CurrentGameFrame(); }
     void ScrollConsoleToEnd() override {
-        const Game* game = CurrentGame();
+        const Game* game = RunningGame();
         if (GameConsole* console = game ? game->Console() : nullptr) console->End();
     }
     void Shutdown() override { ShutdownGame(); }

@@ -7,7 +7,7 @@
 #include "host/command.h"
 #include "world/scenaric.h"
 
-class CommandQueue;
+class Game;
 
 // What one frame drives. The running game supplies these; tests fake them.
 class FrameHost {
@@ -55,13 +55,18 @@ int RunFrame(FrameHost& host);
 // The shell of the real program.
 GameShell& ProductionShell();
 
-// Executes one command record; 0 when it ended the game. The commands whose
-// units are not part of the program yet do nothing.
-int ExecuteCommand(const Command& command);
+// Executes one of the program's own commands, those that need no game
+// (exit, pause, skip, refresh, screenshot, frame rate, the map of the
+// surroundings, the empty record); false for any other.
+bool ExecuteProgramCommand(const Command& command);
 
-// Pops the queue's oldest record (an empty one when the queue is empty or
-// missing) and executes it; 0 when it ended the game.
-int HandleCommand(CommandQueue* queue);
+// Executes one command record in the game; 0 when it ended the game. The
+// commands whose units are not part of the program yet do nothing.
+int ExecuteCommand(Game& game, const Command& command);
+
+// Pops the oldest record of the game's queue (an empty one when the queue
+// is empty or missing) and executes it; 0 when it ended the game.
+int HandleCommand(Game& game);
 
 // The frame of the current game: input polled when the drivers need it, the
 // game's own queue, its tick and its draw.

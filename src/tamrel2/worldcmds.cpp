@@ -31,10 +31,8 @@ Character* FirstSelectedFor(const Command& command) {
 // Every selected member, in party order, its queue cleared by a replacing
 // command. A member that an earlier one's order took away is passed over.
 template <class Order>
-void OrderSelected(const Command& command, Order&& order) {
-    const Game* game = CurrentGame();
-    if (!game) return;
-    const ReferringList<Character>& party = game->Items()->Party();
+void OrderSelected(const Game& game, const Command& command, Order&& order) {
+    const ReferringList<Character>& party = game.Items()->Party();
     const uint32_t mask = Party::GetSelection();
     std::vector<WorldRef<Character>> members;
     for (int32_t i = 0; i < party.Count() && i < kMaskBits; ++i)
@@ -53,8 +51,8 @@ void CenterOnSquare(int32_t x, int32_t y, bool refresh_sight) {
 
 // The view's map becomes the character's (a full load when it is another)
 // and the view is centred on it.
-void CenterOnCharacter(const Character& character) {
-    WorldMap* world = CurrentGame()->Map();
+void CenterOnCharacter(const Game& game, const Character& character) {
+    WorldMap* world = game.Map();
     const Position& at = character.position();
     const bool other_map = at.map != world->map_id();
     if (other_map) world->LoadMap(at.map, false);
@@ -107,22 +105,19 @@ void Drop(const Command& command) {
     if (Character* still = self.Get()) still->NoteChange();
 }
 
-void Select(const Command& command) {
-    Game* game = CurrentGame();
-    game->set_party_mode(0);
+void Select(Game& game, const Command& command) {
+    game.set_party_mode(0);
     const auto asked = static_cast<uint32_t>(command.b);
     const uint32_t kept = Party::RestrictSelectionToMap(asked);
     if (kept != asked) ShowPlayerMessage("Some party members were deselected");
     Party::SetSelection(kept);
     const Character* first = Party::GetFirstSelected();
-    if (first && first->position().map != game->Map()->map_id()) CenterOnCharacter(*first);
+    if (first && first->position().map != game.Map()->map_id()) CenterOnCharacter(game, *first);
 }
 
 }  // namespace
 
-bool ExecuteWorldCommand(const Command& command) {
-    Game* game = CurrentGame();
-    if (!game) return false;
+bool ExecuteWorldCommand(Game& game, const Command& command) {
     switch (command.code) {
         case CommandCode::kGet:
             if (Character* actor = Party::GetFirstSelected()) GetFromSquare(*actor);
@@ -153,10 +148,10 @@ bool ExecuteWorldCommand(const Command& command) {
             }
             return true;
         case CommandCode::kPartyMode:
-            if (game->party_mode() == 0)
-                game->SelectWholeParty();
+            if (game.party_mode() == 0)
+                game.SelectWholeParty();
             else
-                game->set_party_mode(0);
+                game.set_party_mode(0);
             return true;
         case CommandCode::kGive:
             if (Character* actor = FirstSelectedFor(command)) {
@@ -167,23 +162,23 @@ bool ExecuteWorldCommand(const Command& command) {
             }
             return true;
         case CommandCode::kSelect:
-            Select(command);
+            Select(game, command);
             return true;
         case CommandCode::kCenterOnSquare:
             CenterOnSquare(static_cast<int32_t>(command.a), static_cast<int32_t>(command.b), false);
             return true;
         case CommandCode::kCenterOnCharacter:
-            if (const Character* character = CharacterIn(command.c)) CenterOnCharacter(*character);
+            if (const Character* character = CharacterIn(command.c)) CenterOnCharacter(game, *character);
             return true;
         case CommandCode::kAttack:
-            OrderSelected(command, [&command](Character& member) {
+            OrderSelected(game, command, [&command](Character& member) {
                 ActionTarget target;
                 target.character = CharacterIn(command.c);
                 member.ScheduleAction(ScheduledKind::kAttack, target);
             });
             return true;
         case CommandCode::kWalkTo:
-            OrderSelected(command, [&command](Character& member) {
+            OrderSelected(game, command, [&command](Character& member) {
                 ActionTarget target;
                 target.x = static_cast<int32_t>(command.a);
                 target.y = static_cast<int32_t>(command.b);
@@ -191,7 +186,7 @@ bool ExecuteWorldCommand(const Command& command) {
             });
             return true;
         case CommandCode::kStop:
-            OrderSelected(command, [](Character& member) { member.CancelScheduledActions(); });
+            OrderSelected(game, command, [](Character& member) { member.CancelScheduledActions(); });
             return true;
         default:
             return false;

@@ -5,5 +5,8 @@
 
 #include "host/command.h"
 
-// Carries out the command when it is one of these; false for any other.
-bool ExecuteWorldCommand(const Command& command);
+class Game;
+
+// Carries out the command in the game when it is one of these; false for
+// any other.
+bool ExecuteWorldCommand(Game& game, const Command& command);

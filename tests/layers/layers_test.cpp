@@ -152,15 +152,13 @@ TEST(LayerTest, IncludesUpTheCoresFloorsDoNotGrow) {
 }
 
 // The script functions fetch the running game (api/); a world object uses
-// the game it was made for. The files below still fetch it, as the start,
-// load and end of a game and the program's own commands and screens do;
+// the game it was made for. The files below still fetch it: the main
+// loop, which asks which game runs, and world units not yet handed theirs;
 // how often each does may shrink but not grow, and a file not listed may
 // not start. (A declaration or definition of it is no call.)
 const std::map<std::string, int> kCurrentGameCallsLeft = {
-    {"chars/party.cpp", 1},       {"game/cellworld.cpp", 1},   {"map/worldmap.cpp", 1},
-    {"t2dlgs/mainmenu.cpp", 1},   {"t2dlgs/soundopts.cpp", 1}, {"t2wdgts/charslot.cpp", 3},
-    {"t2wdgts/itemgrid.cpp", 1},  {"tamrel2/mainloop.cpp", 5}, {"tamrel2/worldcmds.cpp", 4},
-    {"world/playrmsg.cpp", 1}};
+    {"chars/party.cpp", 1},      {"game/cellworld.cpp", 1}, {"map/worldmap.cpp", 1},
+    {"tamrel2/mainloop.cpp", 1}, {"world/playrmsg.cpp", 1}};
 
 int CurrentGameCalls(const fs::path& file) {
     static const std::regex kCall(R"(\bCurrentGame\(\))");

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(OptionsMenuTest, FourButtonsInACentredColumn) {
-    OptionsMenuDialog menu;
+    OptionsMenuDialog menu(nullptr);
     EXPECT_STREQ(menu.GetFrame()->GetTitle(), "Make thy choice");
     const Strings labels = {"&Game behavior", "&Technical settings", "Music/&Sound", "&Previous menu"};
     const Strings helps = {"Customize various game behaviors", "Customize various speed vs quality settings",
@@ -41,7 +41,7 @@ TEST_F(OptionsMenuTest, FourButtonsInACentredColumn) {
 // Each button runs its dialog on top of the menu, which stays; the game
 // behaviour dialog is only refused.
 TEST_F(OptionsMenuTest, EachButtonRunsItsDialogAndTheMenuStays) {
-    OptionsMenuDialog menu;
+    OptionsMenuDialog menu(nullptr);
     Strings seen;
     const auto note = [&] {
         gui_.Call([&seen] {

@@ -33,7 +33,9 @@ protected:
 
 TEST_F(SoundOptionsTest, TheBarsAreHeardAtOnceAndCancelPutsTheVolumesBack) {
     sounds_->SetVolume(200);  // in force, though not stored
-    SoundOptionsDialog dialog;
+    // The dialog hears through the sounds it was given, current game or not.
+    const CurrentGameScope none(nullptr);
+    SoundOptionsDialog dialog(sounds_);
     EXPECT_EQ(dialog.SoundVolumeBar()->GetPosition(), 255) << "the bars show the options";
     int32_t previewed = -1, position = -1;
     player_.ClickTab(dialog, 1);
@@ -55,7 +57,7 @@ TEST_F(SoundOptionsTest, TheBarsAreHeardAtOnceAndCancelPutsTheVolumesBack) {
 }
 
 TEST_F(SoundOptionsTest, EscapePutsTheVolumesBackToo) {
-    SoundOptionsDialog dialog;
+    SoundOptionsDialog dialog(sounds_);
     player_.ClickTab(dialog, 1);
     ClickTrack(dialog.SoundVolumeBar());
     gui_.Key(KEY_ESC, 27);
@@ -64,7 +66,7 @@ TEST_F(SoundOptionsTest, EscapePutsTheVolumesBackToo) {
 }
 
 TEST_F(SoundOptionsTest, OkStoresTheNineOptionsInTheFileAtOnce) {
-    SoundOptionsDialog dialog;
+    SoundOptionsDialog dialog(sounds_);
     player_.ClickOn(dialog.MusicBox());
     player_.ClickOn(dialog.CategoryBox(1));  // weather sounds
     player_.ClickTab(dialog, 1);
@@ -87,7 +89,7 @@ TEST_F(SoundOptionsTest, OkStoresTheNineOptionsInTheFileAtOnce) {
 
 // The thumb is wider than one step, and yet its last position is 255.
 TEST_F(SoundOptionsTest, TheBarsEndAtTheLoudestVolume) {
-    SoundOptionsDialog dialog;
+    SoundOptionsDialog dialog(sounds_);
     player_.ClickTab(dialog, 1);
     ClickTrack(dialog.SoundVolumeBar());
     gui_.Wheel(400);
@@ -102,7 +104,7 @@ TEST_F(SoundOptionsTest, TheBarsEndAtTheLoudestVolume) {
 
 // "Sounds" switches the five kinds with it; off, the game's sounds stop on OK.
 TEST_F(SoundOptionsTest, SoundsOffDisablesTheFiveKindsAndTheGamesSounds) {
-    SoundOptionsDialog dialog;
+    SoundOptionsDialog dialog(sounds_);
     bool disabled_after_off = false, enabled_after_on = false;
     const auto all = [&dialog](bool enabled) {
         for (int32_t i = 0; i < SoundOptionsDialog::kCategoryCount; ++i)
@@ -126,7 +128,7 @@ TEST_F(SoundOptionsTest, SoundsOffDisablesTheFiveKindsAndTheGamesSounds) {
 }
 
 TEST_F(SoundOptionsTest, EachControlHasItsHelp) {
-    SoundOptionsDialog dialog;
+    SoundOptionsDialog dialog(sounds_);
     EXPECT_STREQ(dialog.MusicBox()->GetHelpText(), "Check this if thou want to hear music");
     EXPECT_STREQ(dialog.SoundsBox()->GetHelpText(), "Check this if thou want to hear sound effects");
     EXPECT_STREQ(dialog.CategoryBox(0)->GetHelpText(),

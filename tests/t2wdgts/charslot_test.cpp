@@ -41,8 +41,10 @@ protected:
     }
 };
 
+// The slot works for the game it was made for, whichever game is current.
 TEST_F(CharSlotTest, PressesPostSelectionInformationAndCentring) {
-    CharSlot slot(members_[1]);
+    const CurrentGameScope none(nullptr);
+    CharSlot slot(*game_, members_[1]);
     slot.OnLPress(0);
     slot.OnRPress(0);
     slot.OnDoubleClick(0);
@@ -53,8 +55,8 @@ TEST_F(CharSlotTest, PressesPostSelectionInformationAndCentring) {
 }
 
 TEST_F(CharSlotTest, AnEmptySlotAndOneWhoseMemberWasDeletedPostNothing) {
-    CharSlot empty(nullptr);
-    CharSlot of_deleted(members_[0]);
+    CharSlot empty(*game_, nullptr);
+    CharSlot of_deleted(*game_, members_[0]);
     Items().Delete(members_[0]);
     for (CharSlot* slot : {&empty, &of_deleted}) {
         slot->OnLPress(0);
@@ -67,7 +69,7 @@ TEST_F(CharSlotTest, AnEmptySlotAndOneWhoseMemberWasDeletedPostNothing) {
 
 TEST_F(CharSlotTest, DamageRedrawsTheSlotAtTheNextIdleMessage) {
     SetHealth(members_[0], 30, 40);
-    CharSlot slot(members_[0]);
+    CharSlot slot(*game_, members_[0]);
     slot.SetGeometry(0, 0, 50, 50);
     Dialog dialog;
     ASSERT_TRUE(dialog.AddWidget(&slot));
@@ -90,22 +92,23 @@ TEST_F(CharSlotTest, DamageRedrawsTheSlotAtTheNextIdleMessage) {
 
 TEST_F(CharSlotTest, SavesMemberCachedHealthAndCheckedStateAndLoadsThemBack) {
     SetHealth(members_[1], 7, 20);
-    CharSlot slot(members_[1]);
+    CharSlot slot(*game_, members_[1]);
     slot.Draw(0);
     slot.Check();
+    const CurrentGameScope none(nullptr);
     const std::vector<uint8_t> bytes = world_fakes::SaveToBytes(slot);
     std::vector<uint8_t> expected;
     for (uint32_t word : {MakeTag("CSLT"), 0u, 1u, 7u, 20u, 1u}) AppendBE(expected, word);
     EXPECT_EQ(bytes, expected);
 
-    CharSlot loaded(nullptr);
+    CharSlot loaded(*game_, nullptr);
     ASSERT_TRUE(world_fakes::LoadFromBytes(loaded, bytes));
     EXPECT_EQ(loaded.GetCharacter(), members_[1]);
     EXPECT_EQ(loaded.cached_hp(), 7);
     EXPECT_EQ(loaded.cached_max_hp(), 20);
     EXPECT_TRUE(loaded.IsChecked());
 
-    CharSlot empty(nullptr);
+    CharSlot empty(*game_, nullptr);
     std::vector<uint8_t> empty_record;
     for (uint32_t word : {MakeTag("CSLT"), 1u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u}) AppendBE(empty_record, word);
     EXPECT_EQ(world_fakes::SaveToBytes(empty), empty_record);
@@ -133,7 +136,7 @@ TEST_F(CharSlotTest, RefusesDamagedRecordsAndKeepsWhatItShowed) {
         std::vector<uint8_t> bytes;
         for (uint32_t word : c.words) AppendBE(bytes, word);
         if (c.truncated) bytes.resize(bytes.size() - 2);
-        CharSlot slot(members_[0]);
+        CharSlot slot(*game_, members_[0]);
         EXPECT_FALSE(world_fakes::LoadFromBytes(slot, bytes));
         EXPECT_EQ(slot.GetCharacter(), members_[0]);
         EXPECT_EQ(slot.cached_hp(), -1);
@@ -142,7 +145,7 @@ TEST_F(CharSlotTest, RefusesDamagedRecordsAndKeepsWhatItShowed) {
 }
 
 TEST_F(CharSlotTest, ASlotShowingSomeoneOutsideThePartyFailsTheSave) {
-    CharSlot slot(stranger_);
+    CharSlot slot(*game_, stranger_);
     bool ok = true;
     harness::SaveToBytes(slot, &ok);
     EXPECT_FALSE(ok);

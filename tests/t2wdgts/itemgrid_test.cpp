@@ -52,7 +52,7 @@ protected:
 // ---- Where the cells are ---------------------------------------------------------
 
 TEST_F(ItemGridTest, CellAtClampsPointsOutsideToTheNearestEdgeCell) {
-    ItemGrid grid(3, 2, 2);  // 34 pixels a cell
+    ItemGrid grid(Items(), 3, 2, 2);  // 34 pixels a cell
     grid.SetPos(100, 200);
     EXPECT_EQ(grid.GetWidth(), 102);
     EXPECT_EQ(grid.GetHeight(), 68);
@@ -76,7 +76,7 @@ TEST_F(ItemGridTest, CellAtClampsPointsOutsideToTheNearestEdgeCell) {
 }
 
 TEST_F(ItemGridTest, EveryPixelOfACellNamesThatCell) {
-    ItemGrid grid(3, 2, 2);
+    ItemGrid grid(Items(), 3, 2, 2);
     grid.SetPos(100, 200);
     for (int32_t c = 0; c < 3; ++c)
         for (int32_t r = 0; r < 2; ++r) {
@@ -104,7 +104,7 @@ TEST_F(ItemGridTest, QuickSlotsShowSpellsFirstThenCarriedItems) {
     }
     // Known in this order; id 40 names no spell and takes no cell.
     for (int32_t id : {2, 40, 0, 3, 1}) hero->LearnSpell(id);
-    QuickSlots grid;
+    QuickSlots grid(Items());
     grid.SetCharacter(hero);
     grid.Update();
     EXPECT_EQ(Shown(grid), (std::vector<std::string>{"2:spell2", "2:spell0", "2:spell3", "2:spell1", "1:item0",
@@ -118,7 +118,7 @@ TEST_F(ItemGridTest, QuickSlotsFillAgainOnlyWhenTheCharactersThingsChanged) {
     FakeObject* sword = NewObject();
     names_[sword] = "sword";
     hero->AddToInventory(sword, -1, false);
-    QuickSlots grid;
+    QuickSlots grid(Items());
     grid.SetCharacter(hero);
     grid.Update();
     grid.CellNumber(0)->SetItem(nullptr, kSlotEmpty);
@@ -136,12 +136,12 @@ TEST_F(ItemGridTest, QuickSlotsFillAgainOnlyWhenTheCharactersThingsChanged) {
 }
 
 TEST_F(ItemGridTest, HiddenOrUnboundQuickSlotsStayAsTheyAre) {
-    QuickSlots unbound;
+    QuickSlots unbound(Items());
     unbound.CellNumber(0)->SetItem(NewObject(), kSlotItem);
     unbound.Update();
     EXPECT_NE(unbound.CellNumber(0)->GetItem(), nullptr);
 
-    QuickSlots hidden;
+    QuickSlots hidden(Items());
     Dialog dialog;
     ASSERT_TRUE(dialog.AddWidget(&hidden));
     hidden.SetCharacter(members_[0]);
@@ -156,7 +156,7 @@ TEST_F(ItemGridTest, HiddenOrUnboundQuickSlotsStayAsTheyAre) {
 }
 
 TEST_F(ItemGridTest, ACellWhoseObjectWasDeletedShowsNothing) {
-    ItemSlot cell;
+    ItemSlot cell(Items());
     FakeObject* object = NewObject();
     EXPECT_EQ(cell.SetItem(object, kSlotItem), nullptr);
     EXPECT_EQ(cell.GetKind(), kSlotItem);
@@ -199,7 +199,7 @@ TEST_F(ItemGridTest, EachCellReportsItsHoverColumn) {
     };
     for (const Case& c : cases) {
         if (c.target_kind != -2) targets.kinds[c.object] = c.target_kind;
-        ItemSlot cell(kAnyPlace, &targets);
+        ItemSlot cell(Items(), kAnyPlace, &targets);
         cell.SetItem(c.object, c.kind);
         EXPECT_EQ(cell.HoverColumn(), c.column) << c.name;
     }
@@ -223,7 +223,7 @@ int32_t CountPixels(const ItemSlot& cell) {
 
 TEST_F(ItemGridTest, AStackShowsItsCountAtTheTopRightAndASingleItemNone) {
     HostScope small_font(HostWith(&Host::small_font, harness::ProgramFont()));
-    ItemSlot cell;
+    ItemSlot cell(Items());
     cell.SetPos(40, 60);
     cell.SetItem(NewObject(12), kSlotItem);
     cell.Draw(0);
@@ -253,10 +253,10 @@ TEST_F(ItemGridTest, CellsSaveTheirObjectsListPositionAndKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ItemSlot cell;
+        ItemSlot cell(Items());
         cell.SetItem(c.object, c.kind);
         EXPECT_EQ(world_fakes::SaveToBytes(cell), c.record);
-        ItemSlot loaded;
+        ItemSlot loaded(Items());
         loaded.SetItem(NewObject(), kSlotItem);
         ASSERT_TRUE(world_fakes::LoadFromBytes(loaded, c.record));
         EXPECT_EQ(loaded.GetItem(), c.object);
@@ -275,13 +275,13 @@ TEST_F(ItemGridTest, ACellRefusesReferencesToNothing) {
         std::vector<uint8_t>{'I', 'C', 'E', 'L', 0, 0, 0},  // cut short
     };
     for (const std::vector<uint8_t>& record : bad) {
-        ItemSlot cell;
+        ItemSlot cell(Items());
         cell.SetItem(object, kSlotItem);
         EXPECT_FALSE(world_fakes::LoadFromBytes(cell, record));
         EXPECT_EQ(cell.GetItem(), object) << "unchanged";
     }
 
-    ItemSlot cell;
+    ItemSlot cell(Items());
     cell.SetItem(NewObject(), kSlotItem);
     Items().Delete(cell.GetItem());
     bool ok = true;
@@ -289,10 +289,12 @@ TEST_F(ItemGridTest, ACellRefusesReferencesToNothing) {
     EXPECT_FALSE(ok) << "saving a cell whose object was deleted fails";
 }
 
+// The references are read in the grid's own game, whichever is current.
 TEST_F(ItemGridTest, AGridSavesItsShapeItsCellsRowByRowAndItsCharacter) {
     FakeObject* a = NewObject();
     FakeObject* b = NewObject();
-    ItemGrid grid(2, 2, 3);
+    const CurrentGameScope none(nullptr);
+    ItemGrid grid(Items(), 2, 2, 3);
     grid.Cell(1, 0)->SetItem(a, kSlotItem);
     grid.Cell(0, 1)->SetItem(b, kSlotItem);
     grid.SetCharacter(members_[1]);
@@ -304,7 +306,7 @@ TEST_F(ItemGridTest, AGridSavesItsShapeItsCellsRowByRowAndItsCharacter) {
     AppendBE(expected, 1);  // the second of the all-characters list
     EXPECT_EQ(bytes, expected);
 
-    ItemGrid loaded(2, 2, 0);
+    ItemGrid loaded(Items(), 2, 2, 0);
     ASSERT_TRUE(world_fakes::LoadFromBytes(loaded, bytes));
     EXPECT_EQ(loaded.Cell(1, 0)->GetItem(), a);
     EXPECT_EQ(loaded.Cell(0, 1)->GetItem(), b);
@@ -316,7 +318,7 @@ TEST_F(ItemGridTest, AGridSavesItsShapeItsCellsRowByRowAndItsCharacter) {
 }
 
 TEST_F(ItemGridTest, AGridRefusesAnotherShapeAndDamagedRecords) {
-    ItemGrid two_by_two(2, 2, 3);
+    ItemGrid two_by_two(Items(), 2, 2, 3);
     const std::vector<uint8_t> good = world_fakes::SaveToBytes(two_by_two);
     ASSERT_GE(good.size(), 16u);
     // The record with its last word, the character's, made 40.
@@ -327,13 +329,13 @@ TEST_F(ItemGridTest, AGridRefusesAnotherShapeAndDamagedRecords) {
     const std::vector<uint8_t> cut(good.begin(), good.end() - 1);
     const std::vector<uint8_t> bad[] = {no_such_character, wild_spacing, cut};
     for (const auto& record : bad) {
-        ItemGrid grid(2, 2, 3);
+        ItemGrid grid(Items(), 2, 2, 3);
         grid.SetCharacter(members_[0]);
         EXPECT_FALSE(world_fakes::LoadFromBytes(grid, record));
         EXPECT_EQ(grid.GetCharacter(), members_[0]);
         EXPECT_EQ(grid.GetSpacing(), 3);
     }
-    QuickSlots quick;  // 2 x 3: the cells would be read out of step
+    QuickSlots quick(Items());  // 2 x 3: the cells would be read out of step
     EXPECT_FALSE(world_fakes::LoadFromBytes(quick, good));
 }
 
@@ -357,7 +359,7 @@ TEST_F(ItemGridTest, TheQueueTakesAndPutsItemsInTheFirstSelectedMembersQuickSlot
     gui_mouse_x = MouseX;
     gui_mouse_y = MouseY;
     FakeParty party;
-    QuickSlots first, second;
+    QuickSlots first(Items()), second(Items());
     first.SetPos(0, 300);
     second.SetPos(0, 300);
     SelectedQuickSlots cells(party);

@@ -35,7 +35,9 @@ protected:
         Command command;
         command.code = code;
         command.a = a;
-        return ExecuteCommand(command);
+        Game* game = CurrentGame();
+        EXPECT_NE(game, nullptr) << "the commands are executed in a game";
+        return game ? ExecuteCommand(*game, command) : -1;
     }
     static Strings Wrongs() {
         Strings wrongs;

@@ -197,7 +197,7 @@ TEST_F(RunFrameTest, NewSceneDuringFastForwardRestartsTheTimer) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
 }
 
-// What ExecuteCommand leaves behind that a command may change.
+// What ExecuteProgramCommand leaves behind that a command may change.
 struct CommandEffects {
     int32_t paused = 0;
     int32_t fps_shown = 0;
@@ -266,7 +266,7 @@ protected:
         if (scene_requested) SetScenaricControl();
         Command command;
         command.code = code;
-        for (int i = 0; i < times; ++i) ExecuteCommand(command);
+        for (int i = 0; i < times; ++i) ExecuteProgramCommand(command);
         CommandEffects effects;
         effects.paused = GameTimer::pause_flag.load();
         effects.fps_shown = show_fps;
@@ -357,28 +357,12 @@ TEST(MinimapCommandTest, AnswersDisabledInABox) {
     gui.Idle(2);
     Command command;
     command.code = CommandCode::kMinimap;
-    EXPECT_EQ(ExecuteCommand(command), 1);
+    EXPECT_TRUE(ExecuteProgramCommand(command));
     EXPECT_EQ(boxes, std::vector<std::string>{"Disabled"});
     EXPECT_EQ(OpenDialogCount(), 0);
 }
 
 // ---- The game's queue ----------------------------------------------------------
-
-TEST(HandleCommandTest, PopsAndExecutesTheOldestRecordEachTime) {
-    harness::InstallHeadless();
-    show_fps = 0;
-    Commands queue;
-    queue.Post(CommandCode::kShowFps, 0, 0, 0);
-    queue.Post(CommandCode::kShowFps, 0, 0, 0);
-    EXPECT_EQ(HandleCommand(&queue), 1);
-    EXPECT_EQ(show_fps, 1);
-    EXPECT_EQ(queue.Count(), 1);
-    EXPECT_EQ(HandleCommand(&queue), 1);
-    EXPECT_EQ(show_fps, 0);
-    EXPECT_EQ(HandleCommand(&queue), 1) << "an empty queue gives a record that does nothing";
-    EXPECT_EQ(HandleCommand(nullptr), 1);
-    EXPECT_EQ(show_fps, 0);
-}
 
 std::unique_ptr<CommandQueue> MakeCommands() { return std::make_unique<Commands>(); }
 
@@ -399,6 +383,45 @@ protected:
 
     std::optional<HostScope> queue_host_;
 };
+
+TEST_F(GameFrameTest, HandleCommandPopsAndExecutesTheOldestRecordOfTheGamesQueueEachTime) {
+    auto* queue = static_cast<Commands*>(game_->Commands());
+    ASSERT_NE(queue, nullptr);
+    queue->Post(CommandCode::kShowFps, 0, 0, 0);
+    queue->Post(CommandCode::kShowFps, 0, 0, 0);
+    EXPECT_EQ(HandleCommand(*game_), 1);
+    EXPECT_EQ(show_fps, 1);
+    EXPECT_EQ(queue->Count(), 1);
+    EXPECT_EQ(HandleCommand(*game_), 1);
+    EXPECT_EQ(show_fps, 0);
+    EXPECT_EQ(HandleCommand(*game_), 1) << "an empty queue gives a record that does nothing";
+    EXPECT_EQ(show_fps, 0);
+}
+
+// A command acts on the game it is executed for, whichever is current.
+TEST_F(GameFrameTest, ACommandActsOnTheGameItIsExecutedFor) {
+    game_->set_party_mode(1);
+    const CurrentGameScope none(nullptr);
+    Command command;
+    command.code = CommandCode::kPartyMode;
+    EXPECT_EQ(ExecuteCommand(*game_, command), 1);
+    EXPECT_EQ(game_->party_mode(), 0);
+}
+
+class GameWithoutQueueTest : public world_fakes::GameTest {
+protected:
+    void SetUp() override {
+        harness::InstallHeadless();
+        GameTest::SetUp();
+        show_fps = 0;
+    }
+};
+
+TEST_F(GameWithoutQueueTest, HandleCommandExecutesTheEmptyRecord) {
+    ASSERT_EQ(game_->Commands(), nullptr);
+    EXPECT_EQ(HandleCommand(*game_), 1);
+    EXPECT_EQ(show_fps, 0);
+}
 
 TEST_F(GameFrameTest, TheCurrentGamesFrameRunsItsQueueOneRecordATick) {
     CommandQueue* queue = game_->Commands();

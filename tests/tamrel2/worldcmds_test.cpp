@@ -85,15 +85,15 @@ protected:
 };
 
 TEST_F(WorldCommandsTest, AWalkGoesToEverySelectedMemberReplacingOrJoiningTheirQueues) {
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(9, 1, 1)));
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(9, 9, 0)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(9, 1, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(9, 9, 0)));
     for (Character* member : {members_[0], members_[1]}) {
         EXPECT_EQ(member->scheduled_actions().size(), 2u);
         EXPECT_TRUE(HeadsFor(member, 9, 9));
     }
     EXPECT_TRUE(members_[2]->scheduled_actions().empty());
     // Without Ctrl the new walk replaces the queue.
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(6, 6, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(6, 6, 1)));
     EXPECT_EQ(members_[0]->scheduled_actions().size(), 1u);
     EXPECT_TRUE(HeadsFor(members_[0], 6, 6));
 }
@@ -104,7 +104,7 @@ TEST_F(WorldCommandsTest, TheTicksWalkTheMemberThereAndWhatLiesThereIsPickedUpWh
     lantern->position() = Position{game_->Map()->map_id(), 8, 5};
     game_->Map()->AddToCell(*lantern);
     Options::autotake_misc_items = 1;
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(8, 5, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(8, 5, 1)));
     ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
     EXPECT_EQ(members_[0]->path(), nullptr);
     EXPECT_TRUE(members_[0]->IsCarrying(lantern));
@@ -113,9 +113,9 @@ TEST_F(WorldCommandsTest, TheTicksWalkTheMemberThereAndWhatLiesThereIsPickedUpWh
     // With the option off it stays where it was put down.
     Options::autotake_misc_items = 0;
     ASSERT_EQ(members_[0]->PerformDrop(lantern, -1), kActionDone);
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(3, 5, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(3, 5, 1)));
     ASSERT_TRUE(TickUntilAt(members_[0], 3, 5));
-    ASSERT_TRUE(ExecuteWorldCommand(WalkTo(8, 5, 1)));
+    ASSERT_TRUE(ExecuteWorldCommand(*game_, WalkTo(8, 5, 1)));
     ASSERT_TRUE(TickUntilAt(members_[0], 8, 5));
     EXPECT_FALSE(members_[0]->IsCarrying(lantern));
     EXPECT_EQ(game_->Map()->Cell(8, 5).objects().size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(WorldCommandsTest, GetTellsThePlayerWhatCameOfIt) {
         dialogs.choice_answer = std::nullopt;
         if (c.chosen >= 0) dialogs.choice_answer = std::vector<Entity*>{pile[static_cast<size_t>(c.chosen)]};
         message_fakes::TakeShownTexts();
-        ASSERT_TRUE(ExecuteWorldCommand(get));
+        ASSERT_TRUE(ExecuteWorldCommand(*game_, get));
         EXPECT_EQ(message_fakes::TakeShownTexts(), c.shown);
         EXPECT_EQ(dialogs.calls, c.asked);
         for (size_t i = 0; i < pile.size(); ++i)

@@ -54,7 +54,7 @@ int main() {
 
     Command refresh;
     refresh.code = CommandCode::kRefresh;
-    ExecuteCommand(refresh);
+    ExecuteProgramCommand(refresh);
     CurrentScreen()->Update();
     PrintFrame(2);
     std::fflush(stdout);
