@@ -53,7 +53,9 @@ TEST_F(SmoothCurveTest, AStraightLineStaysOnItselfGoingOneWay) {
     for (size_t i = 0; i < curve.size(); ++i) {
         EXPECT_EQ(curve[i].y, 0) << i;
         EXPECT_GE(curve[i].x, 0) << i;
-        if (i > 0) EXPECT_GE(curve[i].x, curve[i - 1].x) << i;
+        if (i > 0) {
+            EXPECT_GE(curve[i].x, curve[i - 1].x) << i;
+        }
     }
     EXPECT_LT(curve[31].x, 40);  // half way along its parameter, near the middle
     EXPECT_GT(curve[31].x, 24);
