@@ -76,6 +76,11 @@ void Object::LoadFromDatabase(int32_t template_id, bool reload) {
         // The index placed the record: either file may be the damaged one.
         Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
               static_cast<int>(template_id));
+    // A picture the archive does not hold would be blamed on the archive.
+    const auto lacks = [](int32_t picture) { return picture != -1 && ObjectSprites().ArchiveLacks(picture); };
+    if (lacks(record.fixed[kObjSprite]) || lacks(record.icon))
+        Fatal("%s (%d): Error reading file: %s, record %d: its picture is not in %s", kUnit, __LINE__, kDataFile,
+              static_cast<int>(template_id), ObjectSprites().GetArchive());
     template_id_ = template_id;
     if (!reload) {
         fixed_ = record.fixed;

@@ -44,6 +44,10 @@ bool SpriteManager::IsArchiveItem(int32_t index) const {
     return path && index < VolumeEntryCount(path);
 }
 
+bool SpriteManager::ArchiveLacks(int32_t index) const {
+    return FileManager::FindFile(archive_, 0, 0) && !IsArchiveItem(index);
+}
+
 void SpriteManager::AddRef(int32_t index) {
     if (index < 0) {
         // No archive has such an item: the loader reports it and ends.

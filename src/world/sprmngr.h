@@ -30,6 +30,9 @@ public:
     // there: what a saved game may name. (Whether the item loads is the
     // loader's to say.)
     bool IsArchiveItem(int32_t index) const;
+    // Whether the archive is there and holds no item at `index`: a record
+    // that names it is damaged.
+    bool ArchiveLacks(int32_t index) const;
     // The sprite of a live slot, null for any other index.
     IsoSprite* Get(int32_t index) const;
     // One animation tick for every loaded sprite that has sequences.

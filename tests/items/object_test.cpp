@@ -421,4 +421,24 @@ TEST_F(ObjectTest, TruncatedRecordIsFatal) {
     EXPECT_EXIT(NewObject(0), ::testing::ExitedWithCode(1), "src/object \\([0-9]+\\): Error reading file: objs.dat");
 }
 
+// A damaged record that names a picture the archive lacks is reported as
+// the record's fault, before the archive is asked for it.
+TEST_F(ObjectTest, ARecordNamingAPictureTheArchiveLacksIsFatal) {
+    struct Case {
+        const char* what;
+        int32_t sprite, icon;
+    };
+    for (const Case& c : {Case{"map picture", world_records::kObjectSprites, 1}, Case{"icon", 2, 0x10000 + 1}}) {
+        SCOPED_TRACE(c.what);
+        ObjectRecord record = Template(15, "torch");
+        record.fixed[kObjSprite] = c.sprite;
+        record.icon = c.icon;
+        WriteObjects({record});
+        EXPECT_EXIT(NewObject(0), ::testing::ExitedWithCode(1),
+                    "src/object \\([0-9]+\\): Error reading file: objs.dat, record 0: its picture is not in objs.tpk");
+    }
+    WriteObjects({Template(15, "torch")});
+    EXPECT_NE(NewObject(0), nullptr);
+}
+
 }  // namespace
