@@ -58,6 +58,17 @@
 
 namespace {
 
+// The clock's, unless TAMREL_RANDOM_SEED names one: then a run can be
+// repeated, the weather and every roll as before.
+uint32_t StartingSeed() {
+    if (const char* seed = std::getenv("TAMREL_RANDOM_SEED")) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(seed, &end, 10);
+        if (*seed && end && *end == '\0') return static_cast<uint32_t>(value);
+    }
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
 constexpr char kUnit[] = "src/init";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -416,7 +427,7 @@ void InitProgram() {
     ReferencePermanentSprites();
     LoadSkin("widgets.tpk");
     program_host = new HostScope(ProgramHost());
-    RandomSource::Seed(static_cast<uint32_t>(std::time(nullptr)));
+    RandomSource::Seed(StartingSeed());
     InitTileColours();
     InitLightTables();
     MapView::InitGraphics();

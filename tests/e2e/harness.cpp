@@ -148,6 +148,10 @@ RunResult Sandbox::RunProgram(const std::string& binary, const std::vector<std::
         else setenv("DISPLAY", display.c_str(), 1);
         unsetenv("XAUTHORITY");
         setenv("PATH", path.c_str(), 1);
+        // One seed for every run: the game's first hours are then dry in
+        // every climate of the demonstration, so no rain or snow moves over
+        // the pictures the tests compare.
+        setenv("TAMREL_RANDOM_SEED", "1", 0);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
