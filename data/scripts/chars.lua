@@ -75,3 +75,16 @@ function Wolf(self)
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
 end
+
+-- The dead that walk the cave hold a mace and go for whoever comes near, as
+-- the wolves do; what they carry falls where they fall apart.
+local mace_record = 13
+
+function Skeleton(self)
+    self.oncreate = function(self)
+        if EquipFirst then EquipFirst(self, mace_record) end
+    end
+    self.think = GoForTheNearestHero
+    self.ondeath = function(self) return 5 end
+    self.ongiven = function(self, giver, object) return 0 end
+end

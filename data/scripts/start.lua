@@ -17,6 +17,7 @@ local letter = 12
 local wolf = 5
 local merchant = 6
 local guard = 7
+local skeleton = 8
 
 -- Equips the first thing the character carries that was made from `record`.
 function EquipFirst(character, record)
@@ -57,6 +58,9 @@ CreateObject(letter, "HOUS", 6, 13)
 -- from the gate.
 CreateCharacter(wolf, town, 3, 23)
 CreateCharacter(wolf, town, 5, 24)
+
+-- Something keeps watch in the deep chamber of the cave.
+CreateCharacter(skeleton, "CAVE", 31, 7)
 
 -- The merchant keeps to the market square with his two guards, who stand
 -- together as one group and protect his. The classes' oncreate hooks found

@@ -32,8 +32,8 @@ using script_world::kEntryX;
 using script_world::kEntryY;
 
 constexpr int32_t kHeroes = 3;
-// The start script makes characters of records up to the guard's, 7.
-constexpr int32_t kRecords = 8;
+// The start script makes characters of records up to the skeleton's, 8.
+constexpr int32_t kRecords = 9;
 // The start script's kit, its find on the road and the one in the house.
 constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
@@ -75,10 +75,11 @@ protected:
         objects[kTorch].fixed[kObjFlags] = kObjStackable | kObjEquippable;
         objects[kTorch].light = LightRecord{255, 176, 96, 2, 8, 0};
         WriteObjects(objects, {}, false);
-        // The house the letter lies in.
+        // The house the letter lies in, and the cave that something haunts.
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk",
                                      harness::MapsArchive({{"TOWN", DemonstrationSizedTown()},
-                                                           {"HOUS", MakeBlankMap(kHouseSide, kHouseSide)}})));
+                                                           {"HOUS", MakeBlankMap(kHouseSide, kHouseSide)},
+                                                           {"CAVE", MakeBlankMap(40, 32)}})));
         world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         ASSERT_FALSE(world_fakes::Chunks()[0].empty());

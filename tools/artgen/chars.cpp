@@ -19,7 +19,8 @@ enum Figure : int32_t {
     kWolf = 2,
     kArcher = 3,
     kMage = 4,
-    kMerchant = 5,
+    kSkeleton = 5,
+    kMerchant = 6,
     kGuard = 33,  // kept loaded for the whole run
 };
 
@@ -158,6 +159,20 @@ void DrawFigures(ArchiveDrawing& archive) {
     merchant.headwear_colour = Rgb(60, 40, 30);
     merchant.breadth = 1.16f;
     FigureAnimation(archive, kMerchant, PersonPose(merchant));
+
+    // Bones all over, the rags of a tunic and a rusted helm.
+    Look skeleton;
+    skeleton.skin = Rgb(222, 214, 188);
+    skeleton.hair = Rgb(222, 214, 188);
+    skeleton.tunic = Rgb(84, 76, 64);
+    skeleton.trousers = Rgb(210, 202, 176);
+    skeleton.boots = Rgb(200, 192, 166);
+    skeleton.belt = Rgb(70, 52, 40);
+    skeleton.headwear = Headwear::kHelmet;
+    skeleton.headwear_colour = Rgb(140, 92, 60);
+    skeleton.held = Held::kSword;
+    skeleton.breadth = 0.82f;
+    FigureAnimation(archive, kSkeleton, PersonPose(skeleton));
 }
 
 }  // namespace art

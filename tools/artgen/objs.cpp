@@ -50,6 +50,10 @@ enum Item : int32_t {
     kSilverGround = 33,
     kGoldIcon = 34,
     kGoldGround = 35,
+    kMaceIcon = 36,
+    kMaceGround = 37,
+    kBoltsIcon = 38,
+    kBoltsGround = 39,
 };
 
 constexpr int kIconSize = 32;
@@ -86,6 +90,16 @@ void Dagger(Scene& s, const Lying& l) {
     s.Capsule(l.At(-3, 0, 1), l.At(-8, 0, 1), 0.9f, Leather());
 }
 
+// A wooden haft and an iron head ringed with flanges.
+void Mace(Scene& s, const Lying& l) {
+    s.Capsule(l.At(-14, 0, 1), l.At(8, 0, 1), 0.9f, Wood());
+    s.Sphere(l.At(11, 0, 2), 3.2f, Steel());
+    for (const float side : {-1.0f, 1.0f}) {
+        s.Capsule(l.At(11, side * 3.2f, 2), l.At(11, side * 4.6f, 2), 0.6f, Steel());
+        s.Capsule(l.At(11 + side * 3.2f, 0, 2), l.At(11 + side * 4.6f, 0, 2), 0.6f, Steel());
+    }
+}
+
 void Staff(Scene& s, const Lying& l) {
     s.Capsule(l.At(-16, 0, 1), l.At(14, 0, 1), 1.0f, Plain(Rgb(120, 80, 44), 0.15f));
     s.Sphere(l.At(15.5f, 0, 1.5f), 2.0f, Plain(Rgb(120, 200, 255), 0.05f));
@@ -114,6 +128,20 @@ void Arrows(Scene& s, const Lying& l) {
     Arrow(s, l.At(-12, -1.5f, 1), l.At(11, -1.5f, 1));
     Arrow(s, l.At(-11, 0.5f, 1), l.At(12, 0.5f, 1));
     Arrow(s, l.At(-13, 2.5f, 1), l.At(10, 2.5f, 1));
+}
+
+// Short and thick, with dark vanes: not to be taken for the arrows.
+void Bolt(Scene& s, Vec from, Vec to) {
+    s.Capsule(from, to, 0.7f, Plain(Rgb(120, 96, 70)));
+    const Vec dir = Normalised(to - from);
+    s.Capsule(to, to + dir * 2.0f, 1.0f, Steel());
+    s.Capsule(from, from + dir * 2.5f, 1.2f, Plain(Rgb(40, 40, 44), 0.05f));
+}
+
+void Bolts(Scene& s, const Lying& l) {
+    Bolt(s, l.At(-7, -2, 1), l.At(7, -2, 1));
+    Bolt(s, l.At(-6, 0.5f, 1), l.At(8, 0.5f, 1));
+    Bolt(s, l.At(-8, 3, 1), l.At(6, 3, 1));
 }
 
 void Torch(Scene& s, const Lying& l, int flicker) {
@@ -254,7 +282,8 @@ void DrawObjects(ArchiveDrawing& archive) {
         Long draw;
     } long_items[] = {{kSwordIcon, kSwordGround, Sword},    {kBowIcon, kBowGround, Bow},
                       {kArrowsIcon, kArrowsGround, Arrows}, {kDaggerIcon, kDaggerGround, Dagger},
-                      {kStaffIcon, kStaffGround, Staff}};
+                      {kStaffIcon, kStaffGround, Staff},    {kMaceIcon, kMaceGround, Mace},
+                      {kBoltsIcon, kBoltsGround, Bolts}};
     for (const auto& item : long_items) {
         CentredIcon(archive, item.icon, [&](Scene& s) { item.draw(s, kInIcon); });
         AnchoredImage(archive, item.ground, OnGround([&](Scene& s) { item.draw(s, kOnGround); }));

@@ -41,7 +41,6 @@ namespace {
 // The demonstration's records: the wolf, and what a wolf leaves.
 constexpr int32_t kWolfRecord = 5;
 constexpr int32_t kPeltTemplate = 10;
-constexpr int32_t kWolfHitPoints = 20;
 constexpr int32_t kFightTicks = 100 * 20;
 
 std::vector<uint8_t> SaveTo(const std::string& name) {
@@ -89,7 +88,7 @@ std::vector<Character*> LivingWolves() {
 
 bool AWolfIsWounded() {
     for (const Character* wolf : LivingWolves())
-        if (wolf->hit_points() < kWolfHitPoints) return true;
+        if (wolf->hit_points() < wolf->max_hit_points()) return true;
     return false;
 }
 
