@@ -320,6 +320,7 @@ public:
     const std::vector<Object*>& carried() const;
     bool equipped(size_t i) const;
     int32_t hit_points() const { return fixed_[kCharHitPoints]; }
+    int32_t max_hit_points() const { return fixed_[kCharMaxHitPoints]; }
     int32_t hands_in_use() const;
     int32_t change_counter() const;
     void NoteChange();
