@@ -53,15 +53,10 @@ bool WaitFor(const std::string& name, const e2e::PictureTest& shows) {
     return false;
 }
 
-// The keys, and again every three seconds while what they lead to does not
-// show: a key can be lost while the program changes windows.
+// Sends the keys once and waits for what they lead to.
 bool KeysUntil(const char* keys, const std::string& name, const e2e::PictureTest& shows) {
-    const auto press = [keys](int look) {
-        if (look % 15 == 0) e2e::SendKeys(display_name, keys);
-    };
-    if (e2e::ScreenshotUntil(display_name, running_in->Path(name + ".xwd"), shows, 45, nullptr, press)) return true;
-    missed += " " + name;
-    return false;
+    e2e::SendKeys(display_name, keys);
+    return WaitFor(name, shows);
 }
 
 // Up to the start question, whose window shows; false when it does not.
