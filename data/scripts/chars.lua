@@ -2,14 +2,26 @@
 -- character's table with its hooks; every hook that allows or refuses
 -- answers explicitly (nil counts as a refusal).
 
+local letter_record = 12
+
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.
+--
+-- Each hero remembers how far it has come in the errand of the merchant's
+-- letter (0 at the start, 1 once the letter is in hand) and keeps it in the
+-- saved game as data of its own.
 function Hero(self)
+    self.errand = 0
     self.oncreate = function(self)
         CharSetPC(self, 1)
         if FitOutHero then FitOutHero(self) end
     end
-    self.onget = function(self, object) return 1 end
+    self.onget = function(self, object)
+        if GetObjectID(object) == letter_record and self.errand < 1 then self.errand = 1 end
+        return 1
+    end
+    self.onsave = function(self, stream) SaveData(self, stream, self.errand) end
+    self.onload = function(self, stream) self.errand = LoadData(self, stream) or 0 end
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end

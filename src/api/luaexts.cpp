@@ -18,6 +18,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kFightGroupFunctions,
     kNearestFunctions,
     kMapFunctions,
+    kSavedDataFunctions,
     kCreationFunctions,
     kIntegerBitFunctions,
 };

@@ -35,5 +35,6 @@ extern const luaL_Reg kFightGroupFunctions[];
 // GetNearestEnemy
 extern const luaL_Reg kNearestFunctions[];
 extern const luaL_Reg kMapFunctions[];             // SetMap
+extern const luaL_Reg kSavedDataFunctions[];       // SaveData, LoadData
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

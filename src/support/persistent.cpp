@@ -125,9 +125,11 @@ void Persistent::Save(SaveStream& stream) { stream.Save32(GetTag()); }
 
 void Persistent::Load(LoadStream& stream) { stream.ExpectTag(GetTag()); }
 
-void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body) {
+namespace {
+
+void SaveChunkOf(SaveStream& stream, int pack, const std::function<void(SaveStream& chunk)>& body) {
     if (!stream.ok()) return;
-    PACKFILE* file = pack_fopen_chunk(stream.file(), 0);
+    PACKFILE* file = pack_fopen_chunk(stream.file(), pack);
     if (!file) {
         stream.Fail(StreamError::kFileError);
         return;
@@ -142,17 +144,18 @@ void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>&
     if (!chunk_ok) stream.Fail(StreamError::kWriteFailed);
 }
 
-void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body) {
+void LoadChunkOf(LoadStream& stream, bool packed, const std::function<void(LoadStream& chunk)>& body) {
     if (!stream.ok()) return;
     PACKFILE* file = pack_fopen_chunk(stream.file(), 0);
     if (!file) {
         stream.Fail(StreamError::kFileError);
         return;
     }
-    // The chunks written here are never packed. The library reads a header
-    // cut off by the stream's end as a packed chunk, so such a chunk is no
-    // chunk of ours.
-    if (file->normal.flags & PACKFILE_FLAG_PACK) {
+    // The library reads a header cut off by the stream's end as a packed
+    // chunk, so where a plain chunk is due a packed one is no chunk of ours.
+    // Where a packed one is due, such a header unpacks to nothing and the
+    // first read comes up short.
+    if (!packed && (file->normal.flags & PACKFILE_FLAG_PACK)) {
         pack_fclose_chunk(file);
         stream.Fail(StreamError::kDamaged);
         return;
@@ -165,6 +168,22 @@ void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>&
     }
     pack_fclose_chunk(file);
     if (chunk_error != StreamError::kNone) stream.Fail(chunk_error);
+}
+
+}  // namespace
+
+void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body) { SaveChunkOf(stream, 0, body); }
+
+void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body) {
+    LoadChunkOf(stream, false, body);
+}
+
+void SavePackedChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body) {
+    SaveChunkOf(stream, 1, body);
+}
+
+void LoadPackedChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body) {
+    LoadChunkOf(stream, true, body);
 }
 
 void SaveStream::SaveOptionalString(const std::optional<std::string>& text, uint32_t present) {

@@ -143,3 +143,6 @@ uint32_t StringChecksum(const unsigned char* bytes, uint32_t length);
 // inside fails the parent. On a failed parent nothing is written or read.
 void SaveChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body);
 void LoadChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body);
+// The same with the chunk's bytes LZSS-packed in the parent.
+void SavePackedChunk(SaveStream& stream, const std::function<void(SaveStream& chunk)>& body);
+void LoadPackedChunk(LoadStream& stream, const std::function<void(LoadStream& chunk)>& body);

@@ -36,6 +36,9 @@ TEST_F(SaveGameRoundTripTest, TheDemonstrationSavesLoadsToTheSameBytesAndPlaysOn
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(Printed(r.out, "door map HOUS")) << r.out;
     EXPECT_TRUE(Printed(r.out, "got 1")) << r.out;
+    // The letter in hand moves the hero's errand on; its script keeps the step.
+    EXPECT_TRUE(Printed(r.out, "new errand 0")) << r.out;
+    EXPECT_TRUE(Printed(r.out, "house errand 1")) << r.out;
     for (const std::string stage : {"new", "house"}) {
         SCOPED_TRACE(stage);
         EXPECT_NE(r.out.find(stage + " saved "), std::string::npos) << r.out;

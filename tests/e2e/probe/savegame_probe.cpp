@@ -13,6 +13,8 @@
 //                                   whether the second save has the first's
 //                                   bytes (else the first byte that differs,
 //                                   with the two bytes there)
+//   <stage> errand <step>           the loaded first hero's errand step, data
+//                                   its script saved of its own
 //   <stage> walked <x> <y> | <stage> stuck <x> <y>
 //                                   where the first selected member stands
 //                                   once the walk after the load ended
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <lua5.4/lua.hpp>
 
 #include "chars/char.h"
 #include "chars/party.h"
@@ -103,6 +107,17 @@ void RunFrames(int count) {
     for (int i = 0; i < count; ++i) RunFrame(CurrentGameFrame());
 }
 
+// The step of the letter's errand that the hero's script keeps, or -1.
+int ErrandStep(const Character* hero) {
+    if (!hero) return -1;
+    lua_State* L = CurrentGame()->ScriptState();
+    hero->PushTable(L);
+    lua_getfield(L, -1, "errand");
+    const int step = lua_isinteger(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : -1;
+    lua_pop(L, 2);
+    return step;
+}
+
 // Save, load in place, save again; then the loaded game plays on.
 void RoundTrip(const char* stage) {
     const std::string name = std::string(stage) + ".sav";
@@ -110,8 +125,9 @@ void RoundTrip(const char* stage) {
     std::printf("%s saved %zu\n", stage, first.size());
     std::printf("%s loaded %d\n", stage, static_cast<int>(LoadGame(name.c_str())));
     PrintComparison(stage, first, SaveTo(std::string(stage) + "-again.sav"));
-    std::fflush(stdout);
     const Character* leader = Party::GetFirstSelected();
+    std::printf("%s errand %d\n", stage, ErrandStep(leader));
+    std::fflush(stdout);
     if (leader) WalkFirstSelectedTo(stage, leader->position().x + 3, leader->position().y);
     else std::printf("%s stuck -1 -1\n", stage);
     std::fflush(stdout);
