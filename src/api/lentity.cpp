@@ -61,6 +61,19 @@ void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y) 
     if (!on_map) luaL_argerror(L, x_index, "square off the map");
 }
 
+WorldMap& CurrentMap(lua_State* L) {
+    WorldMap& world = *RunningGame(L).Map();
+    if (!world.HasMap()) luaL_error(L, "no map is current");
+    return world;
+}
+
+void ArgTile(lua_State* L, int x_index, int32_t* x, int32_t* y) {
+    WorldMap& world = CurrentMap(L);
+    *x = ArgInt(L, x_index);
+    *y = ArgInt(L, x_index + 1);
+    if (!world.Contains(*x, *y)) luaL_argerror(L, x_index, "square off the map");
+}
+
 Location* ArgLocation(lua_State* L, int index) {
     const uint32_t code = ArgCode(L, index);
     const LocationTable* table = RunningGame(L).Map()->locations();

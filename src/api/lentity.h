@@ -22,7 +22,9 @@ Character* ArgCharacter(lua_State* L, int index);
 Object* ArgObject(lua_State* L, int index);
 
 class Game;
+class LightSource;
 class Location;
+class WorldMap;
 
 // The running game, for a script function: the one way the API reaches it.
 // When none runs (a state opened outside a game, or a game not yet built)
@@ -41,6 +43,10 @@ uint32_t ArgMap(lua_State* L, int index);
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y);
 // A location code of the current map's location table.
 Location* ArgLocation(lua_State* L, int index);
+// The running game's current map; a script error when no map is current.
+WorldMap& CurrentMap(lua_State* L);
+// A square of the current map, read from `x_index` and the next argument.
+void ArgTile(lua_State* L, int x_index, int32_t* x, int32_t* y);
 
 // The engine's argument and result kinds for bound script functions
 // (script/luabinder.h).
@@ -74,6 +80,14 @@ struct Arg<MapCode> {
 template <>
 struct Arg<Location&> {
     static Location& Get(lua_State* L, int index) { return *ArgLocation(L, index); }
+};
+// A light of the current map that FindLightsource handed out, while the map
+// is the current one.
+template <>
+struct Arg<LightSource&> {
+    static LightSource& Get(lua_State* L, int index) {
+        return *static_cast<LightSource*>(ArgHandle(L, index, HandleKind::kLightSource));
+    }
 };
 // The running game, taken from no argument.
 template <>

@@ -34,7 +34,20 @@ extern const luaL_Reg kFightGroupFunctions[];
 // GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
 // GetNearestEnemy
 extern const luaL_Reg kNearestFunctions[];
-extern const luaL_Reg kMapFunctions[];             // SetMap
+extern const luaL_Reg kMapTileFunctions[];         // GetMapGround, GetMapFringe, SetMapFringe
+// IsCharAtLocation, GetLocationCenter, GetRandomPointInLocation
+extern const luaL_Reg kLocationFunctions[];
+extern const luaL_Reg kScopeFunctions[];           // CreateScope, DestroyScope
+// SetStopWatchAt, SetStopWatchIn, CancelStopWatch
+extern const luaL_Reg kStopWatchFunctions[];
+// SetTileBlockedFlags, SetTileOpaqueFlags, SetTileMissileBarrier, SetTileExit
+extern const luaL_Reg kTileFlagFunctions[];
+// FindLightsource, IsLightsourceOn, SwitchLightsource, SetLightsourceColor,
+// SetLightsourceFlicker, SetLightsourceRadius, GetLightsourceRed,
+// GetLightsourceGreen, GetLightsourceBlue, GetLightsourceFlicker,
+// GetLightsourceRadius
+extern const luaL_Reg kLightFunctions[];
+extern const luaL_Reg kMapFunctions[];             // EnsureMapIsLoaded, SetMap
 extern const luaL_Reg kSavedDataFunctions[];       // SaveData, LoadData
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "script/luabind.h"
 #include "chars/char.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
@@ -200,6 +201,8 @@ void WorldMap::StoreCurrentIntoRecord() {
 }
 
 void WorldMap::TearDown() {
+    // The scripts' handles of this map's lights go with the map.
+    for (const PlacedLight& placed : map_.lights) UnregisterHandle(&placed.light);
     paths_.FreePathFinding();
     ambience_.Stop();
     map_.scopes.reset();

@@ -267,7 +267,8 @@ public:
     void OnFrame();
     // Creatures of an encounter table attack at the view's centre cell.
     void RandomEncounter();
-    // The light placed on that cell (the first in the list), or null.
+    // The light placed on that cell (the first in the list), or null. A
+    // script's handle of it is live until the map is left.
     LightSource* FindLightsource(int32_t x, int32_t y);
 
     const VisitedMaps& visited() const { return visited_; }

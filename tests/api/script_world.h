@@ -29,11 +29,14 @@ constexpr int32_t kCaveSize = 6;
 // The town's first entry point and its one location, a point.
 constexpr int32_t kEntryX = 2, kEntryY = 19;
 constexpr int32_t kWellX = 8, kWellY = 8;
+// A lamp placed in the town: orange, radius index 1, steady, on.
+constexpr int32_t kLampX = 4, kLampY = 5;
 
 inline MapFile TownMap() {
     MapFile map = MakeBlankMap(kTownSize, kTownSize);
     harness::AddPlacement(&map, kEntryX, kEntryY, kPlaceEntryPoint);
     harness::AddPlacement(&map, 20, 20, kPlaceEntryPoint);
+    harness::AddPlacement(&map, kLampX, kLampY, kPlaceLight, 0x00FF8000, EncodeLightId(0, 1, 1));
     map.locations = {{FourCharacterId("WELL"), kLocationPoint, kWellX, kWellY, 0, 0}};
     return map;
 }
