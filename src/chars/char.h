@@ -206,6 +206,9 @@ public:
     // unless -1, tinted by `colour` (0x00RRGGBB, -1 for none). They go when
     // their animations end, which the update sees to.
     void AddEffect(int32_t front, int32_t back, int32_t colour);
+    // Takes the first effect of id `front` off the front and of id `back`
+    // off the back, -1 leaving that side alone.
+    void RemoveEffect(int32_t front, int32_t back);
     const VisualEffectList& front_effects() const { return front_effects_; }
     const VisualEffectList& back_effects() const { return back_effects_; }
     // Gives hit points: `amount` with the healing affects, at least 0, up to

@@ -156,3 +156,8 @@ void Character::AddEffect(int32_t front, int32_t back, int32_t colour) {
     if (front != -1) front_effects_.Add(front, colour);
     if (back != -1) back_effects_.Add(back, colour);
 }
+
+void Character::RemoveEffect(int32_t front, int32_t back) {
+    if (front != -1) front_effects_.RemoveFirst(front);
+    if (back != -1) back_effects_.RemoveFirst(back);
+}

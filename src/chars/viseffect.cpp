@@ -70,6 +70,14 @@ void VisualEffectList::Remove(size_t index) {
     if (index < effects_.size()) effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void VisualEffectList::RemoveFirst(int32_t id) {
+    for (size_t i = 0; i < effects_.size(); ++i)
+        if (effects_[i]->id() == id) {
+            Remove(i);
+            return;
+        }
+}
+
 void VisualEffectList::Tick() {
     for (size_t i = effects_.size(); i-- > 0;)
         if (effects_[i]->Tick() == 0) Remove(i);

@@ -60,6 +60,8 @@ public:
     // nothing.
     void Add(int32_t id, int32_t colour);
     void Remove(size_t index);
+    // The earliest effect of the id, if any.
+    void RemoveFirst(int32_t id);
     // Advances every effect and drops those that ended.
     void Tick();
     const std::vector<std::unique_ptr<VisualEffect>>& effects() const { return effects_; }

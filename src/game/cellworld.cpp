@@ -13,6 +13,7 @@
 #include "chars/party.h"
 #include "items/object.h"
 #include "map/worldmap.h"
+#include "map/fx.h"
 
 namespace {
 
@@ -114,18 +115,32 @@ bool GameCellWorld::FixtureExplored(const ScriptedObject* object) {
 
 namespace {
 
-// The effects of a list that stand on (x, y) of the current map, each at
-// its pixel's place in the cell, playing its own animation.
+uint64_t CellKey(int32_t x, int32_t y) {
+    return (uint64_t{static_cast<uint32_t>(x)} << 32) | static_cast<uint32_t>(y);
+}
+
+}  // namespace
+
 template <class List>
-void CurrentMapEffectsOn(const List& effects, int32_t x, int32_t y, std::vector<CellPicture>* out) {
-    out->clear();
-    const WorldMap* map = CurrentMap();
-    if (!map) return;
+void EffectsByCell::Index(const List& effects, uint32_t map) {
+    by_cell_.clear();
     for (int32_t i = 0; i < effects.Count(); ++i) {
         const Fx* effect = effects.At(i);
-        if (!effect || effect->dead()) continue;
-        const Position& at = effect->position();
-        if (at.map != map->map_id() || at.x != x || at.y != y) continue;
+        if (!effect || effect->dead() || effect->position().map != map) continue;
+        by_cell_.emplace_back(CellKey(effect->position().x, effect->position().y), effect);
+    }
+    std::stable_sort(by_cell_.begin(), by_cell_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Each at its pixel's place in the cell, playing its own animation.
+void EffectsByCell::On(int32_t x, int32_t y, std::vector<CellPicture>* out) const {
+    out->clear();
+    const uint64_t key = CellKey(x, y);
+    auto at = std::lower_bound(by_cell_.begin(), by_cell_.end(), key,
+                               [](const auto& entry, uint64_t k) { return entry.first < k; });
+    for (; at != by_cell_.end() && at->first == key; ++at) {
+        const Fx* effect = at->second;
         CellPicture picture;
         picture.sprite = effect->picture();
         picture.x = effect->offset_x();
@@ -136,26 +151,38 @@ void CurrentMapEffectsOn(const List& effects, int32_t x, int32_t y, std::vector<
     }
 }
 
-}  // namespace
+void GameCellWorld::IndexEffects() {
+    const Game* game = Shown();
+    const ItemManager* items = game ? game->Items() : nullptr;
+    const WorldMap* map = CurrentMap();
+    const int32_t counts[2] = {items ? items->Effects().Count() : 0, items ? items->GroundEffects().Count() : 0};
+    if (game && game == indexed_for_ && map && map->map_id() == indexed_map_ && counts[0] == indexed_counts_[0] &&
+        counts[1] == indexed_counts_[1])
+        return;
+    if (!items || !map) {
+        effects_.Clear();
+        ground_effects_.Clear();
+        indexed_for_ = nullptr;
+        return;
+    }
+    effects_.Index(items->Effects(), map->map_id());
+    ground_effects_.Index(items->GroundEffects(), map->map_id());
+    indexed_for_ = game;
+    indexed_map_ = map->map_id();
+    indexed_counts_[0] = counts[0];
+    indexed_counts_[1] = counts[1];
+}
 
 void GameCellWorld::GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
-    const Game* game = Shown();
-    if (game && game->Items()) {
-        CurrentMapEffectsOn(game->Items()->GroundEffects(), x, y, out);
-    } else {
-        out->clear();
-    }
+    IndexEffects();
+    ground_effects_.On(x, y, out);
 }
 
 void GameCellWorld::MissilesOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
 
 void GameCellWorld::EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
-    const Game* game = Shown();
-    if (game && game->Items()) {
-        CurrentMapEffectsOn(game->Items()->Effects(), x, y, out);
-    } else {
-        out->clear();
-    }
+    IndexEffects();
+    effects_.On(x, y, out);
 }
 
 GameCellWorld& TheGameCellWorld() {

@@ -11,7 +11,28 @@
 // its answers here as its drawing arrives.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "map/celldraw.h"
+
+class Fx;
+class Game;
+
+// The current map's effects of one list by their cells, in list order
+// within a cell: found once a frame rather than by a walk over the whole
+// list for every cell drawn.
+class EffectsByCell {
+public:
+    template <class List>
+    void Index(const List& effects, uint32_t map);
+    void Clear() { by_cell_.clear(); }
+    void On(int32_t x, int32_t y, std::vector<CellPicture>* out) const;
+
+private:
+    std::vector<std::pair<uint64_t, const Fx*>> by_cell_;
+};
 
 class GameCellWorld : public CellWorld {
 public:
@@ -23,6 +44,16 @@ public:
     void GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) override;
     void MissilesOn(int32_t x, int32_t y, std::vector<CellPicture>* out) override;
     void EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) override;
+    void BeginFrame() override { indexed_for_ = nullptr; }
+
+private:
+    // Indexes the shown game's effects unless this frame's index stands.
+    void IndexEffects();
+
+    const Game* indexed_for_ = nullptr;  // null: to be indexed
+    uint32_t indexed_map_ = 0;
+    int32_t indexed_counts_[2] = {};     // the two lists' lengths when indexed
+    EffectsByCell effects_, ground_effects_;
 };
 
 // The one the program installs at start-up.

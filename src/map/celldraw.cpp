@@ -223,6 +223,7 @@ void BeginCellDrawing(int32_t press_x, int32_t press_y, int32_t mouse_x, int32_t
     state.y2 = pressed ? std::max(press_y, mouse_y) : mouse_y;
     state.dragging = std::max(state.x2 - state.x1, state.y2 - state.y1) > kDragThreshold;
     state.outline_on = outline_on;
+    if (CellWorld* world = GetCellWorld()) world->BeginFrame();
 }
 
 void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,

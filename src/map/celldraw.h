@@ -90,6 +90,9 @@ public:
     virtual void GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) = 0;
     virtual void MissilesOn(int32_t x, int32_t y, std::vector<CellPicture>* out) = 0;
     virtual void EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) = 0;
+    // A frame's cells are about to be drawn: what the world keeps for the
+    // last frame's (answers gathered once for every cell) is stale.
+    virtual void BeginFrame() {}
 };
 
 // The host's cell world. Without one, cells draw their floor and fringes

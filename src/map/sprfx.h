@@ -1,11 +1,16 @@
 // Pictures and lines made from others: a smooth curve through pixel points,
-// sampled about once a pixel, and the pale blue tint of a picture. Nothing here draws on the screen or keeps
-// state between calls; what a call makes is the caller's.
+// sampled about once a pixel, the pale blue tint of a picture and the
+// coloured halo around an animation's pictures. Nothing here draws on the
+// screen or keeps state between calls; what a call makes is the caller's.
 #pragma once
 
 #include <allegro.h>
 
 #include <cstdint>
+#include <memory>
+
+class IsoSprite;
+class MultiAnim;
 
 // A point of a curve being made: where it is, and the direction the curve
 // passes it in, 16.16 on the library's 256-unit circle in screen
@@ -51,3 +56,18 @@ int32_t TintLevel(int32_t luminance);
 // well): the sprite's pixel `y` at the current colour depth pulled towards a
 // pale blue by its tint level; `x` and `n` are not used.
 unsigned long TintBlender(unsigned long x, unsigned long y, unsigned long n);
+
+// The pale blue copy of the animation's first frame, alone, with its hot
+// spot and no sequences. Its transparent pixels stay transparent; at 32 bits
+// the rest keeps the alpha of an alpha image and is opaque otherwise. The
+// tint's blender stays installed: whoever draws lit pictures next installs
+// its own. A source without frames gives an animation without frames.
+std::unique_ptr<IsoSprite> MakeTintedSprite(const MultiAnim& source);
+
+// A copy of the whole animation with a halo of (red, green, blue) at `alpha`
+// reaching `radius` pixels around every visible pixel of each frame, cut at
+// the frame's border; the pictures themselves are opaque. Every sequence is
+// copied step by step, each step naming the frame (or sub-sequence) its
+// source step names.
+std::unique_ptr<IsoSprite> MakeHaloSprite(const MultiAnim& source, int red, int green, int blue, int alpha,
+                                          int radius);

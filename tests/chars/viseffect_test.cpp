@@ -119,6 +119,21 @@ TEST_F(VisualEffectTest, FrontAndBackTakeTheirOwnIdsAndNoneIsMinusOne) {
     EXPECT_EQ(look.back_effects[1].sprite, MiscSprites().Get(VisualEffectSprite(kSmokeEffect)));
 }
 
+TEST_F(VisualEffectTest, RemovingTakesTheFirstOfTheIdFromEachSideNamed) {
+    bran_->AddEffect(kSplashEffect, kGlowEffect, 0x00000001);
+    bran_->AddEffect(kSparklesEffect, kGlowEffect, 0x00000002);
+    bran_->AddEffect(kSplashEffect, -1, 0x00000003);
+    bran_->RemoveEffect(kSplashEffect, -1);
+    ASSERT_EQ(bran_->front_effects().effects().size(), 2u);
+    EXPECT_EQ(bran_->front_effects().effects()[0]->colour(), 0x00000002);
+    EXPECT_EQ(bran_->front_effects().effects()[1]->colour(), 0x00000003);
+    EXPECT_EQ(bran_->back_effects().effects().size(), 2u);
+    bran_->RemoveEffect(kFireEffect, kGlowEffect);  // no fire in front
+    EXPECT_EQ(bran_->front_effects().effects().size(), 2u);
+    ASSERT_EQ(bran_->back_effects().effects().size(), 1u);
+    EXPECT_EQ(bran_->back_effects().effects()[0]->colour(), 0x00000002);
+}
+
 // A list in a saved record of its own.
 class SavedList : public Persistent {
 public:

@@ -250,6 +250,31 @@ TEST_F(CellWorldEffectsTest, EffectsShowOnTheirCellOfTheCurrentMapOnly) {
     EXPECT_TRUE(pictures.empty());
 }
 
+TEST_F(CellWorldEffectsTest, ACellsEffectsComeInListOrderAndFollowTheListFromFrameToFrame) {
+    NewEffect(town_, 2, 3, 1, 0, 10);
+    NewEffect(town_, 5, 5, 0, 0, 15);
+    Effect* second = NewEffect(town_, 2, 3, 2, 0, 20);
+    NewEffect(town_, 2, 3, 3, 0, 30);
+    const auto alphas = [&](int32_t x, int32_t y) {
+        std::vector<CellPicture> pictures;
+        world_.EffectsOn(x, y, &pictures);
+        std::vector<int32_t> out;
+        for (const CellPicture& p : pictures) out.push_back(p.alpha >> 16);
+        return out;
+    };
+    world_.BeginFrame();
+    EXPECT_EQ(alphas(2, 3), (std::vector<int32_t>{10, 20, 30}));
+    EXPECT_EQ(alphas(5, 5), (std::vector<int32_t>{15}));
+    // The last effect takes the removed one's place in the list.
+    const std::unique_ptr<Effect> removed = Items().RemoveEffect(second);
+    world_.BeginFrame();
+    EXPECT_EQ(alphas(2, 3), (std::vector<int32_t>{10, 30}));
+    NewEffect(town_, 5, 5, 0, 0, 40);
+    world_.BeginFrame();
+    EXPECT_EQ(alphas(5, 5), (std::vector<int32_t>{15, 40}));
+    EXPECT_TRUE(alphas(7, 7).empty());
+}
+
 TEST_F(CellWorldEffectsTest, EveryEffectHandsOnItsLightWithItsMap) {
     Effect* here = NewEffect(town_, 2, 3, 0, 0, 255);
     Effect* away = NewEffect(town_ + 1, 1, 1, 0, 0, 255);

@@ -542,6 +542,20 @@ TEST_P(CellDrawTest, TheGhostPassShowsFiguresAtHalfStrength) {
     EXPECT_EQ(Nearest(48, 40), "black");
 }
 
+TEST_P(CellDrawTest, TheGhostPassLeavesEveryEffectOut) {
+    world_.effects = {{Owned(Solid(4, 4, 0, 0, kEffect)), 0, 0, 0, 255 << 16}};
+    world_.ground_effects = {{Owned(Solid(4, 4, -20, 0, kEffect)), 0, 0, 0, 255 << 16}};
+    FigureLook look;
+    look.front_effects = {{Owned(Solid(4, 4, -6, 0, kEffect)), -1}};
+    look.back_effects = {{Owned(Solid(4, 4, 4, 0, kEffect)), -1}};
+    AddCharacter(look);
+    Draw();
+    for (const int dx : {-19, -5, 1, 5}) ASSERT_EQ(Nearest(kPx + dx, kPy + 1), "effect") << dx;
+    clear_to_color(bitmap_, makecol_depth(depth(), 0, 0, 0));
+    DrawCellGhost(cell_, bitmap_, kPx, kPy, false, white_, white_, 3, 4);
+    for (const int dx : {-19, -5, 1, 5}) EXPECT_EQ(Nearest(kPx + dx, kPy + 1), "black") << dx;
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, CellDrawTest, ::testing::Values(16, 32));
 INSTANTIATE_TEST_SUITE_P(Depths, EllipseTest, ::testing::Values(16, 32));
 INSTANTIATE_TEST_SUITE_P(Depths, FixturePickTest, ::testing::Values(16, 32));

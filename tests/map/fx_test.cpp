@@ -108,6 +108,23 @@ TEST_F(FxTest, APixelPutsItOnTheCellBeneathWithTheRemainderAsItsOffset) {
     }
 }
 
+TEST_F(FxTest, PixelTwentyFourThirtySixLiesOnTheCellTheMapsHeightGives) {
+    struct Case {
+        int32_t map_height, x, y, offset_x, offset_y;
+    } const cases[] = {
+        {1, 1, 1, 0, 0},       // the anchor of cell (1, 1) itself
+        {2, 1, 2, 0, -12},     // the top corner of cell (1, 2)
+        {20, -8, 11, 0, -12},  // left of the map: the cell is still the one the pixel names
+    };
+    for (const Case& c : cases) {
+        const Fx effect(1, 24, 36, c.map_height, kStill, 0, 255, -1);
+        EXPECT_EQ(effect.position().x, c.x) << c.map_height;
+        EXPECT_EQ(effect.position().y, c.y) << c.map_height;
+        EXPECT_EQ(effect.offset_x(), c.offset_x) << c.map_height;
+        EXPECT_EQ(effect.offset_y(), c.offset_y) << c.map_height;
+    }
+}
+
 TEST_F(FxTest, ABlankEffectIsOpaqueUnlitAndAtNoPixel) {
     Fx effect;
     EXPECT_EQ(effect.sprite(), -1);

@@ -105,12 +105,25 @@ void Smoke(Canvas& c, float t) {
     }
 }
 
+// A round drop: solid to most of its radius, its rim soft.
+void Drop(Canvas& c, float cx, float cy, float radius, Colour colour, float opacity) {
+    for (int y = static_cast<int>(cy - radius) - 1; y <= static_cast<int>(cy + radius) + 1; ++y)
+        for (int x = static_cast<int>(cx - radius) - 1; x <= static_cast<int>(cx + radius) + 1; ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / radius;
+            if (d < 1) c.Blend(x, y, colour, opacity * (d < 0.6f ? 1 : (1 - d) / 0.4f));
+        }
+}
+
+// Blood bursting from the wound, its drops flying apart and falling: dark
+// and solid, so that a blow reads at night and on a grey coat.
 void BloodSplash(Canvas& c, float t) {
     const float centre = c.Width() / 2.0f;
-    for (int i = 0; i < 9; ++i) {
-        const float angle = Hash(i, 6, 9) * 2 * kPi, reach = (2 + 9 * t) * Hash(i, 7, 9);
-        Glow(c, centre + std::cos(angle) * reach, centre + std::sin(angle) * reach * 0.6f + 5 * t * t, 2.0f,
-             Rgb(170, 10, 16), 1 - t * 0.7f);
+    const float fade = t < 0.6f ? 1 : 1 - (t - 0.6f) * 2;
+    if (t < 0.5f) Drop(c, centre, centre, 3.5f - 3 * t, Rgb(200, 16, 24), fade);
+    for (int i = 0; i < 12; ++i) {
+        const float angle = Hash(i, 6, 9) * 2 * kPi, reach = (3 + 11 * t) * (0.35f + 0.65f * Hash(i, 7, 9));
+        Drop(c, centre + std::cos(angle) * reach, centre + std::sin(angle) * reach * 0.6f + 6 * t * t,
+             1.8f - 0.6f * t * Hash(i, 8, 9), Rgb(190, 10, 20), fade);
     }
 }
 
