@@ -2,6 +2,7 @@
 
 #include "chars/char.h"
 #include "game/game.h"
+#include "game/itemmngr.h"
 #include "map/location.h"
 #include "script/luaargs.h"
 #include "script/luabind.h"
@@ -21,8 +22,24 @@ T* ArgBound(lua_State* L, int index, const char* kind) {
 
 }  // namespace
 
-// Only scripted objects bind their tables.
-ScriptedObject* BoundObject(lua_State* L, int index) { return static_cast<ScriptedObject*>(BoundPointer(L, index)); }
+// Only scripted objects bind their tables, and only they are registered as
+// engine-object handles (each leaves the registry as it is destroyed).
+ScriptedObject* BoundObject(lua_State* L, int index) {
+    if (lua_islightuserdata(L, index)) {
+        void* pointer = lua_touserdata(L, index);
+        return IsLiveHandle(pointer, HandleKind::kEngineObject) ? static_cast<ScriptedObject*>(pointer) : nullptr;
+    }
+    return static_cast<ScriptedObject*>(BoundPointer(L, index));
+}
+
+void PushObjectHandle(lua_State* L, ScriptedObject* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    RegisterHandle(object, HandleKind::kEngineObject);
+    PushHandle(L, object);
+}
 
 Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L, index, "character"); }
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
@@ -71,3 +88,26 @@ Location* ArgLocation(lua_State* L, int index) {
 
 void Push<Character*>::Put(lua_State* L, const Character* character) { PushObject(L, character); }
 void Push<Object*>::Put(lua_State* L, const Object* object) { PushObject(L, object); }
+
+SpellArg ArgSpell(lua_State* L, int index) {
+    WorldObject* spell = BoundObject(L, index);
+    const int32_t id = spell ? RunningGame(L).Items()->IndexOfSpell(spell) : -1;
+    if (id < 0) luaL_typeerror(L, index, "spell");
+    return {spell, id};
+}
+
+namespace {
+
+SpellTargetKindReader& InstalledReader() {
+    static SpellTargetKindReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+void SetSpellTargetKindReader(SpellTargetKindReader reader) { InstalledReader() = reader; }
+
+int32_t SpellTargetKind(lua_State* L, const WorldObject& spell) {
+    if (!InstalledReader()) luaL_error(L, "spells have no target kinds in this game: nothing can be cast");
+    return InstalledReader()(spell);
+}

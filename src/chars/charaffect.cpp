@@ -156,3 +156,22 @@ void Character::AddEffect(int32_t front, int32_t back, int32_t colour) {
     if (front != -1) front_effects_.Add(front, colour);
     if (back != -1) back_effects_.Add(back, colour);
 }
+
+namespace {
+
+void RemoveFirstOf(VisualEffectList& list, int32_t id) {
+    const auto& effects = list.effects();
+    for (size_t i = 0; i < effects.size(); ++i) {
+        if (effects[i]->id() == id) {
+            list.Remove(i);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void Character::RemoveEffect(int32_t front, int32_t back) {
+    if (front != -1) RemoveFirstOf(front_effects_, front);
+    if (back != -1) RemoveFirstOf(back_effects_, back);
+}
