@@ -118,7 +118,10 @@ TEST_F(CharacterActionsTest, CastsAndScheduledCastsTakeTheirTargetByTheSpellsKin
     MakeSpells();
     Run("CharLearnSpell(p0, s2) known = IsCharSpellKnown(p0, s2) unknown = IsCharSpellKnown(p0, s1)\n"
         "n = GetCharNumSpells(p0) same = GetCharSpell(p0, 0) == s2\n"
-        "loc = CharCast(p0, s2, 7, 8) none = CharCast(p0, s0) odd = CharCast(p0, s4, 1, 2)");
+        "loc = CharCast(p0, s2, 7, 8)");
+    people_[0]->set_recovery(0);
+    Run("none = CharCast(p0, s0) odd = CharCast(p0, s4, 1, 2)");
+    people_[0]->set_recovery(0);
     EXPECT_EQ(Global("known"), "1");
     EXPECT_EQ(Global("unknown"), "nil");
     EXPECT_EQ(Global("n"), "1");
