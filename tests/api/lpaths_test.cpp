@@ -60,7 +60,8 @@ TEST_F(ScriptPathsTest, SearchesAnswerAHandleZeroOrNil) {
         "there = CharFindPathTo(walker, 8, 6)\n"
         "around = CharFindPathAround(walker, 9, 3, 2)\n"
         "well = CharFindPathToLocation(walker, 'WELL')\n"
-        "evading = CharFindEvadingPath(walker)");
+        "evading = CharFindEvadingPath(walker)\n"
+        "beyond = CharFindPathTo(walker, 2147483647, -2147483648)");
     // Walled in, far from the goal: no square reached lies near it either.
     WallIn(3, 3);
     Run("walled = CharFindPathTo(walker, 20, 20)");
@@ -70,6 +71,7 @@ TEST_F(ScriptPathsTest, SearchesAnswerAHandleZeroOrNil) {
     EXPECT_EQ(Type("around"), "userdata");
     EXPECT_EQ(Type("well"), "userdata");
     EXPECT_EQ(Global("evading"), "nil");
+    EXPECT_EQ(Global("beyond"), "nil") << "nothing reached lies near a goal that far off the map";
     EXPECT_EQ(ScriptPathCount(L()), 3) << "the empty path was not kept";
     EXPECT_NE(RunFailing("CharFindPathToLocation(walker, 'GATE')").find("no such location"), std::string::npos);
 }
