@@ -1,6 +1,7 @@
 // Paths for scripts: the state's keeping of the paths it was answered, and
 // the movement functions that find, make, follow and stop them.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -21,7 +22,9 @@
 namespace {
 
 // The paths a script state owns, kept in a full userdata of the registry so
-// that closing the state frees them.
+// that closing the state frees them. A handle is a token, not the path's
+// address: a token is never given twice, so a handle kept after its path was
+// followed names nothing even when a later path takes the same memory.
 class ScriptPathStore {
 public:
     ScriptPathStore() = default;
@@ -31,24 +34,33 @@ public:
     ScriptPathStore(const ScriptPathStore&) = delete;
     ScriptPathStore& operator=(const ScriptPathStore&) = delete;
 
-    Path* Adopt(std::unique_ptr<Path> path) {
-        Path* raw = path.get();
-        paths_.emplace(raw, std::move(path));
-        RegisterHandle(raw, HandleKind::kPath);
-        return raw;
+    // The path's handle.
+    void* Adopt(std::unique_ptr<Path> path) {
+        void* token = NextToken();
+        paths_.emplace(token, std::move(path));
+        RegisterHandle(token, HandleKind::kPath);
+        return token;
     }
-    // Null unless the store owns it.
-    std::unique_ptr<Path> Release(const void* pointer) {
-        const auto found = paths_.find(pointer);
+    // Null unless the store owns a path of that handle.
+    std::unique_ptr<Path> Release(const void* token) {
+        const auto found = paths_.find(token);
         if (found == paths_.end()) return nullptr;
         std::unique_ptr<Path> path = std::move(found->second);
         paths_.erase(found);
-        UnregisterHandle(pointer);
+        UnregisterHandle(token);
         return path;
     }
     int32_t count() const { return static_cast<int32_t>(paths_.size()); }
 
 private:
+    // Odd numbers, which no engine object's address is, counted over every
+    // state of the process.
+    static void* NextToken() {
+        static uintptr_t issued = 0;
+        ++issued;
+        return reinterpret_cast<void*>((issued << 1) | 1);
+    }
+
     std::unordered_map<const void*, std::unique_ptr<Path>> paths_;
 };
 

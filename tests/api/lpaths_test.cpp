@@ -142,6 +142,22 @@ TEST_F(ScriptPathsTest, PathsHaveOneOwner) {
     EXPECT_NE(walker_->path(), other_->path());
 }
 
+// A handle kept after its path was walked and freed names nothing, and no
+// later path gets it again, even one made in the freed path's memory.
+TEST_F(ScriptPathsTest, AHandleOfAWalkedPathStaysDead) {
+    Run("old = CharFindPathTo(walker, 4, 3) CharFollowPath(walker, old)");
+    EXPECT_EQ(walker_->path(), nullptr) << "one step, walked and freed";
+    // Each follow frees the walk it replaces.
+    Run("seen = {[old] = true}\n"
+        "for i = 1, 50 do\n"
+        "  local step = CharMoveTowards(walker, 20, 3) if seen[step] then reused = true end\n"
+        "  seen[step] = true CharFollowPath(walker, step)\n"
+        "end");
+    EXPECT_EQ(Global("reused"), "nil");
+    EXPECT_NE(RunFailing("CharFollowPath(walker, old)").find("handle is not live"), std::string::npos);
+    EXPECT_EQ(ScriptPathCount(L()), 0);
+}
+
 // A path whose next step is not beside the character is refused as
 // blocked rather than walked as a jump.
 TEST_F(ScriptPathsTest, APathFromElsewhereIsNotAJump) {
