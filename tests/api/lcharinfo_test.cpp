@@ -13,6 +13,7 @@
 #include "game/itemmngr.h"
 #include "items/object.h"
 #include "items/objrec.h"
+#include "maf/maf.h"
 #include "script/luanames.h"
 #include "script_world.h"
 
@@ -256,6 +257,44 @@ TEST_F(CharacterStateTest, AffectsAreAddedReadAndRemovedByType) {
     EXPECT_EQ(Number("CharRemoveAffect(ada, 6)"), 2);
     EXPECT_EQ(Number("CharRemoveAffect(ada, 40)"), 1);
     EXPECT_EQ(ada_->Word(kCharAffectCount), 1);
+}
+
+// Long animations, so that no effect ends while the test looks at it.
+std::vector<uint8_t> LongAnimation() {
+    MultiAnim animation;
+    std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+    constexpr int kFrames = 50;
+    for (int i = 0; i < kFrames; ++i) animation.AddFrame(rgb.data(), 4, 4, 0, 0, kPixelsRgb, -1, false);
+    auto* once = new AnimSequence(AnimSequenceType::Once);
+    for (int i = 0; i < kFrames; ++i) once->InsertStep(i, i, 0, 0, 1, 0, -1);
+    animation.AddSequence(once);
+    std::vector<uint8_t> image;
+    animation.SaveToMemory(&image);
+    return image;
+}
+
+// The first argument names an effect in front of the figure, the second one
+// behind it; -1 names none.
+TEST_F(CharacterStateTest, VisualEffectsAreAddedInFrontAndBehindAndRemovedById) {
+    std::vector<DatafileObject> misc;
+    for (int i = 0; i < 15; ++i) misc.push_back(fixture::Object("MAF ", LongAnimation()));
+    WriteArchive("misc.tpk", misc);
+    Run("CharAddEffect(ada, 2, 4, 255, 128, 1) CharAddEffect(ada, 0, -1) CharAddEffect(ada, 2, -1)\n"
+        "front, back = GetCharNumForeEffects(ada), GetCharNumBackEffects(ada)");
+    EXPECT_EQ(Global("front"), "3");
+    EXPECT_EQ(Global("back"), "1");
+    const auto& front = ada_->front_effects().effects();
+    ASSERT_EQ(front.size(), 3u);
+    EXPECT_EQ(front[0]->colour(), 0xFF8001);
+    EXPECT_EQ(front[1]->colour(), -1);
+    EXPECT_EQ(ada_->back_effects().effects()[0]->id(), 4);
+
+    Run("CharRemoveEffect(ada, 2, 4) CharRemoveEffect(ada, -1, 3)\n"
+        "front, back = GetCharNumForeEffects(ada), GetCharNumBackEffects(ada)");
+    EXPECT_EQ(Global("front"), "2");
+    EXPECT_EQ(Global("back"), "0");
+    EXPECT_EQ(front[0]->id(), 0) << "the first 2 went; the others keep their order";
+    EXPECT_EQ(front[1]->id(), 2);
 }
 
 // GetCharItemByID answers the first match in carrying order, among the
