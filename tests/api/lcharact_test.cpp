@@ -1,10 +1,11 @@
 // A character acting from a script: the actions answer their results, an
 // attack makes the target's fight groups and protectors hear of it, casts
 // and scheduled casts take their target by the spell's kind, the queue is
-// scheduled by kind, and speech goes to the console or, with keywords, to the
-// talk dialog.
+// scheduled by kind, speech goes to the console or, with keywords, to the
+// talk dialog, and the family's functions are all registered.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "host/host.h"
 #include "items/object.h"
 #include "message_fakes.h"
+#include "script/luastate.h"
 #include "script_world.h"
 
 namespace {
@@ -211,6 +213,42 @@ TEST_F(CharacterActionsTest, SpeechGoesToTheConsoleOrWithKeywordsToTheTalkDialog
         EXPECT_NE(error.find(c.message), std::string::npos) << c.call << "\n" << error;
     }
     EXPECT_EQ(dialogs_.calls.size(), 2u) << "a bad keyword says nothing";
+}
+
+// The family's hundred functions are all there, each a function of the
+// engine.
+TEST(CharacterFunctionNames, EveryFunctionOfTheFamilyIsRegistered) {
+    lua_State* L = OpenScriptState();
+    ASSERT_NE(L, nullptr);
+    RegisterLuaExtensions(L);
+    const char* const names[] = {
+        "GetNumInParty", "GetPartyMember", "IsCharInParty", "CharJoinParty", "CharLeaveParty", "CharSetPC",
+        "GetCharID", "GetCharName", "GetCharGender", "GetCharSex", "GetCharAge", "GetCharGuild", "GetCharRace",
+        "GetCharHands", "GetCharXP", "GetCharHP", "GetCharMaxHP", "GetCharExhaustion", "GetCharMaxExhaustion",
+        "GetCharWeightAllowance", "GetCharCarriedWeight", "GetCharExhaustionMod", "GetCharEncumbranceMod",
+        "GetCharOB", "GetCharDB", "GetCharAC", "GetCharSB", "GetCharSpeed", "GetCharMap", "GetCharX", "GetCharY",
+        "GetCharMoney", "GetCharStat", "GetCharStatBonus", "GetCharSkill", "GetCharResistance", "GetCharStats",
+        "GetCharStatBonuses", "GetCharSkills", "GetCharResistances", "GetCharNumItems", "GetCharItem",
+        "GetCharItemByID", "GetCharUsedWeapon", "GetCharNumSpells", "GetCharSpell", "IsCharSpellKnown",
+        "GetCharNumAffects", "GetCharAffect", "GetCharAffectType", "GetCharAffectP1", "GetCharAffectP2",
+        "GetCharAffectDuration", "GetCharNumForeEffects", "GetCharNumBackEffects", "GetCharLastAttacker",
+        "GetCharScheduledMoves", "HasCharScheduledActions", "CharAddMoney", "CharSubMoney", "CharWound",
+        "CharHeal", "CharExhaust", "CharLoseHand", "CharAddXP", "CharSubXP", "CharLearnSpell", "CharForgetSpell",
+        "CharAddAffect", "CharRemoveAffect", "CharAddEffect", "CharRemoveEffect", "CharBeamTo", "CharBeamToMap",
+        "CharGetObject", "CharDropObject", "CharEquipItem", "CharUnEquipItem", "CharAttack", "CharCast",
+        "CharFindPathTo", "CharFindPathAround", "CharFindPathToLocation", "CharFindEvadingPath",
+        "CharMoveRandomly", "CharMoveTowards", "CharMoveAwayFrom", "CharFollowPath", "CharStopMoving",
+        "CharScheduleAction", "CharCancelScheduledActions", "CharPerformScheduledActions", "CharSay",
+        "AllocateFightGroup", "FreeFightGroup", "CharJoinFightGroup", "CharLeaveFightGroup",
+        "CharProtectFightGroup", "CharStopProtectingFightGroup", "CharCacheLuaTriggers",
+    };
+    EXPECT_EQ(std::size(names), 100u);
+    for (const char* name : names) {
+        lua_getglobal(L, name);
+        EXPECT_TRUE(lua_iscfunction(L, -1)) << name;
+        lua_pop(L, 1);
+    }
+    CloseScriptState(L);
 }
 
 }  // namespace
