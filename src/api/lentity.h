@@ -18,6 +18,9 @@ class ScriptedObject;
 // The scripted object bound to the table at `index`, or named by the
 // engine-object handle there; null for anything else.
 ScriptedObject* BoundObject(lua_State* L, int index);
+// A handle value no other handle ever had: an odd number, which no address
+// of an engine thing is, counted over every kind and every script state.
+void* NewHandleToken();
 // Pushes the object as a handle that names it for as long as it lives (nil
 // for null): what GetPartyMember and the like answer instead of the table.
 void PushObjectHandle(lua_State* L, ScriptedObject* object);

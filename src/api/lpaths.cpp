@@ -53,13 +53,7 @@ public:
     int32_t count() const { return static_cast<int32_t>(paths_.size()); }
 
 private:
-    // Odd numbers, which no engine object's address is, counted over every
-    // state of the process.
-    static void* NextToken() {
-        static uintptr_t issued = 0;
-        ++issued;
-        return reinterpret_cast<void*>((issued << 1) | 1);
-    }
+    static void* NextToken() { return NewHandleToken(); }
 
     std::unordered_map<const void*, std::unique_ptr<Path>> paths_;
 };

@@ -307,9 +307,9 @@ TEST_F(CharacterStateTest, ItemsByIdAreHandlesAndAMissIsNil) {
         "id = GetObjectID(worn) result = CharUnEquipItem(ada, worn)");
     const auto& carried = ada_->carried();
     ASSERT_EQ(carried.size(), 3u);
-    EXPECT_EQ(GlobalPointer("first"), carried[0]);
-    EXPECT_EQ(GlobalPointer("worn"), carried[1]);
-    EXPECT_EQ(GlobalPointer("plain"), carried[0]) << "0 is not 'equipped only'";
+    EXPECT_EQ(HandleGlobal("first"), carried[0]);
+    EXPECT_EQ(HandleGlobal("worn"), carried[1]);
+    EXPECT_EQ(HandleGlobal("plain"), carried[0]) << "0 is not 'equipped only'";
     EXPECT_EQ(Global("missing"), "nil");
     EXPECT_EQ(Global("unworn"), "nil");
     EXPECT_EQ(Global("id"), "8");
@@ -329,6 +329,9 @@ TEST_F(CharacterStateTest, HandlesOfLiveCharactersAreAcceptedAndStaleOnesRaise) 
     EXPECT_EQ(Items().Party().Count(), 3);
 
     Items().Delete(bo_);
+    // New people may take the memory the deleted one had: none of them is
+    // named by its handle.
+    Run("for i = 1, 20 do CreateCharacter(1, nil, 9 + i % 4, 12 + i // 4) end");
     const std::string error = RunFailing("GetCharName(member)");
     EXPECT_NE(error.find("bad argument #1 to 'GetCharName' (character expected, got light userdata)"),
               std::string::npos)

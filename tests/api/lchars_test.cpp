@@ -45,7 +45,7 @@ TEST_F(PartyFunctionsTest, JoiningAndLeavingGoThroughTheParty) {
     EXPECT_EQ(Global("count"), "2");
     EXPECT_EQ(Global("in0"), "1");
     EXPECT_EQ(Global("in2"), "nil");
-    EXPECT_EQ(GlobalPointer("second"), people_[1]) << "a party member is handed out as a handle";
+    EXPECT_EQ(HandleGlobal("second"), people_[1]) << "a party member is handed out as a handle";
     EXPECT_EQ(Global("after"), "1");
     EXPECT_EQ(Global("still0"), "nil");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party",

@@ -84,7 +84,7 @@ TEST_F(ScriptPathsTest, AFollowedPathWalksTheCharacterThere) {
     EXPECT_EQ(Global("first"), "0") << "the first step was taken at once";
     EXPECT_EQ(Type("moving"), "userdata");
     EXPECT_NE(GlobalPointer("moving"), GlobalPointer("path"));
-    EXPECT_NE(GlobalPointer("moving"), walker_->path()) << "the walker's own path is not handed out";
+    EXPECT_NE(GlobalPointer("moving"), static_cast<const void*>(walker_->path())) << "not the walker's own path";
     const int32_t ticks = TicksUntilAt(walker_, 8, 6, 400);
     EXPECT_GE(ticks, 0) << "still at " << Where(walker_);
     EXPECT_EQ(walker_->path(), nullptr);
@@ -132,6 +132,8 @@ TEST_F(ScriptPathsTest, PathsHaveOneOwner) {
     Run("CharJoinParty(walker)");
     EXPECT_NE(RunFailing("CharFollowPath(walker, GetPartyMember(0))").find("handle is not live or of another kind"),
               std::string::npos);
+    EXPECT_NE(RunFailing("GetCharName(kept)").find("(character expected, got light userdata)"), std::string::npos)
+        << "a path is no character";
     // The copy starts where the walker stands, beside other only after a beam.
     other_->BeamTo(walker_->position().x + 1, walker_->position().y + 1);
     other_->set_recovery(0);
