@@ -21,7 +21,7 @@ int GetPartyMember(lua_State* L) {
     const int32_t n = ArgInt(L, 1);
     const auto& party = RunningGame(L).Items()->Party();
     if (n < 0 || n >= party.Count()) return luaL_argerror(L, 1, "no such party member");
-    PushHandle(L, party.At(n));
+    PushObjectHandle(L, party.At(n));
     return 1;
 }
 

@@ -18,7 +18,7 @@ int CreateCharacter(lua_State* L) {
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
-    PushHandle(L, MakeCharacter(RunningGame(L), record, map, x, y));
+    PushObjectHandle(L, MakeCharacter(RunningGame(L), record, map, x, y));
     return 1;
 }
 
@@ -26,15 +26,15 @@ int CreateCharacter(lua_State* L) {
 int CreateObject(lua_State* L) {
     const int32_t record = ArgInt(L, 1);
     if (!IsObjectRecord(record)) return luaL_argerror(L, 1, "no such object record");
-    if (lua_istable(L, 2)) {
+    if (lua_istable(L, 2) || lua_islightuserdata(L, 2)) {
         Character& carrier = *ArgCharacter(L, 2);
-        PushHandle(L, CreateObjectCarried(RunningGame(L), record, carrier));
+        PushObjectHandle(L, CreateObjectCarried(RunningGame(L), record, carrier));
         return 1;
     }
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
-    PushHandle(L, CreateObjectAt(RunningGame(L), record, map, x, y));
+    PushObjectHandle(L, CreateObjectAt(RunningGame(L), record, map, x, y));
     return 1;
 }
 

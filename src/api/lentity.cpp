@@ -1,13 +1,19 @@
 #include "api/lentity.h"
 
+#include <cstdint>
+#include <new>
+#include <unordered_map>
+
 #include "chars/char.h"
 #include "game/game.h"
+#include "game/itemmngr.h"
 #include "map/location.h"
 #include "script/luaargs.h"
 #include "script/luabind.h"
 #include "map/mapread.h"
 #include "items/object.h"
 #include "world/scripted.h"
+#include "world/worldref.h"
 #include "map/worldmap.h"
 
 namespace {
@@ -21,8 +27,83 @@ T* ArgBound(lua_State* L, int index, const char* kind) {
 
 }  // namespace
 
-// Only scripted objects bind their tables.
-ScriptedObject* BoundObject(lua_State* L, int index) { return static_cast<ScriptedObject*>(BoundPointer(L, index)); }
+void* NewHandleToken() {
+    static uintptr_t issued = 0;
+    ++issued;
+    return reinterpret_cast<void*>((issued << 1) | 1);
+}
+
+namespace {
+
+// The engine-object handles a script state was given, kept in a full
+// userdata of its registry, so that they go with the game. A handle is a
+// token, not the object's address: an object keeps its token while it lives,
+// and a token is never given to another object, so a handle kept after its
+// object went names nothing even when a new object takes the same memory.
+class ObjectHandles {
+public:
+    void* TokenFor(ScriptedObject* object) {
+        const auto known = tokens_.find(object);
+        if (known != tokens_.end()) {
+            if (objects_.at(known->second).Is(object)) return known->second;
+            objects_.erase(known->second);
+        }
+        void* token = NextToken();
+        tokens_[object] = token;
+        objects_.emplace(token, WorldRef<ScriptedObject>(object));
+        return token;
+    }
+    // Null for a token of no live object.
+    ScriptedObject* ObjectOf(const void* token) const {
+        const auto found = objects_.find(token);
+        return found == objects_.end() ? nullptr : found->second.Get();
+    }
+
+private:
+    static void* NextToken() { return NewHandleToken(); }
+
+    std::unordered_map<const ScriptedObject*, void*> tokens_;
+    std::unordered_map<const void*, WorldRef<ScriptedObject>> objects_;
+};
+
+// Its address is the handles' registry key.
+const char kObjectHandlesKey = 0;
+
+int CollectHandles(lua_State* L) {
+    static_cast<ObjectHandles*>(lua_touserdata(L, 1))->~ObjectHandles();
+    return 0;
+}
+
+ObjectHandles& Handles(lua_State* L) {
+    if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kObjectHandlesKey) == LUA_TUSERDATA) {
+        auto* handles = static_cast<ObjectHandles*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        return *handles;
+    }
+    lua_pop(L, 1);
+    auto* handles = new (lua_newuserdatauv(L, sizeof(ObjectHandles), 0)) ObjectHandles();
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, CollectHandles);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kObjectHandlesKey);
+    return *handles;
+}
+
+}  // namespace
+
+// Only scripted objects bind their tables and are handed out as handles.
+ScriptedObject* BoundObject(lua_State* L, int index) {
+    if (lua_islightuserdata(L, index)) return Handles(L).ObjectOf(lua_touserdata(L, index));
+    return static_cast<ScriptedObject*>(BoundPointer(L, index));
+}
+
+void PushObjectHandle(lua_State* L, ScriptedObject* object) {
+    if (object)
+        PushHandle(L, Handles(L).TokenFor(object));
+    else
+        lua_pushnil(L);
+}
 
 Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L, index, "character"); }
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
@@ -84,3 +165,26 @@ Location* ArgLocation(lua_State* L, int index) {
 
 void Push<Character*>::Put(lua_State* L, const Character* character) { PushObject(L, character); }
 void Push<Object*>::Put(lua_State* L, const Object* object) { PushObject(L, object); }
+
+SpellArg ArgSpell(lua_State* L, int index) {
+    WorldObject* spell = BoundObject(L, index);
+    const int32_t id = spell ? RunningGame(L).Items()->IndexOfSpell(spell) : -1;
+    if (id < 0) luaL_typeerror(L, index, "spell");
+    return {spell, id};
+}
+
+namespace {
+
+SpellTargetKindReader& InstalledReader() {
+    static SpellTargetKindReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+void SetSpellTargetKindReader(SpellTargetKindReader reader) { InstalledReader() = reader; }
+
+int32_t SpellTargetKind(lua_State* L, const WorldObject& spell) {
+    if (!InstalledReader()) luaL_error(L, "spells have no target kinds in this game: nothing can be cast");
+    return InstalledReader()(spell);
+}

@@ -1,8 +1,8 @@
 // Engine objects as script arguments: the table a script holds for a
-// character or an object, checked to be bound to a live engine object of
-// that kind. Anything else (nil, a number, a table of another kind, one whose
-// object has gone, or the light userdata that GetPartyMember and the
-// creation functions hand out) is a script error, never a stray pointer.
+// character or an object, or the handle that GetPartyMember, GetCharItemByID
+// and the creation functions hand out, checked to name a live engine object
+// of that kind. Anything else (nil, a number, a table or handle of another
+// kind, one whose object has gone) is a script error, never a stray pointer.
 #pragma once
 
 #include <lua5.4/lua.hpp>
@@ -15,8 +15,15 @@ class Character;
 class Object;
 class ScriptedObject;
 
-// The scripted object bound to the table at `index`, or null.
+// The scripted object bound to the table at `index`, or named by the
+// engine-object handle there; null for anything else.
 ScriptedObject* BoundObject(lua_State* L, int index);
+// A handle value no other handle ever had: an odd number, which no address
+// of an engine thing is, counted over every kind and every script state.
+void* NewHandleToken();
+// Pushes the object as a handle that names it for as long as it lives (nil
+// for null): what GetPartyMember and the like answer instead of the table.
+void PushObjectHandle(lua_State* L, ScriptedObject* object);
 
 Character* ArgCharacter(lua_State* L, int index);
 Object* ArgObject(lua_State* L, int index);
@@ -66,6 +73,10 @@ struct Arg<Character*> {
     static Character* Get(lua_State* L, int index) { return ArgCharacter(L, index); }
 };
 template <>
+struct Arg<const Character&> {
+    static const Character& Get(lua_State* L, int index) { return *ArgCharacter(L, index); }
+};
+template <>
 struct Arg<Object&> {
     static Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
 };
@@ -105,3 +116,22 @@ template <>
 struct Push<Object*> {
     static void Put(lua_State* L, const Object* object);
 };
+
+class WorldObject;
+
+// A spell of the running game's spell list. The game makes one spell per
+// record of the spell database, in record order, so its place in the list is
+// its record id, the number characters know it by.
+struct SpellArg {
+    WorldObject* spell;
+    int32_t id;
+};
+SpellArg ArgSpell(lua_State* L, int index);
+
+// The target kind of a spell (0 none, 1 a character, 2 a square, 3 an
+// object), which only the spells' own unit can read: it installs its reader
+// at start-up. Until one is installed, asking is a script error, so a cast
+// or a scheduled cast fails loudly rather than guessing a target.
+using SpellTargetKindReader = int32_t (*)(const WorldObject& spell);
+void SetSpellTargetKindReader(SpellTargetKindReader reader);
+int32_t SpellTargetKind(lua_State* L, const WorldObject& spell);

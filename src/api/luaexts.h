@@ -28,6 +28,16 @@ extern const luaL_Reg kCalendarFunctions[];        // GetRound, SetRound
 // CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
 // GetCharItem, GetObjectID, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];
+// GetCharID to HasCharScheduledActions but GetCharScheduledMoves
+extern const luaL_Reg kCharacterRecordFunctions[];
+// CharAddMoney to CharRemoveEffect, and CharCacheLuaTriggers
+extern const luaL_Reg kCharacterChangeFunctions[];
+// CharGetObject, CharDropObject, CharUnEquipItem, CharAttack, CharCast,
+// CharScheduleAction, CharCancelScheduledActions,
+// CharPerformScheduledActions, CharSay
+extern const luaL_Reg kCharacterActionFunctions[];
+// GetCharScheduledMoves, CharFindPathTo to CharStopMoving
+extern const luaL_Reg kCharacterMovementFunctions[];
 // AllocateFightGroup, FreeFightGroup, CharJoinFightGroup, CharLeaveFightGroup,
 // CharProtectFightGroup, CharStopProtectingFightGroup, CharScheduleAttack
 extern const luaL_Reg kFightGroupFunctions[];

@@ -206,8 +206,8 @@ public:
     // unless -1, tinted by `colour` (0x00RRGGBB, -1 for none). They go when
     // their animations end, which the update sees to.
     void AddEffect(int32_t front, int32_t back, int32_t colour);
-    // Takes the first effect of id `front` off the front and of id `back`
-    // off the back, -1 leaving that side alone.
+    // Removes the first effect of id `front` in front of the figure and the
+    // first of id `back` behind it, each unless -1.
     void RemoveEffect(int32_t front, int32_t back);
     const VisualEffectList& front_effects() const { return front_effects_; }
     const VisualEffectList& back_effects() const { return back_effects_; }
@@ -295,6 +295,14 @@ public:
     // Walks the path from now on, its first step at once; a first step that
     // fails ends the walk and cancels the queue.
     void StartWalking(std::unique_ptr<Path> path);
+    // Walks the path instead of the walk under way (none, or nothing left
+    // to walk: it stops walking), leaving the queue as it is. A ready
+    // character takes the first step at once and answers the move's result,
+    // a refused step ending the walk; a busy one answers kNotReady and
+    // walks from its first think after the recovery.
+    int32_t FollowPath(std::unique_ptr<Path> path);
+    // Ends the walk under way; the queue stays.
+    void StopMoving();
 
     // The party (its list is the item manager's; the party flag follows
     // it). Joining is refused to a seventh member.

@@ -1,6 +1,7 @@
 // A character's queue of scheduled actions, run once per think: walking a
 // found path step by step, dropping finished records, and searching the
 // head's way to its target or carrying it out once within reach.
+#include <cstdlib>
 #include <utility>
 
 #include "chars/char.h"
@@ -102,6 +103,10 @@ void Character::DropFinishedScheduled() {
 int32_t Character::WalkPath() {
     if (recovery_ < 0) return kNotReady;
     const PathStep next = schedule_->walk()->NextStep();
+    // A path handed over by a script may start elsewhere, and a beamed
+    // walker's path lies behind it: a step is never a jump.
+    if (std::abs(int64_t{next.x} - position_.x) > 1 || std::abs(int64_t{next.y} - position_.y) > 1)
+        return kMoveBlocked;
     const uint32_t map = position_.map;
     const WorldRef<Character> self(this);
     const int32_t result = PerformMove(next.x, next.y, true);
@@ -129,6 +134,21 @@ void Character::StartWalking(std::unique_ptr<Path> path) {
     const WorldRef<Character> self(this);
     if (WalkPath() != kActionDone && self.Get()) CancelScheduledActions();
 }
+
+int32_t Character::FollowPath(std::unique_ptr<Path> path) {
+    if (!path || path->current() < 0) {
+        StopMoving();
+        return kActionDone;
+    }
+    schedule_->SetWalk(std::move(path));
+    if (recovery_ < 0) return kNotReady;
+    const WorldRef<Character> self(this);
+    const int32_t result = WalkPath();
+    if (result != kActionDone && self.Get()) StopMoving();
+    return result;
+}
+
+void Character::StopMoving() { schedule_->EndWalk(); }
 
 // The head's way to its target, or, when it needs none, the head carried
 // out.

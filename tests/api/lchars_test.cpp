@@ -45,7 +45,7 @@ TEST_F(PartyFunctionsTest, JoiningAndLeavingGoThroughTheParty) {
     EXPECT_EQ(Global("count"), "2");
     EXPECT_EQ(Global("in0"), "1");
     EXPECT_EQ(Global("in2"), "nil");
-    EXPECT_EQ(GlobalPointer("second"), people_[1]) << "a party member is handed out as a handle";
+    EXPECT_EQ(HandleGlobal("second"), people_[1]) << "a party member is handed out as a handle";
     EXPECT_EQ(Global("after"), "1");
     EXPECT_EQ(Global("still0"), "nil");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"P0 joined the party", "P1 joined the party",
@@ -115,7 +115,7 @@ TEST_F(PartyFunctionsTest, CarriedObjectsAreReachedInOrderAndEquippingAnswersThe
     EXPECT_EQ(people_[0]->IsEquipped(carried[1]), 0);
     EXPECT_EQ(people_[0]->IsEquipped(carried[2]), 0);
     for (const char* call : {"GetCharItem(p0, 3)", "GetCharItem(p0, -1)", "CharEquipItem(p0, nil)",
-                             "CharEquipItem(p0, CreateObject(8, p0))"})
+                             "CharEquipItem(p0, p1)"})
         EXPECT_NE(RunFailing(call).find("bad argument #2"), std::string::npos) << call;
 }
 
@@ -132,7 +132,7 @@ TEST_F(PartyFunctionsTest, ArgumentsThatNameNothingAreScriptErrors) {
         {"CharJoinParty(5)", "bad argument #1 to 'CharJoinParty' (character expected, got number)"},
         {"CharJoinParty({})", "(character expected, got table)"},
         {"CharJoinParty(object)", "(character expected, got table)"},
-        {"CharJoinParty(GetPartyMember(0))", "(character expected, got light userdata)"},
+        {"CharJoinParty(CreateObject(2, nil, 1, 1))", "(character expected, got light userdata)"},
         {"CharSetPC()", "bad argument #1 to 'CharSetPC' (character expected, got no value)"},
         {"IsCharInParty('p0')", "(character expected, got string)"},
         {"GetPartyMember(1)", "bad argument #1 to 'GetPartyMember' (no such party member)"},

@@ -19,7 +19,7 @@ class CreationTest : public script_world::ScriptWorldTest {
 protected:
     template <class T>
     T* Made(const char* global) {
-        return static_cast<T*>(GlobalPointer(global));
+        return dynamic_cast<T*>(HandleGlobal(global));
     }
     bool HasOccupant(int32_t x, int32_t y, const Entity* entity) {
         const auto& list = game_->Map()->Cell(x, y).occupants();

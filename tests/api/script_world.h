@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness/mapworld.h"
+#include "api/lentity.h"
 #include "api/luaexts.h"
 #include "host/host.h"
 #include "message_fakes.h"
@@ -96,6 +97,14 @@ protected:
         void* pointer = lua_islightuserdata(L(), -1) ? lua_touserdata(L(), -1) : nullptr;
         lua_pop(L(), 1);
         return pointer;
+    }
+    // The engine object a global handle names, or null (no handle, or one
+    // that names nothing).
+    ScriptedObject* HandleGlobal(const char* name) {
+        lua_getglobal(L(), name);
+        ScriptedObject* object = lua_islightuserdata(L(), -1) ? BoundObject(L(), -1) : nullptr;
+        lua_pop(L(), 1);
+        return object;
     }
     static std::vector<std::string> Messages() {
         std::vector<std::string> texts;
