@@ -20,6 +20,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kMapFunctions,
     kCreationFunctions,
     kIntegerBitFunctions,
+    kSpeechFunctions,
 };
 
 // Numbers as their 32 bits.

@@ -37,3 +37,4 @@ extern const luaL_Reg kNearestFunctions[];
 extern const luaL_Reg kMapFunctions[];             // SetMap
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr
+extern const luaL_Reg kSpeechFunctions[];          // CharSay
