@@ -10,8 +10,10 @@ namespace {
 
 constexpr int32_t kButtonWidth = 96;
 constexpr int32_t kMargin = 16;
-// How far the frame around the page lies outside it; its title sits above.
+// How far the frame around the page lies outside it, and above it, where
+// the frame's title, the page's, stands clear of the page.
 constexpr int32_t kViewFrameMargin = 4;
+constexpr int32_t kTitleRoom = 14;
 constexpr int32_t kViewTop = 36;
 constexpr int32_t kCheckBoxHeight = 16;
 // Below the view: the check box, then the row of buttons.
@@ -35,8 +37,8 @@ TipDialog::TipDialog()
     view_->SetGeometry(frame->GetX() + kMargin, frame->GetY() + kViewTop, kWidth - 2 * kMargin,
                        kHeight - kViewTop - kFootHeight);
     view_->SetHelpText(kViewHelp);
-    view_frame_->SetGeometry(view_->GetX() - kViewFrameMargin, view_->GetY() - kViewFrameMargin,
-                             view_->GetWidth() + 2 * kViewFrameMargin, view_->GetHeight() + 2 * kViewFrameMargin);
+    view_frame_->SetGeometry(view_->GetX() - kViewFrameMargin, view_->GetY() - kTitleRoom,
+                             view_->GetWidth() + 2 * kViewFrameMargin, view_->GetHeight() + kTitleRoom + kViewFrameMargin);
     view_frame_->SetHelpText(kViewHelp);
     check_box_->SetGeometry(view_->GetX(), view_->GetY() + view_->GetHeight() + 10, kWidth / 2, kCheckBoxHeight);
     check_box_->SetHelpText("If checked, this tip dialog will pop up every time the game is run");
@@ -68,7 +70,12 @@ int32_t TipDialog::Run() {
 }
 
 int TipDialog::Broadcast(int msg, int c) {
-    if (msg == kMsgHtmlTitleChanged && WidgetAt(c) == view_.get()) view_frame_->SetTitle(view_->GetTitle());
+    if (msg == kMsgHtmlTitleChanged && WidgetAt(c) == view_.get()) {
+        // The frame drawn again with its new title goes under the page.
+        view_frame_->SetTitle(view_->GetTitle());
+        view_frame_->Redraw();
+        view_->Redraw();
+    }
     return ModalDialog::Broadcast(msg, c);
 }
 
