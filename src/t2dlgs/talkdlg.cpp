@@ -35,6 +35,8 @@ constexpr int32_t kFreeTextPartyTop = 320, kFreeTextPartyHeight = 100, kEntryFra
 constexpr int32_t kFrameGap = 16;
 constexpr int32_t kSayX = 480, kSayWidth = 112;
 constexpr int32_t kButtonWidth = 96;
+// Each tab's share of its strip, which grows with its tabs up to the frame.
+constexpr int32_t kTabShare = 100;
 
 constexpr const char* kStockPhrases[] = {"Hello", "Name", "Village"};
 
@@ -52,6 +54,11 @@ void NotYetPossible() { MessageBox("%s", "FIXME: TODO"); }
 void AskThenNotYetPossible() {
     YesNo("%s", "Are you sure ?");
     NotYetPossible();
+}
+
+void AddTab(Thumbnails* strip, const std::string& name, int32_t data) {
+    strip->SetWidth(std::min(kInnerWidth, (strip->GetCount() + 1) * kTabShare));
+    strip->Add(name.c_str(), data);
 }
 
 int32_t IndexOf(const std::vector<WorldRef<Character>>& list, const Character* character) {
@@ -93,11 +100,13 @@ void TalkDialog::BuildWidgets() {
     listener_frame_ = std::make_unique<Frame>(kFrameGroove, 2, false, nullptr);
     log_ = std::make_unique<Console>();
     listener_tabs_ = std::make_unique<Thumbnails>();
+    listener_tabs_->SetGeometry(kInnerX, kListenerTop + kFrameGap, kTabShare, kTabsHeight);
     party_frame_ = std::make_unique<Frame>(kFrameGroove, 2, false, "Party");
     keyword_view_ = std::make_unique<TextView>();
     entry_frame_ = std::make_unique<Frame>(kFrameSunken, 1, true, nullptr);
     entry_ = std::make_unique<Line>("");
     party_tabs_ = std::make_unique<Thumbnails>();
+    party_tabs_->SetGeometry(kInnerX, kChoicesPartyTop + kFrameGap, kTabShare, kTabsHeight);
     say_frame_ = std::make_unique<Frame>(kFrameGroove, 2, false, "Say");
     phrases_ = std::make_unique<PhraseList>();
 
@@ -122,7 +131,7 @@ void TalkDialog::BuildWidgets() {
                                       [this](Character* member) { party_.emplace_back(member); });
     if (speaker_.Get() && IndexOf(party_, speaker_.Get()) < 0) party_.insert(party_.begin(), speaker_);
     for (size_t i = 0; i < party_.size(); ++i)
-        if (Character* member = party_[i].Get()) party_tabs_->Add(member->GetName().c_str(), static_cast<int32_t>(i));
+        if (Character* member = party_[i].Get()) AddTab(party_tabs_.get(), member->GetName(), static_cast<int32_t>(i));
     const int32_t speaking = IndexOf(party_, speaker_.Get());
     if (speaking >= 0) party_tabs_->Select(speaking);
 }
@@ -162,12 +171,12 @@ void TalkDialog::PlaceWidgets(int32_t party_top, int32_t party_height, Widget* p
     const int32_t listener_height = party_top - kFrameGap - kListenerTop;
     const int32_t log_top = kListenerTop + kFrameGap + kTabsHeight;
     listener_frame_->SetGeometry(kLeftX, kListenerTop, kLeftWidth, listener_height);
-    listener_tabs_->SetGeometry(kInnerX, kListenerTop + kFrameGap, kInnerWidth, kTabsHeight);
+    listener_tabs_->SetPos(kInnerX, kListenerTop + kFrameGap);
     log_->SetGeometry(kInnerX, log_top, kInnerWidth, kListenerTop + listener_height - 8 - log_top);
     log_->AttachThumbnails(listener_tabs_.get());
     party_frame_->SetGeometry(kLeftX, party_top, kLeftWidth, party_height);
     const int32_t page_top = party_top + kFrameGap + kTabsHeight;
-    party_tabs_->SetGeometry(kInnerX, party_top + kFrameGap, kInnerWidth, kTabsHeight);
+    party_tabs_->SetPos(kInnerX, party_top + kFrameGap);
     keyword_view_->SetGeometry(kInnerX, page_top, kInnerWidth, kKeywordHeight);
     entry_frame_->SetGeometry(kInnerX, page_top, kInnerWidth, kEntryFrameHeight);
     entry_->SetGeometry(kInnerX + 8, page_top + 8, kInnerWidth - 16, kTabsHeight);
@@ -192,7 +201,7 @@ void TalkDialog::ChangeListener(Character* listener) {
 void TalkDialog::JoinConversation(Character* character) {
     if (!character || IndexOf(party_, character) >= 0 || IndexOf(listeners_, character) >= 0) return;
     listeners_.emplace_back(character);
-    listener_tabs_->Add(character->GetName().c_str(), static_cast<int32_t>(listeners_.size() - 1));
+    AddTab(listener_tabs_.get(), character->GetName(), static_cast<int32_t>(listeners_.size() - 1));
 }
 
 void TalkDialog::SelectTabsOf(Character* character) {
