@@ -9,12 +9,14 @@
 
 #include "api/script_world.h"
 #include "chars/char.h"
+#include "dialogs/basedlgs.h"
 #include "harness/gui.h"
 #include "host/host.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2wdgts/console.h"
 #include "widgets/button.h"
 #include "widgets/textlist.h"
+#include "widgets/text.h"
 #include "widgets/textview.h"
 #include "widgets/thumbnails.h"
 
@@ -211,6 +213,36 @@ TEST_F(TalkTest, TypedLinesAndStockPhrasesAreSaidAndLeavingClosesTheTalk) {
     TheScreenDialogs().Converse(bran_, tobin_, "", {}, 0);
     EXPECT_TRUE(open);
     EXPECT_EQ(TalkDialog::Current(), nullptr) << "after Bye";
+}
+
+// What Attack would do is not there yet: the question is asked, and
+// whatever the answer, the player is told so.
+TEST_F(TalkTest, AttackAnsweredNoStillTellsItIsNotThereYet) {
+    int attack_x = 0, attack_y = 0;
+    {
+        TalkDialog layout(bran_, tobin_, "", -1, {}, 0);
+        const Widget* attack = layout.FindButton("&Attack");
+        attack_x = attack->GetX() + 10;
+        attack_y = attack->GetY() + 10;
+    }
+    auto shown_text = [] {
+        const auto* box = dynamic_cast<MessageDialog*>(TopDialog());
+        return box ? box->GetTextWidget()->GetText() : std::string();
+    };
+    std::string question, told;
+    gui_->Idle(2);
+    gui_->Click(attack_x, attack_y);
+    gui_->Call([&] { question = shown_text(); });
+    gui_->Click(337, 260);  // No, in a box of one short line
+    gui_->Idle(2);
+    gui_->Call([&] { told = shown_text(); });
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(2);
+    gui_->Key(KEY_ESC, 27);
+    TheScreenDialogs().Converse(bran_, tobin_, "", {}, 0);
+    EXPECT_EQ(question, "Are you sure ?");
+    EXPECT_EQ(told, "FIXME: TODO");
+    EXPECT_EQ(TalkDialog::Current(), nullptr);
 }
 
 // A script's speech with keywords opens the talk with the party member on
