@@ -27,20 +27,72 @@ function Hero(self)
     self.onunequip = function(self, object) return 1 end
 end
 
+-- Talk: a line the player says reaches the listener's "say" hook in lower
+-- case; the answer is looked up among the character's topics, and offers
+-- the topics' keywords again, so that the player can go on choosing. A
+-- line nobody understands gets the shrug.
+local function Answer(self, other, text, topics)
+    local answer = topics.answers[text] or topics.shrug
+    CharSay(self, other, answer, topics.keywords)
+end
+
+local villager_topics = {
+    keywords = {"mill", "merchant", "bye"},
+    answers = {
+        hello = "Good day to you, $NAME).",
+        name = "I am $SELFNAME). Everybody knows me here.",
+        village = "Small and quiet, with a mill by the stream and a market on the square.",
+        mill = "The old mill stands past the meadow. Nobody grinds there since the wolves came.",
+        merchant = "Tobin? He has been grumbling all morning about a letter he lost in his hall.",
+        bye = "Mind the wolves on the road.",
+    },
+    shrug = "I would not know about that.",
+}
+
 function Villager(self)
     self.ongiven = function(self, giver, object) return 1 end
-    self.say = function(self, other, text) end
+    self.say = function(self, other, text) Answer(self, other, text, villager_topics) end
     self.description = function(self)
         return "One of the village's folk, going about the day's work."
     end
 end
 
+local letter_record = 12
+
+local merchant_topics = {
+    keywords = {"wares", "letter", "wolves", "bye"},
+    answers = {
+        hello = "Welcome to my stall, $NAME). Cloth, salt and lamp oil, all fairly priced.",
+        name = "Tobin, merchant of this market. My house stands by the square.",
+        village = "A fine town for trade, if only the road were safe.",
+        wares = "Cloth from the coast, salt, oil for your lamps. Come back when your purses are heavier.",
+        letter = "A letter? I dropped one in my hall this morning, and it matters. Bring it to me if you find it.",
+        wolves = "They come closer every night. Somebody ought to see where they gather.",
+        bye = "Safe roads, $NAME).",
+    },
+    shrug = "I do not follow you, $NAME).",
+}
+
 -- The merchant founds his fight group as the start script hires the
--- market's watch.
+-- market's watch. He talks trade, and he waits for the letter he lost: given
+-- to him, it is answered at once, with what it told him to ask about.
 function Merchant(self)
     Villager(self)
     self.oncreate = function(self)
         if MarketWatch then MarketWatch.trade = AllocateFightGroup(self) end
+    end
+    self.say = function(self, other, text) Answer(self, other, text, merchant_topics) end
+    self.ongiven = function(self, giver, object)
+        if GetObjectID(object) == letter_record then
+            CharSay(self, giver, "My letter! Thank you, $NAME). It says the wolves gather by the old mill. "
+                    .. "Whoever drives them off will have my thanks, and my coin.", {"wolves", "bye"})
+        else
+            CharSay(self, giver, "Kind of you, $NAME).")
+        end
+        return 1
+    end
+    self.description = function(self)
+        return "Tobin the merchant stands behind his stall, counting his coins."
     end
 end
 

@@ -15,6 +15,7 @@ local torch = 9
 local letter = 12
 -- Character records.
 local wolf = 5
+local miller = 4
 local merchant = 6
 local guard = 7
 local skeleton = 8
@@ -70,5 +71,7 @@ CreateCharacter(merchant, town, 34, 8)
 CreateCharacter(guard, town, 33, 9)
 CreateCharacter(guard, town, 35, 9)
 MarketWatch = nil
+-- The miller came to the market and talks with whoever stops by.
+CreateCharacter(miller, town, 31, 6)
 
 PlayerMessage("Welcome to the town, ", "adventurers!")

@@ -31,6 +31,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kSavedDataFunctions,
     kCreationFunctions,
     kIntegerBitFunctions,
+    kSpeechFunctions,
 };
 
 // Numbers as their 32 bits.

@@ -350,6 +350,10 @@ public:
     void set_recovery(int32_t recovery) { recovery_ = recovery; }
     int32_t speed() const { return speed_; }
     bool party_flag() const { return party_flag_ != 0; }
+    // The colour its words are shown in, as 0xRRGGBB.
+    int32_t text_rgb() const { return (text_red_ & 255) << 16 | (text_green_ & 255) << 8 | (text_blue_ & 255); }
+    // The item manager of the game it belongs to.
+    ItemManager& items() const { return *items_; }
     bool player_flag() const { return player_flag_ != 0; }
     void set_party_flag(bool on) { party_flag_ = on ? 1 : 0; }
     void set_player_flag(bool on) { player_flag_ = on ? 1 : 0; }

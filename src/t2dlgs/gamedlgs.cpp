@@ -1,8 +1,53 @@
 #include "t2dlgs/gamedlgs.h"
 
+#include "chars/char.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/objchoice.h"
+#include "t2dlgs/talkdlg.h"
 #include "world/entity.h"
+
+namespace {
+
+Character* AsCharacter(Entity* entity) { return dynamic_cast<Character*>(entity); }
+
+bool InParty(Entity* entity) {
+    const Character* character = AsCharacter(entity);
+    return character && character->party_flag();
+}
+
+}  // namespace
+
+bool ScreenDialogs::IsTalkOpen() { return TalkDialog::Current() != nullptr; }
+
+void ScreenDialogs::Say(Entity* speaker, Entity* listener, const std::string& words, int32_t colour) {
+    if (TalkDialog* talk = TalkDialog::Current()) talk->Say(AsCharacter(speaker), AsCharacter(listener), words, colour);
+}
+
+void ScreenDialogs::SayWithChoices(Entity* speaker, Entity* listener, const std::string& words, int32_t colour,
+                                   const std::vector<std::string>& keywords, int32_t context) {
+    if (TalkDialog* talk = TalkDialog::Current())
+        talk->SayWithChoices(AsCharacter(speaker), AsCharacter(listener), words, colour, keywords, context);
+}
+
+void ScreenDialogs::Converse(Entity* speaker, Entity* listener, const std::string& words,
+                             const std::vector<std::string>& keywords, int32_t context) {
+    if (TalkDialog::Current()) {
+        if (keywords.empty()) {
+            if (!words.empty()) Say(speaker, listener, words, -1);
+        } else {
+            SayWithChoices(speaker, listener, words, -1, keywords, context);
+        }
+        return;
+    }
+    const bool listener_leads = InParty(listener) && !InParty(speaker);
+    Character* party_side = AsCharacter(listener_leads ? listener : speaker);
+    Character* other_side = AsCharacter(listener_leads ? speaker : listener);
+    if (!party_side || !other_side) return;
+    // The words are the other side's opening ones when it spoke first.
+    TalkDialog talk(party_side, other_side, listener_leads ? words : std::string(), -1, keywords, context);
+    if (!listener_leads && !words.empty()) talk.Say(party_side, other_side, words, -1);
+    talk.Run();
+}
 
 // The texts are text, never a format.
 void ScreenDialogs::Message(const std::string& text) { MessageBox("%s", text.c_str()); }

@@ -1,8 +1,7 @@
 // The dialogs the world asks the player through, as the game's screens
 // show them: messages, the OK/Cancel, yes/no and quantity questions in the
 // standard boxes.
-// The talk dialog is still to come: until then no talk is open and speech
-// goes nowhere.
+// Speech goes to the open talk dialog, and a conversation runs one.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +13,17 @@
 
 class ScreenDialogs : public GameDialogs {
 public:
-    bool IsTalkOpen() override { return false; }
-    void Say(Entity*, Entity*, const std::string&, int32_t) override {}
-    void SayWithChoices(Entity*, Entity*, const std::string&, int32_t, const std::vector<std::string>&,
-                        int32_t) override {}
-    void Converse(Entity*, Entity*, const std::string&, const std::vector<std::string>&, int32_t) override {}
+    bool IsTalkOpen() override;
+    // Only characters talk: speech of anything else shows without a name.
+    void Say(Entity* speaker, Entity* listener, const std::string& words, int32_t colour) override;
+    void SayWithChoices(Entity* speaker, Entity* listener, const std::string& words, int32_t colour,
+                        const std::vector<std::string>& keywords, int32_t context) override;
+    // The party's side of the talk is whichever of the two is in the party
+    // (the speaker when both or neither are): a party member talking to
+    // someone, or someone speaking to a party member first. With a talk
+    // already open, the words go there instead.
+    void Converse(Entity* speaker, Entity* listener, const std::string& words,
+                  const std::vector<std::string>& keywords, int32_t context) override;
 
     void Message(const std::string& text) override;
     int32_t OkCancel(const std::string& question) override;

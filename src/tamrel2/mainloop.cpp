@@ -19,6 +19,7 @@
 #include "support/slicer.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/mainmenu.h"
+#include "t2dlgs/tipdlg.h"
 #include "world/playrmsg.h"
 #include "tamrel2/worldcmds.h"
 
@@ -193,7 +194,7 @@ private:
 // question in a message box.
 class MenuShell : public GameShell {
 public:
-    void ShowTipOfTheDay() override {}
+    void ShowTipOfTheDay() override { ShowTipWindow(); }
     int RunMainMenu() override {
         MainMenuDialog menu(nullptr);
         return menu.Run();

@@ -32,6 +32,7 @@ enum WidgetMessage : int {
     kMsgScrollBarMoved = MSG_USER + 2,   // a scroll bar's position changed (c: the bar's entry)
     kMsgHtmlTitleChanged = MSG_USER + 3, // an HTML view's title changed
     kMsgItemRightPress = MSG_USER + 4,   // right press on an item cell or the paper doll
+    kMsgListItemActivated = MSG_USER + 6,  // a list's item was activated (c: the list's entry)
     kMsgParagraphSelected = MSG_USER + 7,  // a paragraph of a text view was chosen
     kMsgItemLeftPress = MSG_USER + 8,    // left press on an item cell, item grid or paper doll
     kMsgItemHover = MSG_USER + 9,        // an item cell reports what the mouse is over

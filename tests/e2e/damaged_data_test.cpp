@@ -120,7 +120,8 @@ std::vector<Outcome> RunShare(const std::vector<Case>& cases, size_t first, size
         e2e::Sandbox sandbox;
         for (const fs::directory_entry& entry : fs::directory_iterator(data))
             fs::copy(entry.path(), fs::path(sandbox.dir()) / entry.path().filename(), fs::copy_options::recursive);
-        sandbox.WriteWindowedConfig();
+        // The tips are read only when they are shown at start.
+        sandbox.WriteWindowedConfig(0, c.file.rfind("tips.", 0) == 0);
         Apply(c.damage, fs::path(sandbox.dir()) / c.file);
         outcomes.push_back({c, sandbox.Run({}, server.display(), 20.0, AskForANewGame)});
     }
@@ -144,6 +145,12 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
             // first two thirds of the archive: cut there, nothing is missed.
             if (std::string(file) != "misc.tpk" || damage != Damage::kCut) cases.push_back({file, damage});
     cases.push_back({"chars.dat", Damage::kStartingCount});
+    // Tips that cannot be read end the program; an index too short to hold
+    // a tip only leaves the tip of the day out, and a page that is damaged
+    // shows as it is.
+    for (const char* file : {"tips.idx", "tips.dat"})
+        for (Damage damage : {Damage::kDirectory, Damage::kFifo, Damage::kMissing}) cases.push_back({file, damage});
+    cases.push_back({"tips.dat", Damage::kEmptied});
 
     constexpr size_t kWorkers = 4;
     std::vector<std::future<std::vector<Outcome>>> workers;

@@ -248,9 +248,10 @@ bool Sandbox::MakeDemonstrationData() const {
     return RunCommand(make_data) == 0;
 }
 
-void Sandbox::WriteWindowedConfig(int color_depth) const {
+void Sandbox::WriteWindowedConfig(int color_depth, bool show_tips) const {
     std::string config = "[sound]\ndigi_card = 0\nmidi_card = 0\n";
-    if (color_depth) config += "[tech_options]\ncolor_depth = " + std::to_string(color_depth) + "\n";
+    config += "[tech_options]\nshow_tips_at_startup = " + std::string(show_tips ? "1" : "0") + "\n";
+    if (color_depth) config += "color_depth = " + std::to_string(color_depth) + "\n";
     WriteFile("tamrel2.cfg", config + "[graphics]\ngfx_card = XWIN\n");
 }
 

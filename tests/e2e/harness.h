@@ -48,8 +48,9 @@ public:
     bool MakeDemonstrationData() const;
     // A "tamrel2.cfg" for a run under the test server: no sound, the
     // windowed driver (a full-screen one keeps taking the pointer back), and
-    // the colour depth when one is given.
-    void WriteWindowedConfig(int color_depth = 0) const;
+    // the colour depth when one is given, and the tip of the day at start
+    // only when asked for.
+    void WriteWindowedConfig(int color_depth = 0, bool show_tips = false) const;
 
     // Runs the program with `args` in this directory. `display` empty runs
     // without DISPLAY. `while_running` (if given) is called once the process

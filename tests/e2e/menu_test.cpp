@@ -183,7 +183,7 @@ void MakeData(const e2e::Sandbox& sandbox) {
                             sandbox.Path("lscripts.manifest") + "' '" + sandbox.Path("lscripts.tpk") + "'";
     ASSERT_EQ(std::system(tpk.c_str()), 0) << tpk;
     sandbox.WriteFile("tamrel2.cfg",
-                      "[sound]\ndigi_card = 0\nmidi_card = 0\n\n[tech_options]\ncolor_depth = 32\n\n"
+                      "[sound]\ndigi_card = 0\nmidi_card = 0\n\n[tech_options]\ncolor_depth = 32\nshow_tips_at_startup = 0\n\n"
                       "[graphics]\ngfx_card = XWIN\n");
 }
 

@@ -102,9 +102,14 @@ void LeaveOnceTheWindowShows(const std::string& display) {
     e2e::SendKeys(display, "y");
 }
 
+// Leaving once the window shows goes by the main menu, so the tip of the day
+// stays away.
+const char kNoTips[] = "[tech_options]\nshow_tips_at_startup = 0\n";
+
 TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("font.tpk"));
+    sandbox_.WriteFile("tamrel2.cfg", kNoTips);
     running_in = &sandbox_;
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     EXPECT_FALSE(r.timed_out);
@@ -118,6 +123,7 @@ TEST_F(StartupTest, WithTheDataStartUpGetsPastTheFontsToTheMainMenu) {
 TEST_F(StartupTest, WithoutASoundCardStartUpRunsAsInQuietMode) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     ASSERT_TRUE(sandbox_.Exists("sfx.tpk"));
+    sandbox_.WriteFile("tamrel2.cfg", kNoTips);
     running_in = &sandbox_;
     const e2e::RunResult quiet = sandbox_.Run({"-q"}, Display(), 60.0, LeaveOnceTheWindowShows);
     const e2e::RunResult sound = sandbox_.Run({}, Display(), 60.0, LeaveOnceTheWindowShows);
