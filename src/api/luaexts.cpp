@@ -31,7 +31,6 @@ const luaL_Reg* const kLuaFamilies[] = {
     kSavedDataFunctions,
     kCreationFunctions,
     kIntegerBitFunctions,
-    kSpeechFunctions,
 };
 
 // Numbers as their 32 bits.

@@ -61,4 +61,3 @@ extern const luaL_Reg kMapFunctions[];             // EnsureMapIsLoaded, SetMap
 extern const luaL_Reg kSavedDataFunctions[];       // SaveData, LoadData
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr
-extern const luaL_Reg kSpeechFunctions[];          // CharSay
