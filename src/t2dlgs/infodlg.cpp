@@ -75,7 +75,17 @@ InfoDialog::InfoDialog(ItemManager& items, Character* character, Object* in_hand
     Refresh();
 }
 
-InfoDialog::~InfoDialog() { ReleaseHandCursor(); }
+// A widget that ends with its tooltip shown takes the tooltip out of the
+// dialog, which binds the entries left again: none may name a widget
+// already gone, so the window's own leave the dialog before any goes.
+InfoDialog::~InfoDialog() {
+    ReleaseHandCursor();
+    for (Widget* widget : std::initializer_list<Widget*>{view_.get(), message_.get(), inventory_.get(), ground_.get(),
+                                                         inventory_title_.get(), ground_title_.get()})
+        RemoveWidget(widget);
+    for (auto& cell : equipment_) RemoveWidget(cell.get());
+    for (auto& doll : dolls_) RemoveWidget(doll.get());
+}
 
 void InfoDialog::BuildWidgets() {
     Character* character = character_.Get();
@@ -173,6 +183,12 @@ int32_t InfoDialog::Close() {
     const int32_t result = ModalDialog::Close();
     ReleaseHandCursor();
     return result;
+}
+
+int InfoDialog::Update() {
+    const int running = ModalDialog::Update();
+    if (running) ShowHandCursor();
+    return running;
 }
 
 // The pointer must not show a picture that is about to go.

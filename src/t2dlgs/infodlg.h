@@ -51,6 +51,9 @@ public:
     // way out: Close, Run, or the window's end.
     void Open(Widget* focus) override;
     int32_t Close();
+    // Each step keeps the hand pointer, which the page's view would take
+    // for its own when the mouse moves over it.
+    int Update() override;
     // Empties the cells and fills them again from the world: the equipped
     // things on the doll, the other carried things in the inventory, what
     // lies on the square on the ground; the thing in the hand in none.

@@ -131,7 +131,11 @@ void MoveTheSword(const std::string& display) {
     if (!outcome.taken_off) return;
     outcome.put_down = ClickUntilChanged(display, kLastCell, 1, kLastCell, hand, "03-put-down", &put);
     if (!outcome.put_down) return;
-    outcome.page = ClickUntilChanged(display, kLastCell, 3, kPage, put, "04-page", &page);
+    // The page is two lines of text on the window's background.
+    Click(display, kLastCell, 3);
+    outcome.page = e2e::ScreenshotUntil(
+        display, ShotPath("04-page"), [&](const e2e::XwdImage& shot) { return Changed(put, shot, kPage) > 0.02; }, 50,
+        &page);
     outcome.closed = CloseWindow(display, page, "05-closed", &game);
     if (!outcome.closed) return;
     outcome.worn_after_taking_off = ShowsWorn(game, kQuickSlot);
@@ -167,7 +171,7 @@ TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
     EXPECT_TRUE(outcome.taken_off) << "a click on the weapon hand changed nothing";
     EXPECT_TRUE(outcome.put_down) << "a click on an inventory cell changed nothing";
     EXPECT_TRUE(outcome.page) << "a right click on the sword showed no page";
-    ASSERT_TRUE(outcome.closed) << "Escape did not close the window";
+    ASSERT_TRUE(outcome.closed) << "Escape did not close the window\n" << r.err;
     EXPECT_FALSE(outcome.worn_after_taking_off) << "the quick slot still shows the sword worn";
     ASSERT_TRUE(outcome.reopened);
     EXPECT_TRUE(outcome.taken);
