@@ -22,7 +22,7 @@
 namespace {
 
 // The window's layout, in screen pixels.
-constexpr int32_t kFrameX = 16, kFrameY = 16, kFrameWidth = 608, kFrameHeight = 448;
+constexpr int32_t kFrameX = 8, kFrameY = 8, kFrameWidth = 624, kFrameHeight = 464;
 constexpr int32_t kDollX = 24, kDollY = 24;
 constexpr int32_t kGridX = 236, kInventoryY = 40, kGroundY = 236;
 constexpr int32_t kGridSpacing = 2;

@@ -45,6 +45,22 @@ constexpr DollPlace kPlaces[kDollPlaceCount] = {
 int32_t ClampRace(int32_t race) { return std::clamp(race, 0, kRaceCount - 1); }
 int32_t ClampSex(int32_t sex) { return std::clamp(sex, 0, kSexCount - 1); }
 
+constexpr int kGhostAlpha = 96;
+
+// The item cells draw a 32-bit placeholder by its own alpha: the drawn
+// pixels become faint, the rest clear, as the soft light shows
+// them at the other depths.
+void GiveGhostAlpha(BITMAP* picture) {
+    if (bitmap_color_depth(picture) != 32) return;
+    const int clear = bitmap_mask_color(picture);
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x) {
+            const int pixel = getpixel(picture, x, y);
+            putpixel(picture, x, y,
+                     pixel == clear ? makeacol32(0, 0, 0, 0) : makeacol32(getr32(pixel), getg32(pixel), getb32(pixel), kGhostAlpha));
+        }
+}
+
 // A picture of the widget archive at the screen's colour depth, or null
 // when the archive lacks it.
 DATAFILE* LoadPlaceholder(int32_t entry) {
@@ -56,6 +72,17 @@ DATAFILE* LoadPlaceholder(int32_t entry) {
         UnloadDatafileObject(picture);
         picture = nullptr;
     }
+    if (picture) GiveGhostAlpha(static_cast<BITMAP*>(picture[0].dat));
+    return picture;
+}
+
+// The body as a plain bitmap of the surface's depth, whatever kind of
+// sprite the cache made of it, so that it blends alike at every depth.
+BITMAP* FlattenedBody(const Sprite& body, int depth) {
+    BITMAP* picture = create_bitmap_ex(depth, body.GetWidth(), body.GetHeight());
+    if (!picture) Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
+    clear_to_color(picture, bitmap_mask_color(picture));
+    body.Draw(picture, 0, 0);
     return picture;
 }
 
@@ -105,6 +132,8 @@ void BodyShape::ReleasePictures() {
     }
     if (body_item_ >= 0) MiscSprites().Release(body_item_);
     body_item_ = -1;
+    if (body_picture_) destroy_bitmap(body_picture_);
+    body_picture_ = nullptr;
 }
 
 int BodyShape::Draw(int c) {
@@ -113,33 +142,23 @@ int BodyShape::Draw(int c) {
     return D_O_K;
 }
 
-// Lightened and darkened into the background as the frames are; a picture
-// with its own alpha blends by it.
-void BodyShape::DrawBody(BITMAP* surface) const {
+// Lightened and darkened into the background as the frames are.
+void BodyShape::DrawBody(BITMAP* surface) {
     const IsoSprite* body = body_item_ >= 0 ? MiscSprites().Get(body_item_) : nullptr;
-    const Sprite* picture = body && body->GetFrameCount() > 0 ? body->GetFrame(0).sprite : nullptr;
-    if (!picture) return;
+    const Sprite* sprite = body && body->GetFrameCount() > 0 ? body->GetFrame(0).sprite : nullptr;
+    if (!sprite) return;
+    const int depth = bitmap_color_depth(surface);
+    if (body_picture_ && bitmap_color_depth(body_picture_) != depth) {
+        destroy_bitmap(body_picture_);
+        body_picture_ = nullptr;
+    }
+    if (!body_picture_) body_picture_ = FlattenedBody(*sprite, depth);
     const int32_t x = kBodyX, y = kBodyY + kTopMargin;
-    switch (picture->GetKind()) {
-        case SpriteKind::AlphaBitmap:
-        case SpriteKind::AlphaRle: picture->DrawTranslucent(surface, x, y, 255); break;
-        case SpriteKind::Bitmap:
-            if (BeginSoftLight(surface)) {
-                draw_trans_sprite(surface, picture->GetBitmap(), x, y);
-                solid_mode();
-            } else {
-                picture->Draw(surface, x, y);
-            }
-            break;
-        case SpriteKind::Rle:
-            if (BeginSoftLight(surface)) {
-                draw_trans_rle_sprite(surface, picture->GetRle(), x, y);
-                solid_mode();
-            } else {
-                picture->Draw(surface, x, y);
-            }
-            break;
-        default: picture->Draw(surface, x, y); break;
+    if (BeginSoftLight(surface)) {
+        draw_trans_sprite(surface, body_picture_, x, y);
+        solid_mode();
+    } else {
+        draw_sprite(surface, body_picture_, x, y);
     }
     SetMultiplyBlender();
 }

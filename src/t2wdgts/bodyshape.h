@@ -62,10 +62,11 @@ public:
 
 private:
     void ReleasePictures();
-    void DrawBody(BITMAP* surface) const;
+    void DrawBody(BITMAP* surface);
 
     int32_t race_;
     int32_t sex_;
     int32_t body_item_ = -1;  // referenced in the misc sprite cache while started
+    BITMAP* body_picture_ = nullptr;  // the body as drawn, made at the first draw
     std::array<DATAFILE*, kDollPlaceCount> placeholders_{};
 };
