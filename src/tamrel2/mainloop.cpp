@@ -21,6 +21,8 @@
 #include "support/slicer.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/infodlg.h"
+#include "t2wdgts/cmds.h"
+#include "items/object.h"
 #include "t2dlgs/mainmenu.h"
 #include "world/playrmsg.h"
 #include "tamrel2/worldcmds.h"
@@ -136,13 +138,23 @@ bool ExecuteProgramCommand(const Command& command) {
 
 namespace {
 
+// The thing the pointer holds, which the window's hand takes over: a thing
+// taken from one member's quick slots goes to the member shown by a click.
+Object* TakeHandFromQueue(Game& game) {
+    auto* commands = dynamic_cast<Commands*>(game.Commands());
+    if (!commands || commands->GetMode() != kModeItemInHand) return nullptr;
+    auto* held = dynamic_cast<Object*>(commands->GetContext());
+    commands->EmptyHand();
+    return held;
+}
+
 // The character named, or else the first selected member, in the
 // information window until it is closed.
 void ShowInformation(Game& game, const Command& command) {
     Character* character = dynamic_cast<Character*>(WordObject(command.c));
     if (!character) character = Party::GetFirstSelected();
     if (!character || !game.Items()) return;
-    InfoDialog dialog(*game.Items(), character);
+    InfoDialog dialog(*game.Items(), character, TakeHandFromQueue(game));
     dialog.Run();
 }
 
