@@ -71,6 +71,7 @@ std::string DescriptionPage(const std::string& title, const std::string& text) {
 
 InfoDialog::InfoDialog(ItemManager& items, Character* character, Object* in_hand)
     : items_(items), character_(character), hand_(in_hand) {
+    HoldIconOf(in_hand);
     BuildWidgets();
     Refresh();
 }
@@ -79,6 +80,7 @@ InfoDialog::InfoDialog(ItemManager& items, Character* character, Object* in_hand
 // dialog, which binds the entries left again: none may name a widget
 // already gone, so the window's own leave the dialog before any goes.
 InfoDialog::~InfoDialog() {
+    ReleaseHeldIcon();
     ReleaseHandCursor();
     for (Widget* widget : std::initializer_list<Widget*>{view_.get(), message_.get(), inventory_.get(), ground_.get(),
                                                          inventory_title_.get(), ground_title_.get()})
@@ -164,6 +166,7 @@ ItemSlot* InfoDialog::GetEquipmentCell(int32_t index) const {
 
 int32_t InfoDialog::Run() {
     const int32_t result = RunModal(exit_);
+    ReleaseHeldIcon();
     ReleaseHandCursor();
     return result;
 }
@@ -174,6 +177,7 @@ void InfoDialog::Open(Widget* focus) {
         WidgetSprites().AddRef(kHandCursor);
         holds_cursor_ = true;
     }
+    HoldIconOf(hand_.Get());
     Refresh();
     ShowHandCursor();
 }
@@ -181,6 +185,7 @@ void InfoDialog::Open(Widget* focus) {
 int32_t InfoDialog::Close() {
     Refresh();
     const int32_t result = ModalDialog::Close();
+    ReleaseHeldIcon();
     ReleaseHandCursor();
     return result;
 }
@@ -209,7 +214,26 @@ void InfoDialog::ShowHandCursor() {
 
 void InfoDialog::SetHand(Object* object) {
     hand_ = WorldRef<Object>(object);
+    HoldIconOf(object);
     ShowHandCursor();
+}
+
+// The picture the pointer shows of the thing held stays loaded while it is
+// held, whatever happens to the thing meanwhile.
+void InfoDialog::HoldIconOf(const Object* object) {
+    const int32_t index = object ? object->icon_index() : -1;
+    if (index == held_icon_) return;
+    const bool loaded = index >= 0 && ObjectSprites().Get(index);
+    if (loaded) ObjectSprites().AddRef(index);
+    ReleaseHeldIcon();
+    held_icon_ = loaded ? index : -1;
+}
+
+void InfoDialog::ReleaseHeldIcon() {
+    if (held_icon_ < 0) return;
+    WithdrawMouseCursor(ObjectSprites().Get(held_icon_), holds_cursor_ ? WidgetSprites().Get(kHandCursor) : nullptr);
+    ObjectSprites().Release(held_icon_);
+    held_icon_ = -1;
 }
 
 void InfoDialog::Say(const std::string& text) { message_->SetText(text.c_str()); }

@@ -86,6 +86,8 @@ private:
     void ReleaseHandCursor();
     void ShowHandCursor();
     void SetHand(Object* object);
+    void HoldIconOf(const Object* object);
+    void ReleaseHeldIcon();
     void Say(const std::string& text);
     void RefillGround();
 
@@ -124,6 +126,7 @@ private:
     PushButton* exit_ = nullptr;
     std::string page_url_;
     bool holds_cursor_ = false;
+    int32_t held_icon_ = -1;  // referenced in the objects' sprite cache
 };
 
 // The page of a thing: its name as the heading and its description, both

@@ -330,13 +330,18 @@ TEST_F(InfoDialogPicturesTest, ClosingLetsGoOfEveryPictureWhateverTheHandHolds) 
                 EXPECT_EQ(MiscSprites().GetRefCount(BodyShape::BodyItem(race, sex)), 1);
         EXPECT_NE(dialog.GetEquipmentCell(kWeaponHand)->GetPlaceMask(), 0);
         EXPECT_NE(dialog.GetShownDoll()->Placeholder(kWeaponHand), nullptr);
+        const int32_t icon = bran_->carried().front()->icon_index();
+        const int32_t icon_references = ObjectSprites().GetRefCount(icon);
         if (holding) {
             Press(dialog, dialog.GetInventory()->Cell(0, 0));
             EXPECT_NE(GetMouseCursor(), static_cast<PlayableMultiAnim*>(WidgetSprites().Get(InfoDialog::kHandCursor)));
+            EXPECT_EQ(GetMouseCursor(), static_cast<PlayableMultiAnim*>(ObjectSprites().Get(icon)));
+            EXPECT_EQ(ObjectSprites().GetRefCount(icon), icon_references + 1);
         }
         dialog.Close();
         EXPECT_FALSE(dialog.HoldsHandCursor());
         EXPECT_EQ(WidgetSprites().GetRefCount(InfoDialog::kHandCursor), 1);
+        EXPECT_EQ(ObjectSprites().GetRefCount(icon), icon_references);
         for (int32_t race = 0; race < kRaceCount; ++race)
             for (int32_t sex = 0; sex < kSexCount; ++sex)
                 EXPECT_EQ(MiscSprites().GetRefCount(BodyShape::BodyItem(race, sex)), 0);
