@@ -3,7 +3,8 @@
 // puts it in the inventory; a right click on it shows its page; Escape
 // closes the window, and the quick slot shows the sword no longer worn.
 // Opened again, one click takes the sword and one puts it on the hand, and
-// after Escape the quick slot shows it worn again. At 16 and 32 bits.
+// after Escape the quick slot shows it worn again. At 16 and 32 bits. And a
+// thing taken from one hero's quick slots goes to another by her window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,13 @@ constexpr Box kFirstCell{236, 40, 32, 32};
 constexpr Box kLastCell{542, 176, 32, 32};
 constexpr Box kInventory{236, 40, 340, 170};
 constexpr Box kPage{24, 326, 592, 96};
+// Bran's second and third quick slots (his shield, then his armour; two
+// to a row), the
+// icon of select mode, and Wren's portrait.
+constexpr Box kSecondQuickSlot{151, 362, 32, 32};
+constexpr Box kThirdQuickSlot{117, 396, 32, 32};
+constexpr Box kSelectIcon{82, 362, 32, 32};
+constexpr int kWrenX = 37, kWrenY = 90;
 
 struct Outcome {
     bool town = false, opened = false, taken_off = false, put_down = false, page = false, closed = false;
@@ -54,6 +62,30 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
             if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
         }
     return total ? static_cast<double>(changed) / total : 0;
+}
+
+// The share of pixels that differ between a box of one picture and another
+// box of the same size of another.
+double Differs(const e2e::XwdImage& a, const Box& in_a, const e2e::XwdImage& b, const Box& in_b) {
+    int changed = 0, total = 0;
+    for (int y = 0; y < in_a.h; y += 2)
+        for (int x = 0; x < in_a.w; x += 2) {
+            ++total;
+            if (!Near(a.At(origin_x + in_a.x + x, origin_y + in_a.y + y), b.At(origin_x + in_b.x + x, origin_y + in_b.y + y)))
+                ++changed;
+        }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+// The shield's red.
+int RedPixels(const e2e::XwdImage& shot, const Box& box) {
+    int red = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            const e2e::Rgb p = shot.At(origin_x + x, origin_y + y);
+            if (p.r > 140 && p.g < 80 && p.b < 80) ++red;
+        }
+    return red;
 }
 
 // A worn thing's cell has a brass edge, 3 and 4 pixels in.
@@ -156,6 +188,67 @@ void MoveTheSword(const std::string& display) {
     e2e::SendKeys(display, "y");
 }
 
+struct GiftOutcome {
+    bool town = false, in_hand = false, opened = false, given = false, closed = false, shifted = false;
+    int red_before = -1, red_after = -1;
+    double armour_differs = -1;
+};
+GiftOutcome gift;
+
+// Bran's shield from his quick slots into the pointer's hand, Wren's window
+// opened by her portrait, and one click in her inventory: Bran gives it, so
+// his quick slots close up and his armour shows where the shield was.
+void GiveTheShield(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
+    origin_x = x;
+    origin_y = y;
+    e2e::MovePointer(display, origin_x + 330, origin_y + 470);
+    const bool title = e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60;
+        },
+        150);
+    if (!title) return;
+    e2e::SendKeys(display, "n");
+    e2e::XwdImage town, hand, window, given, game;
+    gift.town = e2e::ScreenshotUntil(
+        display, ShotPath("town"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb grass = shot.At(origin_x + kSeenGrassX, origin_y + kSeenGrassY);
+            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+        },
+        150, &town);
+    if (!gift.town) return;
+    // With a thing in the hand no mode icon is checked.
+    gift.in_hand = ClickUntilChanged(display, kSecondQuickSlot, 1, kSelectIcon, town, "01-in-hand", &hand);
+    if (!gift.in_hand) return;
+    e2e::Click(display, origin_x + kWrenX, origin_y + kWrenY, 3);
+    gift.opened = e2e::ScreenshotUntil(
+        display, ShotPath("02-open"), [&](const e2e::XwdImage& shot) { return Changed(hand, shot, kInventory) > 0.5; },
+        50, &window);
+    if (!gift.opened) return;
+    gift.given = ClickUntilChanged(display, kLastCell, 1, kLastCell, window, "03-given", &given);
+    if (!gift.given) return;
+    gift.closed = CloseWindow(display, given, "04-closed", &game);
+    // The cells' wooden background follows the screen and shows through
+    // about a fifth of the icon's middle; over an empty cell nearly all of
+    // it would differ.
+    const auto middle = [](const Box& cell) { return Box{cell.x + 10, cell.y + 10, 12, 12}; };
+    if (gift.closed) {
+        gift.red_before = RedPixels(town, kSecondQuickSlot);
+        gift.red_after = RedPixels(game, kSecondQuickSlot);
+        gift.armour_differs = Differs(town, middle(kThirdQuickSlot), game, middle(kSecondQuickSlot));
+        gift.shifted = gift.red_before > 20 && gift.red_after < 3 && gift.armour_differs < 0.4;
+    }
+    e2e::SendKeys(display, "alt+x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("05-exit"), [&](const e2e::XwdImage& shot) { return Changed(game, shot, kPage) > 0.1; }, 50);
+    e2e::SendKeys(display, "y");
+}
+
 class InfoTest : public e2e::XServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
@@ -182,5 +275,24 @@ TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, InfoTest, ::testing::Values(16, 32));
+
+using GiftTest = e2e::XServerTest;
+
+TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
+    running_in = &sandbox_;
+    gift = GiftOutcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, GiveTheShield);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(gift.town);
+    ASSERT_TRUE(gift.in_hand) << "a click on the quick slot took nothing into the hand";
+    ASSERT_TRUE(gift.opened) << "a right click on Wren's portrait opened nothing";
+    EXPECT_TRUE(gift.given) << "a click in Wren's inventory changed nothing";
+    ASSERT_TRUE(gift.closed) << r.err;
+    EXPECT_TRUE(gift.shifted) << "Bran's quick slots still hold the shield: red " << gift.red_before << " then "
+                              << gift.red_after << ", the armour's middle differs by " << gift.armour_differs;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
 
 }  // namespace
