@@ -157,6 +157,9 @@ public:
     // means: not enough hands, a weapon already equipped, too many of the
     // item class, or that `object` cannot be equipped.
     void ReportInventoryResult(int32_t result, const Object* object) const;
+    // The words of that message, whoever the character is; empty for a
+    // result that has none.
+    std::string InventoryResultText(int32_t result, const Object* object) const;
 
     // Money: objects of the money templates, one per denomination (0
     // copper, 1 silver, 2 gold). GetMoney is the worth of that

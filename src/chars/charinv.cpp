@@ -7,6 +7,7 @@
 #include "items/object.h"
 #include "world/playrmsg.h"
 #include "map/worldmap.h"
+#include "support/slicer.h"
 
 const std::vector<Object*>& Character::carried() const { return inventory_->carried(); }
 bool Character::equipped(size_t i) const { return inventory_->equipped(i); }
@@ -57,23 +58,23 @@ void Character::DropEverything() {
 
 void Character::ReportInventoryResult(int32_t result, const Object* object) const {
     if (!party_flag()) return;
+    const std::string text = InventoryResultText(result, object);
+    if (!text.empty()) ShowPlayerMessage(items_->game(), "%s", text.c_str());
+}
+
+std::string Character::InventoryResultText(int32_t result, const Object* object) const {
     switch (result) {
-        case kNotEnoughHands:
-            ShowPlayerMessage(items_->game(), "%s does not have that many hands", GetName().c_str());
-            break;
-        case kWeaponAlreadyEquipped:
-            ShowPlayerMessage(items_->game(), "%s already has a weapon equipped", GetName().c_str());
-            break;
+        case kNotEnoughHands: return FormatString("%s does not have that many hands", GetName().c_str());
+        case kWeaponAlreadyEquipped: return FormatString("%s already has a weapon equipped", GetName().c_str());
         case kClassLimitReached: {
+            if (!object) return {};
             const int32_t limit = ItemClassLimit(object->item_class());
-            ShowPlayerMessage(items_->game(), "You can't have more than %d %ss equipped at the same time",
-                              limit == kLimitIsHands ? hands() : limit, GetItemClassName(object->item_class()).c_str());
-            break;
+            return FormatString("You can't have more than %d %ss equipped at the same time",
+                                limit == kLimitIsHands ? hands() : limit,
+                                GetItemClassName(object->item_class()).c_str());
         }
         case kCannotBeEquipped:
-            ShowPlayerMessage(items_->game(), "%s cannot be equipped", object->GetName().c_str());
-            break;
-        default:
-            break;
+            return object ? FormatString("%s cannot be equipped", object->GetName().c_str()) : std::string();
+        default: return {};
     }
 }

@@ -27,6 +27,7 @@ constexpr int32_t kClipNear = 2;
 constexpr int32_t kClipFar = 3;
 constexpr int32_t kCountRightMargin = 4;
 constexpr int32_t kCountY = 4;
+constexpr int kEquippedRed = 214, kEquippedGreen = 170, kEquippedBlue = 64;
 // Wider spacing is no grid anyone draws; a saved one beyond it is damage.
 constexpr int32_t kMaxSpacing = 256;
 
@@ -117,6 +118,7 @@ int ItemSlot::Draw(int c) {
     if (!s) return D_O_K;
     set_clip_rect(s, kClipNear, kClipNear, s->w - 1 - kClipFar, s->h - 1 - kClipFar);
     if (Entity* object = GetItem()) {
+        DrawEquippedMark(s, object);
         DrawIcon(s, object);
         DrawCount(s, object);
     } else if (placeholder_) {
@@ -133,6 +135,17 @@ void ItemSlot::DrawIcon(BITMAP* surface, Entity*) const {
     const Sprite* picture = icon_->GetFrame(frame).sprite;
     if (!picture) return;
     picture->Draw(surface, surface->w / 2 + icon_player_.GetOffsetX(), surface->h / 2 + icon_player_.GetOffsetY());
+}
+
+// A thing worn or held has a brass edge, so that the player tells it from
+// what is only carried wherever the cell shows it.
+void ItemSlot::DrawEquippedMark(BITMAP* surface, Entity* object) const {
+    const auto* item = kind_ == kSlotItem ? dynamic_cast<const Object*>(object) : nullptr;
+    const Character* owner = item ? item->owner() : nullptr;
+    if (!owner || owner->IsEquipped(item) != 1) return;
+    const int colour = makecol_depth(bitmap_color_depth(surface), kEquippedRed, kEquippedGreen, kEquippedBlue);
+    rect(surface, kClipNear + 1, kClipNear + 1, surface->w - 2 - kClipFar, surface->h - 2 - kClipFar, colour);
+    rect(surface, kClipNear + 2, kClipNear + 2, surface->w - 3 - kClipFar, surface->h - 3 - kClipFar, colour);
 }
 
 void ItemSlot::DrawCount(BITMAP* surface, Entity* object) const {

@@ -66,6 +66,8 @@ public:
     // any spell when the cell knows no target kinds).
     int32_t HoverColumn() const;
 
+    // The icon, a carried stack's count, and a brass edge round a thing its
+    // carrier has equipped; or the empty cell's picture.
     int Draw(int c) override;
     // The object's name, or "Empty".
     void ShowTooltip() override;
@@ -84,6 +86,7 @@ public:
 private:
     void DrawIcon(BITMAP* surface, Entity* object) const;
     void DrawCount(BITMAP* surface, Entity* object) const;
+    void DrawEquippedMark(BITMAP* surface, Entity* object) const;
     void DrawPlaceholder(BITMAP* surface) const;
     void Broadcast(int msg, int c);
 

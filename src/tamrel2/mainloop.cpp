@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "chars/char.h"
+#include "chars/party.h"
 #include "host/cmdqueue.h"
 #include "dialogs/basedlgs.h"
 #include "game/game.h"
@@ -18,6 +20,9 @@
 #include "support/options.h"
 #include "support/slicer.h"
 #include "t2dlgs/gamestart.h"
+#include "t2dlgs/infodlg.h"
+#include "t2wdgts/cmds.h"
+#include "items/object.h"
 #include "t2dlgs/mainmenu.h"
 #include "t2dlgs/tipdlg.h"
 #include "world/playrmsg.h"
@@ -132,6 +137,30 @@ bool ExecuteProgramCommand(const Command& command) {
     }
 }
 
+namespace {
+
+// The thing the pointer holds, which the window's hand takes over: a thing
+// taken from one member's quick slots goes to the member shown by a click.
+Object* TakeHandFromQueue(Game& game) {
+    auto* commands = dynamic_cast<Commands*>(game.Commands());
+    if (!commands || commands->GetMode() != kModeItemInHand) return nullptr;
+    auto* held = dynamic_cast<Object*>(commands->GetContext());
+    commands->EmptyHand();
+    return held;
+}
+
+// The character named, or else the first selected member, in the
+// information window until it is closed.
+void ShowInformation(Game& game, const Command& command) {
+    Character* character = dynamic_cast<Character*>(WordObject(command.c));
+    if (!character) character = Party::GetFirstSelected();
+    if (!character || !game.Items()) return;
+    InfoDialog dialog(*game.Items(), character, TakeHandFromQueue(game));
+    dialog.Run();
+}
+
+}  // namespace
+
 int ExecuteCommand(Game& game, const Command& command) {
     switch (command.code) {
         case CommandCode::kGameMenu: {
@@ -141,6 +170,9 @@ int ExecuteCommand(Game& game, const Command& command) {
             menu.Run();
             return 1;
         }
+        case CommandCode::kInformation:
+            ShowInformation(game, command);
+            return 1;
         case CommandCode::kEndGame:
             if (command.a != 1 && YesNo("Are you sure you want to end the game ?") != kModalYes) return 1;
             EndCurrentGame();

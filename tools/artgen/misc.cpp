@@ -206,14 +206,19 @@ Look BodyLook(int race, int sex) {
     return look;
 }
 
-// A large figure facing the viewer, feet at the bottom of a fixed frame.
+// A large figure facing the viewer, feet at the bottom of a fixed frame that
+// the paper doll's places lie around: head by the helm, hands by the rings,
+// feet by the boots. The races differ in height, breadth, skin and hair;
+// a woman wears her hair long at both sides and her tunic to the knees.
 Canvas Body(int race, int sex) {
     Scene scene;
-    AddPerson(scene, BodyLook(race, sex), 7, false, 0);
-    constexpr float kZoom = 2.4f;
-    constexpr int kWidth = 90, kHeight = 170;
+    Look look = BodyLook(race, sex);
+    look.side_locks = sex == 1;
+    AddPerson(scene, look, 7, false, 0);
+    constexpr float kZoom = 4.6f;
+    constexpr int kWidth = 110, kHeight = 250;
     Canvas picture(kWidth, kHeight);
-    scene.Render(picture, kWidth / 2.0f, kHeight - 14.0f, kZoom);
+    scene.Render(picture, kWidth / 2.0f, kHeight - 8.0f, kZoom);
     picture.Outline(0.3f);
     return picture;
 }

@@ -146,6 +146,10 @@ void AddPerson(Scene& scene, const Look& look, int direction, bool walking, floa
     for (int side : {-1, 1}) scene.Sphere(head + b.At(3.5f * s, side * 1.45f * s, 0.4f * s), 0.75f * s, Plain(Rgb(30, 24, 24), 0));
     scene.Sphere(head + b.At(-0.9f * s, 0, 0.9f * s), 4.0f * s, hair);
     if (look.long_hair) scene.Capsule(head + b.At(-1.8f * s, 0, 0), head + b.At(-2.4f * s, 0, -7 * s), 3.2f * s, hair);
+    if (look.side_locks)
+        for (int side : {-1, 1})
+            scene.Capsule(head + b.At(-0.6f * s, side * 3.3f * s, 0.5f * s),
+                          head + b.At(-1.0f * s, side * 3.9f * s, -6.5f * s), 1.5f * s, hair);
     const Material headwear = look.headwear == Headwear::kHelmet
                                   ? Patterned(look.headwear_colour, Pattern::kMetal, Rgb(0, 0, 0))
                                   : Plain(look.headwear_colour, 0.12f);

@@ -26,6 +26,7 @@ struct Look {
     bool cape = false;
     Colour cape_colour{};
     bool long_hair = false;
+    bool side_locks = false;  // hair falling past the ears to the shoulders
     bool skirt = false;      // a long tunic to the knees
     bool mail = false;       // the tunic shines as metal
     bool shield = false;     // a round shield on the left arm
