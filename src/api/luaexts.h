@@ -34,6 +34,6 @@ extern const luaL_Reg kFightGroupFunctions[];
 // GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
 // GetNearestEnemy
 extern const luaL_Reg kNearestFunctions[];
-extern const luaL_Reg kMapFunctions[];             // SetMap
+extern const luaL_Reg kMapFunctions[];  // SetMap, SetMapFringe, SetTileBlockedFlags, FindLightsource, SwitchLightsource
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr
