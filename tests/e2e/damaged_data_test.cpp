@@ -135,7 +135,8 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
 
     // What start-up and a new game read.
     const char* files[] = {"font.tpk", "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk", "fringes.tpk",
-                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx"};
+                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx",   "dmis.dat",
+                           "dmis.idx"};
     std::vector<Case> cases;
     for (const char* file : files)
         for (Damage damage : {Damage::kCut, Damage::kEmptied, Damage::kFlipped, Damage::kDirectory, Damage::kFifo,
