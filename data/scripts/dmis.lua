@@ -45,11 +45,11 @@ function Well(self)
     end
 end
 
--- The standing stones greet the party when it comes into the town and bid
--- it farewell when it leaves.
+-- The standing stones at the cave's altar greet the party when it comes
+-- into the cave and fall silent when it leaves.
 function Shrine(self)
     self.onactivate = function(self)
-        PlayerMessage("Somewhere among the houses the old stones hum.")
+        PlayerMessage("Deep in the cave the old stones hum.")
     end
     self.ondeactivate = function(self)
         PlayerMessage("Behind you the old stones fall silent.")

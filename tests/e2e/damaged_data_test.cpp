@@ -141,9 +141,11 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
     for (const char* file : files)
         for (Damage damage : {Damage::kCut, Damage::kEmptied, Damage::kFlipped, Damage::kDirectory, Damage::kFifo,
                               Damage::kMissing})
-            // What a new game reads of the miscellaneous sprites lies in the
-            // first two thirds of the archive: cut there, nothing is missed.
-            if (std::string(file) != "misc.tpk" || damage != Damage::kCut) cases.push_back({file, damage});
+            // What a new game reads of the miscellaneous sprites, and of the
+            // fixtures (the town's, not the cave's), lies in the first two
+            // thirds of the file: cut there, nothing is missed.
+            if ((std::string(file) != "misc.tpk" && std::string(file) != "dmis.dat") || damage != Damage::kCut)
+                cases.push_back({file, damage});
     cases.push_back({"chars.dat", Damage::kStartingCount});
 
     constexpr size_t kWorkers = 4;

@@ -217,6 +217,35 @@ TEST_F(DmiTest, ALoadRefusesAFixtureItsDatabaseCannotMakeOrThatHasNoPicture) {
     }
 }
 
+// A map places its fixtures on its first visit, in the layer its template
+// names; each time the map becomes current they are activated, and each time
+// it stops being current, deactivated.
+TEST_F(DmiTest, AMapPlacesItsFixturesOnceAndActivatesThemWhileItIsCurrent) {
+    MapFile field = MakeBlankMap(8, 8);
+    harness::AddPlacement(&field, 3, 4, kPlaceFixture, kLever, 6);
+    ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"TOWN", MakeBlankMap(12, 12)},
+                                                                               {"FELD", field},
+                                                                               {"CAVE", MakeBlankMap(4, 4)}})));
+    WorldMap& map = *game_->Map();
+    struct Step {
+        const char* map;
+        int64_t activations, deactivations;
+    } const steps[] = {{"FELD", 1, 0}, {"CAVE", 1, 1}, {"FELD", 2, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.map);
+        map.LoadMap(FourCharacterId(step.map), false);
+        ASSERT_EQ(Items().Dmis().Count(), 1) << "made on the first visit only";
+        EXPECT_EQ(Global("activations"), step.activations);
+        EXPECT_EQ(Global("deactivations"), step.deactivations);
+    }
+    const Dmi* lever = Items().Dmis().At(0);
+    EXPECT_EQ(lever->position().map, FourCharacterId("FELD"));
+    EXPECT_EQ(lever->position().x, 3);
+    EXPECT_EQ(lever->position().y, 4);
+    EXPECT_EQ(lever->layer(), 6);
+    EXPECT_EQ(lever->footprint(), kFootprintOwnSquare);
+}
+
 TEST_F(DmiTest, ARecordIsReadWithinItsBytes) {
     DmiRecord record;
     const std::vector<uint8_t> whole = DmiRecordBytes(DmiRecord{kFootprintAll, {21, "Fixture"}});
