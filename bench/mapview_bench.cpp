@@ -116,10 +116,15 @@ MapFile TownMap() {
     while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     CloseDatafileChunk(chunk);
     ParseMapFileOrDie(bytes.data(), bytes.size(), &map);
-    // Alone in its archive, without its sounds: the maps it links and
-    // "sfx.tpk" are not there.
+    // Alone in its archive, without its sounds and fixtures: the maps it
+    // links, "sfx.tpk" and the fixture database are not there.
     map.linked_maps.clear();
     map.ambient_sounds.fill(-1);
+    map.placements.erase(std::remove_if(map.placements.begin(), map.placements.end(),
+                                        [&map](const MapPlacement& p) {
+                                            return map.templates[p.template_index].kind == kPlaceFixture;
+                                        }),
+                         map.placements.end());
     return map;
 }
 

@@ -1,7 +1,8 @@
 // The data files a fuzz target's world needs, written once per run into a
 // scratch directory that the file manager searches: small sprite archives
-// for the characters', objects' and effects' caches, and character and object
-// databases whose records use every part of their formats. Script chunks
+// for the characters', objects' and effects' caches, character and object
+// databases whose records use every part of their formats, and a map-fixture
+// database. Script chunks
 // come as text. The seeds of the targets that load saved worlds were saved
 // over these very files.
 #pragma once
@@ -96,10 +97,24 @@ inline RecordDatabaseWriter Characters() {
     return writer;
 }
 
+// The map fixtures: a lever of class "Lever" covering its own square, a well
+// of no class covering all nine.
+enum DmiRecordId : int32_t { kLever, kWell };
+
+inline RecordDatabaseWriter Dmis() {
+    RecordDatabaseWriter writer;
+    writer.Add(DmiRecordBytes(DmiRecord{kFootprintOwnSquare, {21, "Lever"}}));
+    writer.Add(DmiRecordBytes(DmiRecord{kFootprintAll, {-1, ""}}));
+    return writer;
+}
+
 // The "Hero" class reads nothing of its saved data, so that whatever the
 // chunk holds loads.
 inline const char kHeroChunk[] =
     "function Hero(self) self.onload = function(self, stream) end; self.onget = function() return 1 end end";
+// Nor does the "Lever" class.
+inline const char kLeverChunk[] =
+    "function Lever(self) self.onload = function(self, stream) end; self.onuse = function() end end";
 
 inline std::string& ScratchDirectory() {
     static std::string directory;
@@ -108,7 +123,7 @@ inline std::string& ScratchDirectory() {
 
 inline void RemoveWorldFiles() {
     for (const char* name : {"chars.tpk", "objs.tpk", "misc.tpk", "objs.idx", "objs.dat", "objsa.dat", "chars.idx",
-                             "chars.dat", "charsa.dat", "save.sav"})
+                             "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat", "dmisa.dat", "save.sav"})
         std::remove((ScratchDirectory() + name).c_str());
     rmdir(ScratchDirectory().c_str());
 }
@@ -130,12 +145,14 @@ inline std::string WriteWorldFiles() {
                          Objects().Write((directory + "objs.idx").c_str(), (directory + "objs.dat").c_str(),
                                          (directory + "objsa.dat").c_str()) &&
                          Characters().Write((directory + "chars.idx").c_str(), (directory + "chars.dat").c_str(),
-                                            (directory + "charsa.dat").c_str());
+                                            (directory + "charsa.dat").c_str()) &&
+                         Dmis().Write((directory + "dmis.idx").c_str(), (directory + "dmis.dat").c_str(),
+                                      (directory + "dmisa.dat").c_str());
     if (!written) std::abort();
     FileManager::InitWithBase(nullptr, directory.c_str());
     // Installed until the process ends, as the files stay.
     static const HostScope* const chunks = new HostScope(HostWith(&Host::script_chunks, [](int32_t n, std::string* text) {
-        *text = n == 20 ? kHeroChunk : "";
+        *text = n == 20 ? kHeroChunk : n == 21 ? kLeverChunk : "";
         return true;
     }));
     (void)chunks;

@@ -62,7 +62,9 @@ protected:
         return static_cast<FakeCharacter*>(Make(FakeList::kCharacters, value, flags));
     }
     FakeObject* MakeFakeObject(int32_t value = 0) { return static_cast<FakeObject*>(Make(FakeList::kObjects, value)); }
-    // One of the lists other than the characters' and the objects'.
+    FakeDmi* MakeFakeDmi(int32_t value = 0) { return static_cast<FakeDmi*>(Make(FakeList::kDmis, value)); }
+    // One of the lists other than the characters', the objects' and the
+    // map fixtures'.
     FakeWorldObject* MakeOther(FakeList list, int32_t value = 0) {
         return static_cast<FakeWorldObject*>(Make(list, value));
     }

@@ -121,6 +121,13 @@ protected:
         Write(writer, "chars");
     }
 
+    // Writes "dmis.*": record n is fixtures[n].
+    void WriteDmis(const std::vector<DmiRecord>& fixtures) {
+        RecordDatabaseWriter writer;
+        for (const DmiRecord& record : fixtures) ASSERT_TRUE(writer.Add(DmiRecordBytes(record), {}));
+        Write(writer, "dmis");
+    }
+
     void Write(const RecordDatabaseWriter& writer, const std::string& base) {
         for (const char* suffix : {".idx", ".dat", "a.dat"}) written_.push_back(base + suffix);
         ASSERT_TRUE(writer.Write((directory_ + base + ".idx").c_str(), (directory_ + base + ".dat").c_str(),
@@ -156,6 +163,13 @@ protected:
     }
 
     Object* NewObject(int32_t template_id) { return new Object(L(), Items(), template_id); }
+    // A map fixture of record `record`, given to the item manager as the map
+    // gives those it places.
+    Dmi* NewDmi(int32_t record, uint32_t map, int32_t x, int32_t y, int32_t layer) {
+        auto* fixture = new Dmi(L(), *game_->Scripts(), record, map, x, y, layer);
+        Items().AddDmi(fixture);
+        return fixture;
+    }
     Character* NewCharacter(int32_t index) { return new Character(L(), Items(), index); }
 
     lua_State* L() const { return game_->ScriptState(); }

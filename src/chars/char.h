@@ -262,9 +262,9 @@ public:
     int32_t PerformUse(Object* object);
     // A talk with the other character, in the talk dialog.
     int32_t PerformTalk(Character* other);
-    // Map fixtures arrive with their own kind; until then refused with a
-    // message (kOutOfReach).
-    int32_t PerformUseFixture(WorldObject* fixture);
+    // The fixture's "onuse" when it covers the character's square of the
+    // same map; otherwise (or with no fixture) kOutOfReach.
+    int32_t PerformUseFixture(Dmi* fixture);
     // What stepping onto the cell costs: its movement-cost byte, or
     // kStepImpossible for an exit cell unless `exit_allowed`, a blocked cell,
     // and an occupied one unless `occupied_allowed`.

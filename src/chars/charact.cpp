@@ -5,6 +5,7 @@
 #include "chars/inventory.h"
 #include "host/dialog.h"
 #include "game/itemmngr.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "world/playrmsg.h"
 #include "map/worldmap.h"
@@ -141,7 +142,10 @@ int32_t Character::PerformCast(WorldObject*, const ActionTarget&) {
     return RefuseUntilArrived("%s cannot cast spells yet");
 }
 
-int32_t Character::PerformUseFixture(WorldObject*) {
-    if (party_flag()) ShowPlayerMessage(items_->game(), "%s cannot use that yet", GetName().c_str());
-    return kOutOfReach;
+int32_t Character::PerformUseFixture(Dmi* fixture) {
+    // A fixture of another map covers none of this map's squares.
+    if (!fixture || fixture->position().map != position_.map || !fixture->Covers(position_.x, position_.y))
+        return kOutOfReach;
+    fixture->CallOnUse(this);
+    return kActionDone;
 }

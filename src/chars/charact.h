@@ -9,6 +9,7 @@
 #include "world/worldref.h"
 
 class Character;
+class Dmi;
 class Object;
 
 // The actions, by the codes the world's commands and scripts know them by.
@@ -45,7 +46,7 @@ struct ActionTarget {
     Character* character = nullptr;
     Object* object = nullptr;
     WorldObject* spell = nullptr;
-    WorldObject* fixture = nullptr;
+    Dmi* fixture = nullptr;
 };
 
 constexpr int32_t kNoDelayBudget = -1;
@@ -61,5 +62,5 @@ struct ScheduledAction {
     WorldRef<Character> target;
     WorldRef<Object> object;
     WorldRef<WorldObject> spell;
-    WorldRef<WorldObject> fixture;
+    WorldRef<Dmi> fixture;
 };

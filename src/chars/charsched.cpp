@@ -8,6 +8,7 @@
 #include "chars/combat.h"
 #include "chars/schedule.h"
 #include "game/itemmngr.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "map/pathfind.h"
 #include "support/random.h"
@@ -177,8 +178,14 @@ void Character::ActOnHead() {
         }
         way = paths->FindPathAround(position_.x, position_.y, target->position_.x, target->position_.y, low, high,
                                     this, false);
+    } else if (const Dmi* fixture = head.fixture.Get();
+               fixture && head.kind == ScheduledKind::kUseFixture && fixture->position().map == position_.map) {
+        // To a square of its footprint, from which it is used.
+        const auto covers = [fixture](int32_t x, int32_t y) { return fixture->Covers(x, y) != 0; };
+        way = paths->FindPathToDmi(position_.x, position_.y, covers, fixture->position().x, fixture->position().y,
+                                   this, false);
     } else {
-        // Spells and map fixtures say where they reach once they arrive.
+        // Spells say where they reach once they arrive.
         needs_way = false;
     }
     if (needs_way) {

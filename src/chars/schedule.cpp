@@ -58,7 +58,7 @@ void ScheduledActions::Add(ScheduledKind kind, const ActionTarget& target) {
             action.object = WorldRef<Object>(target.object);
             break;
         case ScheduledKind::kUseFixture:
-            action.fixture = WorldRef<WorldObject>(target.fixture);
+            action.fixture = WorldRef<Dmi>(target.fixture);
             break;
         case ScheduledKind::kNothing:
             break;
@@ -99,6 +99,7 @@ void ScheduledActions::SaveRecords(SaveStream& stream, const ItemManager& items)
         stream.Save32Signed(items.IndexOfCharacter(action.target.Get()));
         stream.Save32Signed(items.IndexOfObject(action.object.Get()));
         stream.Save32Signed(items.IndexOfSpell(action.spell.Get()));
+        stream.Save32Signed(items.IndexOfDmi(action.fixture.Get()));
     }
     stream.Save32(0);
 }
@@ -120,7 +121,8 @@ void ScheduledActions::LoadRecords(LoadStream& stream, const ItemManager& items)
         action.y = stream.Load32Signed();
         if (!LoadReference(stream, items.Characters(), &action.target) ||
             !LoadReference(stream, items.Objects(), &action.object) ||
-            !LoadReference(stream, items.Spells(), &action.spell))
+            !LoadReference(stream, items.Spells(), &action.spell) ||
+            !LoadReference(stream, items.Dmis(), &action.fixture))
             return stream.Fail();
         records_.push_back(std::move(action));
     }

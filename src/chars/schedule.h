@@ -46,10 +46,9 @@ public:
     void EndWalk();
 
     // The saved form: per record a word 1, the kind, the delay budget, the
-    // square, and the target character, object and spell by their positions
-    // in `items`' lists (-1 none), then a word 0. A map fixture is not
-    // saved: a loaded record that wants one finds none. Loading fails on a
-    // kind outside the known ones and a position naming nothing.
+    // square, and the target character, object, spell and map fixture by
+    // their positions in `items`' lists (-1 none), then a word 0. Loading
+    // fails on a kind outside the known ones and a position naming nothing.
     void SaveRecords(SaveStream& stream, const ItemManager& items) const;
     void LoadRecords(LoadStream& stream, const ItemManager& items);
     // The walk: 0 for none, or 1 and its path. A loaded path with nothing

@@ -9,8 +9,8 @@
 #include "world/isosprit.h"
 #include "game/itemmngr.h"
 #include "map/los.h"
-#include "map/mapfixture.h"
 #include "chars/party.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "map/worldmap.h"
 #include "map/fx.h"
@@ -92,7 +92,7 @@ void GameCellWorld::FixturesOn(int32_t x, int32_t y, const ScriptedObject* by_la
     if (!map) return;
     const auto& fixtures = game->Items()->Dmis();
     for (int32_t i = 0; i < fixtures.Count(); ++i) {
-        const auto* fixture = dynamic_cast<const MapFixture*>(fixtures.At(i));
+        const Dmi* fixture = fixtures.At(i);
         if (!fixture || fixture->dead()) continue;
         const Position& at = fixture->position();
         const int32_t layer = fixture->layer();
@@ -102,7 +102,7 @@ void GameCellWorld::FixturesOn(int32_t x, int32_t y, const ScriptedObject* by_la
 }
 
 bool GameCellWorld::FixtureExplored(const ScriptedObject* object) {
-    const auto* fixture = dynamic_cast<const MapFixture*>(object);
+    const auto* fixture = dynamic_cast<const Dmi*>(object);
     WorldMap* map = CurrentMap();
     if (!fixture || !map || fixture->position().map != map->map_id()) return false;
     const LosGrid& sight = map->Sight();

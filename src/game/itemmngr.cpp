@@ -1,5 +1,6 @@
 #include "game/itemmngr.h"
 
+#include "game/game.h"
 #include "support/slicer.h"
 
 namespace {
@@ -19,6 +20,9 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) 
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State*, ItemManager&) { return std::make_unique<GroundFx>(); }
 std::unique_ptr<Effect> MakeBlankEffect(lua_State*, ItemManager&) { return std::make_unique<Effect>(); }
+std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items) {
+    return std::make_unique<Dmi>(L, items.game() ? items.game()->Scripts() : nullptr);
+}
 
 ItemManager::ItemManager(lua_State* L, const WorldMakers& makers, Game* game)
     : state_(L), makers_(makers), game_(game) {}

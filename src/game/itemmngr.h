@@ -20,6 +20,7 @@
 
 #include "chars/char.h"
 #include "game/worldmakers.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "map/fx.h"
 #include "support/persistent.h"
@@ -84,6 +85,7 @@ public:
     int32_t IndexOfObject(const ObjectItem* object) const { return objects_.IndexOf(object); }
     int32_t IndexOfSpell(const SpellItem* spell) const { return spells_.IndexOf(spell); }
     int32_t IndexOfPotion(const PotionItem* potion) const { return potions_.IndexOf(potion); }
+    int32_t IndexOfDmi(const DmiItem* dmi) const { return dmis_.IndexOf(dmi); }
 
     // The lists, to read; At() answers null outside a list.
     const OwningList<CharacterItem>& Characters() const { return characters_; }

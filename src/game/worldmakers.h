@@ -9,6 +9,7 @@
 
 struct lua_State;
 class Character;
+class Dmi;
 class Effect;
 class GroundFx;
 class ItemManager;
@@ -24,7 +25,7 @@ using PotionItem = WorldObject;
 using MissileItem = WorldObject;
 using GroundFxItem = GroundFx;
 using EffectItem = Effect;
-using DmiItem = WorldObject;
+using DmiItem = Dmi;
 
 // Blank members made for loading, in the game's script state, for the
 // manager that will hold them.
@@ -32,6 +33,7 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State* L, ItemManager& items);
 std::unique_ptr<Effect> MakeBlankEffect(lua_State* L, ItemManager& items);
+std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items);
 
 template <class T>
 using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
@@ -43,5 +45,5 @@ struct WorldMakers {
     WorldMaker<MissileItem> missile = nullptr;
     WorldMaker<GroundFxItem> ground_fx = MakeBlankGroundFx;
     WorldMaker<EffectItem> effect = MakeBlankEffect;
-    WorldMaker<DmiItem> dmi = nullptr;
+    WorldMaker<DmiItem> dmi = MakeBlankDmi;
 };

@@ -68,7 +68,7 @@ enum PlacementKind : uint32_t {
     kPlaceObject = 4,       // parameter chance, id object record; first visit
     kPlaceLight = 5,        // parameter 0x00RRGGBB, id bytes flicker, radius index, on
     kPlaceRegionLink = 6,   // parameter bytes region a, region b
-    kPlaceFixture = 7,      // parameter fixture record, id extra word; first visit
+    kPlaceFixture = 7,      // parameter fixture record, id extra word (its fringe slot 0-7); first visit
 };
 
 struct MapTemplate {

@@ -276,6 +276,9 @@ bool ValidTemplate(const MapFile& map, const MapTemplate& t) {
         case kPlaceRegionLink:
             return (t.parameter & 0xFF) < static_cast<uint32_t>(map.region_count) &&
                    ((t.parameter >> 8) & 0xFF) < static_cast<uint32_t>(map.region_count);
+        case kPlaceFixture:
+            // The extra word is the fringe slot that pictures the fixture.
+            return t.id < static_cast<uint32_t>(kFringeSlots);
         default:
             return true;
     }

@@ -11,6 +11,7 @@
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
 #include "map/mapread.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "chars/party.h"
 #include "world/position.h"
@@ -143,8 +144,8 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
 
 // The characters standing on the cells are told, cell by cell, that the
 // map goes; a hook may delete any of them, so each is looked at only while
-// it lives. The cells' lists go with the map. (Map fixtures are deactivated
-// here once they are part of the program.)
+// it lives. The cells' lists go with the map; then the map's fixtures are
+// deactivated.
 void WorldMap::CallOnLeave() {
     if (leave_hooks_suppressed_) {
         map_.entered = false;
@@ -160,11 +161,23 @@ void WorldMap::CallOnLeave() {
             if (auto* character = dynamic_cast<Character*>(occupant)) leaving.emplace_back(character);
     for (const WorldRef<Character>& one : leaving)
         if (Character* character = one.Get()) character->CallOnDeactivate();
+    CallFixtures(map_.id, &Dmi::CallOnDeactivate);
+}
+
+// Each fixture of `map` that is there when the calls begin, while it lives
+// and stays there: a hook may delete or add any of them.
+void WorldMap::CallFixtures(uint32_t map, void (Dmi::*hook)()) {
+    ItemManager& items = *game_.Items();
+    std::vector<WorldRef<Dmi>> fixtures;
+    items.Walk(items.Dmis(), WalkOrder::kFirstToLast, [map, &fixtures](Dmi* fixture) {
+        if (fixture->position().map == map) fixtures.emplace_back(fixture);
+    });
+    for (const WorldRef<Dmi>& one : fixtures)
+        if (Dmi* fixture = one.Get(); fixture && fixture->position().map == map) (fixture->*hook)();
 }
 
 // The world's characters and objects that are on this map take their cells,
-// and the characters are activated. (So are map fixtures once they are part
-// of the program.) Those on the map when the activation begins are the ones
+// and the characters are activated, then the map's fixtures. Those on the map when the activation begins are the ones
 // it activates; any a hook brings later is activated as it arrives.
 void WorldMap::CallOnEnter() {
     if (HasHook(kMapOnEnterTrigger)) script_->CallHook("onenter");
@@ -184,6 +197,7 @@ void WorldMap::CallOnEnter() {
     items.Walk(items.Objects(), WalkOrder::kFirstToLast, [this, map](Object* object) {
         if (map_.id == map && !object->owner() && !object->container()) AddToCell(*object);
     });
+    if (map_.id == map) CallFixtures(map, &Dmi::CallOnActivate);
 }
 
 void WorldMap::NoteMapChange(Character& character, uint32_t from_map) {
@@ -325,6 +339,9 @@ void WorldMap::Spawn(uint32_t kind, int32_t record, uint32_t map, int32_t x, int
     } else if (kind == kPlaceObject) {
         auto* object = new Object(game_.ScriptState(), *game_.Items(), record);
         object->position() = Position(map, x, y);
+    } else if (kind == kPlaceFixture) {
+        game_.Items()->AddDmi(
+            new Dmi(game_.ScriptState(), *game_.Scripts(), record, map, x, y, static_cast<int32_t>(extra)));
     }
 }
 

@@ -33,15 +33,15 @@
 #include "map/spriteusage.h"
 
 class Character;
+class Dmi;
 class Entity;
 class Game;
 class Object;
 class Position;
 
 // What a map's first visit makes besides its script object: creatures,
-// objects and map fixtures. Without a spawner the map makes the characters
-// and objects of the world's databases itself; map fixtures are made once
-// their class is part of the program. Tests give the game a spawner that
+// objects and map fixtures. Without a spawner the map makes them from the
+// world's databases itself. Tests give the game a spawner that
 // records. The chance roll of creatures and objects is the map's own and is
 // made either way.
 class MapSpawner {
@@ -331,6 +331,7 @@ private:
     void FinishFullLoad(const MapFile& file);
     void CallOnEnter();
     void CallOnLeave();
+    void CallFixtures(uint32_t map, void (Dmi::*hook)());
     bool leave_hooks_suppressed_ = false;
     bool HasHook(uint32_t trigger) const { return script_ && script_->HasTrigger(trigger); }
     bool SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags, bool recompute_sight);

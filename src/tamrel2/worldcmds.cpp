@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "map/isotile.h"
 #include "game/itemmngr.h"
+#include "map/dmi.h"
 #include "items/object.h"
 #include "chars/party.h"
 #include "world/playrmsg.h"
@@ -143,7 +144,7 @@ bool ExecuteWorldCommand(Game& game, const Command& command) {
         case CommandCode::kUseFixture:
             if (Character* actor = FirstSelectedFor(command)) {
                 ActionTarget target;
-                target.fixture = WordObject(command.c);
+                target.fixture = dynamic_cast<Dmi*>(WordObject(command.c));
                 actor->ScheduleAction(ScheduledKind::kUseFixture, target);
             }
             return true;

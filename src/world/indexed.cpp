@@ -49,8 +49,10 @@ std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_
 
     std::vector<uint8_t> record;
     const bool have_record = ReadRecordBytes(FilePtr(OpenDatabaseFile(data_file)).get(), span, &record);
+    // The index placed the record: either file may be the damaged one.
     if (!have_record)
-        Fatal("%s (%d): Error reading file: %s, record %u", "src/indexed", __LINE__, data_file, index);
+        Fatal("%s (%d): Error reading file: %s or %s, record %u", "src/indexed", __LINE__, data_file, index_file,
+              index);
     return record;
 }
 

@@ -115,12 +115,14 @@ protected:
 TEST_F(ScheduledTest, EachKindOfOrderKeepsItsOwnTargets) {
     Character* mira = NewCharacter(kMira);
     Object* arrows = NewObject(kArrows);
+    WriteDmis({DmiRecord{kFootprintAll, {-1, ""}}});
+    Dmi* well = NewDmi(0, kField, 3, 3, 0);
     ActionTarget all;
     all.x = 4;
     all.y = 5;
     all.character = mira;
     all.object = arrows;
-    all.fixture = arrows;
+    all.fixture = well;
     {
         harness::ScriptedDraws draws({27});
         bran_->ScheduleAction(ScheduledKind::kGoTo, all);
@@ -140,7 +142,7 @@ TEST_F(ScheduledTest, EachKindOfOrderKeepsItsOwnTargets) {
     EXPECT_EQ(queue[2].object.Get(), arrows);
     EXPECT_EQ(queue[2].target.Get(), mira);
     EXPECT_EQ(queue[3].target.Get(), mira);
-    EXPECT_EQ(queue[4].fixture.Get(), arrows);
+    EXPECT_EQ(queue[4].fixture.Get(), well);
     EXPECT_EQ(queue[4].target.Get(), nullptr);
     EXPECT_EQ(queue[5].x, 0);
     EXPECT_EQ(queue[5].target.Get(), nullptr);
@@ -422,6 +424,44 @@ TEST_F(ScheduledTest, AwayFromTheCurrentMapAnAttackStrikesOnlyWithinReach) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Bran: Thy target is out of range"});
     EXPECT_TRUE(bran_->scheduled_actions().empty());
     EXPECT_TRUE(At(bran_, 5, 1));
+}
+
+// A fixture is used from a square of its footprint: the user walks to the
+// nearest one first. One that no square of its footprint can be reached
+// from is given up unused.
+TEST_F(ScheduledTest, AFixtureIsUsedOnceTheWalkReachesItsFootprint) {
+    world_fakes::Chunks()[21] = R"(
+        function Lever(self)
+            self.onuse = function(self, user) uses = (uses or 0) + 1; user_is_bran = user == bran end
+        end)";
+    WriteDmis({DmiRecord{kFootprintOwnSquare, {21, "Lever"}}, DmiRecord{kFootprintAll, {21, "Lever"}}});
+    struct Case {
+        const char* name;
+        int32_t record, x, y;
+        bool used;
+    } const cases[] = {
+        {"its own square only", 0, 6, 1, true},
+        {"any of nine squares", 1, 6, 4, true},
+        {"inside a pen", 0, 9, 6, false},
+    };
+    bran_->PushTable(L());
+    lua_setglobal(L(), "bran");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run("uses = 0; user_is_bran = false");
+        bran_->BeamToMap(kField, 1, 1);
+        ActionTarget target;
+        const Dmi* fixture = target.fixture = NewDmi(c.record, kField, c.x, c.y, 0);
+        bran_->ScheduleAction(ScheduledKind::kUseFixture, target);
+        for (int think = 0; think < 40 && !bran_->scheduled_actions().empty(); ++think) Think(bran_);
+        EXPECT_TRUE(bran_->scheduled_actions().empty());
+        lua_getglobal(L(), "uses");
+        EXPECT_EQ(lua_tointeger(L(), -1), c.used ? 1 : 0);
+        lua_getglobal(L(), "user_is_bran");
+        EXPECT_EQ(lua_toboolean(L(), -1) != 0, c.used);
+        lua_pop(L(), 2);
+        EXPECT_EQ(fixture->Covers(bran_->position().x, bran_->position().y) != 0, c.used);
+    }
 }
 
 TEST_F(ScheduledTest, ACastNeedsNoWayAndIsRefusedUntilSpellsArrive) {

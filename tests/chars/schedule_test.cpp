@@ -30,7 +30,7 @@ protected:
         target_.character = MakeFakeCharacter();
         target_.object = MakeFakeObject();
         target_.spell = MakeOther(FakeList::kSpells)->AsWorldObject();
-        target_.fixture = MakeOther(FakeList::kDmis)->AsWorldObject();
+        target_.fixture = MakeFakeDmi();
     }
     template <class Write>
     std::vector<uint8_t> Saved(Write&& write) {
@@ -140,13 +140,13 @@ TEST_F(ScheduleTest, RecordsAndWalkLoadAsSaved) {
     EXPECT_EQ(cast.target.Get(), target_.character);
     EXPECT_EQ(cast.object.Get(), target_.object);
     EXPECT_EQ(cast.spell.Get(), target_.spell);
-    EXPECT_EQ(loaded.records()[1].fixture.Get(), nullptr) << "a map fixture is not saved";
+    EXPECT_EQ(loaded.records()[1].fixture.Get(), target_.fixture);
     ASSERT_NE(loaded.walk(), nullptr);
     EXPECT_EQ(loaded.walk()->steps(), schedule.walk()->steps());
 
-    // A kind past the known ones; a character or object position naming
-    // nothing.
-    for (const size_t spoilt : {size_t{7}, size_t{23}, size_t{27}}) {
+    // A kind past the known ones; a character, object or fixture position
+    // naming nothing.
+    for (const size_t spoilt : {size_t{7}, size_t{23}, size_t{27}, size_t{71}}) {
         std::vector<uint8_t> bad = bytes;
         bad[spoilt] = 40;
         ScheduledActions refused;

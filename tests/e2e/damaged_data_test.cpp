@@ -136,14 +136,17 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
 
     // What start-up and a new game read.
     const char* files[] = {"font.tpk", "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk", "fringes.tpk",
-                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx"};
+                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx",   "dmis.dat",
+                           "dmis.idx"};
     std::vector<Case> cases;
     for (const char* file : files)
         for (Damage damage : {Damage::kCut, Damage::kEmptied, Damage::kFlipped, Damage::kDirectory, Damage::kFifo,
                               Damage::kMissing})
-            // What a new game reads of the miscellaneous sprites lies in the
-            // first two thirds of the archive: cut there, nothing is missed.
-            if (std::string(file) != "misc.tpk" || damage != Damage::kCut) cases.push_back({file, damage});
+            // What a new game reads of the miscellaneous sprites, and of the
+            // fixtures (the town's, not the cave's), lies in the first two
+            // thirds of the file: cut there, nothing is missed.
+            if ((std::string(file) != "misc.tpk" && std::string(file) != "dmis.dat") || damage != Damage::kCut)
+                cases.push_back({file, damage});
     cases.push_back({"chars.dat", Damage::kStartingCount});
     // Tips that cannot be read end the program; an index too short to hold
     // a tip only leaves the tip of the day out, and a page that is damaged

@@ -11,7 +11,7 @@
 #include "world/isosprit.h"
 #include "map/isotile.h"
 #include "map/los.h"
-#include "map/mapfixture.h"
+#include "map/dmi.h"
 #include "world/sprmngr.h"
 #include "chars/char.h"
 #include "chars/fightmngr.h"
@@ -27,21 +27,6 @@ using world_records::Template;
 constexpr int32_t kIcon = 3;
 constexpr int32_t kGroundSprite = 5;
 
-// A fixture where a test puts it; a lever needs nothing more to be found.
-class Lever : public MapFixture {
-public:
-    Lever(lua_State* L, uint32_t map, int32_t x, int32_t y, int32_t layer)
-        : MapFixture(L), position_(map, x, y), layer_(layer) {}
-    void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("DMAP"); }
-    const Position& position() const override { return position_; }
-    int32_t layer() const override { return layer_; }
-
-private:
-    Position position_;
-    int32_t layer_;
-};
-
 class CellWorldTest : public world_records::WorldTest {
 protected:
     void SetUp() override {
@@ -50,14 +35,13 @@ protected:
         ring.icon = kIcon;
         ring.fixed[kObjSprite] = kGroundSprite;
         WriteObjects({ring});
+        WriteDmis({DmiRecord{kFootprintOwnSquare, {-1, ""}}});
         LoadBlankMap("TOWN", 6, 6);
         town_ = game_->Map()->map_id();
     }
 
-    Lever* NewLever(uint32_t map, int32_t x, int32_t y, int32_t layer) {
-        auto* lever = new Lever(L(), map, x, y, layer);
-        Items().AddDmi(lever);
-        return lever;
+    Dmi* NewLever(uint32_t map, int32_t x, int32_t y, int32_t layer) {
+        return NewDmi(0, map, x, y, layer);
     }
     void MarkExplored(int32_t x, int32_t y) { game_->Map()->Sight().Column(x)[y] |= kLosExplored; }
 
@@ -122,8 +106,8 @@ TEST_F(CellWorldTest, ObjectsCarryTheirLightsWhereTheyLieOrWhereTheirCarrierStan
 }
 
 TEST_F(CellWorldTest, FixturesAreFoundByTheirSquareAndLayerOnTheCurrentMapOnly) {
-    Lever* here = NewLever(town_, 1, 1, 2);
-    Lever* front = NewLever(town_, 1, 1, 7);
+    Dmi* here = NewLever(town_, 1, 1, 2);
+    Dmi* front = NewLever(town_, 1, 1, 7);
     NewLever(town_ + 1, 1, 1, 3);  // another map's square (1, 1)
     NewLever(town_, 2, 1, 0);      // the next square
     NewLever(town_, 1, 1, 8);      // a layer no cell has
@@ -141,9 +125,9 @@ TEST_F(CellWorldTest, FixturesAreFoundByTheirSquareAndLayerOnTheCurrentMapOnly) 
 }
 
 TEST_F(CellWorldTest, AFixtureIsExploredOnlyWhenACellOfItsSquareOfNineIs) {
-    const Lever* lever = NewLever(town_, 3, 3, 1);
-    const Lever* corner = NewLever(town_, 0, 0, 1);
-    const Lever* elsewhere = NewLever(town_ + 1, 3, 3, 1);
+    const Dmi* lever = NewLever(town_, 3, 3, 1);
+    const Dmi* corner = NewLever(town_, 0, 0, 1);
+    const Dmi* elsewhere = NewLever(town_ + 1, 3, 3, 1);
     EXPECT_FALSE(world_.FixtureExplored(lever));
 
     MarkExplored(5, 5);  // two squares away

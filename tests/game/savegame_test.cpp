@@ -20,6 +20,7 @@
 #include "game/itemmngr.h"
 #include "harness/savefile.h"
 #include "harness/scratchfile.h"
+#include "map/dmi.h"
 #include "support/byteorder.h"
 #include "support/persistent.h"
 #include "support/wholefile.h"
@@ -46,6 +47,13 @@ protected:
             member->JoinParty();
             member->JoinFightGroup(fights, group);
         }
+        // A lever that was pulled out of use, which Bran is on his way to use.
+        WriteDmis({DmiRecord{kFootprintOwnSquare, {-1, ""}}});
+        Dmi* lever = NewDmi(0, FourCharacterId("TOWN"), 4, 17, 6);
+        lever->SetActive(false);
+        ActionTarget use;
+        use.fixture = lever;
+        Items().Party().At(0)->ScheduleAction(ScheduledKind::kUseFixture, use);
         // A lit effect half way through its life and a smear on the ground.
         WriteSprites("misc.tpk", 3);
         auto* spark = new Effect(0, 130, 70, 0, 5, 1, 0, 200, 30);
@@ -188,6 +196,14 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(spark->lifetime(), 29);
     EXPECT_TRUE(spark->light().IsOn());
     EXPECT_EQ(loaded->Items()->GroundEffects().At(0)->sprite(), 2);
+    ASSERT_EQ(loaded->Items()->Dmis().Count(), 1);
+    const Dmi* lever = loaded->Items()->Dmis().At(0);
+    EXPECT_EQ(lever->layer(), 6);
+    EXPECT_FALSE(lever->active());
+    EXPECT_EQ(lever->footprint(), kFootprintOwnSquare);
+    const auto& orders = loaded->Items()->Party().At(0)->scheduled_actions();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders.front().fixture.Get(), lever) << "the order keeps its fixture";
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 

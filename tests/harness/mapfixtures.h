@@ -62,7 +62,7 @@ inline MapFile MakeFullMap() {
         {0, kPlaceObject, 10, 6},
         {0, kPlaceLight, 0x00FF8000, EncodeLightId(-3, 4, 1)},
         {0, kPlaceRegionLink, 0xFFFF0201, 0},
-        {0, kPlaceFixture, 2, 0x12345678},
+        {0, kPlaceFixture, 2, 6},
         {0x55, 9, 0xFFFFFFFF, 0xFFFFFFFF},
     };
     map.placements = {{0, 0, 0, 0}, {5, 4, 1, 0}, {1, 2, 2, 0}, {4, 0, 3, 0}, {4, 1, 4, 0},

@@ -194,6 +194,13 @@ public:
     FakeObject(lua_State* L, ItemManager& items) : Fake(FakeList::kObjects, 0, L, items) {}
 };
 
+// A blank map fixture, for the fixtures' list, held for `items`.
+class FakeDmi : public Fake<Dmi> {
+public:
+    FakeDmi(lua_State* L, ItemManager& items)
+        : Fake(FakeList::kDmis, 0, L, items.game() ? items.game()->Scripts() : nullptr) {}
+};
+
 // A stand-in for `list`, not yet given to it.
 inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint32_t flags = 0) {
     switch (list) {
@@ -205,6 +212,8 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
             return new FakeFx<GroundFx>(list, flags);
         case FakeList::kEffects:
             return new FakeFx<Effect>(list, flags);
+        case FakeList::kDmis:
+            return new FakeDmi(L, items);
         default:
             return new FakeWorldObject(L, list, flags);
     }
@@ -243,7 +252,7 @@ inline void AddToItems(ItemManager& items, FakeState* fake) {
             items.AddEffect(static_cast<FakeFx<Effect>*>(fake));
             break;
         case FakeList::kDmis:
-            items.AddDmi(object);
+            items.AddDmi(static_cast<FakeDmi*>(fake));
             break;
     }
 }
@@ -306,6 +315,9 @@ inline std::unique_ptr<Character> MakeFakeCharacterForLoad(lua_State* L, ItemMan
 inline std::unique_ptr<Object> MakeFakeObjectForLoad(lua_State* L, ItemManager& items) {
     return std::make_unique<FakeObject>(L, items);
 }
+inline std::unique_ptr<Dmi> MakeFakeDmiForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeDmi>(L, items);
+}
 
 // Makers of the stand-ins, for a game whose saved members load as fakes.
 inline WorldMakers FakeMakers() {
@@ -317,7 +329,7 @@ inline WorldMakers FakeMakers() {
         MakeFakeForLoad<FakeList::kMissiles>,
         MakeFakeFxForLoad<GroundFx, FakeList::kGroundEffects>,
         MakeFakeFxForLoad<Effect, FakeList::kEffects>,
-        MakeFakeForLoad<FakeList::kDmis>,
+        MakeFakeDmiForLoad,
     };
 }
 

@@ -238,6 +238,8 @@ std::vector<MalformedCase> MalformedCases() {
         map_case("region count above the limit", [](MapFile& m) { m.region_count = kMaxMapRegions + 1; }),
         map_case("light radius 5", [](MapFile& m) { m.templates[6].id = EncodeLightId(0, 5, 1); }),
         map_case("light radius -1", [](MapFile& m) { m.templates[6].id = EncodeLightId(0, -1, 1); }),
+        map_case("fixture in fringe slot 8", [](MapFile& m) { m.templates[8].id = kFringeSlots; }),
+        map_case("fixture in fringe slot -1", [](MapFile& m) { m.templates[8].id = 0xFFFFFFFFu; }),
         map_case("unknown location kind", [](MapFile& m) { m.locations[1].kind = 4; }),
         map_case("location kind 0", [](MapFile& m) { m.locations[1].kind = 0; }),
         map_case("circle of negative radius", [](MapFile& m) { m.locations[0].size = -1; }),

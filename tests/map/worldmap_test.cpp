@@ -91,7 +91,7 @@ MapFile Town() {
     harness::AddPlacement(&map, 6, 4, kPlaceEntryPoint);
     harness::AddPlacement(&map, 2, 2, kPlaceCreature, 99, 4);
     harness::AddPlacement(&map, 5, 1, kPlaceObject, 0, 6);
-    harness::AddPlacement(&map, 4, 4, kPlaceFixture, 2, 0x77);
+    harness::AddPlacement(&map, 4, 4, kPlaceFixture, 2, 5);
     harness::AddPlacement(&map, 7, 3, kPlaceExitCell, kHous, 1);
     harness::AddPlacement(&map, 0, 5, kPlaceWalkTrigger);
     harness::AddPlacement(&map, 5, 5, kPlaceLight, 0x00FF8000, EncodeLightId(-3, 4, 1));
@@ -260,7 +260,7 @@ TEST_F(WorldMapTest, AFullLoadMakesEverySectionOfTheMapCurrent) {
     EXPECT_EQ(spawner_.spawns[0].record, 4);
     EXPECT_EQ(spawner_.spawns[0].map, kTown);
     EXPECT_EQ(spawner_.spawns[1].kind, "fixture");
-    EXPECT_EQ(spawner_.spawns[1].extra, 0x77u);
+    EXPECT_EQ(spawner_.spawns[1].extra, 5u);
     EXPECT_EQ(spawner_.spawns[2].map, kHous);
     EXPECT_EQ(draws.taken(), 3u);
     EXPECT_EQ(Hooks(), (std::vector<std::string>{"enter TOWN"}));

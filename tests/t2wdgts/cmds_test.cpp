@@ -172,17 +172,17 @@ protected:
                 auto* item = new Item(kNames[who], icons_of[who], L_, *items_);
                 items_->AddObject(item);
                 things_[who] = item;
-            } else {
+            } else if (who <= kMend) {
                 auto* thing = new Thing(kNames[who], icons_of[who], L_);
-                if (who <= kMend)
-                    items_->AddSpell(thing);
-                else
-                    items_->AddDmi(thing);
+                items_->AddSpell(thing);
                 things_[who] = thing;
+            } else {
+                lever_ = new Dmi(L_, nullptr);
+                items_->AddDmi(lever_);
             }
         }
         world_.party = {things_[kHero], things_[kFriend]};
-        world_.fixture = things_[kLever];
+        world_.fixture = lever_;
         world_.spell_kinds = {{things_[kSpark], 0}, {things_[kBolt], 1}, {things_[kQuake], 2}, {things_[kMend], 3}};
     }
     void TearDown() override {
@@ -198,6 +198,7 @@ protected:
     Entity* Get(Who who) const { return who == kNobody ? nullptr : things_[who]; }
 
     std::string NameOfWord(intptr_t word) const {
+        if (lever_ && word == ObjectWord(lever_)) return kNames[kLever];
         for (int who = kHero; who < kWhoCount; ++who)
             if (things_[who] && word == ObjectWord(things_[who])) return kNames[who];
         return std::to_string(word);
@@ -222,6 +223,7 @@ protected:
     lua_State* L_ = nullptr;
     std::unique_ptr<ItemManager> items_;
     Entity* things_[kWhoCount] = {};
+    Dmi* lever_ = nullptr;  // a map fixture is no entity
     FakeSurroundings world_;
     HostScope host_{world_.All()};
     Commands commands_{&world_};
@@ -600,7 +602,7 @@ TEST_F(CommandsTest, ACharacterKnownAsAnEnemyAndNamedByARecordIsDeletedCleanly) 
 }
 
 TEST_F(CommandsTest, ARecordNamingAnObjectDeletedDuringAWalkIsDropped) {
-    commands_.Post(CommandCode::kUseFixture, 0, 0, ObjectWord(things_[kLever]));
+    commands_.Post(CommandCode::kUseFixture, 0, 0, ObjectWord(lever_));
     commands_.Post(CommandCode::kDrop, 0, 0, ObjectWord(things_[kShield]));
     std::vector<std::string> popped;
     items_->Walk(items_->Dmis(), WalkOrder::kFirstToLast, [&](DmiItem* fixture) {
@@ -608,7 +610,7 @@ TEST_F(CommandsTest, ARecordNamingAnObjectDeletedDuringAWalkIsDropped) {
         popped.push_back(Describe(*commands_.Pop()));
         popped.push_back(Describe(*commands_.Pop()));
     });
-    things_[kLever] = nullptr;
+    lever_ = nullptr;
     EXPECT_EQ(popped, (V{"0 r0 0 0 0", "6 r1 0 0 shield"}));
 }
 

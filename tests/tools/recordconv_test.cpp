@@ -15,6 +15,7 @@
 
 #include "chars/charrec.h"
 #include "items/objrec.h"
+#include "map/dmi.h"
 #include "support/byteorder.h"
 #include "support/wholefile.h"
 
@@ -85,6 +86,12 @@ protected:
         change(objects, characters);
         std::ofstream(root_ + "/src/objects.json") << objects.dump(2);
         std::ofstream(root_ + "/src/characters.json") << characters.dump(2);
+        WriteDmis([](json&) {});
+    }
+    void WriteDmis(const std::function<void(json& fixtures)>& change) const {
+        json fixtures = ReadJson(kDemoRecords + "/dmis.json");
+        change(fixtures);
+        std::ofstream(root_ + "/src/dmis.json") << fixtures.dump(2);
     }
     ToolRun Run() const { return RecordConv(root_ + "/src", root_ + "/game"); }
     std::string Game(const char* name) const { return root_ + "/game/" + name; }
@@ -141,6 +148,42 @@ TEST_F(RecordConvTest, DemonstrationRecordsBuildAndParse) {
     ASSERT_TRUE(torch.light.has_value());
     EXPECT_EQ(torch.light->radius_index, 2);
     EXPECT_EQ(ParseDescriptionPieces(descriptions[9].data(), descriptions[9].size()).size(), 2u);
+
+    // The map fixtures: a lever used from its own square, a well from all
+    // nine, the standing stones from all round them.
+    const std::vector<Bytes> fixtures = Records(Game("dmis.idx"), Game("dmis.dat"), 0);
+    ASSERT_EQ(fixtures.size(), 3u);
+    const int32_t footprints[] = {kFootprintOwnSquare, kFootprintAll, kFootprintAll & ~kFootprintOwnSquare};
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        DmiRecord record;
+        ASSERT_TRUE(ParseDmiRecord(fixtures[i].data(), fixtures[i].size(), &record)) << i;
+        EXPECT_EQ(record.footprint, footprints[i]) << i;
+        EXPECT_EQ(record.script.chunk, 22) << i;
+    }
+}
+
+TEST_F(RecordConvTest, FootprintMistakesNameTheFixture) {
+    struct Case {
+        const char* what;
+        std::function<void(json& fixtures)> change;
+        const char* message;
+    } const cases[] = {
+        {"two rows", [](json& f) { f["fixtures"][0]["footprint"].erase(2); },
+         "dmis.json: $.fixtures[0].footprint: must be three rows"},
+        {"a long row", [](json& f) { f["fixtures"][1]["footprint"][1] = "####"; },
+         "dmis.json: $.fixtures[1].footprint[1]: must be three of '#' and '.'"},
+        {"no square", [](json& f) { f["fixtures"][2]["footprint"] = {"...", "...", "..."}; },
+         "dmis.json: $.fixtures[2].footprint: must have at least one '#'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSources([](json&, json&) {});
+        WriteDmis(c.change);
+        const ToolRun run = Run();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find(root_ + "/src/" + c.message), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_empty(root_ + "/game"));
+    }
 }
 
 // The items of an archive that data/art/required.txt names.

@@ -101,12 +101,14 @@ TEST_F(IndexedTest, DamagedDatabasesAreFatal) {
         {"record E - 1 reads past the index", LittleEndianWords({0, 0, 10, 0, 20, 0}), data, 2,
          "Error reading file: db.idx"},
         {"short index", Bytes{0, 0, 0, 0, 10, 0}, data, 0, "Error reading file: db.idx"},
-        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "Error reading file: db.dat"},
+        // The index places a record the data file cannot give: either file
+        // may be the damaged one.
+        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "Error reading file: db.dat or db.idx"},
         {"end below start", LittleEndianWords({20, 0, 10, 0}), data, 0, "Error reading file: db.idx"},
         {"record past the data file", LittleEndianWords({90, 0, 110, 0}), data, 0,
-         "Error reading file: db.dat"},
+         "Error reading file: db.dat or db.idx"},
         {"record far larger than the data file", LittleEndianWords({0, 0, 0xFFFFFFF0u, 0}), data, 0,
-         "Error reading file: db.dat"},
+         "Error reading file: db.dat or db.idx"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);

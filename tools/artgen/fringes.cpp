@@ -39,6 +39,7 @@ enum Fringe : int32_t {
     kLeverOff = 31,
     kLeverOn = 32,
     kLampPost = 33,
+    kLampPostDark = 34,
 };
 
 constexpr float kWallHeight = 36;
@@ -232,11 +233,12 @@ void Lever(Scene& scene, bool on) {
 
 // A road lamp: an iron post on a stone foot with a lantern whose glass
 // glows, so that the light on the road at night has its source.
-void LampPost(Scene& scene) {
+// The lamp's glass burns yellow when it is lit and shows grey when it is not.
+void LampPost(Scene& scene, bool lit) {
     scene.Cylinder({0, 0, 0}, 3, 3, Patterned(Rgb(130, 124, 116), Pattern::kBricks, Rgb(80, 76, 70), 41));
     scene.Capsule({0, 0, 3}, {0, 0, 38}, 1.0f, Iron());
     scene.Box({-3.2f, -3.2f, 38}, {3.2f, 3.2f, 39}, Iron());
-    scene.Box({-2.6f, -2.6f, 39}, {2.6f, 2.6f, 45}, Plain(Rgb(255, 214, 120), 0));
+    scene.Box({-2.6f, -2.6f, 39}, {2.6f, 2.6f, 45}, lit ? Plain(Rgb(255, 214, 120), 0) : Plain(Rgb(74, 78, 88), 0.1f));
     for (float x : {-2.8f, 2.8f})
         for (float y : {-2.8f, 2.8f}) scene.Capsule({x, y, 39}, {x, y, 45}, 0.4f, Iron());
     scene.Box({-3.4f, -3.4f, 45}, {3.4f, 3.4f, 46.5f}, Iron());
@@ -272,7 +274,8 @@ void DrawFringes(ArchiveDrawing& archive) {
     AnchoredImage(archive, kWell, Drawn(Well));
     AnchoredImage(archive, kLeverOff, Drawn([](Scene& s) { Lever(s, false); }));
     AnchoredImage(archive, kLeverOn, Drawn([](Scene& s) { Lever(s, true); }));
-    AnchoredImage(archive, kLampPost, Drawn(LampPost));
+    AnchoredImage(archive, kLampPost, Drawn([](Scene& s) { LampPost(s, true); }));
+    AnchoredImage(archive, kLampPostDark, Drawn([](Scene& s) { LampPost(s, false); }));
 }
 
 }  // namespace art

@@ -440,8 +440,9 @@ void Converter::ReadObject(const Node& object) {
         Place(object, {0, kind == "creature" ? kPlaceCreature : kPlaceObject, chance, record});
     } else if (kind == "fixture") {
         const uint32_t record = number("record", 0, INT32_MAX);
-        const uint32_t extra = static_cast<uint32_t>(p.Int("extra", INT32_MIN, UINT32_MAX).value_or(0));
-        Place(object, {0, kPlaceFixture, record, extra});
+        // The fixture's picture is the fringe of this slot on its cell.
+        const uint32_t layer = number("layer", 0, kFringeSlots - 1);
+        Place(object, {0, kPlaceFixture, record, layer});
     } else if (kind == "area") {
         const CellAttributes attributes = ReadCellAttributes(p, map_.region_count);
         for (const auto& [x, y] : CoveredCells(object)) {

@@ -1,6 +1,6 @@
-// The demonstration game's characters and objects, from their JSON sources
-// to the records of "chars.*" and "objs.*". docs/records.md describes the
-// sources.
+// The demonstration game's characters, objects and map fixtures, from their
+// JSON sources to the records of "chars.*", "objs.*" and "dmis.*".
+// docs/records.md describes the sources.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "chars/charrec.h"
 #include "items/objrec.h"
+#include "map/dmi.h"
 #include "recordconv/source.h"
 #include "writers/recordwriter.h"
 
@@ -32,13 +33,20 @@ struct CharacterSource {
     std::string description;
 };
 
+struct DmiSource {
+    int32_t id = 0;
+    DmiRecord record;
+};
+
 // Each throws SourceError, naming the file and the JSON path of the mistake.
 ObjectTable ReadObjects(const std::string& path);
 std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects);
+std::vector<DmiSource> ReadDmis(const std::string& path);
 
 // The databases, with empty records for the ids no source uses.
 RecordDatabaseWriter ObjectDatabase(const ObjectTable& objects);
 RecordDatabaseWriter CharacterDatabase(const std::vector<CharacterSource>& characters);
+RecordDatabaseWriter DmiDatabase(const std::vector<DmiSource>& fixtures);
 
 // Record ids and keys, shared by both kinds of source: "records" is an array;
 // each entry has a unique "key" and may give its "id", which must be above

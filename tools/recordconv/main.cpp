@@ -3,9 +3,10 @@
 //
 //   recordconv SOURCE_DIR GAME_DIR
 //
-// reads SOURCE_DIR/objects.json and SOURCE_DIR/characters.json and writes
-// "objs.idx", "objs.dat", "objsa.dat", "chars.idx", "chars.dat" and
-// "charsa.dat" into GAME_DIR. A mistake in a source is reported with its
+// reads SOURCE_DIR/objects.json, SOURCE_DIR/characters.json and
+// SOURCE_DIR/dmis.json and writes "objs.idx", "objs.dat", "objsa.dat",
+// "chars.idx", "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat" and
+// "dmisa.dat" into GAME_DIR. A mistake in a source is reported with its
 // file and JSON path, and nothing is written.
 #include <cstdio>
 #include <string>
@@ -35,7 +36,11 @@ int main(int argc, char** argv) {
         const auto characters = recordconv::ReadCharacters(sources + "/characters.json", objects);
         const RecordDatabaseWriter objs = recordconv::ObjectDatabase(objects);
         const RecordDatabaseWriter chars = recordconv::CharacterDatabase(characters);
-        return WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") ? 0 : 1;
+        const RecordDatabaseWriter dmis = recordconv::DmiDatabase(recordconv::ReadDmis(sources + "/dmis.json"));
+        return WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") &&
+                       WriteDatabase(dmis, game, "dmis")
+                   ? 0
+                   : 1;
     } catch (const recordconv::SourceError& error) {
         std::fprintf(stderr, "recordconv: %s\n", error.text.c_str());
         return 1;

@@ -108,3 +108,10 @@ Bytes TextBytes(const std::string& text) {
     Text(out, text);
     return out;
 }
+
+Bytes DmiRecordBytes(const DmiRecord& record) {
+    Bytes out;
+    Word(out, record.footprint);
+    Head(out, record.script);
+    return out;
+}

@@ -1,4 +1,4 @@
-// The bytes of character and object records, as the game's parsers read
+// The bytes of character, object and map-fixture records, as the game's parsers read
 // them (charrec.h, objrec.h): the record tool writes its databases with these
 // and the tests their fixtures.
 #pragma once
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chars/charrec.h"
+#include "map/dmi.h"
 #include "items/objrec.h"
 
 // The fixed block's three count words are written from the record's lists.
@@ -19,6 +20,9 @@ std::vector<uint8_t> ObjectRecordBytes(const ObjectRecord& record);
 // Each piece and its NUL, then the empty piece that ends them. Pieces must
 // not be empty or hold a NUL.
 std::vector<uint8_t> DescriptionBytes(const std::vector<std::string>& pieces);
+
+// The footprint mask, then the script head.
+std::vector<uint8_t> DmiRecordBytes(const DmiRecord& record);
 
 // A text and its NUL.
 std::vector<uint8_t> TextBytes(const std::string& text);
