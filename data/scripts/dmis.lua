@@ -41,7 +41,7 @@ end
 function Well(self)
     self.onuse = function(self, user)
         PlayerMessage("The cold water of the well tastes of iron and stone.")
-        if CharHeal then CharHeal(user, 10) end
+        CharHeal(user, 10)
     end
 end
 
