@@ -13,12 +13,16 @@ namespace {
 const luaL_Reg* const kLuaFamilies[] = {
     kMessageFunctions,
     kDistanceRandomFunctions,
+    kSoundFunctions,
+    kControlFunctions,
+    kFringeFunctions,
     kCalendarFunctions,
     kPartyCharacterFunctions,
     kFightGroupFunctions,
     kNearestFunctions,
     kMapFunctions,
     kCreationFunctions,
+    kSoundHandleFunctions,
     kIntegerBitFunctions,
 };
 

@@ -21,6 +21,8 @@ public:
     void Converse(Entity*, Entity*, const std::string&, const std::vector<std::string>&, int32_t) override {}
 
     void Message(const std::string& text) override;
+    void Text(const std::string& text) override;
+    void Page(const std::string& address) override;
     int32_t OkCancel(const std::string& question) override;
     // The question in a Yes/No box.
     int32_t YesNo(const std::string& question) override;
