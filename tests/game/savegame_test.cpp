@@ -191,6 +191,21 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 
+// The character the view follows comes back followed.
+TEST_F(SaveGameTest, TheFollowedCharacterIsSavedAndLoaded) {
+    Character* second = game_->Items()->Party().At(1);
+    game_->Follow(second);
+    const Bytes first = Saved("following.sav", *game_);
+    std::unique_ptr<Game> loaded;
+    ASSERT_TRUE(LoadsIntoAFreshGame(PathOf("following.sav"), &loaded));
+    CurrentGameScope scope(loaded.get());
+    const int32_t index = game_->Items()->IndexOfCharacter(second);
+    EXPECT_EQ(loaded->followed(), loaded->Items()->Characters().At(index));
+    EXPECT_EQ(Saved("following-again.sav", *loaded), first);
+    game_->Follow(static_cast<const Character*>(nullptr));
+    EXPECT_NE(Saved("not-following.sav", *game_), first);
+}
+
 // Every cut of a save and random flipped bits end in a refusal or a clean
 // load, never more; the running game is as it was, byte for byte.
 TEST_F(SaveGameTest, NoDamageGetsPastTheReader) {
