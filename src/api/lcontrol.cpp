@@ -54,7 +54,7 @@ int PlayerControl(lua_State* L) {
     if (IsScenaricControlPending())
         if (Dialog* screen = ScreenDialog()) screen->Thaw();
     SetPlayerControl();
-    game.Follow(static_cast<const Character*>(nullptr));
+    game.Follow(nullptr);
     return 0;
 }
 

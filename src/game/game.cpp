@@ -130,6 +130,7 @@ void Game::Tick() {
 
 void Game::Follow(const Character* character) { FollowAt(character, character ? &character->position() : nullptr); }
 void Game::Follow(const Object* object) { FollowAt(object, object ? &object->position() : nullptr); }
+void Game::Follow(std::nullptr_t) { FollowAt(nullptr, nullptr); }
 
 void Game::FollowAt(const WorldObject* thing, const Position* where) {
     CenterOnFollowed();

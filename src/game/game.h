@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -99,6 +100,7 @@ public:
     // the one followed before is centred on once more.
     void Follow(const Character* character);
     void Follow(const Object* object);
+    void Follow(std::nullptr_t);
     // What the view follows; null for nothing.
     const WorldObject* followed() const { return followed_.Get(); }
     int32_t hover_action() const { return hover_action_; }

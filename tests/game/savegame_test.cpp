@@ -195,15 +195,15 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
 TEST_F(SaveGameTest, TheFollowedCharacterIsSavedAndLoaded) {
     Character* second = game_->Items()->Party().At(1);
     game_->Follow(second);
-    const Bytes first = Saved("following.sav", *game_);
+    const Bytes first = Saved("f1.sav", *game_);
     std::unique_ptr<Game> loaded;
-    ASSERT_TRUE(LoadsIntoAFreshGame(PathOf("following.sav"), &loaded));
+    ASSERT_TRUE(LoadsIntoAFreshGame(PathOf("f1.sav"), &loaded));
     CurrentGameScope scope(loaded.get());
     const int32_t index = game_->Items()->IndexOfCharacter(second);
     EXPECT_EQ(loaded->followed(), loaded->Items()->Characters().At(index));
-    EXPECT_EQ(Saved("following-again.sav", *loaded), first);
-    game_->Follow(static_cast<const Character*>(nullptr));
-    EXPECT_NE(Saved("not-following.sav", *game_), first);
+    EXPECT_EQ(Saved("f2.sav", *loaded), first);
+    game_->Follow(nullptr);
+    EXPECT_NE(Saved("f3.sav", *game_), first);
 }
 
 // Every cut of a save and random flipped bits end in a refusal or a clean
