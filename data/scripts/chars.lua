@@ -15,7 +15,16 @@ function Hero(self)
     self.onunequip = function(self, object) return 1 end
 end
 
+-- A villager may be given an errand (a function run at every think, for as
+-- long as it is set); the hook itself is always there, since a class's
+-- hooks are looked up once, when it is made.
 function Villager(self)
+    self.think = function(self)
+        if self.errand then self.errand(self) end
+    end
+    self.oncreate = function(self)
+        if Welcome then Welcome(self) end
+    end
     self.ongiven = function(self, giver, object) return 1 end
     self.say = function(self, other, text) end
     self.description = function(self)

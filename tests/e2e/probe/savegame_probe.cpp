@@ -36,6 +36,7 @@
 #include "map/mapfile.h"
 #include "map/worldmap.h"
 #include "support/gametimer.h"
+#include "world/scenaric.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "tamrel2/init.h"
@@ -146,7 +147,12 @@ int main() {
     SetQuietMode(true);
     InitProgram();
     CreateGame();
-    // A few frames, so that the new game's first commands have run.
+    // The opening scene plays out (as long as it lasts, up to a minute of
+    // game time), then a few frames, so that the new game's first commands
+    // have run.
+    for (int32_t until = GameTimer::game_ticks.load() + 1200;
+         IsScenaricControlPending() && GameTimer::game_ticks.load() < until;)
+        RunFrame(CurrentGameFrame());
     RunFrames(20);
     RoundTrip("new");
     FetchTheLetter();
