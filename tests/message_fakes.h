@@ -78,6 +78,8 @@ public:
                         " " + std::to_string(context));
     }
     void Message(const std::string& text) override { calls.push_back("Message [" + text + "]"); }
+    void Text(const std::string& text) override { calls.push_back("Text [" + text + "]"); }
+    void Page(const std::string& address) override { calls.push_back("Page [" + address + "]"); }
     int32_t OkCancel(const std::string& question) override {
         calls.push_back("OkCancel [" + question + "]");
         return ok_cancel_answer;

@@ -11,17 +11,17 @@ local letter_record = 12
 -- letter (0 at the start, 1 once the letter is in hand) and keeps it in the
 -- saved game as data of its own.
 function Hero(self)
-    self.errand = 0
+    self.errand_step = 0
     self.oncreate = function(self)
         CharSetPC(self, 1)
         if FitOutHero then FitOutHero(self) end
     end
     self.onget = function(self, object)
-        if GetObjectID(object) == letter_record and self.errand < 1 then self.errand = 1 end
+        if GetObjectID(object) == letter_record and self.errand_step < 1 then self.errand_step = 1 end
         return 1
     end
-    self.onsave = function(self, stream) SaveData(self, stream, self.errand) end
-    self.onload = function(self, stream) self.errand = LoadData(self, stream) or 0 end
+    self.onsave = function(self, stream) SaveData(self, stream, self.errand_step) end
+    self.onload = function(self, stream) self.errand_step = LoadData(self, stream) or 0 end
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
@@ -49,7 +49,16 @@ local villager_topics = {
     shrug = "I would not know about that.",
 }
 
+-- A villager may be given an errand (a function run at every think, for as
+-- long as it is set); the hook itself is always there, since a class's
+-- hooks are looked up once, when it is made.
 function Villager(self)
+    self.think = function(self)
+        if self.errand then self.errand(self) end
+    end
+    self.oncreate = function(self)
+        if Welcome then Welcome(self) end
+    end
     self.ongiven = function(self, giver, object) return 1 end
     self.say = function(self, other, text) Answer(self, other, text, villager_topics) end
     self.description = function(self)

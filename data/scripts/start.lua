@@ -14,6 +14,7 @@ local ring_of_might = 8
 local torch = 9
 local letter = 12
 -- Character records.
+local villager = 3
 local wolf = 5
 local miller = 4
 local merchant = 6
@@ -37,12 +38,15 @@ end
 -- whoever carries a sword holds it, and whoever carries a bow holds it with
 -- its arrows at hand.
 function FitOutHero(hero)
+    Leader = Leader or hero
     CharJoinParty(hero)
     CreateObject(torch, hero)
     EquipFirst(hero, torch)
     for _, weapon in ipairs({sword, bow, arrows}) do EquipFirst(hero, weapon) end
 end
 
+-- The first day of the year, at noon.
+SetDate(1, 0, 0, 12, 0, 0)
 SetMap(town)
 for record = 0, 2 do
     CreateCharacter(record, town, gate_x, gate_y)
@@ -75,3 +79,31 @@ MarketWatch = nil
 CreateCharacter(miller, town, 31, 6)
 
 PlayerMessage("Welcome to the town, ", "adventurers!")
+
+-- Hal comes down the road from the east to greet the party, stopping a step
+-- short of it: the game is out of the player's hands while the view follows
+-- him, and comes back to the party once he has spoken. Escape skips ahead
+-- to that moment.
+local greeter_start = gate_x + 5
+local ticks_per_step = 8
+
+function Welcome(hal)
+    Welcome = nil
+    local x, ticks = greeter_start, 0
+    hal.errand = function(self)
+        ticks = ticks + 1
+        if ticks < ticks_per_step then return end
+        ticks = 0
+        if x > gate_x + 2 then
+            x = x - 1
+            CharBeamTo(self, x, gate_y)
+            return
+        end
+        self.errand = nil
+        PlayerMessage("Hal: Well met, travellers!")
+        ScenaricControl(Leader)
+        PlayerControl()
+    end
+    ScenaricControl(hal)
+end
+CreateCharacter(villager, town, greeter_start, gate_y)

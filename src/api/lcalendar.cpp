@@ -1,36 +1,165 @@
-// The time of day: reading and setting the round of the day.
+// The calendar and the weather: the date, the time of day, the moons and
+// daylight of the game's calendar, and the weather of the current map's sky.
+// Indexes into the calendar's tables are checked, so a script never reads
+// past them; setting the time refuses what the calendar cannot reach.
+#include <allegro.h>
+
 #include <cstdint>
 
-#include "game/game.h"
 #include "api/lentity.h"
 #include "api/luaexts.h"
+#include "game/game.h"
+#include "map/sky.h"
+#include "map/worldmap.h"
 #include "script/luaargs.h"
+#include "script/luabinder.h"
 #include "world/calendar.h"
 
 namespace {
 
-Calendar& RunningCalendar(lua_State* L) {
-    Calendar* calendar = RunningGame(L).GetCalendar();
-    if (!calendar) luaL_error(L, "no calendar");
-    return *calendar;
-}
+// Checked indexes of the calendar's tables and of the day's rounds.
+struct MonthIndex {
+    int32_t value;
+    operator int32_t() const { return value; }
+};
+struct MoonIndex {
+    int32_t value;
+    operator int32_t() const { return value; }
+};
+struct RoundOfDay {
+    int32_t value;
+    operator int32_t() const { return value; }
+};
 
-int GetRound(lua_State* L) {
-    PushInt(L, RunningCalendar(L).GetRound());
-    return 1;
-}
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
-// A round outside the day is refused as an argument.
-int SetRound(lua_State* L) {
-    const int32_t round = ArgInt(L, 1);
-    if (!RunningCalendar(L).SetRound(round)) return luaL_argerror(L, 1, "not a round of the day");
-    return 0;
+int32_t ArgInRange(lua_State* L, int index, int32_t low, int32_t high, const char* what) {
+    const int32_t value = ArgInt(L, index);
+    if (!InRange(value, low, high)) luaL_argerror(L, index, what);
+    return value;
 }
 
 }  // namespace
 
+template <>
+struct Arg<MonthIndex> {
+    static MonthIndex Get(lua_State* L, int index) {
+        return {ArgInRange(L, index, 0, Calendar::kMonthsPerYear - 1, "not a month")};
+    }
+};
+template <>
+struct Arg<MoonIndex> {
+    static MoonIndex Get(lua_State* L, int index) {
+        return {ArgInRange(L, index, 0, Calendar::kMoonCount - 1, "not a moon")};
+    }
+};
+template <>
+struct Arg<RoundOfDay> {
+    static RoundOfDay Get(lua_State* L, int index) {
+        return {ArgInRange(L, index, 0, Calendar::kRoundsPerDay - 1, "not a round of the day")};
+    }
+};
+
+// The running game's calendar, taken from no argument.
+template <>
+struct Arg<Calendar&> {
+    static constexpr int kWidth = 0;
+    static Calendar& Get(lua_State* L, int) {
+        Calendar* calendar = RunningGame(L).GetCalendar();
+        if (!calendar) luaL_error(L, "no calendar");
+        return *calendar;
+    }
+};
+
+// The sky of the current map's climate, taken from no argument. It is the
+// one the game's tick chooses, found without waiting for a tick, so that a
+// start script can read the weather of the map it has just set.
+template <>
+struct Arg<Sky&> {
+    static constexpr int kWidth = 0;
+    static Sky& Get(lua_State* L, int) {
+        Game& game = RunningGame(L);
+        Sky* sky = game.Map()->HasMap() ? game.GetSky(game.Map()->environment()) : nullptr;
+        if (!sky) luaL_error(L, "no current sky: no map is current");
+        return *sky;
+    }
+};
+
+namespace {
+
+const char* DayNameOfToday(Calendar& calendar) { return Calendar::GetDayName(calendar.GetDay(), calendar.GetMonth()); }
+const char* MonthNameOfToday(Calendar& calendar) { return Calendar::GetMonthName(calendar.GetMonth()); }
+int32_t RoundsPerDay() { return Calendar::kRoundsPerDay; }
+
+int GetDayNameOf(lua_State* L) {
+    const int32_t day = ArgInt(L, 1);
+    const int32_t month = Arg<MonthIndex>::Get(L, 2);
+    if (!InRange(day, 1, Calendar::GetMonthLength(month))) return luaL_argerror(L, 1, "not a day of the month");
+    lua_pushstring(L, Calendar::GetDayName(day, month));
+    return 1;
+}
+
+int SetRound(lua_State* L) {
+    const int32_t round = Arg<RoundOfDay>::Get(L, 1);
+    Arg<Calendar&>::Get(L, 0).SetRound(round);
+    return 0;
+}
+
+// Day, month, year, hour, minute and second, each checked in its own range,
+// from today on: the calendar only moves forward.
+int SetDate(lua_State* L) {
+    const int32_t day = ArgInt(L, 1);
+    const int32_t month = Arg<MonthIndex>::Get(L, 2);
+    const int32_t year = ArgInt(L, 3);
+    const int32_t hour = ArgInRange(L, 4, 0, 23, "not an hour");
+    const int32_t minute = ArgInRange(L, 5, 0, 59, "not a minute");
+    const int32_t second = ArgInRange(L, 6, 0, 59, "not a second");
+    if (!InRange(day, 1, Calendar::GetMonthLength(month))) return luaL_argerror(L, 1, "not a day of the month");
+    if (!Arg<Calendar&>::Get(L, 0).SetDate(day, month, year, hour, minute, second))
+        return luaL_error(L, "'SetDate': the date lies before today");
+    return 0;
+}
+
+int32_t PrecipitationAt(Sky& sky, RoundOfDay round) { return static_cast<int32_t>(sky.GetPrecipitationAt(round)); }
+
+// The depth now, in the library's 16.16 fixed point.
+int32_t SnowDepthNow(Sky& sky, Calendar& calendar) { return ftofix(sky.GetSnowDepth(calendar.GetRound())); }
+
+}  // namespace
+
 const luaL_Reg kCalendarFunctions[] = {
-    {"GetRound", GetRound},
+    {"GetYear", ScriptFunction<&Calendar::GetYear, Calendar&>},
+    {"GetMonth", ScriptFunction<&Calendar::GetMonth, Calendar&>},
+    {"GetDay", ScriptFunction<&Calendar::GetDay, Calendar&>},
+    {"GetRound", ScriptFunction<&Calendar::GetRound, Calendar&>},
+    {"GetElapsedRounds", ScriptFunction<&Calendar::GetElapsedRounds, Calendar&>},
+    {"GetStartOfToday", ScriptFunction<&Calendar::GetStartOfToday, Calendar&>},
+    {"GetRoundsPerDay", ScriptFunction<RoundsPerDay>},
+    {"GetMonthName", ScriptFunction<MonthNameOfToday>},
+    {"GetMonthNameOf", ScriptFunction<&Calendar::GetMonthName, MonthIndex>},
+    {"GetDayName", ScriptFunction<DayNameOfToday>},
+    {"GetDayNameOf", GetDayNameOf},
+    {"GetNumDaysInMonth", ScriptFunction<&Calendar::GetMonthLength, MonthIndex>},
+    {"GetMoon", ScriptFunction<&Calendar::GetMoonPhase, Calendar&, MoonIndex>},
+    {"GetMoonPeriod", ScriptFunction<&Calendar::GetMoonPeriod, MoonIndex>},
+    {"GetLightIntensity", ScriptFunction<&Calendar::GetLightIntensity, Calendar&>},
+    {"GetSunRise", ScriptFunction<&Calendar::GetSunrise, Calendar&>},
+    {"GetSunSet", ScriptFunction<&Calendar::GetSunset, Calendar&>},
     {"SetRound", SetRound},
+    {"SetDate", SetDate},
+    {"GetTemperature", ScriptFunction<&Sky::temperature, Sky&>},
+    {"GetTempClass", ScriptFunction<&Sky::temperature_class, Sky&>},
+    {"GetTempClassName", ScriptFunction<&Sky::GetTemperatureClassName, Sky&>},
+    {"GetWind", ScriptFunction<&Sky::wind, Sky&>},
+    {"GetWindName", ScriptFunction<&Sky::GetWindName, Sky&>},
+    {"GetPrecipClass", ScriptFunction<&Sky::precipitation_class, Sky&>},
+    {"GetPrecipClassName", ScriptFunction<&Sky::GetPrecipitationClassName, Sky&>},
+    {"GetWeather", ScriptFunction<&Sky::weather_kind, Sky&>},
+    {"GetWeatherName", ScriptFunction<&Sky::GetWeatherName, Sky&>},
+    {"GetOvercast", ScriptFunction<&Sky::overcast, Sky&>},
+    {"GetOvercastName", ScriptFunction<&Sky::GetOvercastName, Sky&>},
+    {"GetPrecipitationAt", ScriptFunction<PrecipitationAt>},
+    {"GetPrecipitationNameAt", ScriptFunction<&Sky::GetPrecipitationNameAt, Sky&, RoundOfDay>},
+    {"GetSnowDepth", ScriptFunction<SnowDepthNow>},
     {nullptr, nullptr},
 };

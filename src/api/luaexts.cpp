@@ -13,6 +13,9 @@ namespace {
 const luaL_Reg* const kLuaFamilies[] = {
     kMessageFunctions,
     kDistanceRandomFunctions,
+    kSoundFunctions,
+    kControlFunctions,
+    kFringeFunctions,
     kCalendarFunctions,
     kPartyCharacterFunctions,
     kCharacterRecordFunctions,
@@ -30,6 +33,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kMapFunctions,
     kSavedDataFunctions,
     kCreationFunctions,
+    kSoundHandleFunctions,
     kIntegerBitFunctions,
 };
 

@@ -21,9 +21,22 @@
 void RegisterLuaExtensions(lua_State* L);
 
 // The families, in registration order.
-extern const luaL_Reg kMessageFunctions[];         // PlayerMessage
+// PlayerMessage, PlayerPopupMessage, PlayerPopupText, PlayerPopupHTML
+extern const luaL_Reg kMessageFunctions[];
 extern const luaL_Reg kDistanceRandomFunctions[];  // GetDistance, Random
-extern const luaL_Reg kCalendarFunctions[];        // GetRound, SetRound
+// FetchSound, ReleaseSound, PlayBattleSound, PlayActionSound,
+// PlayAmbienceSound
+extern const luaL_Reg kSoundFunctions[];
+extern const luaL_Reg kControlFunctions[];  // ScenaricControl, PlayerControl
+extern const luaL_Reg kFringeFunctions[];   // PlayEffect, FetchFringe, ReleaseFringe
+// GetYear, GetMonth, GetDay, GetRound, GetElapsedRounds, GetStartOfToday,
+// GetRoundsPerDay, GetMonthName, GetMonthNameOf, GetDayName, GetDayNameOf,
+// GetNumDaysInMonth, GetMoon, GetMoonPeriod, GetLightIntensity, GetSunRise,
+// GetSunSet, SetRound, SetDate; GetTemperature, GetTempClass,
+// GetTempClassName, GetWind, GetWindName, GetPrecipClass,
+// GetPrecipClassName, GetWeather, GetWeatherName, GetOvercast,
+// GetOvercastName, GetPrecipitationAt, GetPrecipitationNameAt, GetSnowDepth
+extern const luaL_Reg kCalendarFunctions[];
 // GetNumInParty, GetPartyMember, IsCharInParty, CharJoinParty,
 // CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
 // GetCharItem, GetObjectID, CharEquipItem
@@ -60,4 +73,7 @@ extern const luaL_Reg kLightFunctions[];
 extern const luaL_Reg kMapFunctions[];             // EnsureMapIsLoaded, SetMap
 extern const luaL_Reg kSavedDataFunctions[];       // SaveData, LoadData
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
+// CharAttachSound, ObjectAttachSound, DMIAttachSound, DetachSound,
+// SetSoundLoop, SetSoundVolume, SetSoundFrequency
+extern const luaL_Reg kSoundHandleFunctions[];
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "world/calendar.h"
+#include "chars/char.h"
 #include "chars/fightmngr.h"
+#include "items/object.h"
 #include "host/cmdqueue.h"
 #include "host/host.h"
 #include "game/itemmngr.h"
@@ -35,7 +37,8 @@ Game* current_game = nullptr;
 // The chunks that only define shared functions and classes, in running order.
 constexpr int32_t kSharedChunks[] = {7, 3, 4, 15, 16};
 constexpr int32_t kStartChunk = 0;
-// The followed-character word of a saved game: none.
+// The followed-character word of a saved game: none, else the character's
+// place in the list of all characters plus one.
 constexpr uint32_t kNoFollowedCharacter = 0;
 
 }  // namespace
@@ -122,6 +125,25 @@ void Game::Tick() {
     Think();
     AnimateWorldSprites();
     if (GameScreen* screen = CurrentGameScreen()) screen->ScrollMapViewAtEdges();
+    CenterOnFollowed();
+}
+
+void Game::Follow(const Character* character) { FollowAt(character, character ? &character->position() : nullptr); }
+void Game::Follow(const Object* object) { FollowAt(object, object ? &object->position() : nullptr); }
+void Game::Follow(std::nullptr_t) { FollowAt(nullptr, nullptr); }
+
+void Game::FollowAt(const WorldObject* thing, const Position* where) {
+    CenterOnFollowed();
+    followed_ = WorldRef<const WorldObject>(thing);
+    followed_at_ = where;
+}
+
+void Game::CenterOnFollowed() {
+    if (!followed_.Get() || !followed_at_) return;
+    const Position at = *followed_at_;
+    if (at.map == 0) return;
+    if (at.map != world_map_->map_id()) SetMap(at.map);
+    if (GameScreen* screen = CurrentGameScreen()) screen->CenterMapView(at.x, at.y, false, true);
 }
 
 Sky* Game::GetSky(int32_t climate) const {
@@ -244,7 +266,8 @@ void Game::Save(SaveStream& stream) {
         screen->SaveConsoleAndSlots(stream);
     }
     script_manager_->Save(stream);
-    stream.Save32(kNoFollowedCharacter);
+    const auto* followed_character = dynamic_cast<const Character*>(followed_.Get());
+    stream.Save32(static_cast<uint32_t>(item_manager_->IndexOfCharacter(followed_character) + 1));
     stream.Save32(Party::GetSelection());
     stream.Save32Signed(GameTimer::pause_flag.load());
     stop_watches_->Save(stream);
@@ -269,12 +292,18 @@ void Game::Load(LoadStream& stream) {
         screen->LoadConsoleAndSlots(stream);
     }
     script_manager_->Load(stream);
-    // Nothing follows a character yet: any other word is not ours.
-    if (stream.Load32() != kNoFollowedCharacter) stream.Fail();
+    const uint32_t followed = stream.Load32();
+    Character* followed_character = nullptr;
+    if (followed != kNoFollowedCharacter) {
+        followed_character = item_manager_->Characters().At(static_cast<int32_t>(followed - 1));
+        if (!followed_character) stream.Fail();
+    }
     const uint32_t selection = stream.Load32();
     const int32_t paused = stream.Load32Signed();
     stop_watches_->Load(stream);
     if (!stream.ok()) return;
+    followed_ = WorldRef<const WorldObject>(followed_character);
+    followed_at_ = followed_character ? &followed_character->position() : nullptr;
     GameTimer::pause_flag = paused;
     stored_selection_ = selection;
 }

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "game/worldmakers.h"
 #include "support/persistent.h"
+#include "world/worldref.h"
 
 struct lua_State;
 class Calendar;
+class Position;
 class CommandQueue;
 class FightManager;
 class GameConsole;
@@ -92,6 +95,14 @@ public:
     // The party regroups at its leader; when it does, it moves as one from
     // then on, every member selected.
     void SelectWholeParty();
+    // The view follows the character or object at every tick, onto its map
+    // when it moves to another, until it goes or Follow(nullptr) is called;
+    // the one followed before is centred on once more.
+    void Follow(const Character* character);
+    void Follow(const Object* object);
+    void Follow(std::nullptr_t);
+    // What the view follows; null for nothing.
+    const WorldObject* followed() const { return followed_.Get(); }
     int32_t hover_action() const { return hover_action_; }
     // The map view sets it while it draws.
     void SetHoverAction(int32_t column) { hover_action_ = column; }
@@ -100,6 +111,9 @@ private:
     SoundListener ListeningPoint() const;
     void UpdateWeather();
     void Think();
+    void FollowAt(const WorldObject* thing, const Position* where);
+    // The view on what is followed, on its map.
+    void CenterOnFollowed();
 
     // First made and last deleted: whatever runs while the game is built or
     // torn down (script hooks too) can still write to it.
@@ -118,6 +132,8 @@ private:
     std::unique_ptr<LuaScriptManager> script_manager_;
     uint32_t stored_selection_ = 0;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
+    WorldRef<const WorldObject> followed_;
+    const Position* followed_at_ = nullptr;  // read only while followed_ is there
     std::unique_ptr<StopWatches> stop_watches_;
     std::unique_ptr<SoundList> sound_list_;
 };

@@ -39,6 +39,10 @@ public:
 
     // The message box: the text and an OK button.
     virtual void Message(const std::string& text) = 0;
+    // The text dialog and the HTML dialog (the page at the address), each
+    // with an OK button. Dialogs that show no pages show nothing.
+    virtual void Text(const std::string& /*text*/) {}
+    virtual void Page(const std::string& /*address*/) {}
     // The OK/Cancel box: kModalOk, or kModalCancel for Cancel and Escape.
     virtual int32_t OkCancel(const std::string& question) = 0;
     // The Yes/No box: kModalYes, kModalNo, or kModalCancel for Escape.

@@ -6,6 +6,7 @@
 #include "support/dfload.h"
 #include "support/filemngr.h"
 #include "support/slicer.h"
+#include "support/volume.h"
 
 namespace {
 
@@ -70,6 +71,12 @@ void ReleaseSample(int32_t index) {
     if (--entry.references > 0) return;
     destroy_sample(entry.sample);
     entry.sample = nullptr;
+}
+
+bool IsSoundEntry(int32_t index) {
+    if (HoldsReference(index)) return true;
+    const char* path = index < 0 ? nullptr : FileManager::FindFile(kArchive, 0, 0);
+    return path && index < VolumeEntryCount(path);
 }
 
 int32_t SampleReferenceCount(int32_t index) { return HoldsReference(index) ? cache[index].references : 0; }

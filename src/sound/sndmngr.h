@@ -22,6 +22,9 @@ SAMPLE* FetchSample(int32_t index);
 // Drops one reference; the last one frees the sample. An index that holds no
 // reference is left alone.
 void ReleaseSample(int32_t index);
+// Whether "sfx.tpk" has an entry `index` (or one is loaded there): what a
+// script may name. Whether the entry holds a sample is the loader's to say.
+bool IsSoundEntry(int32_t index);
 // How many references entry `index` has.
 int32_t SampleReferenceCount(int32_t index);
 

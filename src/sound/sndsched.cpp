@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "script/luabind.h"
 #include "world/position.h"
 #include "sound/sndmngr.h"
 #include "support/random.h"
@@ -51,9 +52,13 @@ int32_t RollBetween(int32_t a, int32_t b) {
 Sound::Sound(SoundList* list, int32_t sample_index, const Position* position)
     : list_(list), sample_index_(sample_index), sample_(FetchSample(sample_index)), position_(position) {
     frequency_ = PerMilleToHertz(frequency_minimum_, sample_);
+    RegisterHandle(this, HandleKind::kSound);
 }
 
-Sound::~Sound() { ReleaseSample(sample_index_); }
+Sound::~Sound() {
+    UnregisterHandle(this);
+    ReleaseSample(sample_index_);
+}
 
 void Sound::SetLoop(int32_t minimum, int32_t maximum) {
     repeat_minimum_ = minimum;
@@ -80,7 +85,14 @@ void Sound::FreeVoice() {
     voice_ = kNoVoice;
 }
 
-bool Sound::Update() { return voice_ != kNoVoice ? UpdatePlaying() : UpdateWaiting(); }
+bool Sound::Update() {
+    if (!owner_.Empty() && !owner_.Get()) {
+        position_ = nullptr;
+        FreeVoice();
+        return false;
+    }
+    return voice_ != kNoVoice ? UpdatePlaying() : UpdateWaiting();
+}
 
 bool Sound::UpdatePlaying() {
     SoundVoices& voices = *list_->voices_;
@@ -132,6 +144,7 @@ void SoundList::DetachSound(Sound* sound) {
     if (!Holds(sound)) return;
     sound->FreeVoice();
     sound->stopped_ = true;
+    UnregisterHandle(sound);
     // Whatever it was attached to may be gone before the next update.
     sound->position_ = nullptr;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sound/sndvoice.h"
+#include "world/worldref.h"
 
 class Position;
 
@@ -45,6 +46,9 @@ int32_t RollBetween(int32_t a, int32_t b);
 
 class SoundList;
 
+// Every sound is a live handle of its kind (script/luabind.h) from its
+// making until it is detached or deleted, so that a script holding it after
+// that gets a script error.
 class Sound {
 public:
     ~Sound();
@@ -56,6 +60,9 @@ public:
     void SetLoop(int32_t minimum, int32_t maximum);
     // 0 to 255.
     void SetVolume(int32_t minimum, int32_t maximum);
+    // The world object whose position the sound is heard from: once it is
+    // gone, the sound ends at the next update without reading the position.
+    void SetOwner(const WorldObject* owner) { owner_ = WorldRef<const WorldObject>(owner); }
     // Per mille of the sample's own frequency.
     void SetFrequency(int32_t minimum, int32_t maximum);
 
@@ -84,6 +91,7 @@ private:
     SAMPLE* sample_;
     int32_t voice_ = kNoVoice;
     const Position* position_;
+    WorldRef<const WorldObject> owner_;
     int32_t repeat_minimum_ = -1, repeat_maximum_ = -1;
     int32_t volume_minimum_ = 255, volume_maximum_ = 255, volume_ = 255;
     int32_t frequency_minimum_ = 1000, frequency_maximum_ = 1000, frequency_;

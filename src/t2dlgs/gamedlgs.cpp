@@ -51,6 +51,8 @@ void ScreenDialogs::Converse(Entity* speaker, Entity* listener, const std::strin
 
 // The texts are text, never a format.
 void ScreenDialogs::Message(const std::string& text) { MessageBox("%s", text.c_str()); }
+void ScreenDialogs::Text(const std::string& text) { TextBox("%s", text.c_str()); }
+void ScreenDialogs::Page(const std::string& address) { HtmlBox(address.c_str()); }
 
 int32_t ScreenDialogs::OkCancel(const std::string& question) {
     return ::OkCancel("%s", question.c_str()) == kModalOk ? kModalOk : kModalCancel;

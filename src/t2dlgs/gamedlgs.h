@@ -26,6 +26,8 @@ public:
                   const std::vector<std::string>& keywords, int32_t context) override;
 
     void Message(const std::string& text) override;
+    void Text(const std::string& text) override;
+    void Page(const std::string& address) override;
     int32_t OkCancel(const std::string& question) override;
     // The question in a Yes/No box.
     int32_t YesNo(const std::string& question) override;

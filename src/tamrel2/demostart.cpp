@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "world/calendar.h"
 #include "game/game.h"
 #include "script/luachunks.h"
 #include "map/mapfile.h"
@@ -16,15 +15,12 @@
 namespace {
 
 constexpr char kTown[] = "TOWN";
-// Noon: the town in daylight.
-constexpr int32_t kNoon = 12 * 3600;
 // How far around the entry point the town is known at the start.
 constexpr int32_t kKnownRadius = 9;
 
 }  // namespace
 
 std::unique_ptr<InGameScreen> MakeScreenInTown(Game& game) {
-    game.GetCalendar()->SetRound(kNoon);
     std::unique_ptr<InGameScreen> screen = MakeMainDialog(game);
     game.SetMap(FourCharacterId(kTown));
     // What the fog of war hides lies beyond what the town's folk know.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -99,6 +100,8 @@ void AttackTheWolf(const std::string& display) {
             return grass.g > grass.r + 20 && grass.g > grass.b + 20;
         },
         150, &town);
+    if (!outcome.town) return;
+    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
     if (!outcome.town) return;
     // The picture the blows are told against: the town once its welcome has
     // been shown.

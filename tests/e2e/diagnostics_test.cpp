@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -102,6 +103,10 @@ void PlayAfterYes(const std::string& display) {
     if (!Begin(display, e2e::ReportAnswer::kYes)) return;
     Keys("Return");  // New game has the focus
     if (!WaitFor("town", Town)) return;
+    if (!e2e::WaitForTheGreeting(display_name, origin_x, origin_y, running_in->Path("greeting.xwd"))) {
+        missed += " greeting";
+        return;
+    }
     Keys("Print");
     if (WaitForFile("tamrel2.tga", kScreenshotSize)) screenshot_file = running_in->ReadFile("tamrel2.tga");
     // Not a wait for the program: the game plays on for a few timer

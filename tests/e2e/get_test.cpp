@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
@@ -72,6 +73,8 @@ void GetFromThePile(const std::string& display) {
             return grass.g > grass.r + 20 && grass.g > grass.b + 20;
         },
         150, &town);
+    if (!outcome.town) return;
+    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
     if (!outcome.town) return;
     const e2e::XwdImage& settled = town;
     e2e::SendKeys(display, "alt+g");

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
@@ -142,12 +143,20 @@ bool FindWindow() {
     return true;
 }
 
+// A new game shows what is looked for, and is the player's, once its
+// opening scene has played out.
+e2e::PictureTest AfterTheOpeningScene(const e2e::PictureTest& game_shows) {
+    return [game_shows](const e2e::XwdImage& s) {
+        return e2e::ShowsTheGreeting(s, origin_x, origin_y) && game_shows(s);
+    };
+}
+
 // New game has the focus in the main menu.
 bool StartANewGame(const e2e::PictureTest& game_shows, e2e::XwdImage* shot) {
     if (!WaitFor("title-menu", TitleMenu, nullptr, 30)) return false;
     MoveTo(kNeutral);
     Keys("Return");
-    return WaitFor("game", game_shows, shot, 30);
+    return WaitFor("game", AfterTheOpeningScene(game_shows), shot, 30);
 }
 
 // Ends the game through the game menu, then leaves from the main menu.
@@ -299,7 +308,7 @@ void StartANewGameWithTheBowInHand(const std::string& display) {
     in_hand.asked = WaitFor("new-game-question", Question);
     if (!in_hand.asked) return EndTheGameAndExit();
     Keys("y");
-    in_hand.new_game = WaitFor("new-game", DayTown, nullptr, 30);
+    in_hand.new_game = WaitFor("new-game", AfterTheOpeningScene(DayTown), nullptr, 30);
     if (!in_hand.new_game) return EndTheGameAndExit();
     MoveTo(kSeenGrass);
     in_hand.arrow_over_map = WaitFor("arrow-over-the-new-map", [&under_pointer](const e2e::XwdImage& s) {

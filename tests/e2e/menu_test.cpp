@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -137,10 +138,17 @@ void Leave() {
 
 int games_after_no = -1, games_after_escape = -1, games_after_yes = -1;
 
+// A new game is the player's once its opening scene has played out.
+bool WaitForTheOpeningScene(const std::string& name) {
+    if (e2e::WaitForTheGreeting(display_name, origin_x, origin_y, running_in->Path(name + ".xwd"))) return true;
+    missed += " " + name;
+    return false;
+}
+
 void PlayThroughTheMenus(const std::string& display) {
     if (!Begin(display)) return;
     Keys("Return");  // New game has the focus
-    if (!WaitFor("town", Town)) return;
+    if (!WaitFor("town", Town) || !WaitForTheOpeningScene("greeting")) return;
     if (!KeysUntil("Escape", "game-menu", GameMenu)) return;
     if (!KeysUntil("n", "new-game-question", Question)) return;
     KeysUntil("n", "town-kept", Town);
@@ -154,6 +162,7 @@ void PlayThroughTheMenus(const std::string& display) {
     KeysUntil("Escape", "game-menu-for-new", GameMenu);
     KeysUntil("n", "new-game-question-again", Question);
     KeysUntil("y", "new-town", Town);
+    WaitForTheOpeningScene("new-greeting");
     games_after_yes = GamesStarted();
 
     KeysUntil("Escape", "game-menu-to-end", GameMenu);

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -248,10 +249,14 @@ bool FindWindow() {
                                      e2e::ReportAnswer::kNo, &missed);
 }
 
-// New game has the focus in the main menu.
+// New game has the focus in the main menu. The game is the player's once
+// the opening scene has played out.
 bool StartANewGame(e2e::XwdImage* town) {
     if (!WaitFor("title-menu", TitleMenu, nullptr)) return false;
-    return KeysUntil("Return", "town", TownScreen) && Settle("town", town);
+    const auto after_the_scene = [](const e2e::XwdImage& s) {
+        return e2e::ShowsTheGreeting(s, origin_x, origin_y) && TownScreen(s);
+    };
+    return KeysUntil("Return", "town", after_the_scene) && Settle("town", town);
 }
 
 // Ends the game through the game menu (Yes to the question), then leaves
@@ -347,7 +352,7 @@ void PlayTheStart(const std::string& display) {
     e2e::XwdImage by_the_letter;
     if (!WaitForRest("on-the-letter", on_the_letter, FigureBox(letter), &by_the_letter, 60))
         return EndTheGameAndExit();
-    const auto got = [](const e2e::XwdImage& s) { return Count(s, ConsoleLine(5), IsConsoleInk) > 40; };
+    const auto got = [](const e2e::XwdImage& s) { return Count(s, ConsoleLine(6), IsConsoleInk) > 40; };
     Keys("alt+g");
     outcome.got = WaitFor("got-the-letter", got, &shot, 30);
 
@@ -413,9 +418,9 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
     EXPECT_GT(Sum(border), 60) << Show(border);
     EXPECT_LT(std::abs(border.r - border.b), 30) << Show(border);
     EXPECT_GT(corner.r, corner.b + 20) << Show(corner);
-    for (int line = 0; line < 5; ++line)
+    for (int line = 0; line < 6; ++line)
         EXPECT_GT(Count(town, ConsoleLine(line), IsConsoleInk), 40) << "console line " << line;
-    EXPECT_LT(Count(town, ConsoleLine(5), IsConsoleInk), 5) << "five lines so far";
+    EXPECT_LT(Count(town, ConsoleLine(6), IsConsoleInk), 5) << "six lines so far, the greeting the last";
     EXPECT_EQ(Count(town, CoatsAround(AnchorOf(kRoadSpot, kTownEntry)), IsCoat), 0) << "nobody on the road yet";
     const int coats_at_entry = Count(town, CoatsAround(kCentreAnchor), IsCoat);
 
@@ -445,15 +450,15 @@ TEST_F(PlayTest, ANewHeroWalksIntoTheHouseTakesALetterAndThePlayerLeaves) {
     EXPECT_LT(Count(house, kView, IsGrass), 500);
 
     // The hero left the door for the letter, and Get wrote its line under
-    // the five there were. (The quick slots show a hero's first six things,
+    // the six there were. (The quick slots show a hero's first six things,
     // and each hero already carries six, so they stay as they were.)
     ASSERT_TRUE(outcome.got);
     const e2e::XwdImage on_letter = Artefact(7, "on-the-letter");
     const e2e::XwdImage got = Artefact(8, "got-the-letter");
     EXPECT_GT(Changed(house, on_letter, FigureBox(kCentreAnchor)), kFigurePixels);
     EXPECT_GT(Changed(house, on_letter, FigureBox(AnchorOf(kLetter, kHouseEntry))), kFigurePixels);
-    EXPECT_LT(Count(on_letter, ConsoleLine(5), IsConsoleInk), 5);
-    EXPECT_GT(Count(got, ConsoleLine(5), IsConsoleInk), 40);
+    EXPECT_LT(Count(on_letter, ConsoleLine(6), IsConsoleInk), 5);
+    EXPECT_GT(Count(got, ConsoleLine(6), IsConsoleInk), 40);
 }
 
 // ---- Scrolling from the frame -------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -113,6 +114,8 @@ bool WaitForTown(const std::string& display, e2e::XwdImage* town) {
             if (grass.r + grass.g + grass.b > 0) break;
         }
     }
+    // The game is the player's once the opening scene has played out.
+    if (!e2e::WaitForTheGreeting(display, origin_x, origin_y, running_in->Path("greeting.xwd"))) return false;
     Pause(800);  // a few more frames, then the picture that is compared
     return Shoot(display, "town.xwd", town);
 }

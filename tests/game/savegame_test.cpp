@@ -207,6 +207,21 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 
+// The character the view follows comes back followed.
+TEST_F(SaveGameTest, TheFollowedCharacterIsSavedAndLoaded) {
+    Character* second = game_->Items()->Party().At(1);
+    game_->Follow(second);
+    const Bytes first = Saved("f1.sav", *game_);
+    std::unique_ptr<Game> loaded;
+    ASSERT_TRUE(LoadsIntoAFreshGame(PathOf("f1.sav"), &loaded));
+    CurrentGameScope scope(loaded.get());
+    const int32_t index = game_->Items()->IndexOfCharacter(second);
+    EXPECT_EQ(loaded->followed(), loaded->Items()->Characters().At(index));
+    EXPECT_EQ(Saved("f2.sav", *loaded), first);
+    game_->Follow(nullptr);
+    EXPECT_NE(Saved("f3.sav", *game_), first);
+}
+
 // Every cut of a save and random flipped bits end in a refusal or a clean
 // load, never more; the running game is as it was, byte for byte.
 TEST_F(SaveGameTest, NoDamageGetsPastTheReader) {

@@ -5,7 +5,8 @@
 //                                        (a quick-slot grid shown: "quickslots-shown")
 //   mode <m> icon <i>                    the icon each pointer mode checks
 //                                        (-1: none)
-//   ready                                once the screen has been drawn
+//   ready                                once the screen has been drawn and the
+//                                        start script's opening scene is over
 //   posted <code>                        each command posted
 //   checked <i>                          the checked mode icon, at each change
 //   view <tick> <x> <y>                  with --view-ticks: how many game ticks
@@ -28,6 +29,7 @@
 #include "support/options.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/maindlg.h"
+#include "world/scenaric.h"
 #include "t2wdgts/charslot.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/console.h"
@@ -119,8 +121,12 @@ void PlayTracedGame(bool view_ticks) {
     bool ready = false;
     while (!menu_asked) {
         if (!RunFrame(frame)) break;
-        if (!ready) std::printf("ready\n");
-        ready = true;
+        // Ready once the player has the game: the start script's opening
+        // scene is over.
+        if (!ready && !IsScenaricControlPending()) {
+            std::printf("ready\n");
+            ready = true;
+        }
         if (screen->CheckedModeIcon() != checked) {
             checked = screen->CheckedModeIcon();
             std::printf("checked %d\n", checked);

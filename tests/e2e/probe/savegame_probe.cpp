@@ -40,6 +40,7 @@
 #include "map/mapfile.h"
 #include "map/worldmap.h"
 #include "support/gametimer.h"
+#include "world/scenaric.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "tamrel2/init.h"
@@ -112,7 +113,7 @@ int ErrandStep(const Character* hero) {
     if (!hero) return -1;
     lua_State* L = CurrentGame()->ScriptState();
     hero->PushTable(L);
-    lua_getfield(L, -1, "errand");
+    lua_getfield(L, -1, "errand_step");
     const int step = lua_isinteger(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : -1;
     lua_pop(L, 2);
     return step;
@@ -162,7 +163,12 @@ int main() {
     SetQuietMode(true);
     InitProgram();
     CreateGame();
-    // A few frames, so that the new game's first commands have run.
+    // The opening scene plays out (as long as it lasts, up to a minute of
+    // game time), then a few frames, so that the new game's first commands
+    // have run.
+    for (int32_t until = GameTimer::game_ticks.load() + 1200;
+         IsScenaricControlPending() && GameTimer::game_ticks.load() < until;)
+        RunFrame(CurrentGameFrame());
     RunFrames(20);
     RoundTrip("new");
     FetchTheLetter();
