@@ -15,7 +15,7 @@
 #include "chars/char.h"
 #include "game/game.h"
 #include "items/object.h"
-#include "map/mapfixture.h"
+#include "map/dmi.h"
 #include "script/luaargs.h"
 #include "script/luabinder.h"
 #include "sound/sndmngr.h"
@@ -138,7 +138,7 @@ int ObjectAttachSound(lua_State* L) {
 }
 
 int DMIAttachSound(lua_State* L) {
-    const auto* fixture = dynamic_cast<const MapFixture*>(BoundObject(L, 1));
+    const auto* fixture = dynamic_cast<const Dmi*>(BoundObject(L, 1));
     if (!fixture) return luaL_typeerror(L, 1, "map fixture");
     return AttachSound(L, fixture, fixture->position());
 }
