@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -154,6 +155,9 @@ void MoveTheSword(const std::string& display) {
         },
         150, &town);
     if (!outcome.town) return;
+    // The opening scene plays out before the party is the player's again.
+    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    if (!outcome.town) return;
     outcome.worn_at_start = ShowsWorn(town, kQuickSlot);
 
     e2e::XwdImage window, hand, put, page, game;
@@ -221,6 +225,9 @@ void GiveTheShield(const std::string& display) {
             return grass.g > grass.r + 20 && grass.g > grass.b + 20;
         },
         150, &town);
+    if (!gift.town) return;
+    // The opening scene plays out before the party is the player's again.
+    gift.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
     if (!gift.town) return;
     // With a thing in the hand no mode icon is checked.
     gift.in_hand = ClickUntilChanged(display, kSecondQuickSlot, 1, kSelectIcon, town, "01-in-hand", &hand);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -118,6 +119,8 @@ void PageThroughTheTips(const std::string& display) {
             return grass.g > grass.r + 20 && grass.g > grass.b + 20;
         },
         150, &town);
+    // The opening scene plays out before the party is the player's again.
+    outcome.town = outcome.town && e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
     e2e::SendKeys(display, "alt+x");
     e2e::ScreenshotUntil(
         display, ShotPath("exit-question"),
