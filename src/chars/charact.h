@@ -10,6 +10,7 @@
 
 class Character;
 class Object;
+class Spell;
 
 // The actions, by the codes the world's commands and scripts know them by.
 enum class ActionCode : int32_t {
@@ -44,7 +45,7 @@ struct ActionTarget {
     int32_t y = 0;
     Character* character = nullptr;
     Object* object = nullptr;
-    WorldObject* spell = nullptr;
+    Spell* spell = nullptr;
     WorldObject* fixture = nullptr;
 };
 
@@ -60,6 +61,6 @@ struct ScheduledAction {
     int32_t y = 0;
     WorldRef<Character> target;
     WorldRef<Object> object;
-    WorldRef<WorldObject> spell;
+    WorldRef<Spell> spell;
     WorldRef<WorldObject> fixture;
 };

@@ -21,6 +21,8 @@
 #include "chars/char.h"
 #include "game/worldmakers.h"
 #include "items/object.h"
+#include "items/potion.h"
+#include "items/spell.h"
 #include "map/fx.h"
 #include "support/persistent.h"
 #include "world/worldlist.h"

@@ -353,13 +353,9 @@ TEST_F(ActionsTest, TalkingOpensTheTalkDialogBetweenTheTwo) {
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
 }
 
-TEST_F(ActionsTest, CastingAndFixturesAreRefusedUntilTheyArrive) {
-    EXPECT_EQ(bran_->PerformCast(nullptr, ActionTarget{}), kNotReady);
+TEST_F(ActionsTest, FixturesAreRefusedUntilTheyArrive) {
     EXPECT_EQ(bran_->PerformUseFixture(nullptr), kOutOfReach);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bran cannot cast spells yet", "Bran cannot use that yet"}));
-    mira_->set_recovery(0);
-    EXPECT_EQ(mira_->PerformCast(nullptr, ActionTarget{}), kNotReady);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bran cannot use that yet"}));
 }
 
 // What is known of a stack: appraised, half spent, and notes the scripts

@@ -61,6 +61,7 @@ public:
     uint32_t GetTag() const override { return MakeTag("THNG"); }
 };
 using Thing = Named<PlainEntity>;
+using SpellThing = Named<Spell>;
 using Person = Named<Character>;
 using Item = Named<Object>;
 
@@ -173,12 +174,15 @@ protected:
                 items_->AddObject(item);
                 things_[who] = item;
             } else {
-                auto* thing = new Thing(kNames[who], icons_of[who], L_);
-                if (who <= kMend)
-                    items_->AddSpell(thing);
-                else
+                if (who <= kMend) {
+                    auto* spell = new SpellThing(kNames[who], icons_of[who], L_, nullptr);
+                    items_->AddSpell(spell);
+                    things_[who] = spell;
+                } else {
+                    auto* thing = new Thing(kNames[who], icons_of[who], L_);
                     items_->AddDmi(thing);
-                things_[who] = thing;
+                    things_[who] = thing;
+                }
             }
         }
         world_.party = {things_[kHero], things_[kFriend]};
