@@ -85,6 +85,8 @@ protected:
         change(objects, characters);
         std::ofstream(root_ + "/src/objects.json") << objects.dump(2);
         std::ofstream(root_ + "/src/characters.json") << characters.dump(2);
+        for (const char* name : {"/spells.json", "/potions.json"})
+            std::ofstream(root_ + "/src" + name) << ReadJson(kDemoRecords + name).dump(2);
     }
     ToolRun Run() const { return RecordConv(root_ + "/src", root_ + "/game"); }
     std::string Game(const char* name) const { return root_ + "/game/" + name; }
@@ -213,8 +215,10 @@ TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {
          "characters.json: $.characters[1].skills.archery: is not a name this table knows"},
         {"no choices", [](json&, json& c) { c["characters"][0]["inventory"][0]["objects"] = json::array(); },
          "characters.json: $.characters[0].inventory[0].objects: needs at least one object"},
-        {"no spells", [](json&, json& c) { c["characters"][2]["spells"][0]["ids"] = json::array(); },
-         "characters.json: $.characters[2].spells[0].ids: needs at least one spell"},
+        {"no spells", [](json&, json& c) { c["characters"][2]["spells"][0]["spells"] = json::array(); },
+         "characters.json: $.characters[2].spells[0].spells: needs at least one spell"},
+        {"a spell that is not there", [](json&, json& c) { c["characters"][2]["spells"][0]["spells"][0] = "fly"; },
+         "characters.json: $.characters[2].spells[0].spells[0]: is no spell's key: \"fly\""},
         {"affect parameter", [](json&, json& c) { c["characters"][1]["affects"][0]["p1"] = 256; },
          "characters.json: $.characters[1].affects[0].p1: must be from 0 to 255, not 256"},
         {"misspelt field deep down", [](json&, json& c) { c["characters"][1]["affects"][0]["durration"] = 5; },
