@@ -1,6 +1,6 @@
-// Character and object database records, and objects' description parts,
-// from untrusted bytes. Input: one byte choosing the kind (0 character,
-// 1 object, 2 description), then the record. A record that parses must write
+// Character, object, potion and spell database records, and objects'
+// description parts, from untrusted bytes. Input: one byte choosing the kind
+// (0 character, 1 object, 2 description, 3 potion, 4 spell), then the record. A record that parses must write
 // back as as many bytes as its fields took, and what is written must parse
 // and write back unchanged (the writer drops only the reserved bytes and the
 // high halves of 16-bit values).
@@ -11,6 +11,7 @@
 
 #include "chars/charrec.h"
 #include "items/objrec.h"
+#include "items/spellrec.h"
 #include "writers/gamerecords.h"
 
 namespace {
@@ -41,12 +42,18 @@ void Description(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
         case 0:
             CheckRecord<CharacterRecord>(data + 1, size - 1, ParseCharacterRecord, CharacterRecordBytes);
             break;
         case 1:
             CheckRecord<ObjectRecord>(data + 1, size - 1, ParseObjectRecord, ObjectRecordBytes);
+            break;
+        case 3:
+            CheckRecord<PotionRecord>(data + 1, size - 1, ParsePotionRecord, PotionRecordBytes);
+            break;
+        case 4:
+            CheckRecord<SpellRecord>(data + 1, size - 1, ParseSpellRecord, SpellRecordBytes);
             break;
         default: Description(data + 1, size - 1); break;
     }

@@ -108,6 +108,30 @@ inline RecordDatabaseWriter Dmis() {
     return writer;
 }
 
+// Two spells and a potion of no class: their saved records name them.
+inline RecordDatabaseWriter Spells() {
+    RecordDatabaseWriter writer;
+    for (int32_t kind : {0, 2}) {
+        SpellRecord spell;
+        spell.fixed[kSpellTarget] = kind;
+        spell.fixed[kSpellRange] = 4;
+        spell.icon = 1;
+        spell.name = kind == 0 ? "Light" : "Fireball";
+        writer.Add(SpellRecordBytes(spell), TextBytes("Bright."));
+    }
+    return writer;
+}
+
+inline RecordDatabaseWriter Potions() {
+    PotionRecord potion;
+    potion.fixed[kPotionIngredients] = 8;
+    potion.icon = 1;
+    potion.name = "potion of healing";
+    RecordDatabaseWriter writer;
+    writer.Add(PotionRecordBytes(potion), TextBytes("Red."));
+    return writer;
+}
+
 // The "Hero" class reads nothing of its saved data, so that whatever the
 // chunk holds loads.
 inline const char kHeroChunk[] =
@@ -123,7 +147,8 @@ inline std::string& ScratchDirectory() {
 
 inline void RemoveWorldFiles() {
     for (const char* name : {"chars.tpk", "objs.tpk", "misc.tpk", "objs.idx", "objs.dat", "objsa.dat", "chars.idx",
-                             "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat", "dmisa.dat", "save.sav"})
+                             "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat", "dmisa.dat", "spells.idx",
+                             "spells.dat", "spellsa.dat", "potions.idx", "potions.dat", "save.sav"})
         std::remove((ScratchDirectory() + name).c_str());
     rmdir(ScratchDirectory().c_str());
 }
@@ -147,7 +172,10 @@ inline std::string WriteWorldFiles() {
                          Characters().Write((directory + "chars.idx").c_str(), (directory + "chars.dat").c_str(),
                                             (directory + "charsa.dat").c_str()) &&
                          Dmis().Write((directory + "dmis.idx").c_str(), (directory + "dmis.dat").c_str(),
-                                      (directory + "dmisa.dat").c_str());
+                                      (directory + "dmisa.dat").c_str()) &&
+                         Spells().Write((directory + "spells.idx").c_str(), (directory + "spells.dat").c_str(),
+                                        (directory + "spellsa.dat").c_str()) &&
+                         Potions().WriteShared((directory + "potions.idx").c_str(), (directory + "potions.dat").c_str());
     if (!written) std::abort();
     FileManager::InitWithBase(nullptr, directory.c_str());
     // Installed until the process ends, as the files stay.

@@ -1,5 +1,6 @@
-// A saved item manager holding real characters and objects, from untrusted
-// bytes, over fixed databases and sprite archives (world_files.h). Whatever
+// A saved item manager holding real characters, objects, spells and
+// potions, from untrusted bytes, over fixed databases and sprite archives
+// (world_files.h). Whatever
 // loads must answer its questions without end, live a few ticks (affects,
 // wounds, deaths and what leaving the world takes, burning, and the queues of
 // scheduled actions with their walks), keep every carried object with its
@@ -30,6 +31,7 @@ Game* StartGame() {
     static std::unique_ptr<Game> game = std::make_unique<Game>();
     SetCurrentGame(game.get());
     game->Init();
+    game->MakeSpellsAndPotions();
     return game.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include "api/lcharacter.h"
 #include "api/lentity.h"
+#include "items/spell.h"
 #include "api/luaexts.h"
 #include "chars/char.h"
 #include "host/dialog.h"
@@ -55,7 +56,7 @@ int CharCast(lua_State* L) {
     const SpellArg spell = ArgSpell(L, 2);
     ActionTarget target;
     target.spell = spell.spell;
-    if (!ArgSpellTarget(L, 3, SpellTargetKind(L, *spell.spell), &target)) return 0;
+    if (!ArgSpellTarget(L, 3, spell.spell->target_kind(), &target)) return 0;
     PushInt(L, character.PerformCast(spell.spell, target));
     return 1;
 }
@@ -82,7 +83,7 @@ int CharScheduleAction(lua_State* L) {
         case static_cast<int32_t>(ScheduledKind::kCast): {
             const SpellArg spell = ArgSpell(L, 3);
             target.spell = spell.spell;
-            if (!ArgSpellTarget(L, 4, SpellTargetKind(L, *spell.spell), &target)) return 0;
+            if (!ArgSpellTarget(L, 4, spell.spell->target_kind(), &target)) return 0;
             break;
         }
         default:

@@ -12,6 +12,7 @@
 #include "script/luabind.h"
 #include "map/mapread.h"
 #include "items/object.h"
+#include "items/spell.h"
 #include "world/scripted.h"
 #include "world/worldref.h"
 #include "map/worldmap.h"
@@ -167,24 +168,8 @@ void Push<Character*>::Put(lua_State* L, const Character* character) { PushObjec
 void Push<Object*>::Put(lua_State* L, const Object* object) { PushObject(L, object); }
 
 SpellArg ArgSpell(lua_State* L, int index) {
-    WorldObject* spell = BoundObject(L, index);
+    auto* spell = dynamic_cast<Spell*>(BoundObject(L, index));
     const int32_t id = spell ? RunningGame(L).Items()->IndexOfSpell(spell) : -1;
     if (id < 0) luaL_typeerror(L, index, "spell");
     return {spell, id};
-}
-
-namespace {
-
-SpellTargetKindReader& InstalledReader() {
-    static SpellTargetKindReader reader = nullptr;
-    return reader;
-}
-
-}  // namespace
-
-void SetSpellTargetKindReader(SpellTargetKindReader reader) { InstalledReader() = reader; }
-
-int32_t SpellTargetKind(lua_State* L, const WorldObject& spell) {
-    if (!InstalledReader()) luaL_error(L, "spells have no target kinds in this game: nothing can be cast");
-    return InstalledReader()(spell);
 }

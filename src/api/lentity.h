@@ -117,21 +117,13 @@ struct Push<Object*> {
     static void Put(lua_State* L, const Object* object);
 };
 
-class WorldObject;
+class Spell;
 
 // A spell of the running game's spell list. The game makes one spell per
 // record of the spell database, in record order, so its place in the list is
 // its record id, the number characters know it by.
 struct SpellArg {
-    WorldObject* spell;
+    Spell* spell;
     int32_t id;
 };
 SpellArg ArgSpell(lua_State* L, int index);
-
-// The target kind of a spell (0 none, 1 a character, 2 a square, 3 an
-// object), which only the spells' own unit can read: it installs its reader
-// at start-up. Until one is installed, asking is a script error, so a cast
-// or a scheduled cast fails loudly rather than guessing a target.
-using SpellTargetKindReader = int32_t (*)(const WorldObject& spell);
-void SetSpellTargetKindReader(SpellTargetKindReader reader);
-int32_t SpellTargetKind(lua_State* L, const WorldObject& spell);

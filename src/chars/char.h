@@ -38,6 +38,8 @@ class IsoTile;
 class ItemManager;
 class Location;
 class Object;
+class PathFinder;
+struct PathResult;
 class WorldMap;
 
 // The kind of a wound that no resistance lessens: bleeding. The other kinds
@@ -247,9 +249,19 @@ public:
     // inventory's answer, told to a party member.
     int32_t PerformEquip(Object* object);
     int32_t PerformUnequip(Object* object);
-    // Casting arrives with spells; until then it is refused with a message
-    // (kNotReady).
-    int32_t PerformCast(WorldObject* spell, const ActionTarget& target);
+    // A cast of a known spell (else kSpellNotKnown) at the target its kind
+    // asks for: none, `target.character`, the square (`target.x`,
+    // `target.y`) or `target.object`. A character or square farther than
+    // the spell's range, or on another map, is kOutOfReach; a spell whose
+    // effort would take the caster's exhaustion past its maximum, or one
+    // with a recovery cost while the caster recovers, is kNotReady. The
+    // cast adds the effort to the exhaustion, runs "oncast" and costs the
+    // spell's time in recovery.
+    int32_t PerformCast(Spell* spell, const ActionTarget& target);
+    // Whether the spell's target, as `target` names it, lies within its
+    // range of where the character stands: always for spells without a
+    // target or aimed at an object.
+    bool IsInCastReach(const Spell& spell, const ActionTarget& target) const;
     // An attack on the target (chars/combat.h); `forced` passes over the
     // friendly check.
     int32_t PerformAttack(Character* target, bool forced);
@@ -306,6 +318,13 @@ public:
     int32_t FollowPath(std::unique_ptr<Path> path);
     // Ends the walk under way; the queue stays.
     void StopMoving();
+    // Sets out on the way the head order needs into its reach (of kind
+    // `kind`), as the path finder answered it: answers true when no way is
+    // needed and the order acts now. A partial way retargets a walk to the
+    // nearest square reached; no way at all cancels every order. Each order
+    // finds its own way (its target's band, a map fixture's squares) and
+    // hands it here.
+    bool WalkIntoReach(PathResult way, ScheduledKind kind);
 
     // The party (its list is the item manager's; the party flag follows
     // it). Joining is refused to a seventh member.
@@ -425,11 +444,15 @@ private:
     void UpdateFigure();
     void AutoTake();
     void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
-    int32_t RefuseUntilArrived(const char* format);
+    bool HasEffortFor(const Spell& spell) const;
+    void RunOnCast(Spell& spell, const ActionTarget& target);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();
     int32_t WalkPath();
     void ActOnHead();
+    PathResult FindWayForHead(const ScheduledAction& head, PathFinder& paths) const;
+    PathResult FindWayToCast(const ScheduledAction& head, PathFinder& paths) const;
+    PathResult FindWayToFixture(const ScheduledAction& head, PathFinder& paths) const;
     void StrikeScheduled(const ScheduledAction& order);
 
     ItemManager* items_;

@@ -1,6 +1,6 @@
 // What characters do with objects and with each other: taking, dropping,
-// equipping, using and giving objects, talking; and the actions that wait
-// for spells and map fixtures.
+// equipping, using and giving objects, talking; and the action that waits
+// for map fixtures.
 #include "chars/char.h"
 #include "chars/inventory.h"
 #include "host/dialog.h"
@@ -131,15 +131,6 @@ int32_t Character::PerformUse(Object* object) {
 int32_t Character::PerformTalk(Character* other) {
     if (GameDialogs* dialogs = GetGameDialogs()) dialogs->Converse(this, other, std::string(), {}, 0);
     return kActionDone;
-}
-
-int32_t Character::RefuseUntilArrived(const char* format) {
-    if (party_flag()) ShowPlayerMessage(items_->game(), format, GetName().c_str());
-    return kNotReady;
-}
-
-int32_t Character::PerformCast(WorldObject*, const ActionTarget&) {
-    return RefuseUntilArrived("%s cannot cast spells yet");
 }
 
 int32_t Character::PerformUseFixture(Dmi* fixture) {

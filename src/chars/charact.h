@@ -11,6 +11,7 @@
 class Character;
 class Dmi;
 class Object;
+class Spell;
 
 // The actions, by the codes the world's commands and scripts know them by.
 enum class ActionCode : int32_t {
@@ -45,7 +46,7 @@ struct ActionTarget {
     int32_t y = 0;
     Character* character = nullptr;
     Object* object = nullptr;
-    WorldObject* spell = nullptr;
+    Spell* spell = nullptr;
     Dmi* fixture = nullptr;
 };
 
@@ -61,6 +62,6 @@ struct ScheduledAction {
     int32_t y = 0;
     WorldRef<Character> target;
     WorldRef<Object> object;
-    WorldRef<WorldObject> spell;
+    WorldRef<Spell> spell;
     WorldRef<Dmi> fixture;
 };

@@ -10,6 +10,7 @@
 #include "game/itemmngr.h"
 #include "map/dmi.h"
 #include "items/object.h"
+#include "items/spell.h"
 #include "map/pathfind.h"
 #include "support/random.h"
 #include "map/worldmap.h"
@@ -23,6 +24,8 @@ constexpr int32_t kCloseEnough = 10;
 constexpr int32_t kUnarmedRange = 1;
 constexpr int32_t kGiveReach = 1;
 constexpr int32_t kTalkReach = 2;
+// A spell is not cast at the caster's own square.
+constexpr int32_t kLeastCastDistance = 1;
 
 int32_t StepDistance57(int32_t dx, int32_t dy) {
     const int64_t ax = dx < 0 ? -int64_t{dx} : dx, ay = dy < 0 ? -int64_t{dy} : dy;
@@ -151,60 +154,97 @@ int32_t Character::FollowPath(std::unique_ptr<Path> path) {
 
 void Character::StopMoving() { schedule_->EndWalk(); }
 
+// The way the head order must walk before it acts; none needed (kPathFound
+// without a path) when it acts from where the character stands.
+PathResult Character::FindWayForHead(const ScheduledAction& head, PathFinder& paths) const {
+    PathResult none;
+    none.code = kPathFound;
+    const Character* target = head.target.Get();
+    switch (head.kind) {
+        case ScheduledKind::kGoTo:
+            return paths.FindPath(position_.x, position_.y, head.x, head.y, this, false);
+        case ScheduledKind::kAttack: {
+            // The attack's own rule decides, not the band the walk aims at:
+            // a diagonal neighbour is within a reach of 1.
+            if (!target || IsInAttackReach(*this, *target)) return none;
+            const Object* weapon = GetUsedWeapon();
+            const int32_t low = weapon ? weapon->Word(kObjMinRange) : kUnarmedRange;
+            const int32_t high = weapon ? weapon->Word(kObjMaxRange) : kUnarmedRange;
+            return paths.FindPathAround(position_.x, position_.y, target->position_.x, target->position_.y, low,
+                                        high, this, false);
+        }
+        case ScheduledKind::kGive:
+        case ScheduledKind::kTalk: {
+            if (!target) return none;
+            const int32_t high = head.kind == ScheduledKind::kGive ? kGiveReach : kTalkReach;
+            return paths.FindPathAround(position_.x, position_.y, target->position_.x, target->position_.y, 0, high,
+                                        this, false);
+        }
+        case ScheduledKind::kCast:
+            return FindWayToCast(head, paths);
+        case ScheduledKind::kUseFixture:
+            return FindWayToFixture(head, paths);
+        default:
+            return none;
+    }
+}
+
+// A spell aimed at a character or a square is cast from 1 to its range
+// away; one without a target or aimed at an object needs no way.
+PathResult Character::FindWayToCast(const ScheduledAction& head, PathFinder& paths) const {
+    PathResult none;
+    none.code = kPathFound;
+    const Spell* spell = head.spell.Get();
+    if (!spell) return none;
+    int32_t x = head.x, y = head.y;
+    if (spell->target_kind() == kSpellCharacterTarget) {
+        const Character* target = head.target.Get();
+        if (!target || target->position_.map != position_.map) return none;
+        x = target->position_.x;
+        y = target->position_.y;
+    } else if (spell->target_kind() != kSpellSquareTarget) {
+        return none;
+    }
+    return paths.FindPathAround(position_.x, position_.y, x, y, kLeastCastDistance, spell->range(), this, false);
+}
+
+// A fixture is used from a square of its footprint; one on another map
+// needs no way (it is out of reach from here).
+PathResult Character::FindWayToFixture(const ScheduledAction& head, PathFinder& paths) const {
+    PathResult none;
+    none.code = kPathFound;
+    const Dmi* fixture = head.fixture.Get();
+    if (!fixture || fixture->position().map != position_.map) return none;
+    const auto covers = [fixture](int32_t x, int32_t y) { return fixture->Covers(x, y) != 0; };
+    return paths.FindPathToDmi(position_.x, position_.y, covers, fixture->position().x, fixture->position().y, this,
+                               false);
+}
+
+bool Character::WalkIntoReach(PathResult way, ScheduledKind kind) {
+    if (way.code == kPartialPath && kind == ScheduledKind::kGoTo) {
+        if (way.path)
+            RetargetScheduledWalk(way.path->step(0).x, way.path->step(0).y);
+        else
+            RetargetScheduledWalk(position_.x, position_.y);
+    }
+    // Stuck short of the target's reach: no way there at all.
+    if (way.code == kNoPath || (way.code == kPartialPath && !way.path && kind != ScheduledKind::kGoTo)) {
+        CancelScheduledActions();
+        return false;
+    }
+    if (!way.path) return true;
+    StartWalking(std::move(way.path));
+    return false;
+}
+
 // The head's way to its target, or, when it needs none, the head carried
 // out.
 void Character::ActOnHead() {
     const ScheduledAction head = schedule_->head();
     PathFinder* paths = PathsOf(MapOf(items_->game()));
-    const Character* target = head.target.Get();
-    bool needs_way = true;
-    PathResult way;
-    if (!paths || !StandsOnCurrentMap()) {
-        needs_way = false;
-    } else if (head.kind == ScheduledKind::kGoTo) {
-        way = paths->FindPath(position_.x, position_.y, head.x, head.y, this, false);
-    } else if (target && head.kind == ScheduledKind::kAttack && IsInAttackReach(*this, *target)) {
-        // The attack's own rule decides, not the band the walk aims at: a
-        // diagonal neighbour is within a reach of 1.
-        needs_way = false;
-    } else if (target && (head.kind == ScheduledKind::kAttack || head.kind == ScheduledKind::kGive ||
-                          head.kind == ScheduledKind::kTalk)) {
-        int32_t low = 0, high = kTalkReach;
-        if (head.kind == ScheduledKind::kGive) high = kGiveReach;
-        if (head.kind == ScheduledKind::kAttack) {
-            const Object* weapon = GetUsedWeapon();
-            low = weapon ? weapon->Word(kObjMinRange) : kUnarmedRange;
-            high = weapon ? weapon->Word(kObjMaxRange) : kUnarmedRange;
-        }
-        way = paths->FindPathAround(position_.x, position_.y, target->position_.x, target->position_.y, low, high,
-                                    this, false);
-    } else if (const Dmi* fixture = head.fixture.Get();
-               fixture && head.kind == ScheduledKind::kUseFixture && fixture->position().map == position_.map) {
-        // To a square of its footprint, from which it is used.
-        const auto covers = [fixture](int32_t x, int32_t y) { return fixture->Covers(x, y) != 0; };
-        way = paths->FindPathToDmi(position_.x, position_.y, covers, fixture->position().x, fixture->position().y,
-                                   this, false);
-    } else {
-        // Spells say where they reach once they arrive.
-        needs_way = false;
-    }
-    if (needs_way) {
-        if (way.code == kPartialPath && head.kind == ScheduledKind::kGoTo) {
-            if (way.path)
-                RetargetScheduledWalk(way.path->step(0).x, way.path->step(0).y);
-            else
-                RetargetScheduledWalk(position_.x, position_.y);
-        }
-        // Stuck short of the target's reach: no way there at all.
-        if (way.code == kNoPath || (way.code == kPartialPath && !way.path && head.kind != ScheduledKind::kGoTo)) {
-            CancelScheduledActions();
-            return;
-        }
-        if (way.path) {
-            StartWalking(std::move(way.path));
-            return;
-        }
-    }
+    // Off the current map there is no way to find: the order acts from where
+    // the character stands.
+    if (paths && StandsOnCurrentMap() && !WalkIntoReach(FindWayForHead(head, *paths), head.kind)) return;
     if (head.kind == ScheduledKind::kAttack) {
         StrikeScheduled(head);
         return;

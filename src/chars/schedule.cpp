@@ -51,7 +51,7 @@ void ScheduledActions::Add(ScheduledKind kind, const ActionTarget& target) {
         case ScheduledKind::kCast:
             // What the spell aims at is for the spell to say: every target
             // given is kept.
-            action.spell = WorldRef<WorldObject>(target.spell);
+            action.spell = WorldRef<Spell>(target.spell);
             action.x = target.x;
             action.y = target.y;
             action.target = WorldRef<Character>(target.character);

@@ -100,6 +100,13 @@ void Game::Init() {
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
 }
 
+void Game::MakeSpellsAndPotions() {
+    const int32_t spells = SpellRecordCount();
+    for (int32_t id = 0; id < spells; ++id) item_manager_->AddSpell(new Spell(script_state_, Scripts(), id));
+    const int32_t potions = PotionRecordCount();
+    for (int32_t id = 0; id < potions; ++id) item_manager_->AddPotion(new Potion(script_state_, Scripts(), id));
+}
+
 void Game::RunScriptChunk(int32_t n) {
     std::string text;
     if (!FetchScriptChunk(n, &text)) Fatal("%s (%d): Error reading file", "src/game", __LINE__);

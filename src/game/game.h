@@ -45,6 +45,11 @@ public:
 
     // Runs the shared script chunks and builds the members.
     void Init();
+    // One spell per record of the spell database, then one potion per record
+    // of the potion database: what a new game holds before its start script
+    // runs (a loaded game brings its own). Apart from Init so that a world
+    // built for a test need not have the databases.
+    void MakeSpellsAndPotions();
     // Runs chunk n of "lscripts.tpk"; a missing chunk is fatal, a failing one
     // is reported with its number.
     void RunScriptChunk(int32_t n);

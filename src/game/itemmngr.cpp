@@ -18,6 +18,13 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) 
 }
 
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
+// Spells and potions load their class through their game's scripts.
+std::unique_ptr<Spell> MakeBlankSpell(lua_State* L, ItemManager& items) {
+    return std::make_unique<Spell>(L, items.game() ? items.game()->Scripts() : nullptr);
+}
+std::unique_ptr<Potion> MakeBlankPotion(lua_State* L, ItemManager& items) {
+    return std::make_unique<Potion>(L, items.game() ? items.game()->Scripts() : nullptr);
+}
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State*, ItemManager&) { return std::make_unique<GroundFx>(); }
 std::unique_ptr<Effect> MakeBlankEffect(lua_State*, ItemManager&) { return std::make_unique<Effect>(); }
 std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items) {

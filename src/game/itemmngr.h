@@ -22,6 +22,8 @@
 #include "game/worldmakers.h"
 #include "map/dmi.h"
 #include "items/object.h"
+#include "items/potion.h"
+#include "items/spell.h"
 #include "map/fx.h"
 #include "support/persistent.h"
 #include "world/worldlist.h"

@@ -14,14 +14,16 @@ class Effect;
 class GroundFx;
 class ItemManager;
 class Object;
+class Potion;
+class Spell;
 class WorldObject;
 
 // The class each list holds. A list holds WorldObject until its class is
 // part of the program; that class's arrival changes its line here.
 using CharacterItem = Character;
 using ObjectItem = Object;
-using SpellItem = WorldObject;
-using PotionItem = WorldObject;
+using SpellItem = Spell;
+using PotionItem = Potion;
 using MissileItem = WorldObject;
 using GroundFxItem = GroundFx;
 using EffectItem = Effect;
@@ -31,6 +33,8 @@ using DmiItem = Dmi;
 // manager that will hold them.
 std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
+std::unique_ptr<Spell> MakeBlankSpell(lua_State* L, ItemManager& items);
+std::unique_ptr<Potion> MakeBlankPotion(lua_State* L, ItemManager& items);
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State* L, ItemManager& items);
 std::unique_ptr<Effect> MakeBlankEffect(lua_State* L, ItemManager& items);
 std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items);
@@ -40,8 +44,8 @@ using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
 struct WorldMakers {
     WorldMaker<CharacterItem> character = MakeBlankCharacter;
     WorldMaker<ObjectItem> object = MakeBlankObject;
-    WorldMaker<SpellItem> spell = nullptr;
-    WorldMaker<PotionItem> potion = nullptr;
+    WorldMaker<SpellItem> spell = MakeBlankSpell;
+    WorldMaker<PotionItem> potion = MakeBlankPotion;
     WorldMaker<MissileItem> missile = nullptr;
     WorldMaker<GroundFxItem> ground_fx = MakeBlankGroundFx;
     WorldMaker<EffectItem> effect = MakeBlankEffect;

@@ -46,6 +46,7 @@ void CreateGame() {
     // Scripts that run while the game is built find it as the current one.
     SetCurrentGame(running_game.get());
     running_game->Init();
+    running_game->MakeSpellsAndPotions();
     if (const InGameScreenMaker make_screen = TheHost().make_in_game_screen)
         running_screen = make_screen(*running_game);
     running_game->RunStartScript();

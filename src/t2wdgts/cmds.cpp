@@ -9,6 +9,7 @@
 #include "world/scenaric.h"
 #include "world/sprmngr.h"
 #include "widgets/mousecur.h"
+#include "t2wdgts/spelltargets.h"
 #include "world/worldobj.h"
 
 namespace {
@@ -226,7 +227,8 @@ std::unique_ptr<Command> Commands::Pop() {
 // ---- What the queue asks of others ---------------------------------------------
 
 int32_t Commands::SpellKindOf(const Entity* spell) const {
-    return spell && spells_ ? spells_->TargetKind(spell) : -1;
+    if (!spell) return -1;
+    return spells_ ? spells_->TargetKind(spell) : WorldSpellTargetKind(spell);
 }
 
 int32_t Commands::PartyIndexOf(const Entity* character) const {

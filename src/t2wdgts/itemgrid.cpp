@@ -14,6 +14,7 @@
 #include "world/sprmngr.h"
 #include "t2wdgts/cmds.h"
 #include "t2wdgts/cmdseams.h"
+#include "t2wdgts/spelltargets.h"
 #include "widgets/dialog.h"
 #include "widgets/softlight.h"
 
@@ -40,8 +41,8 @@ constexpr int32_t kSpellObject = 3;
 int32_t ListIndexOf(const ItemManager& items, Entity* object, int32_t kind) {
     switch (kind) {
         case kSlotItem: return items.IndexOfObject(dynamic_cast<Object*>(object));
-        case kSlotSpell: return items.IndexOfSpell(object);
-        case kSlotPotion: return items.IndexOfPotion(object);
+        case kSlotSpell: return items.IndexOfSpell(dynamic_cast<Spell*>(object));
+        case kSlotPotion: return items.IndexOfPotion(dynamic_cast<Potion*>(object));
         default: return -1;
     }
 }
@@ -49,8 +50,8 @@ int32_t ListIndexOf(const ItemManager& items, Entity* object, int32_t kind) {
 Entity* ListEntry(const ItemManager& items, int32_t index, int32_t kind) {
     switch (kind) {
         case kSlotItem: return items.Objects().At(index);
-        case kSlotSpell: return dynamic_cast<Entity*>(items.Spells().At(index));
-        case kSlotPotion: return dynamic_cast<Entity*>(items.Potions().At(index));
+        case kSlotSpell: return items.Spells().At(index);
+        case kSlotPotion: return items.Potions().At(index);
         default: return nullptr;
     }
 }
@@ -107,7 +108,8 @@ int32_t ItemSlot::HoverColumn() const {
     switch (GetKind()) {
         case kSlotEmpty: return kHoverEmptyCell;
         case kSlotItem: return kHoverItemCell;
-        case kSlotSpell: return spells_ ? SpellColumn(spells_->TargetKind(GetItem())) : -1;
+        case kSlotSpell:
+            return SpellColumn(spells_ ? spells_->TargetKind(GetItem()) : WorldSpellTargetKind(GetItem()));
         default: return -1;
     }
 }
@@ -349,7 +351,7 @@ void QuickSlots::Update() {
     int32_t next = 0;
     for (int32_t id : character->known_spells()) {
         if (next == kCellCount) break;
-        if (Entity* spell = dynamic_cast<Entity*>(items().Spells().At(id))) CellNumber(next++)->SetItem(spell, kSlotSpell);
+        if (Spell* spell = items().Spells().At(id)) CellNumber(next++)->SetItem(spell, kSlotSpell);
     }
     for (Object* object : character->carried()) {
         if (next == kCellCount) break;

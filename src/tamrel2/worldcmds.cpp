@@ -10,6 +10,7 @@
 #include "game/itemmngr.h"
 #include "map/dmi.h"
 #include "items/object.h"
+#include "items/spell.h"
 #include "chars/party.h"
 #include "world/playrmsg.h"
 #include "host/screenseam.h"
@@ -44,6 +45,26 @@ void OrderSelected(const Game& game, const Command& command, Order&& order) {
         if (command.replace) member->CancelScheduledActions();
         order(*member);
     }
+}
+
+// The spell in c, aimed by its target kind: at nothing, at the character or
+// object in b, or at the square (a, b). Another kind schedules nothing.
+void ScheduleCast(const Command& command) {
+    auto* spell = dynamic_cast<Spell*>(WordObject(command.c));
+    if (!spell) return;
+    ActionTarget target;
+    target.spell = spell;
+    switch (spell->target_kind()) {
+        case kSpellNoTarget: break;
+        case kSpellCharacterTarget: target.character = CharacterIn(command.b); break;
+        case kSpellSquareTarget:
+            target.x = static_cast<int32_t>(command.a);
+            target.y = static_cast<int32_t>(command.b);
+            break;
+        case kSpellObjectTarget: target.object = ObjectIn(command.b); break;
+        default: return;
+    }
+    if (Character* actor = FirstSelectedFor(command)) actor->ScheduleAction(ScheduledKind::kCast, target);
 }
 
 void CenterOnSquare(int32_t x, int32_t y, bool refresh_sight) {
@@ -127,12 +148,7 @@ bool ExecuteWorldCommand(Game& game, const Command& command) {
             Drop(command);
             return true;
         case CommandCode::kCast:
-            // Where a spell aims is for spells to say once they arrive.
-            if (Character* actor = FirstSelectedFor(command)) {
-                ActionTarget target;
-                target.spell = WordObject(command.c);
-                actor->ScheduleAction(ScheduledKind::kCast, target);
-            }
+            ScheduleCast(command);
             return true;
         case CommandCode::kTalk:
             if (Character* actor = FirstSelectedFor(command)) {

@@ -67,3 +67,20 @@ bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, i
     record->clear();
     return false;
 }
+
+uint32_t CheckedRecordCount(const char* index_file, int column, const char* data_file) {
+    const FilePtr index_stream(OpenDatabaseFile(index_file));
+    const long index_size = FileSize(index_stream.get());
+    if (index_size < static_cast<long>(kEntrySize) || index_size % kEntrySize != 0)
+        Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, index_file);
+    const auto records = static_cast<uint32_t>(index_size / kEntrySize - 1);
+    unsigned char end_entry[kEntrySize];
+    if (std::fseek(index_stream.get(), index_size - static_cast<long>(kEntrySize), SEEK_SET) != 0 ||
+        std::fread(end_entry, 1, kEntrySize, index_stream.get()) != kEntrySize)
+        Fatal("%s (%d): Error reading file: %s", "src/indexed", __LINE__, index_file);
+    const long data_size = FileSize(FilePtr(OpenDatabaseFile(data_file)).get());
+    if (data_size < 0 || ReadLE32(end_entry + 4 * column) != static_cast<uint64_t>(data_size))
+        Fatal("%s (%d): Error reading file: %s does not end where %s says", "src/indexed", __LINE__, data_file,
+              index_file);
+    return records;
+}

@@ -36,3 +36,9 @@ std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_
 // with it).
 bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, int column, uint32_t index,
                                 std::vector<uint8_t>* record);
+
+// The number of records of a database read whole at the start of a game:
+// (index size / 8) - 1, where the index must hold whole entries and its last
+// entry's `column` must end `data_file` exactly. Anything else is fatal,
+// naming the files, as a missing or unreadable file is.
+uint32_t CheckedRecordCount(const char* index_file, int column, const char* data_file);

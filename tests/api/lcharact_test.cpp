@@ -19,15 +19,11 @@
 #include "items/object.h"
 #include "message_fakes.h"
 #include "script/luastate.h"
+#include "items/spell.h"
+#include "magic_records.h"
 #include "script_world.h"
 
 namespace {
-
-// Spells of this test: their target kind is their name's number.
-int32_t KindFromName(const WorldObject& spell) {
-    const auto* named = dynamic_cast<const message_fakes::NamedEntity*>(&spell);
-    return named ? std::stoi(named->GetName()) : -1;
-}
 
 class CharacterActionsTest : public script_world::ScriptWorldTest {
 protected:
@@ -43,19 +39,22 @@ protected:
         message_fakes::ConsoleLog().clear();
     }
     void TearDown() override {
-        SetSpellTargetKindReader(nullptr);
         dialogs_host_.reset();
         ScriptWorldTest::TearDown();
     }
-    // Spells 0 to 4 of the game's list, of target kinds 0 to 4 (4 is no kind
-    // a spell has).
+    // Spells 0 to 3 of the game's list, of target kinds 0 to 3.
     void MakeSpells() {
-        for (int32_t kind = 0; kind <= 4; ++kind) {
-            auto* spell = new message_fakes::NamedEntity(L(), std::to_string(kind));
+        RecordDatabaseWriter writer;
+        for (int32_t kind = 0; kind <= 3; ++kind)
+            ASSERT_TRUE(writer.Add(SpellRecordBytes(magic_records::SpellOf(std::to_string(kind), kind)),
+                                   TextBytes("spell")));
+        Write(writer, "spells");
+        world_fakes::Chunks()[21] = magic_records::kMagicChunk;
+        for (int32_t kind = 0; kind <= 3; ++kind) {
+            auto* spell = new Spell(L(), game_->Scripts(), kind);
             Items().AddSpell(spell);
             SetGlobal(("s" + std::to_string(kind)).c_str(), spell);
         }
-        SetSpellTargetKindReader(KindFromName);
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
@@ -122,7 +121,7 @@ TEST_F(CharacterActionsTest, CastsAndScheduledCastsTakeTheirTargetByTheSpellsKin
         "n = GetCharNumSpells(p0) same = GetCharSpell(p0, 0) == s2\n"
         "loc = CharCast(p0, s2, 7, 8)");
     people_[0]->set_recovery(0);
-    Run("none = CharCast(p0, s0) odd = CharCast(p0, s4, 1, 2)");
+    Run("none = CharCast(p0, s0)");
     people_[0]->set_recovery(0);
     EXPECT_EQ(Global("known"), "1");
     EXPECT_EQ(Global("unknown"), "nil");
@@ -130,17 +129,20 @@ TEST_F(CharacterActionsTest, CastsAndScheduledCastsTakeTheirTargetByTheSpellsKin
     lua_getglobal(L(), "same");
     EXPECT_TRUE(lua_toboolean(L(), -1));
     lua_pop(L(), 1);
-    const int32_t refused = people_[0]->PerformCast(Items().Spells().At(2), ActionTarget{});
-    EXPECT_EQ(Global("loc"), std::to_string(refused)) << "the cast's own result";
-    EXPECT_EQ(Global("none"), std::to_string(refused));
-    EXPECT_EQ(Global("odd"), "nil") << "a spell of no known kind is not cast";
+    ActionTarget at_square;
+    at_square.x = 7;
+    at_square.y = 8;
+    EXPECT_EQ(Global("loc"), std::to_string(people_[0]->PerformCast(Items().Spells().At(2), at_square)))
+        << "the cast's own result";
+    people_[0]->set_recovery(0);
+    EXPECT_EQ(Global("none"), std::to_string(people_[0]->PerformCast(Items().Spells().At(0), ActionTarget{})));
     EXPECT_NE(RunFailing("CharCast(p0, s2, 7)").find("bad argument #4 to 'CharCast'"), std::string::npos);
     EXPECT_NE(RunFailing("CharCast(p0, s1, 7)").find("bad argument #3 to 'CharCast' (character expected"),
               std::string::npos);
 
     Run("CharScheduleAction(p0, 3, s2, 7, 8) CharScheduleAction(p0, 3, s1, p2)\n"
         "thing = CreateObject(2, p0) CharScheduleAction(p0, 3, s3, thing)\n"
-        "CharScheduleAction(p0, 3, s0) CharScheduleAction(p0, 3, s4, 1, 2)");
+        "CharScheduleAction(p0, 3, s0)");
     const auto& queue = people_[0]->scheduled_actions();
     ASSERT_EQ(queue.size(), 4u);
     EXPECT_EQ(queue[0].x, 7);
@@ -153,13 +155,6 @@ TEST_F(CharacterActionsTest, CastsAndScheduledCastsTakeTheirTargetByTheSpellsKin
 
     Run("CharForgetSpell(p0, s2) forgotten = IsCharSpellKnown(p0, s2)");
     EXPECT_EQ(Global("forgotten"), "nil");
-}
-
-TEST_F(CharacterActionsTest, WithoutSpellKindsACastIsAScriptError) {
-    MakeSpells();
-    SetSpellTargetKindReader(nullptr);
-    EXPECT_NE(RunFailing("CharCast(p0, s2, 7, 8)").find("spells have no target kinds"), std::string::npos);
-    EXPECT_TRUE(people_[0]->scheduled_actions().empty());
 }
 
 TEST_F(CharacterActionsTest, ActionsAreScheduledByKind) {

@@ -353,14 +353,6 @@ TEST_F(ActionsTest, TalkingOpensTheTalkDialogBetweenTheTwo) {
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
 }
 
-TEST_F(ActionsTest, CastingIsRefusedUntilItArrives) {
-    EXPECT_EQ(bran_->PerformCast(nullptr, ActionTarget{}), kNotReady);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Bran cannot cast spells yet"}));
-    mira_->set_recovery(0);
-    EXPECT_EQ(mira_->PerformCast(nullptr, ActionTarget{}), kNotReady);
-    EXPECT_TRUE(Messages().empty());
-}
-
 // What is known of a stack: appraised, half spent, and notes the scripts
 // keep on its table, one of them a table of its own.
 struct StackState {

@@ -464,17 +464,6 @@ TEST_F(ScheduledTest, AFixtureIsUsedOnceTheWalkReachesItsFootprint) {
     }
 }
 
-TEST_F(ScheduledTest, ACastNeedsNoWayAndIsRefusedUntilSpellsArrive) {
-    ActionTarget target;
-    target.x = 9;
-    target.y = 9;
-    bran_->ScheduleAction(ScheduledKind::kCast, target);
-    Think(bran_);
-    EXPECT_TRUE(At(bran_, 1, 1));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran cannot cast spells yet"});
-    EXPECT_TRUE(bran_->scheduled_actions().empty());
-}
-
 TEST_F(ScheduledTest, CharactersOnTheMapThinkAndTheOthersThinkFromAfar) {
     Character* near = NewCharacter(kOwl);
     near->BeamToMap(kField, 6, 6);

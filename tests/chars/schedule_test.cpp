@@ -29,7 +29,7 @@ protected:
         target_.y = 7;
         target_.character = MakeFakeCharacter();
         target_.object = MakeFakeObject();
-        target_.spell = MakeOther(FakeList::kSpells)->AsWorldObject();
+        target_.spell = static_cast<world_fakes::FakeSpell*>(Make(FakeList::kSpells));
         target_.fixture = MakeFakeDmi();
     }
     template <class Write>

@@ -135,9 +135,10 @@ TEST(DamagedDataTest, EachDamagedFileEndsTheProgramWithOneMessageNamingIt) {
     fs::remove(data / "tamrel2.cfg");
 
     // What start-up and a new game read.
-    const char* files[] = {"font.tpk", "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk", "fringes.tpk",
-                           "objs.tpk", "maps.tpk",    "lscripts.tpk", "objs.dat",  "objs.idx",   "dmis.dat",
-                           "dmis.idx"};
+    const char* files[] = {"font.tpk",    "widgets.tpk", "misc.tpk",     "chars.tpk",   "floors.tpk",
+                           "fringes.tpk", "objs.tpk",    "maps.tpk",     "lscripts.tpk", "objs.dat",
+                           "objs.idx",    "dmis.dat",    "dmis.idx",     "spells.idx",  "spells.dat",
+                           "spellsa.dat", "potions.idx", "potions.dat"};
     std::vector<Case> cases;
     for (const char* file : files)
         for (Damage damage : {Damage::kCut, Damage::kEmptied, Damage::kFlipped, Damage::kDirectory, Damage::kFifo,

@@ -124,13 +124,14 @@ void MakeDataWithEndlessStartScript(const e2e::Sandbox& sandbox) {
     ASSERT_TRUE(sandbox.MakeDemonstrationData());
     const std::string scripts = std::string(TAMREL_SOURCE_DIR) + "/data/scripts";
     ASSERT_EQ(std::system(("mkdir -p '" + sandbox.Path("scripts") + "' && cp '" + scripts + "/chars.lua' '" +
-                           scripts + "/objs.lua' '" + sandbox.Path("scripts") + "'")
+                           scripts + "/objs.lua' '" + scripts + "/magic.lua' '" + sandbox.Path("scripts") + "'")
                               .c_str()),
               0);
     sandbox.WriteFile("scripts/start.lua", "while true do end\n");
     std::string manifest = "entry\nobject LUA scripts/start.lua\n";
     for (int chunk = 1; chunk < 20; ++chunk) manifest += "entry\n";
     manifest += "entry\nobject LUA scripts/chars.lua\nentry\nobject LUA scripts/objs.lua\n";
+    manifest += "entry\nobject LUA scripts/magic.lua\n";
     sandbox.WriteFile("lscripts.manifest", manifest);
     const std::string tpk = std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" +
                             sandbox.Path("lscripts.manifest") + "' '" + sandbox.Path("lscripts.tpk") + "'";

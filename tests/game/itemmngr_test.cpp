@@ -18,6 +18,8 @@ using world_fakes::DeletionLog;
 using world_fakes::FakeCharacter;
 using world_fakes::FakeList;
 using world_fakes::FakeObject;
+using world_fakes::FakePotion;
+using world_fakes::FakeSpell;
 using world_fakes::FakeState;
 using world_fakes::FakeWorldObject;
 using world_fakes::TickLog;
@@ -96,10 +98,11 @@ TEST_F(ItemManagerTest, IndexLookupsAnswerMinusOneForWhatTheListLacks) {
     FakeCharacter* hero = MakeFakeCharacter(1, kWorldPlayerFlag | kWorldPartyFlag);
     FakeCharacter* villager = MakeFakeCharacter(5);
     FakeObject* object = MakeFakeObject(2);
-    FakeWorldObject* spell = MakeOther(FakeList::kSpells, 3);
-    FakeWorldObject* potion = MakeOther(FakeList::kPotions, 4);
+    auto* spell = static_cast<FakeSpell*>(Make(FakeList::kSpells, 3));
+    auto* potion = static_cast<FakePotion*>(Make(FakeList::kPotions, 4));
     FakeCharacter stray_character(L(), Items());
     FakeObject stray_object(L(), Items());
+    FakeSpell stray_spell(L(), Items());
     EXPECT_EQ(Items().IndexOfCharacter(hero), 0);
     EXPECT_EQ(Items().IndexInParty(hero), 0);
     EXPECT_EQ(Items().IndexOfObject(object), 0);
@@ -108,7 +111,7 @@ TEST_F(ItemManagerTest, IndexLookupsAnswerMinusOneForWhatTheListLacks) {
     EXPECT_EQ(Items().IndexOfCharacter(&stray_character), -1);
     EXPECT_EQ(Items().IndexInParty(villager), -1);
     EXPECT_EQ(Items().IndexOfObject(&stray_object), -1);
-    EXPECT_EQ(Items().IndexOfSpell(potion), -1);
+    EXPECT_EQ(Items().IndexOfSpell(&stray_spell), -1);
     EXPECT_EQ(Items().IndexOfPotion(nullptr), -1);
 }
 
@@ -158,11 +161,14 @@ TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
 
 TEST_F(ItemManagerTest, MisusedRegistrationsAreFatal) {
     FakeWorldObject* missile = MakeOther(FakeList::kMissiles, 1);
+    auto* spell = static_cast<FakeSpell*>(Make(FakeList::kSpells, 1));
+    FakeSpell stray_spell(L(), Items());
     FakeCharacter* villager = MakeFakeCharacter(2);
     const char* const kUnexpected = "src/itemmngr \\([0-9]+\\): Unexpected error";
-    EXPECT_EXIT((void)Items().RemoveSpell(missile), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT((void)Items().RemoveSpell(&stray_spell), ::testing::ExitedWithCode(1), kUnexpected);
     EXPECT_EXIT(Items().RemoveFromParty(villager), ::testing::ExitedWithCode(1), kUnexpected);
-    EXPECT_EXIT(Items().AddSpell(missile), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().AddSpell(spell), ::testing::ExitedWithCode(1), kUnexpected);
+    EXPECT_EXIT(Items().AddMissile(missile), ::testing::ExitedWithCode(1), kUnexpected);
     FakeCharacter stray_character(L(), Items());
     EXPECT_EXIT(Items().AddToParty(&stray_character), ::testing::ExitedWithCode(1), kUnexpected);
     FakeWorldObject stray(L(), FakeList::kSpells);

@@ -200,6 +200,15 @@ public:
     FakeDmi(lua_State* L, ItemManager& items)
         : Fake(FakeList::kDmis, 0, L, items.game() ? items.game()->Scripts() : nullptr) {}
 };
+// A blank spell and a blank potion, for their lists, held for `items`.
+class FakeSpell : public Fake<Spell> {
+public:
+    FakeSpell(lua_State* L, ItemManager&) : Fake(FakeList::kSpells, 0, L, nullptr) {}
+};
+class FakePotion : public Fake<Potion> {
+public:
+    FakePotion(lua_State* L, ItemManager&) : Fake(FakeList::kPotions, 0, L, nullptr) {}
+};
 
 // A stand-in for `list`, not yet given to it.
 inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint32_t flags = 0) {
@@ -208,6 +217,10 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
             return new FakeCharacter(L, items, flags);
         case FakeList::kObjects:
             return new FakeObject(L, items);
+        case FakeList::kSpells:
+            return new FakeSpell(L, items);
+        case FakeList::kPotions:
+            return new FakePotion(L, items);
         case FakeList::kGroundEffects:
             return new FakeFx<GroundFx>(list, flags);
         case FakeList::kEffects:
@@ -237,10 +250,10 @@ inline void AddToItems(ItemManager& items, FakeState* fake) {
             items.AddObject(static_cast<FakeObject*>(fake));
             break;
         case FakeList::kSpells:
-            items.AddSpell(object);
+            items.AddSpell(static_cast<FakeSpell*>(fake));
             break;
         case FakeList::kPotions:
-            items.AddPotion(object);
+            items.AddPotion(static_cast<FakePotion*>(fake));
             break;
         case FakeList::kMissiles:
             items.AddMissile(object);
@@ -318,14 +331,20 @@ inline std::unique_ptr<Object> MakeFakeObjectForLoad(lua_State* L, ItemManager& 
 inline std::unique_ptr<Dmi> MakeFakeDmiForLoad(lua_State* L, ItemManager& items) {
     return std::make_unique<FakeDmi>(L, items);
 }
+inline std::unique_ptr<Spell> MakeFakeSpellForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeSpell>(L, items);
+}
+inline std::unique_ptr<Potion> MakeFakePotionForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakePotion>(L, items);
+}
 
 // Makers of the stand-ins, for a game whose saved members load as fakes.
 inline WorldMakers FakeMakers() {
     return WorldMakers{
         MakeFakeCharacterForLoad,
         MakeFakeObjectForLoad,
-        MakeFakeForLoad<FakeList::kSpells>,
-        MakeFakeForLoad<FakeList::kPotions>,
+        MakeFakeSpellForLoad,
+        MakeFakePotionForLoad,
         MakeFakeForLoad<FakeList::kMissiles>,
         MakeFakeFxForLoad<GroundFx, FakeList::kGroundEffects>,
         MakeFakeFxForLoad<Effect, FakeList::kEffects>,

@@ -61,6 +61,7 @@ public:
     uint32_t GetTag() const override { return MakeTag("THNG"); }
 };
 using Thing = Named<PlainEntity>;
+using SpellThing = Named<Spell>;
 using Person = Named<Character>;
 using Item = Named<Object>;
 
@@ -173,9 +174,9 @@ protected:
                 items_->AddObject(item);
                 things_[who] = item;
             } else if (who <= kMend) {
-                auto* thing = new Thing(kNames[who], icons_of[who], L_);
-                items_->AddSpell(thing);
-                things_[who] = thing;
+                auto* spell = new SpellThing(kNames[who], icons_of[who], L_, nullptr);
+                items_->AddSpell(spell);
+                things_[who] = spell;
             } else {
                 lever_ = new Dmi(L_, nullptr);
                 items_->AddDmi(lever_);

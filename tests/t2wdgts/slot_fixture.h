@@ -24,12 +24,12 @@ using harness::Posted;
 using harness::PostedLog;
 
 
-// A spell or potion: an entity with a name and nothing else.
-class NamedThing : public Entity {
+// A spell or potion with a name and nothing else.
+template <class Base>
+class NamedThing : public Base {
 public:
-    NamedThing(lua_State* L, std::string name) : Entity(L), name_(std::move(name)) {}
+    NamedThing(lua_State* L, std::string name) : Base(L, nullptr), name_(std::move(name)) {}
     void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("THNG"); }
     std::string GetName() const override { return name_; }
 
 private:
@@ -51,13 +51,13 @@ protected:
         queue_host_.reset();
     }
 
-    NamedThing* NewSpell(const std::string& name) {
-        auto* spell = new NamedThing(L(), name);
+    Spell* NewSpell(const std::string& name) {
+        auto* spell = new NamedThing<Spell>(L(), name);
         Items().AddSpell(spell);
         return spell;
     }
-    NamedThing* NewPotion(const std::string& name) {
-        auto* potion = new NamedThing(L(), name);
+    Potion* NewPotion(const std::string& name) {
+        auto* potion = new NamedThing<Potion>(L(), name);
         Items().AddPotion(potion);
         return potion;
     }

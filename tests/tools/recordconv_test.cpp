@@ -16,6 +16,7 @@
 #include "chars/charrec.h"
 #include "items/objrec.h"
 #include "map/dmi.h"
+#include "items/spellrec.h"
 #include "support/byteorder.h"
 #include "support/wholefile.h"
 
@@ -86,6 +87,8 @@ protected:
         change(objects, characters);
         std::ofstream(root_ + "/src/objects.json") << objects.dump(2);
         std::ofstream(root_ + "/src/characters.json") << characters.dump(2);
+        for (const char* name : {"/spells.json", "/potions.json"})
+            std::ofstream(root_ + "/src" + name) << ReadJson(kDemoRecords + name).dump(2);
         WriteDmis([](json&) {});
     }
     void WriteDmis(const std::function<void(json& fixtures)>& change) const {
@@ -223,6 +226,37 @@ TEST_F(RecordConvTest, DemonstrationRecordsNameOnlyRequiredPictures) {
 
 // Each broken source fails the build with the file and the JSON path of the
 // mistake, and writes nothing.
+// Spells keep their icon before their name, potions their name before
+// their icon, and the potions' descriptions follow their records in one
+// data file; the mage's spell entries name spells by key.
+TEST_F(RecordConvTest, SpellsAndPotionsBuildInTheirOwnOrders) {
+    const ToolRun run = RecordConv(kDemoRecords, root_ + "/game");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<Bytes> spells = Records(Game("spells.idx"), Game("spells.dat"), 0);
+    ASSERT_EQ(spells.size(), 5u);
+    SpellRecord bolt;
+    ASSERT_TRUE(ParseSpellRecord(spells[1].data(), spells[1].size(), &bolt));
+    EXPECT_EQ(bolt.name, "Fire bolt");
+    EXPECT_EQ(bolt.fixed[kSpellTarget], kSpellCharacterTarget);
+    EXPECT_EQ(bolt.fixed[kSpellHostile], 1);
+    EXPECT_EQ(Records(Game("spells.idx"), Game("spellsa.dat"), 1)[1].back(), 0);
+    const std::vector<Bytes> potions = Records(Game("potions.idx"), Game("potions.dat"), 0);
+    const std::vector<Bytes> described = Records(Game("potions.idx"), Game("potions.dat"), 1);
+    ASSERT_EQ(potions.size(), 2u);
+    PotionRecord strength;
+    size_t used = 0;
+    ASSERT_TRUE(ParsePotionRecord(potions[1].data(), potions[1].size(), &strength, &used));
+    EXPECT_EQ(used, potions[1].size());
+    EXPECT_EQ(strength.name, "potion of strength");
+    EXPECT_EQ(strength.fixed[kPotionAddiction], 5);
+    EXPECT_EQ(std::string(described[0].begin(), described[0].end() - 1), "A red draught that closes wounds.");
+    const std::vector<Bytes> characters = Records(Game("chars.idx"), Game("chars.dat"), 0);
+    CharacterRecord mage;
+    ASSERT_TRUE(ParseCharacterRecord(characters[2].data(), characters[2].size(), &mage));
+    ASSERT_EQ(mage.spells.size(), 2u);
+    EXPECT_EQ(mage.spells[0].spell_ids, (std::vector<int32_t>{0, 1, 2}));
+}
+
 TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {
     struct Case {
         const char* what;
@@ -256,8 +290,10 @@ TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {
          "characters.json: $.characters[1].skills.archery: is not a name this table knows"},
         {"no choices", [](json&, json& c) { c["characters"][0]["inventory"][0]["objects"] = json::array(); },
          "characters.json: $.characters[0].inventory[0].objects: needs at least one object"},
-        {"no spells", [](json&, json& c) { c["characters"][2]["spells"][0]["ids"] = json::array(); },
-         "characters.json: $.characters[2].spells[0].ids: needs at least one spell"},
+        {"no spells", [](json&, json& c) { c["characters"][2]["spells"][0]["spells"] = json::array(); },
+         "characters.json: $.characters[2].spells[0].spells: needs at least one spell"},
+        {"a spell that is not there", [](json&, json& c) { c["characters"][2]["spells"][0]["spells"][0] = "fly"; },
+         "characters.json: $.characters[2].spells[0].spells[0]: is no spell's key: \"fly\""},
         {"affect parameter", [](json&, json& c) { c["characters"][1]["affects"][0]["p1"] = 256; },
          "characters.json: $.characters[1].affects[0].p1: must be from 0 to 255, not 256"},
         {"misspelt field deep down", [](json&, json& c) { c["characters"][1]["affects"][0]["durration"] = 5; },

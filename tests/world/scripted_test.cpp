@@ -310,9 +310,9 @@ TEST_F(ScriptedObjectTest, ScriptsThatNeverEndAreStoppedAndReported) {
 
 // A new member of the item manager that the script function DeleteDoomed
 // deletes.
-FakeWorldObject* MakeDoomed(lua_State* L) {
-    static FakeWorldObject* to_delete = nullptr;
-    to_delete = new FakeWorldObject(L, FakeList::kSpells);
+world_fakes::FakeSpell* MakeDoomed(lua_State* L) {
+    static world_fakes::FakeSpell* to_delete = nullptr;
+    to_delete = new world_fakes::FakeSpell(L, *CurrentGame()->Items());
     CurrentGame()->Items()->AddSpell(to_delete);
     lua_register(L, "DeleteDoomed", [](lua_State*) {
         CurrentGame()->Items()->Delete(to_delete);
@@ -322,7 +322,7 @@ FakeWorldObject* MakeDoomed(lua_State* L) {
 }
 
 TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
-    FakeWorldObject* doomed = MakeDoomed(L());
+    auto* doomed = MakeDoomed(L());
     SetGlobalObject("doomed", doomed);
     Run("function doomed:onuse() DeleteDoomed(); return 3 end");
     EXPECT_EQ(doomed->CallHook("onuse").value, 3);
@@ -333,7 +333,7 @@ TEST_F(ScriptedObjectTest, HookThatDeletesItsObjectLeavesTheCallSound) {
 // A class function may run any engine function, one that deletes the object
 // included; nothing of the object is touched after that.
 TEST_F(ScriptedObjectTest, ClassFunctionThatDeletesItsObjectEndsSetClass) {
-    FakeWorldObject* doomed = MakeDoomed(L());
+    auto* doomed = MakeDoomed(L());
     Run("function Doomed(self) DeleteDoomed() end");
     EXPECT_FALSE(doomed->SetClass("Doomed"));
     EXPECT_EQ(Items().Spells().Count(), 0);

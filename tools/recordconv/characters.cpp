@@ -83,13 +83,18 @@ InventoryEntry ReadInventoryEntry(const Node& node, const ObjectTable& objects) 
     return entry;
 }
 
-SpellEntry ReadSpellEntry(const Node& node) {
+// {"chance": n, "spells": [keys of spells]}: one of them is learned.
+SpellEntry ReadSpellEntry(const Node& node, const std::map<std::string, int32_t>& spells) {
     SpellEntry entry;
     entry.chance = node["chance"].Word();
-    const Node ids = node["ids"];
+    const Node keys = node["spells"];
     // An entry without spells has none to pick.
-    if (ids.Size() == 0) ids.Fail("needs at least one spell");
-    for (size_t i = 0; i < ids.Size(); ++i) entry.spell_ids.push_back(ids[i].IntegerIn(0, std::numeric_limits<int32_t>::max()));
+    if (keys.Size() == 0) keys.Fail("needs at least one spell");
+    for (size_t i = 0; i < keys.Size(); ++i) {
+        const auto found = spells.find(keys[i].Text());
+        if (found == spells.end()) keys[i].Fail("is no spell's key: " + Quoted(keys[i].Text()));
+        entry.spell_ids.push_back(found->second);
+    }
     node.CheckAllRead();
     return entry;
 }
@@ -132,7 +137,8 @@ void ReadFixed(const Node& entry, std::array<int32_t, kCharFixedWords>* fixed) {
         ReadNamedWords(entry["resistances"], FindResistanceIndex, &(*fixed)[kCharResistance0]);
 }
 
-CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTable& objects) {
+CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTable& objects,
+                              const std::map<std::string, int32_t>& spells) {
     CharacterSource source;
     std::string key;
     source.id = ids.Next(entry, &key);
@@ -146,7 +152,10 @@ CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTab
         const Node list = entry["inventory"];
         for (size_t i = 0; i < list.Size(); ++i) record.inventory.push_back(ReadInventoryEntry(list[i], objects));
     }
-    record.spells = ReadList(entry, "spells", ReadSpellEntry);
+    if (entry.Has("spells")) {
+        const Node list = entry["spells"];
+        for (size_t i = 0; i < list.Size(); ++i) record.spells.push_back(ReadSpellEntry(list[i], spells));
+    }
     record.affects = ReadList(entry, "affects", ReadAffect);
     if (entry.Has("text_colour")) ReadColour(entry["text_colour"], &record.red, &record.green, &record.blue);
     record.attack = ReadDamage(entry["attack"]);
@@ -159,14 +168,15 @@ CharacterSource ReadCharacter(const Node& entry, RecordIds& ids, const ObjectTab
 
 }  // namespace
 
-std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects) {
+std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects,
+                                            const std::map<std::string, int32_t>& spells) {
     const Document document = Document::Read(path);
     const Node root = document.Root();
     const Node records = root["characters"];
     root.CheckAllRead();
     std::vector<CharacterSource> characters;
     RecordIds ids(kLargestCharacterId);
-    for (size_t i = 0; i < records.Size(); ++i) characters.push_back(ReadCharacter(records[i], ids, objects));
+    for (size_t i = 0; i < records.Size(); ++i) characters.push_back(ReadCharacter(records[i], ids, objects, spells));
     document.CheckAllRead();
     return characters;
 }

@@ -11,6 +11,7 @@
 #include "chars/charrec.h"
 #include "items/objrec.h"
 #include "map/dmi.h"
+#include "items/spellrec.h"
 #include "recordconv/source.h"
 #include "writers/recordwriter.h"
 
@@ -38,15 +39,36 @@ struct DmiSource {
     DmiRecord record;
 };
 
+// A spell or potion and its description; the records in id order, and the
+// ids by key (what a character's spell entries name).
+template <class Record>
+struct MagicSource {
+    int32_t id = 0;
+    Record record;
+    std::string description;
+};
+template <class Record>
+struct MagicTable {
+    std::vector<MagicSource<Record>> records;
+    std::map<std::string, int32_t> ids;
+};
+
 // Each throws SourceError, naming the file and the JSON path of the mistake.
 ObjectTable ReadObjects(const std::string& path);
-std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects);
+std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects,
+                                            const std::map<std::string, int32_t>& spells);
 std::vector<DmiSource> ReadDmis(const std::string& path);
+MagicTable<SpellRecord> ReadSpells(const std::string& path);
+// Ingredients are objects, named by key.
+MagicTable<PotionRecord> ReadPotions(const std::string& path, const ObjectTable& objects);
 
 // The databases, with empty records for the ids no source uses.
 RecordDatabaseWriter ObjectDatabase(const ObjectTable& objects);
 RecordDatabaseWriter CharacterDatabase(const std::vector<CharacterSource>& characters);
 RecordDatabaseWriter DmiDatabase(const std::vector<DmiSource>& fixtures);
+RecordDatabaseWriter SpellDatabase(const MagicTable<SpellRecord>& spells);
+// Written with WriteShared: the descriptions follow the records in one file.
+RecordDatabaseWriter PotionDatabase(const MagicTable<PotionRecord>& potions);
 
 // Record ids and keys, shared by both kinds of source: "records" is an array;
 // each entry has a unique "key" and may give its "id", which must be above

@@ -3,10 +3,11 @@
 //
 //   recordconv SOURCE_DIR GAME_DIR
 //
-// reads SOURCE_DIR/objects.json, SOURCE_DIR/characters.json and
-// SOURCE_DIR/dmis.json and writes "objs.idx", "objs.dat", "objsa.dat",
-// "chars.idx", "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat" and
-// "dmisa.dat" into GAME_DIR. A mistake in a source is reported with its
+// reads SOURCE_DIR/objects.json, spells.json, potions.json, characters.json
+// and dmis.json and writes "objs.idx", "objs.dat", "objsa.dat", "spells.idx",
+// "spells.dat", "spellsa.dat", "potions.idx", "potions.dat", "chars.idx",
+// "chars.dat", "charsa.dat", "dmis.idx", "dmis.dat" and "dmisa.dat" into
+// GAME_DIR. A mistake in a source is reported with its
 // file and JSON path, and nothing is written.
 #include <cstdio>
 #include <string>
@@ -22,6 +23,14 @@ bool WriteDatabase(const RecordDatabaseWriter& writer, const std::string& game, 
     return false;
 }
 
+// The potions' descriptions share their data file.
+bool WritePotions(const RecordDatabaseWriter& writer, const std::string& game) {
+    const std::string base = game + "/potions";
+    if (writer.WriteShared((base + ".idx").c_str(), (base + ".dat").c_str())) return true;
+    std::fprintf(stderr, "recordconv: cannot write %s.idx or .dat\n", base.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,11 +42,14 @@ int main(int argc, char** argv) {
     const std::string game = argv[2];
     try {
         const recordconv::ObjectTable objects = recordconv::ReadObjects(sources + "/objects.json");
-        const auto characters = recordconv::ReadCharacters(sources + "/characters.json", objects);
+        const auto spells = recordconv::ReadSpells(sources + "/spells.json");
+        const auto potions = recordconv::ReadPotions(sources + "/potions.json", objects);
+        const auto characters = recordconv::ReadCharacters(sources + "/characters.json", objects, spells.ids);
         const RecordDatabaseWriter objs = recordconv::ObjectDatabase(objects);
         const RecordDatabaseWriter chars = recordconv::CharacterDatabase(characters);
         const RecordDatabaseWriter dmis = recordconv::DmiDatabase(recordconv::ReadDmis(sources + "/dmis.json"));
-        return WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") &&
+        return WriteDatabase(objs, game, "objs") && WriteDatabase(recordconv::SpellDatabase(spells), game, "spells") &&
+                       WritePotions(recordconv::PotionDatabase(potions), game) && WriteDatabase(chars, game, "chars") &&
                        WriteDatabase(dmis, game, "dmis")
                    ? 0
                    : 1;

@@ -115,3 +115,21 @@ Bytes DmiRecordBytes(const DmiRecord& record) {
     Head(out, record.script);
     return out;
 }
+
+Bytes PotionRecordBytes(const PotionRecord& record) {
+    Bytes out;
+    for (int32_t word : record.fixed) Word(out, word);
+    Head(out, record.script);
+    Text(out, record.name);
+    Word(out, record.icon);
+    return out;
+}
+
+Bytes SpellRecordBytes(const SpellRecord& record) {
+    Bytes out;
+    for (int32_t word : record.fixed) Word(out, word);
+    Head(out, record.script);
+    Word(out, record.icon);
+    Text(out, record.name);
+    return out;
+}

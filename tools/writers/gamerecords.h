@@ -10,12 +10,17 @@
 #include "chars/charrec.h"
 #include "map/dmi.h"
 #include "items/objrec.h"
+#include "items/spellrec.h"
 
 // The fixed block's three count words are written from the record's lists.
 std::vector<uint8_t> CharacterRecordBytes(const CharacterRecord& record);
 
 // The damage ramp is written for weapon classes only, as the parser reads it.
 std::vector<uint8_t> ObjectRecordBytes(const ObjectRecord& record);
+
+// Potions and spells, each in its own order of fields.
+std::vector<uint8_t> PotionRecordBytes(const PotionRecord& record);
+std::vector<uint8_t> SpellRecordBytes(const SpellRecord& record);
 
 // Each piece and its NUL, then the empty piece that ends them. Pieces must
 // not be empty or hold a NUL.

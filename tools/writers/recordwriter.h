@@ -24,7 +24,16 @@ public:
     // path is given. False when any of them cannot be written whole.
     bool Write(const char* index_path, const char* data_path, const char* second_path = nullptr) const;
 
+    // The same database in one data file: every record's second part after
+    // all the first parts, the index's second column pointing there (the
+    // potions keep their descriptions so).
+    std::vector<uint8_t> SharedIndexBytes() const;
+    std::vector<uint8_t> SharedDataBytes() const;
+    bool WriteShared(const char* index_path, const char* data_path) const;
+
 private:
+    std::vector<uint8_t> IndexWithSecondFrom(uint64_t second_base) const;
+
     struct Entry {
         uint32_t data;
         uint32_t second;
