@@ -19,6 +19,9 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items) 
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items) { return std::make_unique<Object>(L, items); }
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State*, ItemManager&) { return std::make_unique<GroundFx>(); }
 std::unique_ptr<Effect> MakeBlankEffect(lua_State*, ItemManager&) { return std::make_unique<Effect>(); }
+std::unique_ptr<Missile> MakeBlankMissile(lua_State* L, ItemManager& items) {
+    return std::make_unique<Missile>(L, items);
+}
 
 ItemManager::ItemManager(lua_State* L, const WorldMakers& makers, Game* game)
     : state_(L), makers_(makers), game_(game) {}

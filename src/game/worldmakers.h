@@ -12,6 +12,7 @@ class Character;
 class Effect;
 class GroundFx;
 class ItemManager;
+class Missile;
 class Object;
 class WorldObject;
 
@@ -21,7 +22,7 @@ using CharacterItem = Character;
 using ObjectItem = Object;
 using SpellItem = WorldObject;
 using PotionItem = WorldObject;
-using MissileItem = WorldObject;
+using MissileItem = Missile;
 using GroundFxItem = GroundFx;
 using EffectItem = Effect;
 using DmiItem = WorldObject;
@@ -32,6 +33,7 @@ std::unique_ptr<Character> MakeBlankCharacter(lua_State* L, ItemManager& items);
 std::unique_ptr<Object> MakeBlankObject(lua_State* L, ItemManager& items);
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State* L, ItemManager& items);
 std::unique_ptr<Effect> MakeBlankEffect(lua_State* L, ItemManager& items);
+std::unique_ptr<Missile> MakeBlankMissile(lua_State* L, ItemManager& items);
 
 template <class T>
 using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
@@ -40,7 +42,7 @@ struct WorldMakers {
     WorldMaker<ObjectItem> object = MakeBlankObject;
     WorldMaker<SpellItem> spell = nullptr;
     WorldMaker<PotionItem> potion = nullptr;
-    WorldMaker<MissileItem> missile = nullptr;
+    WorldMaker<MissileItem> missile = MakeBlankMissile;
     WorldMaker<GroundFxItem> ground_fx = MakeBlankGroundFx;
     WorldMaker<EffectItem> effect = MakeBlankEffect;
     WorldMaker<DmiItem> dmi = nullptr;

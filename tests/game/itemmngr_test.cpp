@@ -25,7 +25,7 @@ using Labels = std::vector<std::string>;
 
 // The script function a hook deletes members with, as the script API will.
 int DeleteMember(lua_State* L) {
-    CurrentGame()->Items()->Delete(ArgObject<FakeWorldObject>(L, 1));
+    CurrentGame()->Items()->Delete(ArgObject<ScriptedObject>(L, 1));
     return 0;
 }
 
@@ -157,7 +157,7 @@ TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
 }
 
 TEST_F(ItemManagerTest, MisusedRegistrationsAreFatal) {
-    FakeWorldObject* missile = MakeOther(FakeList::kMissiles, 1);
+    auto* missile = MakeMissile(1);
     FakeCharacter* villager = MakeFakeCharacter(2);
     const char* const kUnexpected = "src/itemmngr \\([0-9]+\\): Unexpected error";
     EXPECT_EXIT((void)Items().RemoveSpell(missile), ::testing::ExitedWithCode(1), kUnexpected);
@@ -395,6 +395,7 @@ TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
     // A list whose class is not part of the program cannot hold saved members.
     WorldMakers makers;
     makers.character = world_fakes::MakeFakeCharacterForLoad;
+    makers.missile = nullptr;
     ItemManager without_missiles(L(), makers);
     std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);

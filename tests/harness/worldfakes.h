@@ -194,6 +194,11 @@ public:
     FakeObject(lua_State* L, ItemManager& items) : Fake(FakeList::kObjects, 0, L, items) {}
 };
 
+class FakeMissile : public Fake<Missile> {
+public:
+    FakeMissile(lua_State* L, ItemManager& items, uint32_t flags = 0) : Fake(FakeList::kMissiles, flags, L, items) {}
+};
+
 // A stand-in for `list`, not yet given to it.
 inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint32_t flags = 0) {
     switch (list) {
@@ -201,6 +206,8 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
             return new FakeCharacter(L, items, flags);
         case FakeList::kObjects:
             return new FakeObject(L, items);
+        case FakeList::kMissiles:
+            return new FakeMissile(L, items, flags);
         case FakeList::kGroundEffects:
             return new FakeFx<GroundFx>(list, flags);
         case FakeList::kEffects:
@@ -234,7 +241,7 @@ inline void AddToItems(ItemManager& items, FakeState* fake) {
             items.AddPotion(object);
             break;
         case FakeList::kMissiles:
-            items.AddMissile(object);
+            items.AddMissile(static_cast<FakeMissile*>(fake));
             break;
         case FakeList::kGroundEffects:
             items.AddGroundFx(static_cast<FakeFx<GroundFx>*>(fake));
@@ -306,6 +313,9 @@ inline std::unique_ptr<Character> MakeFakeCharacterForLoad(lua_State* L, ItemMan
 inline std::unique_ptr<Object> MakeFakeObjectForLoad(lua_State* L, ItemManager& items) {
     return std::make_unique<FakeObject>(L, items);
 }
+inline std::unique_ptr<Missile> MakeFakeMissileForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeMissile>(L, items);
+}
 
 // Makers of the stand-ins, for a game whose saved members load as fakes.
 inline WorldMakers FakeMakers() {
@@ -314,7 +324,7 @@ inline WorldMakers FakeMakers() {
         MakeFakeObjectForLoad,
         MakeFakeForLoad<FakeList::kSpells>,
         MakeFakeForLoad<FakeList::kPotions>,
-        MakeFakeForLoad<FakeList::kMissiles>,
+        MakeFakeMissileForLoad,
         MakeFakeFxForLoad<GroundFx, FakeList::kGroundEffects>,
         MakeFakeFxForLoad<Effect, FakeList::kEffects>,
         MakeFakeForLoad<FakeList::kDmis>,

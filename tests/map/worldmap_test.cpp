@@ -298,7 +298,7 @@ TEST_F(WorldMapTest, SpawnChancesAddTheRollToTheChance) {
 TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
     Map().LoadMap(kTown, false);
     Map().Explore(1, 1, 2);
-    MakeOther(FakeList::kMissiles);
+    MakeMissile();
     const size_t spawns = spawner_.spawns.size();
     Map().LoadMap(kTown, false);
     Map().LoadMap(kTown, true);
@@ -310,7 +310,7 @@ TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
 
 TEST_F(WorldMapTest, APreloadRunsOnlyTheFirstVisitAndLeavesTheCurrentMap) {
     Map().LoadMap(kTown, false);
-    FakeWorldObject* missile = MakeOther(FakeList::kMissiles);
+    auto* missile = MakeMissile();
     spawner_.spawns.clear();
     const int32_t suspended = GameTimer::suspend_count.load();
 

@@ -113,7 +113,7 @@ TEST_F(PlayerMessageTest, ConsoleOutlivesTheWorldOfItsGame) {
         using FakeWorldObject::FakeWorldObject;
         ~Speaker() override { ShowPlayerMessage("%s", "goodbye"); }
     };
-    auto* speaker = new Speaker(L(), world_fakes::FakeList::kMissiles);
+    auto* speaker = new Speaker(L(), world_fakes::FakeList::kPotions);
     world_fakes::AddToItems(Items(), speaker);
     game_.reset();
     ASSERT_EQ(ConsoleLog().size(), 2u);

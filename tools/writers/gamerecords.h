@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chars/charrec.h"
+#include "game/misslrec.h"
 #include "items/objrec.h"
 
 // The fixed block's three count words are written from the record's lists.
@@ -15,6 +16,10 @@ std::vector<uint8_t> CharacterRecordBytes(const CharacterRecord& record);
 
 // The damage ramp is written for weapon classes only, as the parser reads it.
 std::vector<uint8_t> ObjectRecordBytes(const ObjectRecord& record);
+
+// The head, the script part, then the light or the word that says there is
+// none.
+std::vector<uint8_t> MissileRecordBytes(const MissileRecord& record);
 
 // Each piece and its NUL, then the empty piece that ends them. Pieces must
 // not be empty or hold a NUL.
