@@ -1,5 +1,5 @@
 // The demonstration game's characters and objects, from their JSON sources
-// to the records of "chars.*" and "objs.*". docs/records.md describes the
+// to the records of "chars.*" and "objs.*", and the missiles to "misls.*". docs/records.md describes the
 // sources.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars/charrec.h"
+#include "game/misslrec.h"
 #include "items/objrec.h"
 #include "recordconv/source.h"
 #include "writers/recordwriter.h"
@@ -32,13 +33,25 @@ struct CharacterSource {
     std::string description;
 };
 
+struct MissileSource {
+    int32_t id = 0;
+    MissileRecord record;
+};
+
 // Each throws SourceError, naming the file and the JSON path of the mistake.
 ObjectTable ReadObjects(const std::string& path);
 std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects);
+std::vector<MissileSource> ReadMissiles(const std::string& path);
+// Every thrown weapon and every ammunition names a missile that the missile
+// records hold; otherwise SourceError naming the objects' file.
+void CheckMissilesNamed(const ObjectTable& objects, const std::vector<MissileSource>& missiles,
+                        const std::string& objects_path);
 
 // The databases, with empty records for the ids no source uses.
 RecordDatabaseWriter ObjectDatabase(const ObjectTable& objects);
 RecordDatabaseWriter CharacterDatabase(const std::vector<CharacterSource>& characters);
+// Missiles have no second data file.
+RecordDatabaseWriter MissileDatabase(const std::vector<MissileSource>& missiles);
 
 // Record ids and keys, shared by both kinds of source: "records" is an array;
 // each entry has a unique "key" and may give its "id", which must be above

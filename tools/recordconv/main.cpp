@@ -1,11 +1,12 @@
-// recordconv: the demonstration game's character and object databases from
-// their JSON sources.
+// recordconv: the demonstration game's character, object and missile
+// databases from their JSON sources.
 //
 //   recordconv SOURCE_DIR GAME_DIR
 //
-// reads SOURCE_DIR/objects.json and SOURCE_DIR/characters.json and writes
-// "objs.idx", "objs.dat", "objsa.dat", "chars.idx", "chars.dat" and
-// "charsa.dat" into GAME_DIR. A mistake in a source is reported with its
+// reads SOURCE_DIR/objects.json, SOURCE_DIR/characters.json and
+// SOURCE_DIR/missiles.json and writes "objs.idx", "objs.dat", "objsa.dat",
+// "chars.idx", "chars.dat", "charsa.dat", "misls.idx" and "misls.dat" into
+// GAME_DIR. A mistake in a source is reported with its
 // file and JSON path, and nothing is written.
 #include <cstdio>
 #include <string>
@@ -14,9 +15,12 @@
 
 namespace {
 
-bool WriteDatabase(const RecordDatabaseWriter& writer, const std::string& game, const std::string& name) {
+bool WriteDatabase(const RecordDatabaseWriter& writer, const std::string& game, const std::string& name,
+                   bool second = true) {
     const std::string base = game + "/" + name;
-    if (writer.Write((base + ".idx").c_str(), (base + ".dat").c_str(), (base + "a.dat").c_str())) return true;
+    const std::string second_path = base + "a.dat";
+    if (writer.Write((base + ".idx").c_str(), (base + ".dat").c_str(), second ? second_path.c_str() : nullptr))
+        return true;
     std::fprintf(stderr, "recordconv: cannot write %s.idx, .dat or a.dat\n", base.c_str());
     return false;
 }
@@ -33,9 +37,14 @@ int main(int argc, char** argv) {
     try {
         const recordconv::ObjectTable objects = recordconv::ReadObjects(sources + "/objects.json");
         const auto characters = recordconv::ReadCharacters(sources + "/characters.json", objects);
+        const auto missiles = recordconv::ReadMissiles(sources + "/missiles.json");
+        recordconv::CheckMissilesNamed(objects, missiles, sources + "/objects.json");
         const RecordDatabaseWriter objs = recordconv::ObjectDatabase(objects);
         const RecordDatabaseWriter chars = recordconv::CharacterDatabase(characters);
-        return WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") ? 0 : 1;
+        const RecordDatabaseWriter misls = recordconv::MissileDatabase(missiles);
+        const bool written = WriteDatabase(objs, game, "objs") && WriteDatabase(chars, game, "chars") &&
+                             WriteDatabase(misls, game, "misls", false);
+        return written ? 0 : 1;
     } catch (const recordconv::SourceError& error) {
         std::fprintf(stderr, "recordconv: %s\n", error.text.c_str());
         return 1;
