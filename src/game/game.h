@@ -73,7 +73,7 @@ public:
     // A missile of record `definition` flies from the shooter's square
     // towards the target's on the current map, over the ranges given; an
     // attack's thrown or fired missile. Nothing flies off the current map,
-    // or when the database lacks the record (an attack goes on without it).
+    // nor in a game without a missile database.
     void FireMissile(Character& shooter, Character& target, int32_t definition, int32_t short_range,
                      int32_t max_range);
 

@@ -11,6 +11,7 @@
 #include "map/tileflags.h"
 #include "map/worldmap.h"
 #include "maf/sprite.h"
+#include "support/filemngr.h"
 #include "support/isometric.h"
 #include "support/slicer.h"
 #include "world/indexed.h"
@@ -414,7 +415,10 @@ void Missile::Load(LoadStream& stream) {
 void Game::FireMissile(Character& shooter, Character& target, int32_t definition, int32_t short_range,
                        int32_t max_range) {
     const WorldMap* map = Map();
-    if (!map || !map->HasMap() || shooter.position().map != map->map_id() || !IsMissileRecord(definition)) return;
+    if (!map || !map->HasMap() || shooter.position().map != map->map_id()) return;
+    // A game without a missile database shows no flights; a record the
+    // database lacks or a damaged one is the record's fatal error.
+    if (!FileManager::FindFile(kIndexFile, 0, 0) || !FileManager::FindFile(kDataFile, 0, 0)) return;
     // It registers with the item manager as it is made.
     auto* missile = new Missile(ScriptState(), *Items(), definition, shooter.position().x, shooter.position().y,
                                 &target, &shooter);
