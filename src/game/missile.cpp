@@ -416,9 +416,9 @@ void Game::FireMissile(Character& shooter, Character& target, int32_t definition
                        int32_t max_range) {
     const WorldMap* map = Map();
     if (!map || !map->HasMap() || shooter.position().map != map->map_id()) return;
-    // A game without a missile database shows no flights; a record the
-    // database lacks or a damaged one is the record's fatal error.
-    if (!FileManager::FindFile(kIndexFile, 0, 0) || !FileManager::FindFile(kDataFile, 0, 0)) return;
+    // A game without a missile database shows no flights; half a database,
+    // a record it lacks or a damaged one is the record's fatal error.
+    if (!FileManager::FindFile(kIndexFile, 0, 0) && !FileManager::FindFile(kDataFile, 0, 0)) return;
     // It registers with the item manager as it is made.
     auto* missile = new Missile(ScriptState(), *Items(), definition, shooter.position().x, shooter.position().y,
                                 &target, &shooter);
