@@ -27,8 +27,11 @@ constexpr char kIndexFile[] = "misls.idx";
 
 constexpr uint32_t kPlayerAbsent = 0;
 constexpr uint32_t kPlayerPresent = 255;
-// No saved or scripted speed may overflow the sixteenths of a pixel.
-constexpr int32_t kMaxSpeed = 1 << 20;
+// Far beyond any map in one update; no saved or scripted speed goes further.
+constexpr int32_t kMaxSpeed = 4096;
+// Saved positions beyond this are damage: what is computed from them stays
+// far from the limits of its words.
+constexpr int32_t kMaxPixel = 1 << 22;
 // The flight is looked at every few pixels of its way: a missile cannot
 // pass a cell of the 48 x 24 diamonds without landing on it at least once.
 constexpr int32_t kCheckedPixels = 4;
@@ -305,6 +308,9 @@ int32_t Missile::RunStandardCourse() {
     const int64_t dx = RoundFixed(step * fixcos(angle_));
     const int64_t dy = -int64_t{RoundFixed(step * fixsin(angle_))};
     const int64_t from_x = sub_x_, from_y = sub_y_;
+    // Far beyond every map it has nothing left to meet.
+    const int64_t limit = int64_t{kMaxPixel} * kSubPixels;
+    if (std::llabs(from_x + dx) > limit || std::llabs(from_y + dy) > limit) return 0;
     const int64_t pixels = std::max(std::llabs(dx), std::llabs(dy)) / kSubPixels;
     const int64_t parts = std::max<int64_t>(1, (pixels + kCheckedPixels - 1) / kCheckedPixels);
     int32_t last_x = 0, last_y = 0;
@@ -394,6 +400,10 @@ void Missile::Load(LoadStream& stream) {
     const int32_t shooter = stream.Load32Signed();
     if (!stream.ok()) return;
     speed_ = std::clamp(speed_, -kMaxSpeed, kMaxSpeed);
+    const auto far = [](int32_t value, int32_t limit) { return value < -limit || value > limit; };
+    if (far(pixel_x_, kMaxPixel) || far(pixel_y_, kMaxPixel) || far(sub_x_, kMaxPixel * kSubPixels) ||
+        far(sub_y_, kMaxPixel * kSubPixels))
+        return stream.Fail();
     Character* shooter_character = items_->Characters().At(shooter);
     if (shooter != -1 && !shooter_character) return stream.Fail();
     shooter_ = WorldRef<Character>(shooter_character);
