@@ -89,9 +89,11 @@ TurnedFrame TurnFrame(const MultiAnimFrame& frame, fixed angle) {
     BITMAP* turned = create_bitmap_ex(bitmap_color_depth(picture), width, height);
     if (!turned) Fatal("%s (%d): Not enough memory", kUnit, __LINE__);
     clear_to_color(turned, alpha ? 0 : bitmap_mask_color(turned));
-    // The library turns clockwise on the screen; the flight's angle runs the
-    // other way.
-    rotate_sprite(turned, picture, (width - picture->w) / 2, (height - picture->h) / 2, (kFullTurn - angle) & (kFullTurn - 1));
+    // The middle of the picture goes to the middle of the box. The library
+    // turns clockwise on the screen; the flight's angle runs the other way.
+    // (Its rotate_sprite shifts a negative corner left, which is undefined.)
+    turned->vtable->pivot_scaled_sprite_flip(turned, picture, width << 15, height << 15, picture->w << 15,
+                                             picture->h << 15, (kFullTurn - angle) & (kFullTurn - 1), 1 << 16, FALSE);
     destroy_bitmap(picture);
 
     // The picture turns about the anchor: the hot spot (the top left corner
