@@ -482,6 +482,24 @@ TEST_F(WorldMapTest, AHookCanPreloadButNotLoadAnotherMap) {
     std::remove(log.c_str());
 }
 
+// A loaded game's missiles are already in the item manager when its map is
+// loaded: they fly on over it.
+TEST_F(WorldMapTest, AdoptingALoadedWorldKeepsTheMissilesInFlight) {
+    Map().LoadMap(kTown, false);
+    bool saved = false;
+    const std::vector<uint8_t> bytes =
+        harness::SaveThroughFile([this](SaveStream& stream) { Map().SaveVisited(stream); }, &saved);
+    ASSERT_TRUE(saved);
+    VisitedMaps records = LoadRecords(bytes);
+    ASSERT_TRUE(loaded_ok_);
+    auto* missile = MakeMissile();
+    Map().AdoptLoaded(std::move(records), kTown);
+    EXPECT_EQ(Map().map_id(), kTown);
+    EXPECT_EQ(Items().Missiles().IndexOf(missile), 0);
+    Map().LoadMap(kCave, false);
+    EXPECT_EQ(Items().Missiles().Count(), 0) << "leaving the map still ends their flights";
+}
+
 TEST_F(WorldMapTest, RecordsSaveAndLoadWithTheirCheckWords) {
     Map().LoadMap(kTown, false);
     Map().Explore(2, 2, 2);
