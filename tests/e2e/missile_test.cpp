@@ -52,7 +52,9 @@ constexpr int kSamples = 24;
 
 struct Outcome {
     bool town = false, selected = false, moved = false, attack_mode = false, reported = false;
-    std::vector<int> flight;  // where along the way each picture showed the arrow, in 24ths
+    // Where along the way each picture showed an arrow, in 24ths; -1 between
+    // flights.
+    std::vector<int> flight;
 };
 Outcome outcome;
 
@@ -71,12 +73,13 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
 }
 
 // The samples of the way from the archer to the wolf, leaving out the ends
-// where the two figures stand: the first whose band differs from the
-// picture before the shot, in 24ths of the way; -1 where nothing differs.
+// where the two figures stand and turn to each other: the first whose band
+// differs from the picture before the shot, in 24ths of the way; -1 where
+// nothing differs.
 int ArrowAlongTheWay(const e2e::XwdImage& before, const e2e::XwdImage& shot) {
     const Point from = AnchorOf(kShootingCell), to = AnchorOf(kWolfCell);
     int found = -1, count = 0;
-    for (int k = 5; k <= kSamples - 5; ++k) {
+    for (int k = 8; k <= kSamples - 6; ++k) {
         const int x = from.x + (to.x - from.x) * k / kSamples;
         const int y = from.y + (to.y - from.y) * k / kSamples - kFlightLift;
         if (Changed(before, shot, {x - 3, y - kBand, 7, 2 * kBand}) > 0.05) {
@@ -86,6 +89,15 @@ int ArrowAlongTheWay(const e2e::XwdImage& before, const e2e::XwdImage& shot) {
     }
     // A whole band along the way changing is no arrow but the view moving.
     return count <= 6 ? found : -1;
+}
+
+// Whether some picture shows an arrow further along than the picture before
+// it did: one arrow seen twice on its way (Wren keeps shooting, and each new
+// arrow starts again at her end).
+bool SeenAdvancing(const std::vector<int>& flight) {
+    for (size_t i = 1; i < flight.size(); ++i)
+        if (flight[i - 1] >= 0 && flight[i] > flight[i - 1]) return true;
+    return false;
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
@@ -173,12 +185,14 @@ void Shoot(const std::string& display) {
     outcome.reported = e2e::ScreenshotUntil(
         display, ShotPath("flight"),
         [&](const e2e::XwdImage& shot) {
+            // A picture without the arrow parts one flight from the next.
             const int along = ArrowAlongTheWay(settled, shot);
             if (along >= 0) outcome.flight.push_back(along);
+            if (along < 0 && !outcome.flight.empty() && outcome.flight.back() >= 0) outcome.flight.push_back(-1);
             if (std::getenv("TAMREL_KEEP_SANDBOX"))
                 std::rename(ShotPath("flight").c_str(), ShotPath("flight-" + std::to_string(look)).c_str());
             ++look;
-            return Changed(settled, shot, kConsoleFoot) > 0.02 && outcome.flight.size() >= 2;
+            return Changed(settled, shot, kConsoleFoot) > 0.02 && SeenAdvancing(outcome.flight);
         },
         150);
     e2e::XwdImage last;
@@ -205,9 +219,8 @@ TEST_F(MissileFlightTest, WrensArrowIsSeenOnItsWayToTheWolfAndTheConsoleTellsOfT
     ASSERT_TRUE(outcome.moved) << "Wren did not step onto the meadow";
     ASSERT_TRUE(outcome.attack_mode) << "the attack icon did not go down";
     EXPECT_TRUE(outcome.reported) << "the console told of no shot";
-    ASSERT_GE(outcome.flight.size(), 2u) << "the arrow was not seen twice on its way";
-    // Later pictures show it further along, towards the wolf.
-    EXPECT_GT(outcome.flight.back(), outcome.flight.front());
+    // A later picture shows it further along, towards the wolf.
+    EXPECT_TRUE(SeenAdvancing(outcome.flight)) << "the arrow was not seen twice on its way";
 }
 
 }  // namespace
