@@ -29,6 +29,8 @@
 #include "world/lsmngr.h"
 #include "world/swatch.h"
 #include "world/worldobj.h"
+#include "harness/savefile.h"
+#include "missile_files.h"
 #include "writers/dfwriter.h"
 
 namespace {
@@ -197,8 +199,55 @@ int Check(const Corpus& corpus, const std::filesystem::path& directory, const ch
     return failures > 0 ? 1 : 0;
 }
 
+// The missile target's seeds: records, and a saved item manager with
+// missiles in flight, each behind the byte that says which it is.
+std::string missile_save_path;
+
+void NoWorld(Game&) {}
+
+const std::vector<Seed>& MissileSeeds() {
+    static const std::vector<Seed> seeds = {
+        {"record-turning", "", NoWorld},
+        {"record-lit", "", NoWorld},
+        {"in-flight", "", missile_files::AddMissilesInFlight},
+    };
+    return seeds;
+}
+
+bool WriteMissileSeed(const Seed& seed, const std::string& path) {
+    static Game* const game = missile_files::StartGame(&missile_save_path);
+    std::vector<uint8_t> bytes;
+    if (seed.build == nullptr || std::string(seed.name).rfind("record", 0) == 0) {
+        const auto records = missile_files::Records();
+        bytes.push_back(missile_files::kRecordInput);
+        const std::vector<uint8_t> record = MissileRecordBytes(records[seed.name == std::string("record-lit") ? 1 : 0]);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        return WriteBytesToFile(path, bytes);
+    }
+    game->Items()->DeleteAll();
+    seed.build(*game);
+    bool ok = false;
+    const std::vector<uint8_t> saved = harness::SaveThroughFile(*game->Items(), missile_save_path, &ok);
+    bytes.push_back(missile_files::kSavedInput);
+    bytes.insert(bytes.end(), saved.begin(), saved.end());
+    return ok && WriteBytesToFile(path, bytes);
+}
+
+bool MissileSeedLoads(const std::string& path) {
+    static Game* const game = missile_files::StartGame(&missile_save_path);
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(path.c_str(), &bytes) != WholeFile::kRead || bytes.empty()) return false;
+    if (bytes[0] == missile_files::kRecordInput) {
+        MissileRecord record;
+        return ParseMissileRecord(bytes.data() + 1, bytes.size() - 1, &record);
+    }
+    const bool loaded = harness::LoadThroughFile(*game->Items(), missile_save_path, bytes.data() + 1, bytes.size() - 1);
+    game->Items()->DeleteAll();
+    return loaded;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: fuzz_seeds write|check game_load|savefile DIRECTORY\n");
+    std::fprintf(stderr, "usage: fuzz_seeds write|check game_load|savefile|missile DIRECTORY\n");
     return 2;
 }
 
@@ -214,6 +263,8 @@ int main(int argc, char** argv) {
     } else if (corpus_name == "savefile") {
         saved_game_loads::SetUpSaveFiles();
         corpus.reset(new Corpus{SaveFileSeeds(), WriteSaveFile, SaveFileLoads});
+    } else if (corpus_name == "missile") {
+        corpus.reset(new Corpus{MissileSeeds(), WriteMissileSeed, MissileSeedLoads});
     } else {
         return Usage();
     }

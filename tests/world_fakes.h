@@ -68,6 +68,7 @@ protected:
     FakeWorldObject* MakeOther(FakeList list, int32_t value = 0) {
         return static_cast<FakeWorldObject*>(Make(list, value));
     }
+    FakeMissile* MakeMissile(int32_t value = 0) { return static_cast<FakeMissile*>(Make(FakeList::kMissiles, value)); }
 
     lua_State* L() const { return game_->ScriptState(); }
     ItemManager& Items() const { return *game_->Items(); }

@@ -375,6 +375,10 @@ void Character::LeaveAllFightGroups() {
     if (FightManager* fights = FightsOf(items_)) fights->RemoveCharacter(this);
 }
 
+void Character::FireMissileAt(Character& target, int32_t definition, int32_t short_range, int32_t max_range) {
+    if (Game* game = items_->game()) game->FireMissile(*this, target, definition, short_range, max_range);
+}
+
 void Character::NotifyAttackedBy(Character* attacker) {
     if (FightManager* fights = FightsOf(items_))
         fights->NotifyAttacked(attacker, this);

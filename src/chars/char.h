@@ -265,6 +265,9 @@ public:
     // An attack on the target (chars/combat.h); `forced` passes over the
     // friendly check.
     int32_t PerformAttack(Character* target, bool forced);
+    // The missile of a throw or a shot at `target` (Game::FireMissile); none
+    // without a game.
+    void FireMissileAt(Character& target, int32_t definition, int32_t short_range, int32_t max_range);
     // The whole object goes to the receiver when the giver's "ongive" and
     // the receiver's "ongiven" allow it; refused by the receiver, it comes
     // back (kGiftRefused).

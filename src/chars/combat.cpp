@@ -166,9 +166,24 @@ void SetAttackRecovery(Character& attacker, const Object* weapon) {
     attacker.set_recovery(Saturated(-(cost * speed / 256)));
 }
 
+// What a throw or a shot sends flying: the thrown weapon's missile over its
+// ranges, or the ammunition's over the weapon's ranges and its bonus. The
+// blow has already been dealt: the missile shows the flight and runs its
+// own hooks.
+struct Flight {
+    int32_t definition = -1;
+    MissileRanges ranges;
+};
+
+Flight FlightOf(const Object* weapon, const Object* ammunition) {
+    if (!weapon) return {};
+    if (weapon->item_class() == kThrownWeaponClass)
+        return {weapon->Word(kObjMissile), {weapon->Word(kObjShortRange), weapon->Word(kObjMaxRange)}};
+    if (ammunition) return {ammunition->Word(kObjMissile), FiredRanges(*weapon, *ammunition)};
+    return {};
+}
+
 // A thrown weapon leaves the hand, a missile weapon spends its ammunition.
-// The blow has already been dealt: the missile that shows the flight comes
-// with missiles of their own.
 void SpendMissile(Character& attacker, Object* weapon, Object* ammunition) {
     if (weapon && weapon->item_class() == kThrownWeaponClass) UseUpOne(attacker, weapon);
     if (!ammunition) return;
@@ -261,7 +276,12 @@ AttackOutcome Attack(Character& attacker, Character* target, bool forced) {
         ShowPlayerMessage("%s misses", attacker.GetName().c_str());
 
     SetAttackRecovery(attacker, weapon);
+    // The weapon or the ammunition may be used up by the throw or the shot.
+    const Flight flight = FlightOf(weapon, ammunition);
     SpendMissile(attacker, weapon, ammunition);
+    Character* aimed_at = alive.target.Get();
+    if (flight.definition >= 0 && aimed_at && alive.attacker.Get())
+        attacker.FireMissileAt(*aimed_at, flight.definition, flight.ranges.short_range, flight.ranges.max_range);
     return {};
 }
 

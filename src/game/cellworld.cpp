@@ -25,7 +25,7 @@ WorldMap* CurrentMap() { return MapOf(Shown()); }
 
 }  // namespace
 
-// Every object's light, then every effect's, each in its list's order; one
+// Every object's light, then every missile's and every effect's, each in its list's order; one
 // that is off is handed on all the same, and the view leaves it out.
 void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
     out->clear();
@@ -37,6 +37,13 @@ void GameCellWorld::CarriedLights(std::vector<CarriedLight>* out) {
         if (!object || !object->light()) continue;
         const Position& at = object->position();
         out->push_back({CarriedLight::Carrier::kObject, at.map, at.x, at.y, object->light()});
+    }
+    const auto& missiles = game->Items()->Missiles();
+    for (int32_t i = 0; i < missiles.Count(); ++i) {
+        const Missile* missile = missiles.At(i);
+        if (!missile || missile->dead()) continue;
+        const Position& at = missile->position();
+        out->push_back({CarriedLight::Carrier::kMissile, at.map, at.x, at.y, &missile->light()});
     }
     const auto& effects = game->Items()->Effects();
     for (int32_t i = 0; i < effects.Count(); ++i) {
@@ -178,7 +185,28 @@ void GameCellWorld::GroundEffectsOn(int32_t x, int32_t y, std::vector<CellPictur
     ground_effects_.On(x, y, out);
 }
 
-void GameCellWorld::MissilesOn(int32_t, int32_t, std::vector<CellPicture>* out) { out->clear(); }
+// Every missile on the square, wherever its flight has taken it inside the
+// cell, lifted to its flying height; a turned picture plays its own
+// animation. The map's missiles all fly over the current map.
+void GameCellWorld::MissilesOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
+    out->clear();
+    const Game* game = Shown();
+    if (!game || !game->Items()) return;
+    const auto& missiles = game->Items()->Missiles();
+    for (int32_t i = 0; i < missiles.Count(); ++i) {
+        const Missile* missile = missiles.At(i);
+        if (!missile || missile->dead()) continue;
+        const Position& at = missile->position();
+        if (at.x != x || at.y != y) continue;
+        CellPicture picture;
+        picture.sprite = missile->picture();
+        picture.x = missile->offset_x();
+        picture.y = missile->offset_y();
+        picture.lift = missile->height();
+        picture.player = missile->player();
+        out->push_back(picture);
+    }
+}
 
 void GameCellWorld::EffectsOn(int32_t x, int32_t y, std::vector<CellPicture>* out) {
     IndexEffects();

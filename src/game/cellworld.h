@@ -6,9 +6,9 @@
 // sprite. Map fixtures on the current map are found by their square and
 // fringe layer, and are explored once a cell of the 3 x 3 square around
 // them is. Objects with a light carry it where they are, lying or carried
-// (a lit torch in a hero's hand lights the hero's square). Visual effects,
-// missiles and effects show nothing and carry no light yet: each fills in
-// its answers here as its drawing arrives.
+// (a lit torch in a hero's hand lights the hero's square). Missiles show on
+// the cell they fly over, at their place in it and their height, and carry
+// their lights; effects show on theirs.
 #pragma once
 
 #include <cstdint>

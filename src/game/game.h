@@ -15,6 +15,7 @@
 struct lua_State;
 class Calendar;
 class Position;
+class Character;
 class CommandQueue;
 class FightManager;
 class GameConsole;
@@ -76,6 +77,13 @@ public:
     // of its end.
     void SuppressHooks();
     uint32_t GetTag() const override { return MakeTag("GAME"); }
+
+    // A missile of record `definition` flies from the shooter's square
+    // towards the target's on the current map, over the ranges given; an
+    // attack's thrown or fired missile. Nothing flies off the current map,
+    // nor in a game without a missile database.
+    void FireMissile(Character& shooter, Character& target, int32_t definition, int32_t short_range,
+                     int32_t max_range);
 
     lua_State* ScriptState() const { return script_state_; }
     ItemManager* Items() const { return item_manager_.get(); }

@@ -31,6 +31,10 @@ std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items) {
     return std::make_unique<Dmi>(L, items.game() ? items.game()->Scripts() : nullptr);
 }
 
+std::unique_ptr<Missile> MakeBlankMissile(lua_State* L, ItemManager& items) {
+    return std::make_unique<Missile>(L, items);
+}
+
 ItemManager::ItemManager(lua_State* L, const WorldMakers& makers, Game* game)
     : state_(L), makers_(makers), game_(game) {}
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chars/char.h"
+#include "game/missile.h"
 #include "game/worldmakers.h"
 #include "map/dmi.h"
 #include "items/object.h"

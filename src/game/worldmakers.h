@@ -13,6 +13,7 @@ class Dmi;
 class Effect;
 class GroundFx;
 class ItemManager;
+class Missile;
 class Object;
 class Potion;
 class Spell;
@@ -24,7 +25,7 @@ using CharacterItem = Character;
 using ObjectItem = Object;
 using SpellItem = Spell;
 using PotionItem = Potion;
-using MissileItem = WorldObject;
+using MissileItem = Missile;
 using GroundFxItem = GroundFx;
 using EffectItem = Effect;
 using DmiItem = Dmi;
@@ -38,6 +39,7 @@ std::unique_ptr<Potion> MakeBlankPotion(lua_State* L, ItemManager& items);
 std::unique_ptr<GroundFx> MakeBlankGroundFx(lua_State* L, ItemManager& items);
 std::unique_ptr<Effect> MakeBlankEffect(lua_State* L, ItemManager& items);
 std::unique_ptr<Dmi> MakeBlankDmi(lua_State* L, ItemManager& items);
+std::unique_ptr<Missile> MakeBlankMissile(lua_State* L, ItemManager& items);
 
 template <class T>
 using WorldMaker = std::unique_ptr<T> (*)(lua_State* L, ItemManager& items);
@@ -46,7 +48,7 @@ struct WorldMakers {
     WorldMaker<ObjectItem> object = MakeBlankObject;
     WorldMaker<SpellItem> spell = MakeBlankSpell;
     WorldMaker<PotionItem> potion = MakeBlankPotion;
-    WorldMaker<MissileItem> missile = nullptr;
+    WorldMaker<MissileItem> missile = MakeBlankMissile;
     WorldMaker<GroundFxItem> ground_fx = MakeBlankGroundFx;
     WorldMaker<EffectItem> effect = MakeBlankEffect;
     WorldMaker<DmiItem> dmi = MakeBlankDmi;

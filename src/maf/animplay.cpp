@@ -78,6 +78,14 @@ void AnimPlayer::EnterSubSequence(int32_t position) {
     sub_sequence_ = named ? SequenceAt(sequence_->GetStep(position).frame) : nullptr;
 }
 
+void AnimPlayer::Rebind(MultiAnim* animation) {
+    if (animation_ && animation) {
+        sequence_ = animation->GetSequence(animation_->IndexOfSequence(sequence_));
+        sub_sequence_ = animation->GetSequence(animation_->IndexOfSequence(sub_sequence_));
+    }
+    animation_ = animation;
+}
+
 void AnimPlayer::ShowStep(const AnimStep& step) {
     delay_ = step.delay;
     ShowFrameAlone(step.frame);

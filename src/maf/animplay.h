@@ -33,6 +33,11 @@ public:
     virtual int32_t Tick();
     // Shows the next step; 0 only when a Once sequence is at its end.
     virtual int32_t Advance();
+    // Goes on playing `animation` from where it stands in the one it plays
+    // now, whose copy it must be with the same sequences and frames (its
+    // frames turned, say). The offsets shown stay: a player loaded against
+    // the original holds the copy's saved offsets.
+    void Rebind(MultiAnim* animation);
 
     MultiAnim* GetAnimation() const { return animation_; }
     AnimSequence* GetSequence() const { return sequence_; }

@@ -118,7 +118,7 @@ void WorldMap::RunLoad(uint32_t map, bool preload) {
     {
         SuspendedTimer suspended;
         if (!preload) {
-            game_.Items()->DeleteAllMissiles();
+            if (!keeping_missiles_) game_.Items()->DeleteAllMissiles();
             StoreCurrentIntoRecord();
         }
         if (map != 0 && static_cast<size_t>(entry) >= visited_.size()) visited_.resize(static_cast<size_t>(entry) + 1);
@@ -472,12 +472,13 @@ void WorldMap::AdoptLoaded(VisitedMaps records, uint32_t map) {
         Log("Loading a saved map state refused: a map load is under way\n");
         return;
     }
-    if (HasMap()) {
-        game_.Items()->DeleteAllMissiles();
-        TearDown();
-    }
+    // The missiles in flight are the loaded game's, already in the item
+    // manager: they fly on over the map they were saved on.
+    if (HasMap()) TearDown();
     visited_ = std::move(records);
+    keeping_missiles_ = true;
     LoadMap(map, false);
+    keeping_missiles_ = false;
     if (map == 0) {
         floor_usage_.Clear();
         fringe_usage_.Clear();

@@ -284,7 +284,8 @@ public:
     static VisitedMaps LoadVisited(LoadStream& stream, lua_State* L);
     // A loaded game's world: the records replace this one's, the current map
     // is dropped without its hooks (the world it would tell is being
-    // replaced), and the saved map is loaded afresh.
+    // replaced), and the saved map is loaded afresh, keeping the missiles
+    // the loaded game has in flight.
     void AdoptLoaded(VisitedMaps records, uint32_t map);
 
 private:
@@ -333,6 +334,7 @@ private:
     void CallOnLeave();
     void CallFixtures(uint32_t map, void (Dmi::*hook)());
     bool leave_hooks_suppressed_ = false;
+    bool keeping_missiles_ = false;  // a saved game's map loads under its missiles
     bool HasHook(uint32_t trigger) const { return script_ && script_->HasTrigger(trigger); }
     bool SetCellFlags(int32_t x, int32_t y, uint32_t mask, uint32_t flags, bool recompute_sight);
     // The first of the exits that may take a character arriving on (x, y):

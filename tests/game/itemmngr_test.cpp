@@ -27,7 +27,7 @@ using Labels = std::vector<std::string>;
 
 // The script function a hook deletes members with, as the script API will.
 int DeleteMember(lua_State* L) {
-    CurrentGame()->Items()->Delete(ArgObject<FakeWorldObject>(L, 1));
+    CurrentGame()->Items()->Delete(ArgObject<ScriptedObject>(L, 1));
     return 0;
 }
 
@@ -160,7 +160,7 @@ TEST_F(ItemManagerTest, RemovingHandsTheMemberToTheCaller) {
 }
 
 TEST_F(ItemManagerTest, MisusedRegistrationsAreFatal) {
-    FakeWorldObject* missile = MakeOther(FakeList::kMissiles, 1);
+    auto* missile = MakeMissile(1);
     auto* spell = static_cast<FakeSpell*>(Make(FakeList::kSpells, 1));
     FakeSpell stray_spell(L(), Items());
     FakeCharacter* villager = MakeFakeCharacter(2);
@@ -401,6 +401,7 @@ TEST_F(ItemManagerTest, LoadTrustsNoCountBeyondTheStream) {
     // A list whose class is not part of the program cannot hold saved members.
     WorldMakers makers;
     makers.character = world_fakes::MakeFakeCharacterForLoad;
+    makers.missile = nullptr;
     ItemManager without_missiles(L(), makers);
     std::vector<uint8_t> one_missile = {'I', 'M', 'A', 'N'};
     one_missile.resize(4 + 32, 0);

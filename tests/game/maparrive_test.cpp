@@ -383,8 +383,8 @@ TEST_F(MapArrivalTest, OnlyTheSelectedMembersGoAndAMemberElsewhereStopsThem) {
 TEST_F(MapArrivalTest, ANonPartyCharacterLeavesAloneAndTheCurrentMapStaysAsItWas) {
     Character* member = Member(3, 3);
     Character* walker = Standing(1, 1);
-    world_fakes::FakeWorldObject* missile =
-        static_cast<world_fakes::FakeWorldObject*>(world_fakes::NewFake(L(), Items(), world_fakes::FakeList::kMissiles));
+    auto* missile =
+        static_cast<world_fakes::FakeMissile*>(world_fakes::NewFake(L(), Items(), world_fakes::FakeList::kMissiles));
     world_fakes::AddToItems(Items(), missile);
     screen_.centres.clear();
     ClearHooks();

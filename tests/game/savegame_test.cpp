@@ -61,6 +61,22 @@ protected:
         spark->Tick();
         game_->Items()->AddEffect(spark);
         game_->Items()->AddGroundFx(new GroundFx(0, 90, 40, 0, 2, 0, 120, -1));
+        // An arrow in flight from the first member, turned to its way, and a
+        // lit bolt from no one.
+        MissileRecord arrow;
+        arrow.speed = 6;
+        arrow.rotating = 1;
+        arrow.sprite = 1;
+        arrow.collision = 1;
+        MissileRecord bolt = arrow;
+        bolt.rotating = 0;
+        bolt.sprite = 2;
+        bolt.light = MissileLightRecord{255, 120, 40, 1, 16};
+        RecordDatabaseWriter missiles;
+        for (const MissileRecord& record : {arrow, bolt}) ASSERT_TRUE(missiles.Add(MissileRecordBytes(record)));
+        Write(missiles, "misls");
+        new Missile(L(), Items(), 0, 300, 200, 100, 60, Items().Party().At(0));
+        new Missile(L(), Items(), 1, 0, 0, 200, 100, nullptr);
         folder_ = std::filesystem::path(::testing::TempDir()) / ("saves" + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -204,6 +220,12 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameBytes) {
     const auto& orders = loaded->Items()->Party().At(0)->scheduled_actions();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders.front().fixture.Get(), lever) << "the order keeps its fixture";
+    ASSERT_EQ(loaded->Items()->Missiles().Count(), 2);
+    const Missile* arrow = loaded->Items()->Missiles().At(0);
+    EXPECT_TRUE(arrow->rotating());
+    EXPECT_EQ(arrow->shooter(), loaded->Items()->Party().At(0));
+    EXPECT_EQ(arrow->angle(), game_->Items()->Missiles().At(0)->angle());
+    EXPECT_TRUE(loaded->Items()->Missiles().At(1)->light().IsOn());
     EXPECT_EQ(Saved("second.sav", *loaded), first);
 }
 

@@ -209,6 +209,10 @@ class FakePotion : public Fake<Potion> {
 public:
     FakePotion(lua_State* L, ItemManager&) : Fake(FakeList::kPotions, 0, L, nullptr) {}
 };
+class FakeMissile : public Fake<Missile> {
+public:
+    FakeMissile(lua_State* L, ItemManager& items, uint32_t flags = 0) : Fake(FakeList::kMissiles, flags, L, items) {}
+};
 
 // A stand-in for `list`, not yet given to it.
 inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint32_t flags = 0) {
@@ -221,6 +225,8 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
             return new FakeSpell(L, items);
         case FakeList::kPotions:
             return new FakePotion(L, items);
+        case FakeList::kMissiles:
+            return new FakeMissile(L, items, flags);
         case FakeList::kGroundEffects:
             return new FakeFx<GroundFx>(list, flags);
         case FakeList::kEffects:
@@ -235,7 +241,6 @@ inline FakeState* NewFake(lua_State* L, ItemManager& items, FakeList list, uint3
 // Gives a stand-in to its list through the manager's add for that list; a
 // character with the party flag joins the party too.
 inline void AddToItems(ItemManager& items, FakeState* fake) {
-    WorldObject* object = fake->AsWorldObject();
     switch (fake->list()) {
         case FakeList::kCharacters: {
             auto* character = static_cast<FakeCharacter*>(fake);
@@ -256,7 +261,7 @@ inline void AddToItems(ItemManager& items, FakeState* fake) {
             items.AddPotion(static_cast<FakePotion*>(fake));
             break;
         case FakeList::kMissiles:
-            items.AddMissile(object);
+            items.AddMissile(static_cast<FakeMissile*>(fake));
             break;
         case FakeList::kGroundEffects:
             items.AddGroundFx(static_cast<FakeFx<GroundFx>*>(fake));
@@ -337,6 +342,9 @@ inline std::unique_ptr<Spell> MakeFakeSpellForLoad(lua_State* L, ItemManager& it
 inline std::unique_ptr<Potion> MakeFakePotionForLoad(lua_State* L, ItemManager& items) {
     return std::make_unique<FakePotion>(L, items);
 }
+inline std::unique_ptr<Missile> MakeFakeMissileForLoad(lua_State* L, ItemManager& items) {
+    return std::make_unique<FakeMissile>(L, items);
+}
 
 // Makers of the stand-ins, for a game whose saved members load as fakes.
 inline WorldMakers FakeMakers() {
@@ -345,7 +353,7 @@ inline WorldMakers FakeMakers() {
         MakeFakeObjectForLoad,
         MakeFakeSpellForLoad,
         MakeFakePotionForLoad,
-        MakeFakeForLoad<FakeList::kMissiles>,
+        MakeFakeMissileForLoad,
         MakeFakeFxForLoad<GroundFx, FakeList::kGroundEffects>,
         MakeFakeFxForLoad<Effect, FakeList::kEffects>,
         MakeFakeDmiForLoad,

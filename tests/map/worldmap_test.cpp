@@ -298,7 +298,7 @@ TEST_F(WorldMapTest, SpawnChancesAddTheRollToTheChance) {
 TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
     Map().LoadMap(kTown, false);
     Map().Explore(1, 1, 2);
-    MakeOther(FakeList::kMissiles);
+    MakeMissile();
     const size_t spawns = spawner_.spawns.size();
     Map().LoadMap(kTown, false);
     Map().LoadMap(kTown, true);
@@ -310,7 +310,7 @@ TEST_F(WorldMapTest, LoadingTheCurrentMapDoesNothingInEitherMode) {
 
 TEST_F(WorldMapTest, APreloadRunsOnlyTheFirstVisitAndLeavesTheCurrentMap) {
     Map().LoadMap(kTown, false);
-    FakeWorldObject* missile = MakeOther(FakeList::kMissiles);
+    auto* missile = MakeMissile();
     spawner_.spawns.clear();
     const int32_t suspended = GameTimer::suspend_count.load();
 
@@ -480,6 +480,24 @@ TEST_F(WorldMapTest, AHookCanPreloadButNotLoadAnotherMap) {
     std::fclose(file);
     EXPECT_NE(std::string(line).find("refused"), std::string::npos) << line;
     std::remove(log.c_str());
+}
+
+// A loaded game's missiles are already in the item manager when its map is
+// loaded: they fly on over it.
+TEST_F(WorldMapTest, AdoptingALoadedWorldKeepsTheMissilesInFlight) {
+    Map().LoadMap(kTown, false);
+    bool saved = false;
+    const std::vector<uint8_t> bytes =
+        harness::SaveThroughFile([this](SaveStream& stream) { Map().SaveVisited(stream); }, &saved);
+    ASSERT_TRUE(saved);
+    VisitedMaps records = LoadRecords(bytes);
+    ASSERT_TRUE(loaded_ok_);
+    auto* missile = MakeMissile();
+    Map().AdoptLoaded(std::move(records), kTown);
+    EXPECT_EQ(Map().map_id(), kTown);
+    EXPECT_EQ(Items().Missiles().IndexOf(missile), 0);
+    Map().LoadMap(kCave, false);
+    EXPECT_EQ(Items().Missiles().Count(), 0) << "leaving the map still ends their flights";
 }
 
 TEST_F(WorldMapTest, RecordsSaveAndLoadWithTheirCheckWords) {

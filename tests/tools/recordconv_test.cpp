@@ -87,7 +87,7 @@ protected:
         change(objects, characters);
         std::ofstream(root_ + "/src/objects.json") << objects.dump(2);
         std::ofstream(root_ + "/src/characters.json") << characters.dump(2);
-        for (const char* name : {"/spells.json", "/potions.json"})
+        for (const char* name : {"/spells.json", "/potions.json", "/missiles.json"})
             std::ofstream(root_ + "/src" + name) << ReadJson(kDemoRecords + name).dump(2);
         WriteDmis([](json&) {});
     }

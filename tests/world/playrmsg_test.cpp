@@ -109,11 +109,11 @@ TEST_F(PlayerMessageTest, AMessageForAGameGoesToItsConsoleNotTheRunningOnes) {
 // The console is made first and deleted last, so whatever the world's
 // objects say while the game is torn down still reaches it.
 TEST_F(PlayerMessageTest, ConsoleOutlivesTheWorldOfItsGame) {
-    struct Speaker : world_fakes::FakeWorldObject {
-        using FakeWorldObject::FakeWorldObject;
+    struct Speaker : world_fakes::FakePotion {
+        using FakePotion::FakePotion;
         ~Speaker() override { ShowPlayerMessage("%s", "goodbye"); }
     };
-    auto* speaker = new Speaker(L(), world_fakes::FakeList::kMissiles);
+    auto* speaker = new Speaker(L(), Items());
     world_fakes::AddToItems(Items(), speaker);
     game_.reset();
     ASSERT_EQ(ConsoleLog().size(), 2u);

@@ -24,6 +24,9 @@ enum Misc : int32_t {
     kFireBolt = 15,
     kArrowInFlight = 16,
     kScorchMark = 17,
+    kDaggerInFlight = 24,
+    kWillOWisp = 25,
+    kHomingOrb = 26,
     kFirstBody = 35,    // 35-46: by race and sex
 };
 
@@ -144,6 +147,52 @@ void FireBolt(Canvas& c, float t) {
     Glow(c, centre + 1, centre, 3.5f, Rgb(255, 250, 210), 1.0f);
 }
 
+// Missiles that turn with their flight are drawn flying east, their middle
+// on the anchor: the game turns them about it.
+Canvas ArrowFlyingEast() {
+    Canvas c(21, 5);
+    for (int x = 2; x <= 16; ++x) c.Set(x, 2, Mix(Rgb(150, 110, 60), Rgb(190, 150, 90), x / 16.0f));
+    for (int x = 15; x <= 20; ++x)
+        for (int y = 0; y < 5; ++y)
+            if (std::abs(y - 2) <= (20 - x) / 2) c.Set(x, y, Mix(Rgb(210, 214, 224), Rgb(120, 124, 134), (x - 15) / 5.0f));
+    for (int x = 0; x <= 4; ++x) {
+        c.Set(x, 1, Rgb(200, 50, 50), 0.9f);
+        c.Set(x, 3, Rgb(170, 40, 40), 0.9f);
+    }
+    c.Outline(0.35f);
+    return c;
+}
+
+Canvas DaggerFlyingEast() {
+    Canvas c(17, 5);
+    for (int x = 0; x <= 4; ++x) c.Set(x, 2, Rgb(90, 60, 40));
+    for (int y = 0; y < 5; ++y) c.Set(5, y, Rgb(200, 170, 80));
+    for (int x = 6; x <= 16; ++x) {
+        const int half = x < 13 ? 1 : 0;
+        for (int y = 2 - half; y <= 2 + half; ++y)
+            c.Set(x, y, Mix(Rgb(230, 234, 240), Rgb(150, 156, 166), y == 2 ? 0.0f : 0.6f));
+    }
+    c.Outline(0.35f);
+    return c;
+}
+
+void WillOWisp(Canvas& c, float t) {
+    const float centre = c.Width() / 2.0f;
+    const float pulse = 0.5f + 0.5f * std::sin(t * 2 * kPi);
+    Glow(c, centre, centre, 9 + 2 * pulse, Rgb(150, 200, 255), 0.45f);
+    Glow(c, centre, centre, 4, Rgb(235, 245, 255), 0.8f + 0.2f * pulse);
+}
+
+void HomingOrb(Canvas& c, float t) {
+    const float centre = c.Width() / 2.0f;
+    Glow(c, centre, centre, 8, Rgb(190, 110, 255), 0.55f);
+    for (int i = 0; i < 3; ++i) {
+        const float angle = t * 2 * kPi + i * 2 * kPi / 3;
+        Glow(c, centre + std::cos(angle) * 5, centre + std::sin(angle) * 3, 2, Rgb(255, 220, 255), 0.9f);
+    }
+    Glow(c, centre, centre, 3, Rgb(250, 240, 255), 1.0f);
+}
+
 void Marker(ArchiveDrawing& archive) {
     std::vector<Frame> frames;
     Sequence pulse{AnimSequenceType::Loop, {}};
@@ -235,11 +284,10 @@ void DrawMisc(ArchiveDrawing& archive) {
     Effect(archive, kBloodSplash, 32, 5, 2, BloodSplash, AnimSequenceType::Once, 18);
     Effect(archive, kHealingGlow, 40, 8, 3, HealingGlow, AnimSequenceType::Once, 18);
     Effect(archive, kFireBolt, 24, 3, 2, FireBolt, AnimSequenceType::Loop);
-    Scene arrow;
-    arrow.Capsule({-8, 0, 0}, {8, 0, 0}, 0.5f, Plain(Rgb(170, 130, 80)));
-    arrow.Capsule({8, 0, 0}, {10, 0, 0}, 0.9f, Patterned(Rgb(200, 204, 214), Pattern::kMetal, Rgb(0, 0, 0)));
-    arrow.Capsule({-8, 0, 0}, {-5, 0, 0}, 1.1f, Plain(Rgb(200, 50, 50)));
-    AnchoredImage(archive, kArrowInFlight, RenderAnchored(arrow, 1.0f, 0.3f));
+    archive.Image(kArrowInFlight, ArrowFlyingEast(), {{"DX", "-10"}, {"DY", "-2"}});
+    archive.Image(kDaggerInFlight, DaggerFlyingEast(), {{"DX", "-8"}, {"DY", "-2"}});
+    Effect(archive, kWillOWisp, 28, 8, 2, WillOWisp, AnimSequenceType::Loop);
+    Effect(archive, kHomingOrb, 24, 6, 2, HomingOrb, AnimSequenceType::Loop);
     archive.Image(kScorchMark, ScorchMark(), {{"DX", "-20"}, {"DY", "-11"}}, Storage::kRleAlpha);
     for (int race = 0; race < 6; ++race)
         for (int sex = 0; sex < 2; ++sex) archive.Image(kBodyItems[race][sex], Body(race, sex));

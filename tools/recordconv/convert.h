@@ -1,5 +1,6 @@
-// The demonstration game's characters, objects and map fixtures, from their
-// JSON sources to the records of "chars.*", "objs.*" and "dmis.*".
+// The demonstration game's characters, objects, map fixtures, spells,
+// potions and missiles, from their JSON sources to the records of "chars.*",
+// "objs.*", "dmis.*", "spells.*", "potions.*" and "misls.*".
 // docs/records.md describes the sources.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "chars/charrec.h"
+#include "game/misslrec.h"
 #include "items/objrec.h"
 #include "map/dmi.h"
 #include "items/spellrec.h"
@@ -53,6 +55,11 @@ struct MagicTable {
     std::map<std::string, int32_t> ids;
 };
 
+struct MissileSource {
+    int32_t id = 0;
+    MissileRecord record;
+};
+
 // Each throws SourceError, naming the file and the JSON path of the mistake.
 ObjectTable ReadObjects(const std::string& path);
 std::vector<CharacterSource> ReadCharacters(const std::string& path, const ObjectTable& objects,
@@ -61,6 +68,11 @@ std::vector<DmiSource> ReadDmis(const std::string& path);
 MagicTable<SpellRecord> ReadSpells(const std::string& path);
 // Ingredients are objects, named by key.
 MagicTable<PotionRecord> ReadPotions(const std::string& path, const ObjectTable& objects);
+std::vector<MissileSource> ReadMissiles(const std::string& path);
+// Every thrown weapon and every ammunition names a missile that the missile
+// records hold; otherwise SourceError naming the objects' file.
+void CheckMissilesNamed(const ObjectTable& objects, const std::vector<MissileSource>& missiles,
+                        const std::string& objects_path);
 
 // The databases, with empty records for the ids no source uses.
 RecordDatabaseWriter ObjectDatabase(const ObjectTable& objects);
@@ -69,6 +81,8 @@ RecordDatabaseWriter DmiDatabase(const std::vector<DmiSource>& fixtures);
 RecordDatabaseWriter SpellDatabase(const MagicTable<SpellRecord>& spells);
 // Written with WriteShared: the descriptions follow the records in one file.
 RecordDatabaseWriter PotionDatabase(const MagicTable<PotionRecord>& potions);
+// Missiles have no second data file.
+RecordDatabaseWriter MissileDatabase(const std::vector<MissileSource>& missiles);
 
 // Record ids and keys, shared by both kinds of source: "records" is an array;
 // each entry has a unique "key" and may give its "id", which must be above

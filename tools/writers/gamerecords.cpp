@@ -133,3 +133,16 @@ Bytes SpellRecordBytes(const SpellRecord& record) {
     Text(out, record.name);
     return out;
 }
+
+Bytes MissileRecordBytes(const MissileRecord& record) {
+    Bytes out;
+    for (int32_t word : {record.speed, record.rotating, record.sprite, record.collision}) Word(out, word);
+    Head(out, record.script);
+    if (!record.light) {
+        Word(out, static_cast<int32_t>(kNoMissileLight));
+        return out;
+    }
+    const MissileLightRecord& light = *record.light;
+    for (int32_t word : {light.red, light.green, light.blue, light.radius_index, light.intensity}) Word(out, word);
+    return out;
+}

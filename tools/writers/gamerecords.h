@@ -9,6 +9,7 @@
 
 #include "chars/charrec.h"
 #include "map/dmi.h"
+#include "game/misslrec.h"
 #include "items/objrec.h"
 #include "items/spellrec.h"
 
@@ -21,6 +22,9 @@ std::vector<uint8_t> ObjectRecordBytes(const ObjectRecord& record);
 // Potions and spells, each in its own order of fields.
 std::vector<uint8_t> PotionRecordBytes(const PotionRecord& record);
 std::vector<uint8_t> SpellRecordBytes(const SpellRecord& record);
+// The head, the script part, then the light or the word that says there is
+// none.
+std::vector<uint8_t> MissileRecordBytes(const MissileRecord& record);
 
 // Each piece and its NUL, then the empty piece that ends them. Pieces must
 // not be empty or hold a NUL.

@@ -1,0 +1,226 @@
+// A shot in the demonstration as a player makes it: Wren alone selected (key
+// 2) steps out of her companions' way onto the meadow, then attack mode and
+// a click on the wolf south of the gate. She shoots from where she stands;
+// the arrow is seen in flight between her and the wolf, further along its
+// way in a later picture, and the console tells of the shot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
+#include "e2e/xserver_test.h"
+#include "e2e/xwd.h"
+
+namespace {
+
+const e2e::Sandbox* running_in = nullptr;
+int origin_x = -1, origin_y = -1;
+
+struct Point {
+    int x, y;
+};
+struct Box {
+    int x, y, w, h;
+};
+
+// The view is centred on the town's first entry point, cell (2, 19), whose
+// anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right and 12
+// down, a cell (x, y + 1) 24 left and 12 down.
+constexpr Point kEntryCell{2, 19};
+constexpr Point kEntryAnchor{351, 181};
+Point AnchorOf(Point cell) {
+    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
+    return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
+}
+constexpr Point kWolfCell{3, 23};
+// Clear of the others at the gate, three squares from the wolf.
+constexpr Point kShootingCell{5, 20};
+constexpr Box kAttackIcon{12, 397, 32, 32};
+constexpr Box kConsoleFoot{200, 432, 240, 28};
+constexpr Point kSeenGrass{423, 145};
+constexpr Point kNeutral{320, 420};
+// An arrow flies at two thirds of its archer's figure, 38 pixels above the
+// ground; the band looked at runs along the way a little above and below.
+constexpr int kFlightLift = 38;
+constexpr int kBand = 10;
+constexpr int kSamples = 24;
+
+struct Outcome {
+    bool town = false, selected = false, moved = false, attack_mode = false, reported = false;
+    // Where along the way each picture showed an arrow, in 24ths; -1 between
+    // flights.
+    std::vector<int> flight;
+};
+Outcome outcome;
+
+bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
+    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
+}
+
+double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
+    int changed = 0, total = 0;
+    for (int y = box.y; y < box.y + box.h; y += 2)
+        for (int x = box.x; x < box.x + box.w; x += 2) {
+            ++total;
+            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
+        }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+// The samples of the way from the archer to the wolf, leaving out the ends
+// where the two figures stand and turn to each other: the first whose band
+// differs from the picture before the shot, in 24ths of the way; -1 where
+// nothing differs.
+int ArrowAlongTheWay(const e2e::XwdImage& before, const e2e::XwdImage& shot) {
+    const Point from = AnchorOf(kShootingCell), to = AnchorOf(kWolfCell);
+    int found = -1, count = 0;
+    for (int k = 8; k <= kSamples - 6; ++k) {
+        const int x = from.x + (to.x - from.x) * k / kSamples;
+        const int y = from.y + (to.y - from.y) * k / kSamples - kFlightLift;
+        if (Changed(before, shot, {x - 3, y - kBand, 7, 2 * kBand}) > 0.05) {
+            if (found < 0) found = k;
+            ++count;
+        }
+    }
+    // A whole band along the way changing is no arrow but the view moving.
+    return count <= 6 ? found : -1;
+}
+
+// Whether some picture shows an arrow further along than the picture before
+// it did: one arrow seen twice on its way (Wren keeps shooting, and each new
+// arrow starts again at her end).
+bool SeenAdvancing(const std::vector<int>& flight) {
+    for (size_t i = 1; i < flight.size(); ++i)
+        if (flight[i - 1] >= 0 && flight[i] > flight[i - 1]) return true;
+    return false;
+}
+
+std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
+
+void Click(const std::string& display, Point p) { e2e::Click(display, origin_x + p.x, origin_y + p.y); }
+
+// Keys as a player presses them: Alt held down while the letter goes.
+void AltKey(const std::string& display, const std::string& key) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";
+    std::system(command.c_str());
+}
+
+void Shoot(const std::string& display) {
+    int x = 0, y = 0;
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
+    origin_x = x;
+    origin_y = y;
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    const bool title = e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60;
+        },
+        150);
+    if (!title) return;
+    e2e::SendKeys(display, "n");
+    e2e::XwdImage town;
+    outcome.town = e2e::ScreenshotUntil(
+        display, ShotPath("town"),
+        [](const e2e::XwdImage& shot) {
+            const e2e::Rgb grass = shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
+            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+        },
+        150, &town);
+    if (!outcome.town) return;
+    e2e::XwdImage settled = town;
+    e2e::ScreenshotUntil(
+        display, ShotPath("settled"),
+        [&](const e2e::XwdImage& shot) {
+            const bool still = Changed(settled, shot, kConsoleFoot) == 0;
+            settled = shot;
+            return still;
+        },
+        25, &settled);
+
+    // Wren alone: the others' rings at the gate go out.
+    e2e::SendKeys(display, "2");
+    const Point gate = AnchorOf(kEntryCell);
+    outcome.selected = e2e::ScreenshotUntil(
+        display, ShotPath("wren"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, {gate.x - 16, gate.y - 8, 33, 17}) > 0.02; },
+        25, &settled);
+    if (!outcome.selected) return;
+    Click(display, AnchorOf(kShootingCell));
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    const Point spot = AnchorOf(kShootingCell);
+    outcome.moved = e2e::ScreenshotUntil(
+        display, ShotPath("moved"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, {spot.x - 8, spot.y - 30, 17, 31}) > 0.2; },
+        100, &settled);
+    if (!outcome.moved) return;
+    // Until she stands still there.
+    e2e::ScreenshotUntil(
+        display, ShotPath("standing"),
+        [&](const e2e::XwdImage& shot) {
+            const bool still = Changed(settled, shot, {spot.x - 40, spot.y - 50, 81, 61}) == 0;
+            settled = shot;
+            return still;
+        },
+        50, &settled);
+    Click(display, {kAttackIcon.x + kAttackIcon.w / 2, kAttackIcon.y + kAttackIcon.h / 2});
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    outcome.attack_mode = e2e::ScreenshotUntil(
+        display, ShotPath("attack-mode"),
+        [&](const e2e::XwdImage& shot) { return Changed(settled, shot, kAttackIcon) > 0.1; }, 25, &settled);
+    if (!outcome.attack_mode) return;
+
+    Click(display, AnchorOf(kWolfCell));
+    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
+    // Every picture until the console tells of the shot; those showing the
+    // arrow on its way are kept.
+    int look = 0;
+    outcome.reported = e2e::ScreenshotUntil(
+        display, ShotPath("flight"),
+        [&](const e2e::XwdImage& shot) {
+            // A picture without the arrow parts one flight from the next.
+            const int along = ArrowAlongTheWay(settled, shot);
+            if (along >= 0) outcome.flight.push_back(along);
+            if (along < 0 && !outcome.flight.empty() && outcome.flight.back() >= 0) outcome.flight.push_back(-1);
+            if (std::getenv("TAMREL_KEEP_SANDBOX"))
+                std::rename(ShotPath("flight").c_str(), ShotPath("flight-" + std::to_string(look)).c_str());
+            ++look;
+            return Changed(settled, shot, kConsoleFoot) > 0.02 && SeenAdvancing(outcome.flight);
+        },
+        150);
+    e2e::XwdImage last;
+    e2e::ScreenshotUntil(display, ShotPath("before-exit"), [](const e2e::XwdImage&) { return true; }, 1, &last);
+    AltKey(display, "x");
+    constexpr Box kQuestion{160, 184, 320, 112};
+    e2e::ScreenshotUntil(
+        display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(last, shot, kQuestion) > 0.3; },
+        50);
+    e2e::SendKeys(display, "y");
+}
+
+using MissileFlightTest = e2e::XServerTest;
+
+TEST_F(MissileFlightTest, WrensArrowIsSeenOnItsWayToTheWolfAndTheConsoleTellsOfTheShot) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 120.0, Shoot);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.town);
+    ASSERT_TRUE(outcome.selected) << "key 2 selected no one";
+    ASSERT_TRUE(outcome.moved) << "Wren did not step onto the meadow";
+    ASSERT_TRUE(outcome.attack_mode) << "the attack icon did not go down";
+    EXPECT_TRUE(outcome.reported) << "the console told of no shot";
+    // A later picture shows it further along, towards the wolf.
+    EXPECT_TRUE(SeenAdvancing(outcome.flight)) << "the arrow was not seen twice on its way";
+}
+
+}  // namespace
