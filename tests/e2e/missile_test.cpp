@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
@@ -134,6 +135,9 @@ void Shoot(const std::string& display) {
             return grass.g > grass.r + 20 && grass.g > grass.b + 20;
         },
         150, &town);
+    if (!outcome.town) return;
+    // The opening scene plays out before the party is the player's again.
+    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
     if (!outcome.town) return;
     e2e::XwdImage settled = town;
     e2e::ScreenshotUntil(
