@@ -1,12 +1,15 @@
-// A shot in the demonstration as a player makes it: Wren alone selected (key
-// 2) steps out of her companions' way onto the meadow, then attack mode and
-// a click on the wolf south of the gate. She shoots from where she stands;
-// the arrow is seen in flight between her and the wolf, further along its
-// way in a later picture, and the console tells of the shot.
+// A shot in the demonstration. As a player makes it: Wren alone selected
+// (key 2) steps out of her companions' way onto the meadow, then attack mode
+// and a click on the wolf south of the gate, and the console tells of the
+// shot. The arrow is in the air for well under a second, too short for
+// pictures taken by polling to catch it surely; the probe program shoots the
+// same way with the game's ticks in its own hands and holds two frames of
+// the flight, a few ticks apart, until each is taken.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,9 +56,6 @@ constexpr int kSamples = 24;
 
 struct Outcome {
     bool town = false, selected = false, moved = false, attack_mode = false, reported = false;
-    // Where along the way each picture showed an arrow, in 24ths; -1 between
-    // flights.
-    std::vector<int> flight;
 };
 Outcome outcome;
 
@@ -71,34 +71,6 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
             if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
         }
     return total ? static_cast<double>(changed) / total : 0;
-}
-
-// The samples of the way from the archer to the wolf, leaving out the ends
-// where the two figures stand and turn to each other: the first whose band
-// differs from the picture before the shot, in 24ths of the way; -1 where
-// nothing differs.
-int ArrowAlongTheWay(const e2e::XwdImage& before, const e2e::XwdImage& shot) {
-    const Point from = AnchorOf(kShootingCell), to = AnchorOf(kWolfCell);
-    int found = -1, count = 0;
-    for (int k = 8; k <= kSamples - 6; ++k) {
-        const int x = from.x + (to.x - from.x) * k / kSamples;
-        const int y = from.y + (to.y - from.y) * k / kSamples - kFlightLift;
-        if (Changed(before, shot, {x - 3, y - kBand, 7, 2 * kBand}) > 0.05) {
-            if (found < 0) found = k;
-            ++count;
-        }
-    }
-    // A whole band along the way changing is no arrow but the view moving.
-    return count <= 6 ? found : -1;
-}
-
-// Whether some picture shows an arrow further along than the picture before
-// it did: one arrow seen twice on its way (Wren keeps shooting, and each new
-// arrow starts again at her end).
-bool SeenAdvancing(const std::vector<int>& flight) {
-    for (size_t i = 1; i < flight.size(); ++i)
-        if (flight[i - 1] >= 0 && flight[i] > flight[i - 1]) return true;
-    return false;
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
@@ -183,21 +155,8 @@ void Shoot(const std::string& display) {
 
     Click(display, AnchorOf(kWolfCell));
     e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    // Every picture until the console tells of the shot; those showing the
-    // arrow on its way are kept.
-    int look = 0;
     outcome.reported = e2e::ScreenshotUntil(
-        display, ShotPath("flight"),
-        [&](const e2e::XwdImage& shot) {
-            // A picture without the arrow parts one flight from the next.
-            const int along = ArrowAlongTheWay(settled, shot);
-            if (along >= 0) outcome.flight.push_back(along);
-            if (along < 0 && !outcome.flight.empty() && outcome.flight.back() >= 0) outcome.flight.push_back(-1);
-            if (std::getenv("TAMREL_KEEP_SANDBOX"))
-                std::rename(ShotPath("flight").c_str(), ShotPath("flight-" + std::to_string(look)).c_str());
-            ++look;
-            return Changed(settled, shot, kConsoleFoot) > 0.02 && SeenAdvancing(outcome.flight);
-        },
+        display, ShotPath("told"), [&](const e2e::XwdImage& shot) { return Changed(settled, shot, kConsoleFoot) > 0.02; },
         150);
     e2e::XwdImage last;
     e2e::ScreenshotUntil(display, ShotPath("before-exit"), [](const e2e::XwdImage&) { return true; }, 1, &last);
@@ -209,9 +168,77 @@ void Shoot(const std::string& display) {
     e2e::SendKeys(display, "y");
 }
 
+
+// What the probe showed and told.
+struct Flight {
+    bool first = false, second = false, told = false;
+    Point archer{-1, -1}, wolf{-1, -1};
+    e2e::XwdImage early, later;
+    std::string console;
+};
+Flight flight;
+
+Point PointAfter(const std::string& out, const std::string& word) {
+    std::istringstream words(out);
+    Point p{-1, -1};
+    for (std::string w, next; words >> w;)
+        if (w == word && words >> next && next == "at") words >> p.x >> p.y;
+    return p;
+}
+
+std::string ConsoleLineIn(const std::string& out) {
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("console ", 0) == 0) return line.substr(8);
+    return {};
+}
+
+// A frame the probe holds is taken once two pictures in a row agree: the
+// screen has caught up with the drawing.
+bool TakeHeldFrame(const std::string& display, const std::string& name, e2e::XwdImage* taken) {
+    bool have = false;
+    return e2e::ScreenshotUntil(
+        display, ShotPath(name),
+        [&](const e2e::XwdImage& shot) {
+            const bool same = have && Changed(*taken, shot, {0, 0, 640, 480}) == 0;
+            *taken = shot;
+            have = true;
+            return same;
+        },
+        25);
+}
+
+void WatchTheFlight(const std::string& display) {
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
+    if (!e2e::WaitForOutput(*running_in, "arrow first", 180)) return;
+    const std::string out = running_in->ReadFile(".stdout");
+    flight.archer = PointAfter(out, "archer");
+    flight.wolf = PointAfter(out, "wolf");
+    flight.first = TakeHeldFrame(display, "flight-early", &flight.early);
+    e2e::SendKeys(display, "space");
+    if (!e2e::WaitForOutput(*running_in, "arrow second", 20)) return;
+    flight.second = TakeHeldFrame(display, "flight-later", &flight.later);
+    e2e::SendKeys(display, "space");
+    flight.told = e2e::WaitForOutput(*running_in, "shot told", 60);
+    flight.console = ConsoleLineIn(running_in->ReadFile(".stdout"));
+}
+
+// The samples of the way from the archer to the wolf, leaving out the ends
+// where the two figures stand: how many of them differ between the pictures.
+int DifferingAlongTheWay(const e2e::XwdImage& a, const e2e::XwdImage& b) {
+    const Point from = flight.archer, to = flight.wolf;
+    int count = 0;
+    for (int k = 6; k <= kSamples - 6; ++k) {
+        const int x = from.x + (to.x - from.x) * k / kSamples;
+        const int y = from.y + (to.y - from.y) * k / kSamples - kFlightLift;
+        count += Changed(a, b, {x - 3, y - kBand, 7, 2 * kBand}) > 0.05;
+    }
+    return count;
+}
+
 using MissileFlightTest = e2e::XServerTest;
 
-TEST_F(MissileFlightTest, WrensArrowIsSeenOnItsWayToTheWolfAndTheConsoleTellsOfTheShot) {
+TEST_F(MissileFlightTest, WrenShootsTheWolfAPlayerClicksAndTheConsoleTellsOfTheShot) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
@@ -223,8 +250,29 @@ TEST_F(MissileFlightTest, WrensArrowIsSeenOnItsWayToTheWolfAndTheConsoleTellsOfT
     ASSERT_TRUE(outcome.moved) << "Wren did not step onto the meadow";
     ASSERT_TRUE(outcome.attack_mode) << "the attack icon did not go down";
     EXPECT_TRUE(outcome.reported) << "the console told of no shot";
-    // A later picture shows it further along, towards the wolf.
-    EXPECT_TRUE(SeenAdvancing(outcome.flight)) << "the arrow was not seen twice on its way";
+}
+
+TEST_F(MissileFlightTest, WrensArrowIsSeenOnItsWayToTheWolfAndTheConsoleTellsOfTheShot) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    origin_x = origin_y = 0;
+    flight = Flight{};
+    const e2e::RunResult r = sandbox_.RunProgram(ARROW_PROBE_BINARY, {}, Display(), 240.0, WatchTheFlight);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    ASSERT_TRUE(flight.first) << "the first frame of the flight did not settle";
+    ASSERT_TRUE(flight.second) << "the later frame of the flight did not settle";
+    ASSERT_GE(flight.archer.x, 0);
+    ASSERT_GE(flight.wolf.x, 0);
+    // The arrow moved on along the way between the pictures: somewhere
+    // between the two figures they differ, but not along the whole way (the
+    // view stood still).
+    const int differing = DifferingAlongTheWay(flight.early, flight.later);
+    EXPECT_GE(differing, 1) << "the pictures agree all along the way";
+    EXPECT_LE(differing, 6) << "the whole way changed";
+    EXPECT_TRUE(flight.told);
+    EXPECT_TRUE(flight.console.rfind("Wren hits", 0) == 0 || flight.console == "Wren misses") << flight.console;
 }
 
 }  // namespace
