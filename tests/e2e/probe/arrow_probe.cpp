@@ -1,8 +1,8 @@
 // An arrow of the demonstration in flight, as the screen shows it: the
 // program's whole start-up and a new game, the opening scene played out,
-// then Wren alone walked out onto the meadow and sent against the wolf nearest to her, the way a player's
-// click on it orders her, with game ticks driven one by one (so the real
-// clock decides nothing). Once her arrow has flown a few ticks the view is
+// then Wren alone walked out onto the meadow and sent against the wolf
+// nearest to her, the way a player's click on it orders her, with game
+// ticks driven one by one (so the real clock decides nothing). Once her arrow has flown a few ticks the view is
 // centred between her and the wolf and the frame drawn; after a key, the
 // frame a few ticks further on; after another key the program tells what
 // the console said of the shot, and ends. Prints, one per line:
