@@ -7,6 +7,7 @@
 #include "chars/char.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
+#include "map/dmi.h"
 #include "map/location.h"
 #include "script/luaargs.h"
 #include "script/luabind.h"
@@ -108,6 +109,7 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object) {
 
 Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L, index, "character"); }
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
+Dmi* ArgDmi(lua_State* L, int index) { return ArgBound<Dmi>(L, index, "map fixture"); }
 
 Game& RunningGame(lua_State* L) {
     Game* game = CurrentGame();

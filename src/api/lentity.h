@@ -12,6 +12,7 @@
 #include "script/luabinder.h"
 
 class Character;
+class Dmi;
 class Object;
 class ScriptedObject;
 
@@ -27,6 +28,7 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object);
 
 Character* ArgCharacter(lua_State* L, int index);
 Object* ArgObject(lua_State* L, int index);
+Dmi* ArgDmi(lua_State* L, int index);
 
 class Game;
 class LightSource;
@@ -91,6 +93,10 @@ struct Arg<MapCode> {
 template <>
 struct Arg<Location&> {
     static Location& Get(lua_State* L, int index) { return *ArgLocation(L, index); }
+};
+template <>
+struct Arg<Dmi&> {
+    static Dmi& Get(lua_State* L, int index) { return *ArgDmi(L, index); }
 };
 // A light of the current map that FindLightsource handed out, while the map
 // is the current one.

@@ -15,6 +15,7 @@
 #include "chars/char.h"
 #include "game/game.h"
 #include "items/object.h"
+#include "game/missile.h"
 #include "map/dmi.h"
 #include "script/luaargs.h"
 #include "script/luabinder.h"
@@ -143,6 +144,12 @@ int DMIAttachSound(lua_State* L) {
     return AttachSound(L, fixture, fixture->position());
 }
 
+int MissileAttachSound(lua_State* L) {
+    auto* missile = dynamic_cast<const Missile*>(BoundObject(L, 1));
+    if (!missile) return luaL_typeerror(L, 1, "missile");
+    return AttachSound(L, missile, missile->position());
+}
+
 int DetachSound(lua_State* L) {
     Sound& sound = Arg<Sound&>::Get(L, 1);
     RunningSounds(L).DetachSound(&sound);
@@ -164,6 +171,7 @@ const luaL_Reg kSoundHandleFunctions[] = {
     {"CharAttachSound", CharAttachSound},
     {"ObjectAttachSound", ObjectAttachSound},
     {"DMIAttachSound", DMIAttachSound},
+    {"MissileAttachSound", MissileAttachSound},
     {"DetachSound", DetachSound},
     {"SetSoundLoop", ScriptFunction<&Sound::SetLoop, Sound&, LoopDelay, int32_t>},
     {"SetSoundVolume", ScriptFunction<&Sound::SetVolume, Sound&, SoundVolume, SoundVolume>},

@@ -1,10 +1,11 @@
 // The current map's cells from scripts: ground and fringes read, fringes and
-// tile flags set. A square off the map or a layer outside 0-7 is a script
+// tile flags set, the flags by square or by the map fixture standing there. A square off the map or a layer outside 0-7 is a script
 // error, never an index.
 #include <cstdint>
 
 #include "api/lentity.h"
 #include "api/luaexts.h"
+#include "map/dmi.h"
 #include "map/isotile.h"
 #include "map/worldmap.h"
 #include "script/luaargs.h"
@@ -39,12 +40,23 @@ int SetMapFringe(lua_State* L) {
     return 0;
 }
 
-// (x, y, value): the square's setter with the value read as `Value` reads it.
+// (x, y, value) or (fixture, value): the square's setter, with the value
+// read as `Value` reads it. A fixture names the square it stands on, which
+// must be on the current map.
 template <class Value, bool (WorldMap::*Set)(int32_t, int32_t, Value)>
 int SetTileValue(lua_State* L) {
     int32_t x = 0, y = 0;
-    ArgTile(L, 1, &x, &y);
-    (CurrentMap(L).*Set)(x, y, Arg<Value>::Get(L, 3));
+    int value_index = 3;
+    if (lua_istable(L, 1) || lua_islightuserdata(L, 1)) {
+        const Position& at = ArgDmi(L, 1)->position();
+        if (at.map != CurrentMap(L).map_id()) luaL_argerror(L, 1, "map fixture not on the current map");
+        x = at.x;
+        y = at.y;
+        value_index = 2;
+    } else {
+        ArgTile(L, 1, &x, &y);
+    }
+    (CurrentMap(L).*Set)(x, y, Arg<Value>::Get(L, value_index));
     return 0;
 }
 

@@ -28,6 +28,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kLocationFunctions,
     kScopeFunctions,
     kStopWatchFunctions,
+    kMapFixtureFunctions,
     kTileFlagFunctions,
     kLightFunctions,
     kMapFunctions,

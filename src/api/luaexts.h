@@ -63,6 +63,8 @@ extern const luaL_Reg kLocationFunctions[];
 extern const luaL_Reg kScopeFunctions[];           // CreateScope, DestroyScope
 // SetStopWatchAt, SetStopWatchIn, CancelStopWatch
 extern const luaL_Reg kStopWatchFunctions[];
+// GetDMIX, GetDMIY, GetFringe, SetFringe, EnableDMI, DisableDMI, IsDMIEnabled
+extern const luaL_Reg kMapFixtureFunctions[];
 // SetTileBlockedFlags, SetTileOpaqueFlags, SetTileMissileBarrier, SetTileExit
 extern const luaL_Reg kTileFlagFunctions[];
 // FindLightsource, IsLightsourceOn, SwitchLightsource, SetLightsourceColor,
@@ -73,7 +75,7 @@ extern const luaL_Reg kLightFunctions[];
 extern const luaL_Reg kMapFunctions[];             // EnsureMapIsLoaded, SetMap
 extern const luaL_Reg kSavedDataFunctions[];       // SaveData, LoadData
 extern const luaL_Reg kCreationFunctions[];        // CreateCharacter, CreateObject
-// CharAttachSound, ObjectAttachSound, DMIAttachSound, DetachSound,
+// CharAttachSound, ObjectAttachSound, DMIAttachSound, MissileAttachSound, DetachSound,
 // SetSoundLoop, SetSoundVolume, SetSoundFrequency
 extern const luaL_Reg kSoundHandleFunctions[];
 extern const luaL_Reg kIntegerBitFunctions[];      // imod, band, bor, bxor, bnot, shiftl, shiftr

@@ -69,10 +69,15 @@ bool WorldMap::SetTileExit(int32_t x, int32_t y, bool on) {
 // A fringe is drawn from the fringe cache, which holds only what the map
 // uses: a sprite new to the map is referenced before any cell shows it.
 bool WorldMap::SetFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite) {
+    if (!SetFixtureFringe(x, y, slot, sprite)) return false;
+    sight_.RecomputeAround(x, y);
+    return true;
+}
+
+bool WorldMap::SetFixtureFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite) {
     if (!Contains(x, y) || slot < 0 || slot >= kFringeSlots) return false;
     if (sprite != kNoFringe && (!FringeSprites().IsArchiveItem(sprite) || !fringe_usage_.Use(sprite))) return false;
     Cell(x, y).SetFringe(slot, static_cast<uint16_t>(sprite));
-    sight_.RecomputeAround(x, y);
     TileChanged(x, y);
     return true;
 }

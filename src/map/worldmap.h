@@ -226,6 +226,8 @@ public:
     // through the map's fringe usage until the map is left. Every setter but
     // the exit's recomputes the sight grid around the cell.
     bool SetFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite);
+    // The same for a map fixture's picture, which changes nobody's sight.
+    bool SetFixtureFringe(int32_t x, int32_t y, int32_t slot, int32_t sprite);
     bool SetTileBlockedFlags(int32_t x, int32_t y, uint32_t flags);
     bool SetTileOpaqueFlags(int32_t x, int32_t y, uint32_t flags);
     bool SetTileMissileBarrier(int32_t x, int32_t y, bool on);

@@ -7,6 +7,7 @@
 
 #include "chars/char.h"
 #include "game/game.h"
+#include "map/dmi.h"
 #include "map/los.h"
 #include "map/tileflags.h"
 #include "map/worldmap.h"
@@ -170,6 +171,53 @@ TEST_F(CurrentMapFunctionsTest, BadSquaresLayersCodesAndOwnersAreScriptErrors) {
         {"CreateScope(someone, 'NONE')", "no such location on the current map"},
     };
     for (const auto& c : cases) EXPECT_NE(RunFailing(c.call).find(c.message), std::string::npos) << c.call;
+}
+
+}  // namespace
+
+namespace {
+
+// A lever standing on (6, 7) of the town, pictured by fringe layer 5.
+class FixtureFunctionsTest : public script_world::ScriptWorldTest {
+protected:
+    void SetUp() override {
+        ScriptWorldTest::SetUp();
+        WriteSprites("fringes.tpk", 4);
+        WriteDmis({DmiRecord{kFootprintOwnSquare, {-1, ""}}});
+        lever_ = NewDmi(0, Town(), 6, 7, 5);
+        SetGlobal("lever", lever_);
+    }
+    Dmi* lever_ = nullptr;
+};
+
+TEST_F(FixtureFunctionsTest, AFixturesSquareFringeAndEnabledFlag) {
+    game_->Map()->Cell(6, 7).fringe[5] = 2;
+    Run("x, y = GetDMIX(lever), GetDMIY(lever) before = GetFringe(lever) SetFringe(lever, 3) after = GetFringe(lever)\n"
+        "DisableDMI(lever) off = IsDMIEnabled(lever) EnableDMI(lever) on = IsDMIEnabled(lever)");
+    EXPECT_EQ(Global("x") + " " + Global("y"), "6 7");
+    EXPECT_EQ(Global("before"), "2");
+    EXPECT_EQ(Global("after"), "3");
+    EXPECT_EQ(game_->Map()->Cell(6, 7).fringe[5], 3);
+    EXPECT_EQ(Global("off"), "nil");
+    EXPECT_EQ(Global("on"), "1");
+    EXPECT_TRUE(lever_->active());
+}
+
+TEST_F(FixtureFunctionsTest, TileFlagsSetThroughAFixtureGoToItsSquare) {
+    Run("SetTileBlockedFlags(lever, 4) SetTileMissileBarrier(lever, 1)");
+    EXPECT_EQ(game_->Map()->TileFlags(6, 7) & kTileBlocked, kTileBlocked);
+    EXPECT_NE(game_->Map()->TileFlags(6, 7) & kTileMissileBarrier, 0u);
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"SetFringe(lever, 40000)", "no such fringe sprite"},
+        {"GetDMIX(5)", "map fixture expected"},
+        {"SetTileExit({}, 1)", "map fixture expected"},
+    };
+    for (const auto& c : cases) EXPECT_NE(RunFailing(c.call).find(c.message), std::string::npos) << c.call;
+    game_->Map()->LoadMap(Cave(), false);
+    EXPECT_NE(RunFailing("GetFringe(lever)").find("map fixture not on the current map"), std::string::npos);
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ TEST_F(SoundFunctionsTest, BadArgumentsAreRefusedWithTheirMessages) {
         {"CharAttachSound(hero, 3)", "bad argument #2 to 'CharAttachSound' (no such sound)"},
         {"ObjectAttachSound(hero, 0)", "bad argument #1 to 'ObjectAttachSound' (object expected, got table)"},
         {"DMIAttachSound(hero, 0)", "bad argument #1 to 'DMIAttachSound' (map fixture expected, got table)"},
+        {"MissileAttachSound(hero, 0)", "bad argument #1 to 'MissileAttachSound' (missile expected, got table)"},
         {"DetachSound(nil)", "bad argument #1 to 'DetachSound' (handle expected, got nil)"},
         {"DetachSound(hero)", "bad argument #1 to 'DetachSound' (handle expected, got table)"},
         {"SetSoundLoop(h, -2, 0)", "bad argument #2 to 'SetSoundLoop' (not a delay)"},
