@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "world/entity.h"
 #include "game/game.h"
 #include "harness/headless.h"
 #include "harness/savebytes.h"
@@ -20,14 +19,6 @@
 #include "t2wdgts/itemgrid.h"
 
 namespace {
-
-class Thing : public Entity {
-public:
-    explicit Thing(lua_State* L) : Entity(L) {}
-    void CacheLuaTriggers() override {}
-    uint32_t GetTag() const override { return MakeTag("THNG"); }
-    std::string GetName() const override { return "thing"; }
-};
 
 Game* SetUp() {
     harness::InstallHeadless(16, 64, 64);
@@ -42,8 +33,8 @@ Game* SetUp() {
         items.AddToParty(member);
     }
     for (int i = 0; i < 3; ++i) items.AddObject(new world_fakes::FakeObject(L, items));
-    for (int i = 0; i < 2; ++i) items.AddSpell(new Thing(L));
-    items.AddPotion(new Thing(L));
+    for (int i = 0; i < 2; ++i) items.AddSpell(new world_fakes::FakeSpell(L, items));
+    items.AddPotion(new world_fakes::FakePotion(L, items));
     return game.get();
 }
 
