@@ -115,9 +115,7 @@ void PlayAtTheEdges(const std::string& display) {
         e2e::SendKeys(display, "Escape");
 }
 
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
+using e2e::Near;
 
 // The leftward move (0 to 200 pixels) of the view's picture that best makes
 // `before` reappear in `after`, and the share of compared pixels that then

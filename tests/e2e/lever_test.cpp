@@ -54,9 +54,7 @@ struct Outcome {
 };
 Outcome outcome;
 
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
+using e2e::Near;
 
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     int changed = 0, total = 0;

@@ -84,9 +84,7 @@ int Sum(const e2e::Rgb& c) { return c.r + c.g + c.b; }
 std::string Show(const e2e::Rgb& c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
+using e2e::Near;
 
 int Count(const e2e::XwdImage& shot, const Box& b, const std::function<bool(const e2e::Rgb&)>& is) {
     return shot.Count(origin_x + b.x, origin_y + b.y, b.w, b.h, is);

@@ -32,9 +32,8 @@ struct Outcome {
 };
 Outcome outcome;
 
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
+using e2e::Near;
+
 // The share of the view's pixels (sampled) that differ between the two.
 double ViewChanged(const e2e::XwdImage& a, const e2e::XwdImage& b) {
     int changed = 0, total = 0;

@@ -54,9 +54,7 @@ struct Outcome {
 };
 Outcome outcome;
 
-bool Near(const e2e::Rgb& a, const e2e::Rgb& b) {
-    return std::abs(a.r - b.r) <= 6 && std::abs(a.g - b.g) <= 6 && std::abs(a.b - b.b) <= 6;
-}
+using e2e::Near;
 
 // How many of the pixels where a figure standing on the cell is drawn
 // (the 17 x 31 box above its anchor) differ between the two pictures.
