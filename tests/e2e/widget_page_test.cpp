@@ -66,11 +66,16 @@ using WidgetPageTest = e2e::XServerTest;
 TEST_F(WidgetPageTest, EveryKindOfWidgetAnswersTheMouseAndKeyboard) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig(32);
+    // A keyboard with "é" on a key of its own: xdotool types a letter that
+    // the keyboard lacks by binding a spare key only for the moment of the
+    // press, and a busy program reads the key after the binding is gone.
+    ASSERT_EQ(std::system(("setxkbmap -display " + Display() + " fr").c_str()), 0);
     running_in = &sandbox_;
     screenshot_taken = false;
     missed.clear();
     const e2e::RunResult r =
         sandbox_.RunProgram(DIALOG_PROBE_BINARY, {"widgets"}, Display(), 90.0, DrivePage);
+    std::system(("setxkbmap -display " + Display() + " us").c_str());
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(missed.empty()) << "no answer to " << missed.front();
