@@ -10,7 +10,6 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
-#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -38,7 +37,6 @@ Point AnchorOf(Point cell) {
 constexpr Point kWolfCell{3, 23};
 constexpr Box kAttackIcon{12, 397, 32, 32};
 constexpr Box kConsoleFoot{200, 432, 240, 28};
-constexpr Point kSeenGrass{423, 145};
 constexpr Point kNeutral{320, 420};
 
 struct Outcome {
@@ -76,30 +74,8 @@ void AltKey(const std::string& display, const std::string& key) {
 }
 
 void AttackTheWolf(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town;
-    outcome.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!outcome.town) return;
-    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town);
     if (!outcome.town) return;
     // The picture the blows are told against: the town once its welcome has
     // been shown.

@@ -8,7 +8,6 @@
 
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
-#include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -47,32 +46,8 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
 void GetFromThePile(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + 330, origin_y + 470);
-    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
-    // The title menu, then New game until the town is drawn.
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town;
-    outcome.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrassX, origin_y + kSeenGrassY);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!outcome.town) return;
-    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {320, 470});
     if (!outcome.town) return;
     const e2e::XwdImage& settled = town;
     e2e::SendKeys(display, "alt+g");

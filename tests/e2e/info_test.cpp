@@ -13,7 +13,6 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
-#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -130,31 +129,8 @@ bool CloseWindow(const std::string& display, const e2e::XwdImage& window, const 
 }
 
 void MoveTheSword(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + 330, origin_y + 470);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town;
-    outcome.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrassX, origin_y + kSeenGrassY);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!outcome.town) return;
-    // The opening scene plays out before the party is the player's again.
-    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
     if (!outcome.town) return;
     outcome.worn_at_start = ShowsWorn(town, kQuickSlot);
 
@@ -201,31 +177,8 @@ GiftOutcome gift;
 // opened by her portrait, and one click in her inventory: Bran gives it, so
 // his quick slots close up and his armour shows where the shield was.
 void GiveTheShield(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + 330, origin_y + 470);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town, hand, window, given, game;
-    gift.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrassX, origin_y + kSeenGrassY);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!gift.town) return;
-    // The opening scene plays out before the party is the player's again.
-    gift.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    gift.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
     if (!gift.town) return;
     // With a thing in the hand no mode icon is checked.
     gift.in_hand = ClickUntilChanged(display, kSecondQuickSlot, 1, kSelectIcon, town, "01-in-hand", &hand);

@@ -9,7 +9,6 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
-#include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
@@ -45,7 +44,6 @@ constexpr Box kAroundLever{AnchorOf(kLeverCell).x - 16, AnchorOf(kLeverCell).y -
 constexpr Box kGateLeaf{AnchorOf(kGateCell).x - 2, AnchorOf(kGateCell).y - 34, 14, 22};
 // The lamp's glass, high on its post.
 constexpr Box kLampGlass{AnchorOf(kLampCell).x - 5, AnchorOf(kLampCell).y - 54, 10, 7};
-constexpr Point kSeenGrass{423, 145};
 constexpr Point kNeutral{320, 420};
 
 struct Outcome {
@@ -92,31 +90,8 @@ int OutlinePixels(const e2e::XwdImage& shot, const Box& box) {
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
 void PullTheLever(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town;
-    outcome.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!outcome.town) return;
-    // The opening scene plays out before the party is the player's again.
-    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town);
     if (!outcome.town) return;
     // The picture before: the gate and the lamp once the town has settled.
     e2e::XwdImage before = town;

@@ -46,7 +46,6 @@ constexpr Point kWolfCell{3, 23};
 constexpr Point kShootingCell{5, 20};
 constexpr Box kAttackIcon{12, 397, 32, 32};
 constexpr Box kConsoleFoot{200, 432, 240, 28};
-constexpr Point kSeenGrass{423, 145};
 constexpr Point kNeutral{320, 420};
 // An arrow flies at two thirds of its archer's figure, 38 pixels above the
 // ground; the band looked at runs along the way a little above and below.
@@ -83,31 +82,8 @@ void AltKey(const std::string& display, const std::string& key) {
 }
 
 void Shoot(const std::string& display) {
-    int x = 0, y = 0;
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &x, &y)) return;
-    origin_x = x;
-    origin_y = y;
-    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60;
-        },
-        150);
-    if (!title) return;
-    e2e::SendKeys(display, "n");
     e2e::XwdImage town;
-    outcome.town = e2e::ScreenshotUntil(
-        display, ShotPath("town"),
-        [](const e2e::XwdImage& shot) {
-            const e2e::Rgb grass = shot.At(origin_x + kSeenGrass.x, origin_y + kSeenGrass.y);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150, &town);
-    if (!outcome.town) return;
-    // The opening scene plays out before the party is the player's again.
-    outcome.town = e2e::WaitForTheGreeting(display, origin_x, origin_y, ShotPath("greeting"), &town);
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town);
     if (!outcome.town) return;
     e2e::XwdImage settled = town;
     e2e::ScreenshotUntil(

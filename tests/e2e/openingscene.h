@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "e2e/harness.h"
 #include "e2e/xwd.h"
 
 namespace e2e {
@@ -17,5 +18,20 @@ bool ShowsTheGreeting(const XwdImage& shot, int x, int y);
 // `last` when given. False when it does not come within `looks` looks.
 bool WaitForTheGreeting(const std::string& display, int x, int y, const std::string& path,
                         XwdImage* last = nullptr, int looks = 100);
+
+// Plays as a player does from start-up until a new game is in the player's
+// hands: answers the report question No, waits for the title menu, presses
+// "n", waits for the town and then for the greeting. The window's corner is
+// in *x, *y as soon as it is known, and the pointer rests at `pointer`
+// (window coordinates), below the view unless told.
+// Screenshots are kept in the sandbox as "report-question", "title", "town"
+// and "greeting" (.xwd); the last one in `greeting` when given. False when a
+// step does not come, naming it in *missing when given.
+struct WindowPoint {
+    int x, y;
+};
+bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* x, int* y,
+                       XwdImage* greeting = nullptr, WindowPoint pointer = {320, 420},
+                       std::string* missing = nullptr);
 
 }  // namespace e2e
