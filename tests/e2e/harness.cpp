@@ -93,9 +93,11 @@ XServer::~XServer() {
     }
 }
 
+// Under TMPDIR when it is set, as other programs' scratch files are.
 Sandbox::Sandbox() {
-    char templ[] = "/tmp/tamrel2-e2e-XXXXXX";
-    if (!mkdtemp(templ)) throw std::runtime_error("mkdtemp failed");
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string templ = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tamrel2-e2e-XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = templ;
     mkdir(Path("data").c_str(), 0755);
     // The "none" sound driver: no device is needed and nothing is heard.
