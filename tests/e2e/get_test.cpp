@@ -9,17 +9,17 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::Box;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
 
-struct Box {
-    int x, y, w, h;
-};
 // Where the chooser of two lines lies, and the console's last lines.
 constexpr Box kChooser{160, 184, 320, 112};
 constexpr Box kConsoleFoot{200, 432, 240, 28};
@@ -34,13 +34,7 @@ using e2e::Near;
 
 // The share of the box's pixels that differ between the two pictures.
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 2);
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }

@@ -13,17 +13,17 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::Box;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
 
-struct Box {
-    int x, y, w, h;
-};
 constexpr int kSeenGrassX = 423, kSeenGrassY = 145;
 // Bran's portrait, and his first quick slot, which shows his sword.
 constexpr int kPortraitX = 37, kPortraitY = 37;
@@ -53,13 +53,7 @@ Outcome outcome;
 using e2e::Near;
 
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 2);
 }
 
 // The share of pixels that differ between a box of one picture and another

@@ -22,30 +22,24 @@
 
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
-#include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
+#include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
+using e2e::Point;
+using e2e::Box;
 
 // ---- Where things are on the 640 x 480 picture ----------------------------------
 
 // The view (540 x 324 at (81, 19)) opens centred on the town's first entry
 // point, whose anchor is at (351, 181); a cell (x + 1, y) lies 24 pixels
 // right and 12 down, a cell (x, y + 1) 24 left and 12 down.
-constexpr Point kCentreAnchor{351, 181};
-Point AnchorOf(Point cell, Point centre_cell) {
-    const int dx = cell.x - centre_cell.x, dy = cell.y - centre_cell.y;
-    return {kCentreAnchor.x + (dx - dy) * 24, kCentreAnchor.y + (dx + dy) * 12};
-}
+using e2e::AnchorOf;
+using e2e::kCentreAnchor;
 constexpr Point kTownEntry{2, 19};
 constexpr Box kView{81, 19, 540, 324};
 constexpr Box kConsole{196, 362, 248, 102};

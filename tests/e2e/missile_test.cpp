@@ -17,30 +17,20 @@
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::Point;
+using e2e::Box;
+using e2e::AnchorOf;
+using e2e::AltKey;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
-
-// The view is centred on the town's first entry point, cell (2, 19), whose
-// anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right and 12
-// down, a cell (x, y + 1) 24 left and 12 down.
-constexpr Point kEntryCell{2, 19};
-constexpr Point kEntryAnchor{351, 181};
-Point AnchorOf(Point cell) {
-    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
-    return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
-}
 constexpr Point kWolfCell{3, 23};
 // Clear of the others at the gate, three squares from the wolf.
 constexpr Point kShootingCell{5, 20};
@@ -61,25 +51,12 @@ Outcome outcome;
 using e2e::Near;
 
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 2);
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
 void Click(const std::string& display, Point p) { e2e::Click(display, origin_x + p.x, origin_y + p.y); }
-
-// Keys as a player presses them: Alt held down while the letter goes.
-void AltKey(const std::string& display, const std::string& key) {
-    const std::string command =
-        "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";
-    std::system(command.c_str());
-}
 
 void Shoot(const std::string& display) {
     e2e::XwdImage town;
@@ -97,7 +74,7 @@ void Shoot(const std::string& display) {
 
     // Wren alone: the others' rings at the gate go out.
     e2e::SendKeys(display, "2");
-    const Point gate = AnchorOf(kEntryCell);
+    const Point gate = AnchorOf(e2e::kTownEntryCell);
     outcome.selected = e2e::ScreenshotUntil(
         display, ShotPath("wren"),
         [&](const e2e::XwdImage& shot) { return Changed(settled, shot, {gate.x - 16, gate.y - 8, 33, 17}) > 0.02; },
@@ -141,7 +118,6 @@ void Shoot(const std::string& display) {
         50);
     e2e::SendKeys(display, "y");
 }
-
 
 // What the probe showed and told.
 struct Flight {

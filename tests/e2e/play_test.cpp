@@ -23,30 +23,24 @@
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
-// ---- Where things are on the 640 x 480 picture ----------------------------------
+using e2e::Point;
+using e2e::Box;
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
+// ---- Where things are on the 640 x 480 picture ----------------------------------
 
 // The view (540 x 324 at (81, 19), its frame 556 x 343 at (74, 12)) opens
 // centred on the town's first entry point, cell (2, 19), whose anchor is at
 // (351, 181); a cell (x + 1, y) lies 24 pixels right and 12 down, a cell
 // (x, y + 1) 24 left and 12 down. The house's view opens centred on its
 // entry point (6, 16) in the same place.
-constexpr Point kCentreAnchor{351, 181};
-Point AnchorOf(Point cell, Point centre_cell, int scrolled_right = 0) {
-    const int dx = cell.x - centre_cell.x, dy = cell.y - centre_cell.y;
-    return {kCentreAnchor.x + (dx - dy) * 24 - scrolled_right, kCentreAnchor.y + (dx + dy) * 12};
-}
+using e2e::AnchorOf;
+using e2e::kCentreAnchor;
 constexpr Point kTownEntry{2, 19};
 constexpr Point kRoadSpot{8, 19};    // six squares east along the road
 constexpr Point kHouseDoor{24, 11};  // the square of the house's door, which leads in

@@ -10,14 +10,14 @@
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
-struct Box {
-    int x, y, w, h;
-};
+using e2e::Box;
+
 constexpr Box kView{81, 19, 540, 324};
 // Where a question box shows, in the middle of the screen.
 constexpr Box kMiddle{160, 184, 320, 112};
@@ -46,13 +46,7 @@ double ViewChanged(const e2e::XwdImage& a, const e2e::XwdImage& b) {
 }
 // The share of the box's pixels (sampled) that differ between the two.
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            changed += !Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y));
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 2);
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }

@@ -9,16 +9,15 @@
 #include "e2e/harness.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
-const e2e::Sandbox* running_in = nullptr;
+using e2e::Box;
 
-struct Box {
-    int x, y, w, h;
-};
+const e2e::Sandbox* running_in = nullptr;
 
 struct Outcome {
     bool shown = false, removed = false;

@@ -16,17 +16,14 @@
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
-struct Box {
-    int x, y, w, h;
-};
-struct Point {
-    int x, y;
-};
+using e2e::Point;
+using e2e::Box;
 
 // The tip dialog, 480 x 360 about the middle of the 640 x 480 picture: the
 // page, its title above it, the check box and the row of buttons.
@@ -55,13 +52,7 @@ int Count(const e2e::XwdImage& shot, const Box& box, bool (*is)(const e2e::Rgb&)
 
 // The share of the box's pixels that differ between the two pictures.
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!(a.At(origin_x + x, origin_y + y) == b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 2, e2e::Likeness::kExact);
 }
 
 std::string ShotPath(const std::string& name) {

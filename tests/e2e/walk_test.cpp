@@ -14,27 +14,22 @@
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::AnchorOf;
+using e2e::Point;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
-
-struct Point {
-    int x, y;
-};
 
 // The view (540 x 324 at (81, 19)) is centred on the town's first entry
 // point, cell (2, 19), whose anchor is at (351, 181); a cell (x + 1, y) is 24
 // pixels right and 12 down, a cell (x, y + 1) 24 left and 12 down.
-constexpr Point kEntryCell{2, 19};
-constexpr Point kEntryAnchor{351, 181};
-Point AnchorOf(Point cell, int scrolled_right = 0) {
-    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
-    return {kEntryAnchor.x + (dx - dy) * 24 - scrolled_right, kEntryAnchor.y + (dx + dy) * 12};
-}
+constexpr Point kEntryCell = e2e::kTownEntryCell;
 // Eight squares east along the road, and the door of the merchant's house.
 constexpr Point kFarRoad{10, 19};
 constexpr Point kHouseDoor{24, 11};
@@ -173,7 +168,7 @@ void WalkThroughTheTownAndIntoTheHouse(const std::string& display) {
     if (outcome.walked && outcome.scroll_measured && outcome.scrolled >= 600) {
         e2e::XwdImage scrolled, shot;
         Shoot(display, "door.xwd", &scrolled);
-        const Point door_square = AnchorOf(kHouseDoor, outcome.scrolled);
+        const Point door_square = AnchorOf(kHouseDoor, kEntryCell, outcome.scrolled);
         const Point door{door_square.x, door_square.y - kDoorAboveAnchor};
         e2e::Click(display, origin_x + door.x, origin_y + door.y);
         MoveTo(display, kNeutral);
