@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,8 +91,9 @@ void AskForANewGame(const std::string& display) {
     int x = 0, y = 0;
     const std::string shot = ::testing::TempDir() + "report-question" + std::to_string(getpid()) + "-" +
                              display.substr(display.find(':') + 1) + ".xwd";
-    if (!e2e::AnswerReportQuestion(display, shot, &x, &y)) return;
-    e2e::SendKeys(display, "Return");
+    const bool answered = e2e::AnswerReportQuestion(display, shot, &x, &y);
+    std::remove(shot.c_str());
+    if (answered) e2e::SendKeys(display, "Return");
 }
 
 struct Case {
