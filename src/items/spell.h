@@ -3,42 +3,31 @@
 // runs the class's "oncast" hook with the target the spell's kind asks for.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "items/magicdb.h"
 #include "items/spellrec.h"
-#include "world/entity.h"
-
-class LuaScriptManager;
 
 // The spells' hooks, by trigger bit.
 enum SpellHook : uint32_t {
     kSpellOnCast = 1,  // "l" caster, "ll" caster and target, "lii" caster, x, y
 };
 
-class Spell : public Entity {
+// A spell's description lies in "spellsa.dat".
+inline constexpr MagicDatabase kSpellDatabase{"src/spell", "spells.dat", "spellsa.dat", "spells.idx"};
+
+class Spell : public MagicEntity<SpellRecord, kSpellDatabase, ParseSpellRecord> {
 public:
     // Spell `id` of the database: its class's chunk runs through `scripts`,
     // its class is set and "oncreate" fires; the caller registers it. A record that is
-    // missing, cut short or names what the game lacks is fatal.
+    // missing, cut short, of no target kind or names what the game lacks is fatal.
     Spell(lua_State* L, LuaScriptManager* scripts, int32_t id);
     // A blank spell for loading a saved game; its item manager adopts it.
-    // Without scripts it loads no saved spell.
     Spell(lua_State* L, LuaScriptManager* scripts);
 
     uint32_t GetTag() const override { return MakeTag("SPEL"); }
     void CacheLuaTriggers() override;
-    std::string GetName() const override { return name_; }
-    // Its description, from "spellsa.dat".
-    std::vector<uint8_t> LoadScriptRecord() const override;
 
-    // As a potion's: index, the five fixed words, the name, the script's data.
-    void Save(SaveStream& stream) override;
-    void Load(LoadStream& stream) override;
-
-    int32_t id() const { return id_; }
     int32_t Word(SpellField word) const { return fixed_[word]; }
     int32_t effort() const { return fixed_[kSpellEffort]; }
     int32_t time() const { return fixed_[kSpellTime]; }
@@ -46,13 +35,8 @@ public:
     int32_t range() const { return fixed_[kSpellRange]; }
     bool hostile() const { return fixed_[kSpellHostile] != 0; }
 
-private:
-    void LoadFromDatabase(int32_t id, bool reload);
-
-    LuaScriptManager* scripts_;
-    int32_t id_ = -1;
-    std::array<int32_t, kSpellFixedWords> fixed_{};
-    std::string name_;
+protected:
+    void CheckFixedWords(const decltype(SpellRecord::fixed)& fixed, int32_t id) const override;
 };
 
 // The number of records of the spell database: a new game makes one spell
