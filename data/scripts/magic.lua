@@ -15,7 +15,8 @@ local kDurationPerTick = 5
 function LightSpell(self)
     self.oncast = function(self, caster)
         local r, g, b = kGlowColour[1], kGlowColour[2], kGlowColour[3]
-        -- Casters act only while their map is the one shown: nil names it.
+        -- On the map shown (nil), where the party casts from its quick slots:
+        -- a map argument is a four-letter name, and GetCharMap answers a number.
         PlayEffect(nil, GetCharX(caster), GetCharY(caster), 0, kWispSprite, 0,
                    kGlowTicks * kDurationPerTick, r, g, b, kGlowRadius)
         PlayerMessage("A soft light glows around the caster.")
