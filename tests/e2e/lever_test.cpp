@@ -47,16 +47,8 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
     return e2e::ChangedShare(a, b, origin_x, origin_y, box, 1);
 }
 
-// The mean of red + green + blue over the box.
 double Brightness(const e2e::XwdImage& shot, const Box& box) {
-    double sum = 0;
-    int total = 0;
-    for (int y = box.y; y < box.y + box.h; ++y)
-        for (int x = box.x; x < box.x + box.w; ++x, ++total) {
-            const e2e::Rgb p = shot.At(origin_x + x, origin_y + y);
-            sum += p.r + p.g + p.b;
-        }
-    return total ? sum / total : 0;
+    return e2e::MeanBrightness(shot, origin_x, origin_y, box);
 }
 
 // Pixels of the outline colour, pure red.

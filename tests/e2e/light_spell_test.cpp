@@ -18,30 +18,19 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::AnchorOf;
+using e2e::Box;
+using e2e::Point;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
-
-// The view is centred on the town's first entry point, cell (2, 19), whose
-// anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right and 12
-// down, a cell (x, y + 1) 24 left and 12 down.
-constexpr Point kEntryCell{2, 19};
-constexpr Point kEntryAnchor{351, 181};
-constexpr Point AnchorOf(Point cell) {
-    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
-    return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
-}
 // A patch of ground around a cell's anchor, a third of a tile across.
 constexpr Box GroundAt(Point cell) { return {AnchorOf(cell).x - 8, AnchorOf(cell).y - 4, 16, 8}; }
 
@@ -68,24 +57,12 @@ struct Outcome {
 };
 Outcome outcome;
 
-// The mean of red + green + blue over the box.
 double Brightness(const e2e::XwdImage& shot, const Box& box) {
-    double sum = 0;
-    int total = 0;
-    for (int y = box.y; y < box.y + box.h; ++y)
-        for (int x = box.x; x < box.x + box.w; ++x, ++total) {
-            const e2e::Rgb p = shot.At(origin_x + x, origin_y + y);
-            sum += p.r + p.g + p.b;
-        }
-    return total ? sum / total : 0;
+    return e2e::MeanBrightness(shot, origin_x, origin_y, box);
 }
 
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; ++y)
-        for (int x = box.x; x < box.x + box.w; ++x, ++total)
-            if (!e2e::Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box, 1);
 }
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }

@@ -17,6 +17,17 @@ double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const 
     return total ? static_cast<double>(changed) / total : 0;
 }
 
+double MeanBrightness(const XwdImage& shot, int ox, int oy, const Box& box) {
+    double sum = 0;
+    int total = 0;
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x, ++total) {
+            const Rgb p = shot.At(ox + x, oy + y);
+            sum += p.r + p.g + p.b;
+        }
+    return total ? sum / total : 0;
+}
+
 void AltKey(const std::string& display, const std::string& key) {
     const std::string command =
         "DISPLAY=" + display + " xdotool keydown alt sleep 0.1 key " + key + " sleep 0.1 keyup alt >/dev/null 2>&1";

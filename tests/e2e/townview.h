@@ -38,6 +38,10 @@ enum class Likeness { kNear, kExact };
 double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const Box& box, int step = 2,
                     Likeness likeness = Likeness::kNear);
 
+// The mean of red + green + blue over the box; the window's corner at
+// (ox, oy).
+double MeanBrightness(const XwdImage& shot, int ox, int oy, const Box& box);
+
 // Keys as a player presses them: Alt held down while the letter goes.
 void AltKey(const std::string& display, const std::string& key);
 
