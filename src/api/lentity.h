@@ -83,6 +83,10 @@ struct Arg<Object&> {
     static Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
 };
 template <>
+struct Arg<const Object&> {
+    static const Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
+};
+template <>
 struct Arg<Object*> {
     static Object* Get(lua_State* L, int index) { return ArgObject(L, index); }
 };
@@ -133,3 +137,15 @@ struct SpellArg {
     int32_t id;
 };
 SpellArg ArgSpell(lua_State* L, int index);
+
+class Potion;
+Potion* ArgPotion(lua_State* L, int index);
+
+template <>
+struct Arg<Spell&> {
+    static Spell& Get(lua_State* L, int index) { return *ArgSpell(L, index).spell; }
+};
+template <>
+struct Arg<Potion&> {
+    static Potion& Get(lua_State* L, int index) { return *ArgPotion(L, index); }
+};
