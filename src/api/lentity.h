@@ -102,8 +102,9 @@ template <>
 struct Arg<Dmi&> {
     static Dmi& Get(lua_State* L, int index) { return *ArgDmi(L, index); }
 };
-// A light of the current map that FindLightsource handed out, while the map
-// is the current one.
+// A light handed out as a handle: a placed light of the current map that
+// FindLightsource found, while the map is the current one, or an object's
+// light, while the object keeps it.
 template <>
 struct Arg<LightSource&> {
     static LightSource& Get(lua_State* L, int index) {
