@@ -325,6 +325,23 @@ TEST_F(ObjectFunctionsTest, AScriptsLightIsTheObjectsAndGoesWithIt) {
     EXPECT_NE(Eval("IsLightsourceOn(third)").find("bad argument #1"), std::string::npos);
 }
 
+// The light goes with the object into a saved game and comes back with it.
+TEST_F(ObjectFunctionsTest, AScriptsLightIsSavedWithItsObject) {
+    Run("lamp = ObjectCreateLightsource(gem) SetLightsourceColor(lamp, 10, 20, 30) SwitchLightsource(lamp, 1)");
+    const std::vector<uint8_t> saved = Save(*game_);
+    auto other = world_fakes::StartGame();
+    CurrentGameScope current(other.get());
+    ASSERT_TRUE(Load(*other, saved));
+    const Object* loaded = nullptr;
+    for (int32_t i = 0; i < other->Items()->Objects().Count(); ++i)
+        if (other->Items()->Objects().At(i)->template_id() == kGem) loaded = other->Items()->Objects().At(i);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->light(), nullptr);
+    EXPECT_EQ(loaded->light()->colour(), 0x0A141Eu);
+    EXPECT_TRUE(loaded->light()->IsOn());
+    EXPECT_EQ(Save(*other), saved);
+}
+
 TEST_F(ObjectFunctionsTest, CachingTriggersReadsTheHooksTheTableHasNow) {
     Run("ObjectCacheLuaTriggers(gem)");
     EXPECT_FALSE(gem_->HasTrigger(kObjectOnUse));
