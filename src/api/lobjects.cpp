@@ -11,7 +11,6 @@
 #include "api/lcharacter.h"
 #include "api/lentity.h"
 #include "api/luaexts.h"
-#include "chars/char.h"
 #include "game/game.h"
 #include "items/object.h"
 #include "items/objrec.h"
