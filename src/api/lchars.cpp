@@ -83,11 +83,6 @@ int GetCharItem(lua_State* L) {
     return 1;
 }
 
-int GetObjectID(lua_State* L) {
-    PushInt(L, ArgObject(L, 1)->template_id());
-    return 1;
-}
-
 // The equip action, with the hooks that may refuse it; answers the
 // action's result number.
 int CharEquipItem(lua_State* L) {
@@ -110,7 +105,6 @@ const luaL_Reg kPartyCharacterFunctions[] = {
     {"CharBeamToMap", CharBeamToMap},
     {"GetCharNumItems", GetCharNumItems},
     {"GetCharItem", GetCharItem},
-    {"GetObjectID", GetObjectID},
     {"CharEquipItem", CharEquipItem},
     {nullptr, nullptr},
 };

@@ -13,6 +13,7 @@
 #include "script/luabind.h"
 #include "map/mapread.h"
 #include "items/object.h"
+#include "items/potion.h"
 #include "items/spell.h"
 #include "world/scripted.h"
 #include "world/worldref.h"
@@ -175,3 +176,5 @@ SpellArg ArgSpell(lua_State* L, int index) {
     if (id < 0) luaL_typeerror(L, index, "spell");
     return {spell, id};
 }
+
+Potion* ArgPotion(lua_State* L, int index) { return ArgBound<Potion>(L, index, "potion"); }

@@ -83,6 +83,10 @@ struct Arg<Object&> {
     static Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
 };
 template <>
+struct Arg<const Object&> {
+    static const Object& Get(lua_State* L, int index) { return *ArgObject(L, index); }
+};
+template <>
 struct Arg<Object*> {
     static Object* Get(lua_State* L, int index) { return ArgObject(L, index); }
 };
@@ -98,8 +102,9 @@ template <>
 struct Arg<Dmi&> {
     static Dmi& Get(lua_State* L, int index) { return *ArgDmi(L, index); }
 };
-// A light of the current map that FindLightsource handed out, while the map
-// is the current one.
+// A light handed out as a handle: a placed light of the current map that
+// FindLightsource found, while the map is the current one, or an object's
+// light, while the object keeps it.
 template <>
 struct Arg<LightSource&> {
     static LightSource& Get(lua_State* L, int index) {
@@ -133,3 +138,15 @@ struct SpellArg {
     int32_t id;
 };
 SpellArg ArgSpell(lua_State* L, int index);
+
+class Potion;
+Potion* ArgPotion(lua_State* L, int index);
+
+template <>
+struct Arg<Spell&> {
+    static Spell& Get(lua_State* L, int index) { return *ArgSpell(L, index).spell; }
+};
+template <>
+struct Arg<Potion&> {
+    static Potion& Get(lua_State* L, int index) { return *ArgPotion(L, index); }
+};

@@ -39,7 +39,7 @@ extern const luaL_Reg kFringeFunctions[];   // PlayEffect, FetchFringe, ReleaseF
 extern const luaL_Reg kCalendarFunctions[];
 // GetNumInParty, GetPartyMember, IsCharInParty, CharJoinParty,
 // CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
-// GetCharItem, GetObjectID, CharEquipItem
+// GetCharItem, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];
 // GetCharID to HasCharScheduledActions but GetCharScheduledMoves
 extern const luaL_Reg kCharacterRecordFunctions[];
@@ -54,6 +54,15 @@ extern const luaL_Reg kCharacterMovementFunctions[];
 // AllocateFightGroup, FreeFightGroup, CharJoinFightGroup, CharLeaveFightGroup,
 // CharProtectFightGroup, CharStopProtectingFightGroup, CharScheduleAttack
 extern const luaL_Reg kFightGroupFunctions[];
+// GetObjectID to IsObjectActivated, IsObjectEquippable to IsObjectCostFixed,
+// ObjectRecharge to ObjectCacheLuaTriggers
+extern const luaL_Reg kObjectFunctions[];
+// GetPotionID, GetPotionName, GetPotionDesc, GetPotionAddiction,
+// DoesPotionUseIngredient, PotionCacheLuaTriggers
+extern const luaL_Reg kPotionFunctions[];
+// GetSpellID, GetSpellName, GetSpellDesc, GetSpellEffort, GetSpellTime,
+// GetSpellTarget, IsSpellHostile, SpellCacheLuaTriggers
+extern const luaL_Reg kSpellFunctions[];
 // GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
 // GetNearestEnemy
 extern const luaL_Reg kNearestFunctions[];

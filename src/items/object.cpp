@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "chars/char.h"
 #include "game/game.h"
@@ -13,6 +14,7 @@
 #include "world/sprmngr.h"
 #include "support/slicer.h"
 #include "map/worldmap.h"
+#include "script/luabind.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ Object::~Object() {
         items_->Delete(item);
     }
     ReleaseSpriteReferences();
+    ReplaceLight(nullptr);
 }
 
 void Object::LeaveCarrierAndContainer() {
@@ -112,15 +115,27 @@ void Object::TakeRecord(const ObjectRecord& record) {
         fixed_[kObjFlags] |= kObjWeapon;
         damage_ = std::make_unique<Damage>(record.damage.value_or(DamageRecord{}));
     }
-    light_.reset();
+    ReplaceLight(nullptr);
     always_lit_ = 0;
     if (record.light) {
         const LightRecord& light = *record.light;
         always_lit_ = light.always_lit;
-        light_ = std::make_unique<LightSource>(light.red, light.green, light.blue, light.radius_index,
-                                               static_cast<uint32_t>(light.intensity), always_lit_);
+        ReplaceLight(std::make_unique<LightSource>(light.red, light.green, light.blue, light.radius_index,
+                                                   static_cast<uint32_t>(light.intensity), always_lit_));
     }
 }
+
+void Object::ReplaceLight(std::unique_ptr<LightSource> light) {
+    if (light_) UnregisterHandle(light_.get());
+    light_ = std::move(light);
+}
+
+LightSource* Object::CreateLight() {
+    ReplaceLight(std::make_unique<LightSource>());
+    return light_.get();
+}
+
+void Object::DestroyLight() { ReplaceLight(nullptr); }
 
 void Object::TakeSpriteReferences() {
     ReleaseSpriteReferences();

@@ -153,6 +153,11 @@ public:
     int32_t name_length() const { return name_length_; }
     const Damage* damage() const { return damage_.get(); }
     LightSource* light() const { return light_.get(); }
+    // A new default light (off) in place of the one it had, which goes:
+    // a script's handle to the old light names nothing from then on.
+    LightSource* CreateLight();
+    // Its light goes, as above; nothing happens without one.
+    void DestroyLight();
     bool always_lit() const { return always_lit_ != 0; }
 
     // The carrier: set by the carrier's inventory.
@@ -170,6 +175,9 @@ private:
     // game) only the script chunk and class.
     void LoadFromDatabase(int32_t template_id, bool reload);
     void TakeRecord(const ObjectRecord& record);
+    // Every change of its light goes through here, so that the old light is
+    // never left behind as a live handle.
+    void ReplaceLight(std::unique_ptr<LightSource> light);
     void TakeSpriteReferences();
     void ReleaseSpriteReferences();
     void Activate();

@@ -87,9 +87,9 @@ void Object::Load(LoadStream& stream) {
     stream.ExpectWord(kCheckLight);
     const uint32_t light = stream.Load32();
     if (light != 0 && light != kLightPresent) stream.Fail();
-    light_.reset();
+    ReplaceLight(nullptr);
     if (light == kLightPresent && stream.ok()) {
-        light_ = std::make_unique<LightSource>();
+        ReplaceLight(std::make_unique<LightSource>());
         light_->Load(stream);
     }
     always_lit_ = stream.Load32Signed();
