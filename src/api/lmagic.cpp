@@ -45,13 +45,17 @@ std::string DescriptionOf(MagicTemplate magic) {
     return text.substr(0, text.find('\0'));
 }
 
+// Their database index, a member both kinds share.
+int32_t PotionID(Potion& potion) { return potion.id(); }
+int32_t SpellID(Spell& spell) { return spell.id(); }
+
 // Only the low five bits of n choose the ingredient.
 bool UsesIngredient(Potion& potion, int32_t n) { return potion.UsesIngredient(n & 31); }
 
 }  // namespace
 
 const luaL_Reg kPotionFunctions[] = {
-    {"GetPotionID", ScriptFunction<&Potion::id>},
+    {"GetPotionID", ScriptFunction<PotionID>},
     {"GetPotionName", ScriptFunction<NameOf>},
     {"GetPotionDesc", ScriptFunction<DescriptionOf>},
     {"GetPotionAddiction", ScriptFunction<&Potion::addiction>},
@@ -61,7 +65,7 @@ const luaL_Reg kPotionFunctions[] = {
 };
 
 const luaL_Reg kSpellFunctions[] = {
-    {"GetSpellID", ScriptFunction<&Spell::id>},
+    {"GetSpellID", ScriptFunction<SpellID>},
     {"GetSpellName", ScriptFunction<NameOf>},
     {"GetSpellDesc", ScriptFunction<DescriptionOf>},
     {"GetSpellEffort", ScriptFunction<&Spell::effort>},
