@@ -71,10 +71,10 @@ local letter_record = 12
 local merchant_topics = {
     keywords = {"wares", "letter", "wolves", "bye"},
     answers = {
-        hello = "Welcome to my stall, $NAME). Cloth, salt and lamp oil, all fairly priced.",
-        name = "Tobin, merchant of this market. My house stands by the square.",
+        hello = "Well met, $NAME)! I hoped somebody would come along the west road.",
+        name = "Tobin, merchant of this town. My stall is on the square, my house beside it.",
         village = "A fine town for trade, if only the road were safe.",
-        wares = "Cloth from the coast, salt, oil for your lamps. Come back when your purses are heavier.",
+        wares = "Cloth from the coast, salt, oil for your lamps, at my stall on the square.",
         letter = "A letter? I dropped one in my hall this morning, and it matters. Bring it to me if you find it.",
         wolves = "They come closer every night. Somebody ought to see where they gather.",
         bye = "Safe roads, $NAME).",
@@ -101,7 +101,7 @@ function Merchant(self)
         return 1
     end
     self.description = function(self)
-        return "Tobin the merchant stands behind his stall, counting his coins."
+        return "Tobin the merchant waits by the road, a few steps from the gate, watching for travellers."
     end
 end
 

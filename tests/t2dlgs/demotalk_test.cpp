@@ -94,7 +94,7 @@ TEST_F(DemonstrationTalkTest, TheMerchantAnswersHelloAndHisKeywords) {
     gui_->Key(KEY_ESC, 27);
     bran_->PerformTalk(tobin_);
     EXPECT_TRUE(Logged(after_hello, "Bran: Hello"));
-    EXPECT_TRUE(Logged(after_hello, "Tobin: Welcome to my stall, Bran."));
+    EXPECT_TRUE(Logged(after_hello, "Tobin: Well met, Bran!"));
     EXPECT_EQ(keywords, (std::vector<std::string>{"wares", "letter", "wolves", "bye"}));
     EXPECT_TRUE(Logged(after_letter, "Bran: letter"));
     EXPECT_TRUE(Logged(after_letter, "Tobin: A letter? I dropped one in my hall"));
