@@ -66,6 +66,9 @@ CreateCharacter(wolf, town, 5, 24)
 
 -- Something keeps watch in the deep chamber of the cave.
 CreateCharacter(skeleton, "CAVE", 31, 7)
+-- What the merchant's father carried lies beside it, in the dark.
+local locket = 15
+CreateObject(locket, "CAVE", 33, 9)
 
 -- The merchant's two guards keep the market square; they stand together
 -- as one group and protect his. The merchant himself waits by the road a
