@@ -104,10 +104,10 @@ local function GiveTheTask(self, hero)
             merchant_topics.keywords)
     local x, y = GetCharX(self), GetCharY(self)
     PlayScene(self, hero, {
-        {x + 1, y}, {x + 2, y}, {x + 3, y},
+        {x + 1, y + 1}, {x + 2, y + 1}, {x + 3, y + 1},
         function() PlayerMessage("Tobin: There, past the meadow, where the road ends. Mind the wolves!") end,
         Pause, Pause,
-        {x + 2, y}, {x + 1, y}, {x, y},
+        {x + 2, y + 1}, {x + 1, y + 1}, {x, y},
     })
 end
 

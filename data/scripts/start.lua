@@ -76,7 +76,7 @@ CreateObject(locket, "CAVE", 33, 9)
 -- The classes' oncreate hooks found and join the groups named here while
 -- the watch is being hired.
 MarketWatch = {}
-CreateCharacter(merchant, town, gate_x + 5, gate_y + 1)
+CreateCharacter(merchant, town, gate_x + 8, gate_y - 1)
 CreateCharacter(guard, town, 33, 9)
 CreateCharacter(guard, town, 35, 9)
 MarketWatch = nil

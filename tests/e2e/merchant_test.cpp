@@ -40,7 +40,7 @@ Point AnchorOf(Point cell) {
     return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
 }
 // Where the start script has the merchant wait.
-constexpr Point kMerchantCell{7, 20};
+constexpr Point kMerchantCell{10, 18};
 
 constexpr Box kTalkIcon{12, 362, 32, 32};
 constexpr Box kSelectIcon{82, 362, 32, 32};
