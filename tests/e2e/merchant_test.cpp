@@ -140,23 +140,29 @@ bool Until(const std::string& display, const std::string& name, const e2e::Pictu
     return e2e::ScreenshotUntil(display, ShotPath(name), shows, looks, last);
 }
 
-void TalkToTheMerchant(const std::string& display, e2e::XwdImage* game) {
-    e2e::XwdImage greeting, mode, talk, hello, keyword;
+// From start-up to the merchant's answer to "Hello"; that picture in `hello`.
+bool OpenTheTalk(const std::string& display, e2e::XwdImage* hello) {
+    e2e::XwdImage greeting, mode, talk;
     outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &greeting, {kNeutral.x, kNeutral.y});
-    if (!outcome.town) return;
+    if (!outcome.town) return false;
     Click(display, Centre(kTalkIcon));
     outcome.talk_mode = Until(
         display, "01-talk-mode", [&](const e2e::XwdImage& s) { return Changed(greeting, s, kTalkIcon) > 0.1; }, &mode);
-    if (!outcome.talk_mode) return;
+    if (!outcome.talk_mode) return false;
     // The ring at a character's feet, around its square's anchor, is what
     // the pointer finds it by; the hero walks up to him first.
     Click(display, AnchorOf(kMerchantCell));
     outcome.opened = Until(display, "02-talk", TalkShows, &talk, 150);
-    if (!outcome.opened) return;
+    if (!outcome.opened) return false;
     Click(display, kHello);
-    outcome.hello_answered = Until(display, "03-hello", AnsweredBelowBran, &hello);
-    outcome.hello_lines = LogLines(hello);
-    if (!outcome.hello_answered) return;
+    outcome.hello_answered = Until(display, "03-hello", AnsweredBelowBran, hello);
+    outcome.hello_lines = LogLines(*hello);
+    return outcome.hello_answered;
+}
+
+void TalkToTheMerchant(const std::string& display, e2e::XwdImage* game) {
+    e2e::XwdImage hello, keyword;
+    if (!OpenTheTalk(display, &hello)) return;
     Click(display, kSecondKeyword);
     outcome.keyword_answered = Until(
         display, "04-letter",
@@ -188,11 +194,14 @@ void GiveTheLetter(const std::string& display, const e2e::XwdImage& game) {
 // Ends the talk on the screen, if one is open, and the program.
 void Leave(const std::string& display) {
     e2e::XwdImage game;
-    e2e::SendKeys(display, "Escape");
-    Until(display, "09-talk-closed", [](const e2e::XwdImage& s) { return !TalkShows(s); }, &game);
+    e2e::ScreenshotInto(display, ShotPath("98-leaving"), &game);
+    if (TalkShows(game)) {
+        e2e::SendKeys(display, "Escape");
+        Until(display, "98-talk-closed", [](const e2e::XwdImage& s) { return !TalkShows(s); }, &game);
+    }
     e2e::SendKeys(display, "alt+x");
     constexpr Box kQuestion{160, 184, 320, 112};
-    Until(display, "10-exit", [&](const e2e::XwdImage& s) { return Changed(game, s, kQuestion) > 0.3; }, nullptr);
+    Until(display, "99-exit", [&](const e2e::XwdImage& s) { return Changed(game, s, kQuestion) > 0.3; }, nullptr);
     e2e::SendKeys(display, "y");
 }
 
@@ -200,6 +209,62 @@ void TalkThenGive(const std::string& display) {
     e2e::XwdImage game;
     TalkToTheMerchant(display, &game);
     if (outcome.closed) GiveTheLetter(display, game);
+    Leave(display);
+}
+
+// The task: "cave" is the fourth keyword, below the three the view shows
+// at first; a click under the scroll bar's thumb brings it up, third.
+constexpr Box kKeywords{56, 296, 400, 88};
+constexpr Point kBelowTheThumb{447, 372};
+constexpr Point kThirdKeyword{80, 345};
+constexpr Box kConsole{196, 362, 248, 102};
+constexpr Box kAttackIcon{12, 397, 32, 32};
+// The view's middle, where the figure the view follows stands.
+constexpr Point kViewMiddle{351, 181};
+
+// Bran's blue coat, which nothing else in the town wears.
+bool IsBransCoat(const Rgb& c) { return c.b >= 120 && c.b > c.r + 60 && c.b > c.g + 40; }
+bool BranInTheMiddle(const e2e::XwdImage& shot) {
+    return Count(shot, {kViewMiddle.x - 12, kViewMiddle.y - 32, 24, 34}, IsBransCoat) > 20;
+}
+
+struct TaskOutcome {
+    bool scrolled = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
+    bool control_back = false;
+    std::string lines;
+};
+TaskOutcome task;
+
+void TakeTheTask(const std::string& display) {
+    e2e::XwdImage hello, scrolled, answer, closed, spoken, back, attack;
+    if (!OpenTheTalk(display, &hello)) return Leave(display);
+    Click(display, kBelowTheThumb);
+    task.scrolled = Until(
+        display, "04-scrolled", [&](const e2e::XwdImage& s) { return Changed(hello, s, kKeywords) > 0.01; },
+        &scrolled);
+    if (!task.scrolled) return Leave(display);
+    Click(display, kThirdKeyword);
+    task.answered = Until(
+        display, "05-cave",
+        [&](const e2e::XwdImage& s) { return Changed(scrolled, s, kLog) > 0.01 && AnsweredBelowBran(s); }, &answer);
+    task.lines = LogLines(answer);
+    if (!task.answered) return Leave(display);
+    // The scene begins once the talk is over: the view follows the merchant
+    // out along the road, and his words come to the console.
+    e2e::SendKeys(display, "Escape");
+    task.closed = Until(display, "06-closed", [](const e2e::XwdImage& s) { return !TalkShows(s); }, &closed);
+    if (!task.closed) return Leave(display);
+    task.scene_spoke = Until(
+        display, "07-scene", [&](const e2e::XwdImage& s) { return Changed(closed, s, kConsole) > 0.02; }, &spoken,
+        100);
+    // At its end the view comes back to the hero who talked, and the
+    // player's clicks count again.
+    task.back_on_bran = Until(display, "08-back", BranInTheMiddle, &back, 100);
+    if (!task.back_on_bran) return Leave(display);
+    Click(display, Centre(kAttackIcon));
+    task.control_back = Until(
+        display, "09-attack-mode", [&](const e2e::XwdImage& s) { return Changed(back, s, kAttackIcon) > 0.1; },
+        &attack);
     Leave(display);
 }
 
@@ -221,6 +286,25 @@ TEST_F(MerchantTest, TheMerchantAnswersHisKeywordAndTheLetterGivenToHim) {
     ASSERT_TRUE(outcome.odo_alone) << "Odo's portrait did not bring his quick slots";
     ASSERT_TRUE(outcome.in_hand) << "the letter did not come into the hand";
     EXPECT_TRUE(outcome.gift_answered) << "log lines: " << outcome.gift_lines;
+}
+
+
+TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInAScene) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    task = TaskOutcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, TakeTheTask);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.hello_answered) << "log lines: " << outcome.hello_lines;
+    ASSERT_TRUE(task.scrolled) << "the keywords did not scroll";
+    ASSERT_TRUE(task.answered) << "log lines: " << task.lines;
+    ASSERT_TRUE(task.closed) << "Escape did not end the talk";
+    EXPECT_TRUE(task.scene_spoke) << "the console told nothing of the scene";
+    ASSERT_TRUE(task.back_on_bran) << "the view did not come back to Bran";
+    EXPECT_TRUE(task.control_back) << "the attack icon did not go down after the scene";
+    EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
 }  // namespace
