@@ -99,6 +99,7 @@ local cave_answers = {
 -- party by the road.
 local function GiveTheTask(self, hero)
     Task.Reach(Task.given)
+    Task.CallThePack()
     CharSay(self, hero, "The cold cave, at the east end of the road. My father went in last winter "
             .. "and never came out. Bring me back his silver locket, $NAME), and three gold coins are yours.",
             merchant_topics.keywords)
@@ -204,7 +205,19 @@ local function GoForTheNearestHero(self)
     return 1
 end
 
+-- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
+-- founds the pack's fight group and the others join it, so that a blow
+-- against one brings the rest at the attacker.
 function Wolf(self)
+    self.oncreate = function(self)
+        local pack = WolfPack
+        if not pack then return end
+        if pack.group then CharJoinFightGroup(self, pack.group) else pack.group = AllocateFightGroup(self) end
+    end
+    self.on_group_attacked = function(self, attacker, victim)
+        CharScheduleAttack(self, attacker)
+        return 1
+    end
     self.think = GoForTheNearestHero
     -- Leaves the world and drops its pelt.
     self.ondeath = function(self) return 5 end

@@ -9,6 +9,10 @@ Task = {
     -- The object record of the locket, and the reward: coins of the third
     -- kind, gold.
     locket = 15,
+    -- The wolves' character record, and where their pack lies on the
+    -- meadow at the east end of the road, before the way into the cave.
+    wolf = 5,
+    pack = {{40, 23}, {42, 23}, {41, 24}},
     reward_kind = 2, reward_coins = 3,
 }
 
@@ -21,4 +25,12 @@ end
 -- The locket, wherever it was found, counts as found.
 function Task.Taken(hero, object)
     if GetObjectID(object) == Task.locket then Task.Reach(Task.found) end
+end
+
+-- Once the task is given, a pack of wolves comes down from the cave onto the
+-- meadow the party must cross.
+function Task.CallThePack()
+    WolfPack = {}
+    for _, square in ipairs(Task.pack) do CreateCharacter(Task.wolf, "TOWN", square[1], square[2]) end
+    WolfPack = nil
 end

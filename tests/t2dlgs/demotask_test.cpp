@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kLetter = 12;
 constexpr int32_t kLocket = 15;
+constexpr int32_t kWolf = 5;
 constexpr int32_t kGold = 2;
 // What a gold coin is worth, in copper, as the money counts it.
 constexpr int32_t kGoldWorth = 144;
@@ -65,12 +66,19 @@ protected:
             std::string error;
             ASSERT_TRUE(RunScriptText(L(), SourceFile(shared), shared, &error)) << error;
         }
+        // The wolves' meadow of this smaller town.
+        Run("Task.pack = {{15, 10}, {17, 10}, {16, 11}}");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         CharacterRecord bran = world_records::Person("Bran");
         bran.script = {20, "Hero"};
         CharacterRecord merchant = world_records::Person("Tobin");
         merchant.script = {20, "Merchant"};
-        WriteCharacters({bran, merchant});
+        std::vector<CharacterRecord> people = {bran, merchant};
+        while (people.size() < static_cast<size_t>(kWolf)) people.push_back(world_records::Person("nobody"));
+        CharacterRecord wolf = world_records::Person("wolf");
+        wolf.script = {20, "Wolf"};
+        people.push_back(wolf);
+        WriteCharacters(people);
         std::vector<ObjectRecord> objects;
         for (int32_t i = 0; i <= kLocket; ++i)
             objects.push_back(world_records::Template(script_world::kMiscClassForTests, "thing" + std::to_string(i)));
@@ -173,6 +181,26 @@ TEST_F(DemonstrationTaskTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndWalksOu
                                         kTobinX}));
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Tobin: There, past the meadow, where the road ends. Mind the wolves!"});
+}
+
+TEST_F(DemonstrationTaskTest, TheTaskGivenBringsAPackOfWolvesOntoTheMeadowAsOneFightGroup) {
+    Ask("cave");
+    std::vector<const Character*> pack;
+    const auto& characters = Items().Characters();
+    for (int32_t i = 0; i < characters.Count(); ++i)
+        if (const Character* c = characters.At(i); c && c->database_index() == kWolf) pack.push_back(c);
+    ASSERT_EQ(pack.size(), 3u);
+    for (const Character* wolf : pack) {
+        EXPECT_EQ(wolf->position().map, Town());
+        EXPECT_EQ(wolf->member_of(), pack[0]->member_of());
+    }
+    EXPECT_EQ(pack[0]->member_of().size(), 1u);
+    // Asked again, the merchant calls no second pack.
+    Ask("cave");
+    int32_t wolves = 0;
+    for (int32_t i = 0; i < characters.Count(); ++i)
+        if (const Character* c = characters.At(i); c && c->database_index() == kWolf) ++wolves;
+    EXPECT_EQ(wolves, 3);
 }
 
 TEST_F(DemonstrationTaskTest, AskedAgainTheMerchantAnswersByTheStepWithoutAnotherScene) {
