@@ -55,6 +55,8 @@ std::string SourceFile(const std::string& path) {
 MapFile DemonstrationSizedTown() {
     MapFile town = MakeBlankMap(48, 40);
     harness::AddPlacement(&town, kEntryX, kEntryY, kPlaceEntryPoint);
+    // The demonstration's own map class.
+    town.script = "-1:Town";
     return town;
 }
 
@@ -85,6 +87,7 @@ protected:
         world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
         world_fakes::Chunks()[3] = SourceFile("data/scripts/task.lua");
         world_fakes::Chunks()[4] = SourceFile("data/scripts/scenes.lua");
+        world_fakes::Chunks()[15] = SourceFile("data/scripts/places.lua");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         ASSERT_FALSE(world_fakes::Chunks()[0].empty());
         gui_.emplace(16);
