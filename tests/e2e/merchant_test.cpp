@@ -9,6 +9,7 @@
 // Every step's screenshot stays in the sandbox (NN-step.xwd).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,57 @@ void TakeTheTask(const std::string& display) {
     Leave(display);
 }
 
+// The end of the task, as if the party had come back from the cave: the
+// start script, changed for this test, has the locket found and put in
+// Odo's pack, fifth among his quick slots.
+constexpr Box kLocketSlot{117, 430, 32, 32};
+constexpr char kBackFromTheCave[] = "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(2))\n";
+
+bool IsGold(const Rgb& c) { return c.r >= 200 && c.g >= 140 && c.g <= 215 && c.b <= 110; }
+// Odo's purple robe, which nothing else in the town wears.
+bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
+bool OdoInTheMiddle(const e2e::XwdImage& shot) {
+    return Count(shot, {kViewMiddle.x - 12, kViewMiddle.y - 32, 24, 34}, IsOdosRobe) > 20;
+}
+
+struct EndOutcome {
+    bool odo_alone = false, in_hand = false, answered = false, closed = false, scene_spoke = false;
+    bool back_on_odo = false, paid = false;
+    std::string lines;
+};
+EndOutcome end;
+
+void BringBackTheLocket(const std::string& display) {
+    e2e::XwdImage greeting, odo, hand, answer, closed, spoken, back;
+    outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &greeting, {kNeutral.x, kNeutral.y});
+    if (!outcome.town) return;
+    Click(display, kOdoPortrait);
+    end.odo_alone = Until(
+        display, "01-odo", [&](const e2e::XwdImage& s) { return Changed(greeting, s, kQuickSlots) > 0.1; }, &odo);
+    if (!end.odo_alone) return Leave(display);
+    Click(display, Centre(kLocketSlot));
+    end.in_hand = Until(
+        display, "02-in-hand", [&](const e2e::XwdImage& s) { return Changed(odo, s, kSelectIcon) > 0.1; }, &hand);
+    if (!end.in_hand) return Leave(display);
+    Click(display, AnchorOf(kMerchantCell));
+    end.answered = Until(
+        display, "03-given", [](const e2e::XwdImage& s) { return TalkShows(s) && AnsweredTheGift(s); }, &answer,
+        150);
+    end.lines = LogLines(answer);
+    if (!end.answered) return Leave(display);
+    e2e::SendKeys(display, "Escape");
+    end.closed = Until(display, "04-closed", [](const e2e::XwdImage& s) { return !TalkShows(s); }, &closed);
+    if (!end.closed) return Leave(display);
+    // The closing scene tells of the merchant and the locket, then gives the
+    // view back to Odo, who holds the gold where the locket was.
+    end.scene_spoke = Until(
+        display, "05-scene", [&](const e2e::XwdImage& s) { return Changed(closed, s, kConsole) > 0.02; }, &spoken,
+        100);
+    end.back_on_odo = Until(display, "06-back", OdoInTheMiddle, &back, 100);
+    end.paid = Count(back, kLocketSlot, IsGold) > 20;
+    Leave(display);
+}
+
 using MerchantTest = e2e::XServerTest;
 
 TEST_F(MerchantTest, TheMerchantAnswersHisKeywordAndTheLetterGivenToHim) {
@@ -304,6 +356,38 @@ TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInASc
     EXPECT_TRUE(task.scene_spoke) << "the console told nothing of the scene";
     ASSERT_TRUE(task.back_on_bran) << "the view did not come back to Bran";
     EXPECT_TRUE(task.control_back) << "the attack icon did not go down after the scene";
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+TEST_F(MerchantTest, TheLocketGivenBackEndsTheTaskWithTheRewardAndAClosingScene) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    // The scripts archive again, with the start script changed.
+    const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
+    const std::string scripts = sandbox_.Path("start-src");
+    ASSERT_EQ(std::system(("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" + scripts +
+                           "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'")
+                              .c_str()),
+              0);
+    sandbox_.WriteFile("start-src/scripts/start.lua",
+                       sandbox_.ReadFile("start-src/scripts/start.lua") + kBackFromTheCave);
+    ASSERT_EQ(std::system((std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts + "/lscripts.manifest' '" +
+                           sandbox_.Path("lscripts.tpk") + "' >/dev/null")
+                              .c_str()),
+              0);
+    running_in = &sandbox_;
+    outcome = Outcome{};
+    end = EndOutcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, BringBackTheLocket);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.town);
+    ASSERT_TRUE(end.odo_alone) << "Odo's portrait did not bring his quick slots";
+    ASSERT_TRUE(end.in_hand) << "the locket did not come into the hand";
+    ASSERT_TRUE(end.answered) << "log lines: " << end.lines;
+    ASSERT_TRUE(end.closed) << "Escape did not end the talk";
+    EXPECT_TRUE(end.scene_spoke) << "the console told nothing of the closing scene";
+    ASSERT_TRUE(end.back_on_odo) << "the view did not come back to Odo";
+    EXPECT_TRUE(end.paid) << "no gold where the locket was";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
