@@ -26,6 +26,11 @@ const uint32_t kCave = FourCharacterId("CAVE");
 constexpr PathStep kWestGate{2, 19};    // the town's first entry point
 constexpr PathStep kCaveMouth{1, 15};   // the cave's first entry point
 constexpr PathStep kLocket{33, 9};      // where the start script lays the locket
+// Where the scripts put the merchant, the wolves' pack once the task is
+// given (task.lua), and the skeleton.
+constexpr PathStep kMerchant{10, 18};
+const std::vector<PathStep> kPack = {{40, 23}, {42, 23}, {41, 24}};
+constexpr PathStep kSkeleton{31, 7};
 
 class DemonstrationRouteTest : public ::testing::Test {
 protected:
@@ -108,6 +113,24 @@ TEST_F(DemonstrationRouteTest, FromTheCavesMouthTheLocketIsReachedAndTheWayBackL
     const std::vector<PathStep> edge = LeadingSquares(cells, 0);
     ASSERT_FALSE(edge.empty());
     EXPECT_TRUE(Reaches(*cave_, kLocket, edge));
+}
+
+TEST_F(DemonstrationRouteTest, TheMerchantThePackAndTheSkeletonStandWhereTheHeroesCanReachThem) {
+    ASSERT_NE(town_, nullptr);
+    ASSERT_NE(cave_, nullptr);
+    const struct {
+        const MapFile* map;
+        PathStep from, square;
+    } cases[] = {
+        {town_, kWestGate, kMerchant}, {town_, kWestGate, kPack[0]}, {town_, kWestGate, kPack[1]},
+        {town_, kWestGate, kPack[2]},  {cave_, kCaveMouth, kSkeleton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.square.x << ", " << c.square.y);
+        harness::CellMap cells(*c.map);
+        EXPECT_EQ(cells.TileFlags(c.square.x, c.square.y) & kTileBlocked, 0u);
+        EXPECT_TRUE(Reaches(*c.map, c.from, {c.square}));
+    }
 }
 
 }  // namespace
