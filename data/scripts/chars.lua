@@ -9,7 +9,8 @@ local letter_record = 12
 --
 -- Each hero remembers how far it has come in the errand of the merchant's
 -- letter (0 at the start, 1 once the letter is in hand) and keeps it in the
--- saved game as data of its own.
+-- saved game as data of its own, and with it how far the party has come in
+-- the merchant's task.
 function Hero(self)
     self.errand_step = 0
     self.oncreate = function(self)
@@ -18,10 +19,15 @@ function Hero(self)
     end
     self.onget = function(self, object)
         if GetObjectID(object) == letter_record and self.errand_step < 1 then self.errand_step = 1 end
+        Task.Taken(self, object)
         return 1
     end
-    self.onsave = function(self, stream) SaveData(self, stream, self.errand_step) end
-    self.onload = function(self, stream) self.errand_step = LoadData(self, stream) or 0 end
+    self.onsave = function(self, stream) SaveData(self, stream, self.errand_step, Task.step) end
+    self.onload = function(self, stream)
+        local errand, task = LoadData(self, stream)
+        self.errand_step = errand or 0
+        Task.Reach(task or Task.untold)
+    end
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
@@ -66,42 +72,99 @@ function Villager(self)
     end
 end
 
-local letter_record = 12
-
 local merchant_topics = {
-    keywords = {"wares", "letter", "wolves", "bye"},
+    keywords = {"wares", "letter", "wolves", "cave", "bye"},
     answers = {
-        hello = "Welcome to my stall, $NAME). Cloth, salt and lamp oil, all fairly priced.",
-        name = "Tobin, merchant of this market. My house stands by the square.",
+        hello = "Well met, $NAME)! I hoped somebody would come along the west road.",
+        name = "Tobin, merchant of this town. My stall is on the square, my house beside it.",
         village = "A fine town for trade, if only the road were safe.",
-        wares = "Cloth from the coast, salt, oil for your lamps. Come back when your purses are heavier.",
+        wares = "Cloth from the coast, salt, oil for your lamps, at my stall on the square.",
         letter = "A letter? I dropped one in my hall this morning, and it matters. Bring it to me if you find it.",
-        wolves = "They come closer every night. Somebody ought to see where they gather.",
+        wolves = "They come down from the cold cave and lie on the meadow by the road. Keep your swords at hand.",
         bye = "Safe roads, $NAME).",
     },
     shrug = "I do not follow you, $NAME).",
 }
 
--- The merchant founds his fight group as the start script hires the
--- market's watch. He talks trade, and he waits for the letter he lost: given
--- to him, it is answered at once, with what it told him to ask about.
+-- What the merchant says of the cave at each step of his task after the
+-- first, by the step's name.
+local cave_answers = {
+    given = "Have you found my father's locket? The cave lies beyond the east end of the road.",
+    found = "You have it? Then give it to me, $NAME), and the gold is yours.",
+    done = "Leave the cave to the dead now, $NAME). You have done enough.",
+}
+
+-- Asked about the cave the first time, the merchant gives his task and
+-- walks a few steps east to show the way; he comes back to wait for the
+-- party by the road.
+local function GiveTheTask(self, hero)
+    Task.Reach(Task.given)
+    Task.CallThePack()
+    CharSay(self, hero, "The cold cave, at the east end of the road. My father went in last winter "
+            .. "and never came out. Bring me back his silver locket, $NAME), and three gold coins are yours.",
+            merchant_topics.keywords)
+    local x, y = GetCharX(self), GetCharY(self)
+    PlayScene(self, hero, {
+        {x + 1, y + 1}, {x + 2, y + 1}, {x + 3, y + 1},
+        function() PlayerMessage("Tobin: There, past the meadow, where the road ends. Mind the wolves!") end,
+        Pause, Pause,
+        {x + 2, y + 1}, {x + 1, y + 1}, {x, y},
+    })
+end
+
+-- The locket given back ends the task: the merchant pays, and is quiet
+-- for a while with it in his hand.
+local function EndTheTask(self, hero)
+    Task.Reach(Task.done)
+    CharAddMoney(hero, Task.reward_kind, Task.reward_coins)
+    CharSay(self, hero, "My father's locket! You went into the dark for it, $NAME). "
+            .. "Here are your three gold coins, and my thanks for as long as I keep a stall.", {"bye"})
+    PlayScene(self, hero, {
+        function() PlayerMessage("Tobin opens the locket and is silent for a while.") end,
+        Pause, Pause,
+        function() PlayerMessage("Tobin: The town will hear what you have done.") end,
+        Pause,
+        function() PlayerMessage("The merchant's task is done.") end,
+    })
+end
+
+local function AnswerTheCave(self, hero)
+    if Task.step == Task.untold then
+        GiveTheTask(self, hero)
+    else
+        local step = Task.step >= Task.done and "done" or Task.step >= Task.found and "found" or "given"
+        CharSay(self, hero, cave_answers[step], merchant_topics.keywords)
+    end
+end
+
+-- The merchant talks trade and gives his task. He waits for the letter he
+-- lost and for the locket: either, given to him, is answered at once.
 function Merchant(self)
     Villager(self)
     self.oncreate = function(self)
         if MarketWatch then MarketWatch.trade = AllocateFightGroup(self) end
     end
-    self.say = function(self, other, text) Answer(self, other, text, merchant_topics) end
+    self.say = function(self, other, text)
+        if text == "cave" then
+            AnswerTheCave(self, other)
+        else
+            Answer(self, other, text, merchant_topics)
+        end
+    end
     self.ongiven = function(self, giver, object)
-        if GetObjectID(object) == letter_record then
-            CharSay(self, giver, "My letter! Thank you, $NAME). It says the wolves gather by the old mill. "
-                    .. "Whoever drives them off will have my thanks, and my coin.", {"wolves", "bye"})
+        local record = GetObjectID(object)
+        if record == letter_record then
+            CharSay(self, giver, "My letter! Thank you, $NAME). It says the dead walk in the cold cave again. "
+                    .. "Ask me about the cave, if you are brave enough.", {"cave", "bye"})
+        elseif record == Task.locket and Task.step < Task.done then
+            EndTheTask(self, giver)
         else
             CharSay(self, giver, "Kind of you, $NAME).")
         end
         return 1
     end
     self.description = function(self)
-        return "Tobin the merchant stands behind his stall, counting his coins."
+        return "Tobin the merchant waits by the road, a few steps from the gate, watching for travellers."
     end
 end
 
@@ -142,7 +205,19 @@ local function GoForTheNearestHero(self)
     return 1
 end
 
+-- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
+-- founds the pack's fight group and the others join it, so that a blow
+-- against one brings the rest at the attacker.
 function Wolf(self)
+    self.oncreate = function(self)
+        local pack = WolfPack
+        if not pack then return end
+        if pack.group then CharJoinFightGroup(self, pack.group) else pack.group = AllocateFightGroup(self) end
+    end
+    self.on_group_attacked = function(self, attacker, victim)
+        CharScheduleAttack(self, attacker)
+        return 1
+    end
     self.think = GoForTheNearestHero
     -- Leaves the world and drops its pelt.
     self.ondeath = function(self) return 5 end

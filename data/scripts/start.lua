@@ -66,12 +66,17 @@ CreateCharacter(wolf, town, 5, 24)
 
 -- Something keeps watch in the deep chamber of the cave.
 CreateCharacter(skeleton, "CAVE", 31, 7)
+-- What the merchant's father carried lies beside it, in the dark.
+local locket = 15
+CreateObject(locket, "CAVE", 33, 9)
 
--- The merchant keeps to the market square with his two guards, who stand
--- together as one group and protect his. The classes' oncreate hooks found
--- and join the groups named here while the watch is being hired.
+-- The merchant's two guards keep the market square; they stand together
+-- as one group and protect his. The merchant himself waits by the road a
+-- few steps from the gate, for the travellers he hopes will run his errand.
+-- The classes' oncreate hooks found and join the groups named here while
+-- the watch is being hired.
 MarketWatch = {}
-CreateCharacter(merchant, town, 34, 8)
+CreateCharacter(merchant, town, gate_x + 8, gate_y - 1)
 CreateCharacter(guard, town, 33, 9)
 CreateCharacter(guard, town, 35, 9)
 MarketWatch = nil

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -177,6 +178,7 @@ void MakeData(const e2e::Sandbox& sandbox) {
     const std::string scripts = std::string(TAMREL_SOURCE_DIR) + "/data/scripts";
     ASSERT_EQ(std::system(("mkdir -p '" + sandbox.Path("scripts") + "' && cp '" + scripts + "/chars.lua' '" +
                            scripts + "/objs.lua' '" + scripts + "/dmis.lua' '" + scripts + "/magic.lua' '" +
+                           scripts + "/task.lua' '" + scripts + "/scenes.lua' '" + scripts + "/places.lua' '" +
                            sandbox.Path("scripts") + "'")
                               .c_str()),
               0);
@@ -186,7 +188,12 @@ void MakeData(const e2e::Sandbox& sandbox) {
     ASSERT_FALSE(start_text.str().empty());
     sandbox.WriteFile("scripts/start.lua", std::string("print(\"") + kStartLine + "\")\n" + start_text.str());
     std::string manifest = "entry\nobject LUA scripts/start.lua\n";
-    for (int chunk = 1; chunk < 20; ++chunk) manifest += "entry\n";
+    // The shared chunks the character classes and the town's map need.
+    const std::map<int, std::string> shared = {{3, "task"}, {4, "scenes"}, {15, "places"}};
+    for (int chunk = 1; chunk < 20; ++chunk) {
+        manifest += "entry\n";
+        if (shared.count(chunk)) manifest += "object LUA scripts/" + shared.at(chunk) + ".lua\n";
+    }
     manifest += "entry\nobject LUA scripts/chars.lua\nentry\nobject LUA scripts/objs.lua\n"
                 "entry\nobject LUA scripts/dmis.lua\nentry\nobject LUA scripts/magic.lua\n";
     sandbox.WriteFile("lscripts.manifest", manifest);

@@ -14,6 +14,7 @@
 #include "harness/gui.h"
 #include "host/host.h"
 #include "items/object.h"
+#include "script/luastate.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/talkdlg.h"
 #include "t2wdgts/console.h"
@@ -49,6 +50,11 @@ protected:
     void SetUp() override {
         ScriptWorldTest::SetUp();
         gui_.emplace(16);
+        // The merchant's task and its scenes, which his class uses.
+        for (const char* shared : {"data/scripts/task.lua", "data/scripts/scenes.lua"}) {
+            std::string error;
+            ASSERT_TRUE(RunScriptText(L(), SourceFile(shared), shared, &error)) << error;
+        }
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         ASSERT_FALSE(world_fakes::Chunks()[20].empty());
         CharacterRecord merchant = world_records::Person("Tobin");
@@ -94,8 +100,8 @@ TEST_F(DemonstrationTalkTest, TheMerchantAnswersHelloAndHisKeywords) {
     gui_->Key(KEY_ESC, 27);
     bran_->PerformTalk(tobin_);
     EXPECT_TRUE(Logged(after_hello, "Bran: Hello"));
-    EXPECT_TRUE(Logged(after_hello, "Tobin: Welcome to my stall, Bran."));
-    EXPECT_EQ(keywords, (std::vector<std::string>{"wares", "letter", "wolves", "bye"}));
+    EXPECT_TRUE(Logged(after_hello, "Tobin: Well met, Bran!"));
+    EXPECT_EQ(keywords, (std::vector<std::string>{"wares", "letter", "wolves", "cave", "bye"}));
     EXPECT_TRUE(Logged(after_letter, "Bran: letter"));
     EXPECT_TRUE(Logged(after_letter, "Tobin: A letter? I dropped one in my hall"));
 }

@@ -22,6 +22,7 @@
 #include "host/host.h"
 #include "items/object.h"
 #include "game/savegame.h"
+#include "script/luastate.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "map/worldmap.h"
@@ -38,6 +39,7 @@ constexpr int32_t kRecords = 9;
 constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
 constexpr int32_t kLetter = 12;
+constexpr int32_t kLocket = 15;
 constexpr int32_t kHouseSide = 20;
 
 std::string SourceFile(const std::string& path) {
@@ -53,6 +55,8 @@ std::string SourceFile(const std::string& path) {
 MapFile DemonstrationSizedTown() {
     MapFile town = MakeBlankMap(48, 40);
     harness::AddPlacement(&town, kEntryX, kEntryY, kPlaceEntryPoint);
+    // The demonstration's own map class.
+    town.script = "-1:Town";
     return town;
 }
 
@@ -70,7 +74,7 @@ protected:
         }
         WriteCharacters(people);
         std::vector<ObjectRecord> objects;
-        for (int32_t i = 0; i <= kLetter; ++i)
+        for (int32_t i = 0; i <= kLocket; ++i)
             objects.push_back(world_records::Template(script_world::kMiscClassForTests, "thing" + std::to_string(i)));
         objects[kTorch].fixed[kObjFlags] = kObjStackable | kObjEquippable;
         objects[kTorch].light = LightRecord{255, 176, 96, 2, 8, 0};
@@ -81,6 +85,9 @@ protected:
                                                            {"HOUS", MakeBlankMap(kHouseSide, kHouseSide)},
                                                            {"CAVE", MakeBlankMap(40, 32)}})));
         world_fakes::Chunks()[0] = SourceFile("data/scripts/start.lua");
+        world_fakes::Chunks()[3] = SourceFile("data/scripts/task.lua");
+        world_fakes::Chunks()[4] = SourceFile("data/scripts/scenes.lua");
+        world_fakes::Chunks()[15] = SourceFile("data/scripts/places.lua");
         world_fakes::Chunks()[20] = SourceFile("data/scripts/chars.lua");
         ASSERT_FALSE(world_fakes::Chunks()[0].empty());
         gui_.emplace(16);
@@ -167,6 +174,35 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
     const std::vector<uint8_t> first = saved("first.sav");
     ASSERT_EQ(LoadGame(directory_ + "first.sav"), LoadOutcome::kLoaded);
     EXPECT_EQ(saved("second.sav"), first);
+}
+
+// How far the party has come in the merchant's task goes with the heroes
+// into the saved game and comes back with them.
+TEST_F(NewGameTest, TheTasksStepIsSavedWithTheHeroesAndLoadedBack) {
+    const auto step = [] {
+        lua_State* L = CurrentGame()->ScriptState();
+        std::string error;
+        EXPECT_TRUE(RunScriptText(L, "TaskStep = Task.step", "=test", &error)) << error;
+        lua_getglobal(L, "TaskStep");
+        const lua_Integer value = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    CreateGame();
+    EXPECT_EQ(step(), 0);
+    std::string error;
+    ASSERT_TRUE(RunScriptText(CurrentGame()->ScriptState(), "Task.Reach(Task.found)", "=test", &error)) << error;
+    const auto saved = [this](const std::string& name) {
+        written_.push_back(name);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(SaveGame(*CurrentGame(), directory_ + name, "task"));
+        EXPECT_EQ(ReadWholeFile((directory_ + name).c_str(), &bytes), WholeFile::kRead);
+        return bytes;
+    };
+    const std::vector<uint8_t> first = saved("task-first.sav");
+    ASSERT_EQ(LoadGame(directory_ + "task-first.sav"), LoadOutcome::kLoaded);
+    EXPECT_EQ(step(), 2);
+    EXPECT_EQ(saved("task-second.sav"), first);
 }
 
 TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {

@@ -48,7 +48,7 @@ TEST_F(TipconvTest, TheDemonstrationsTipsAreTitledPagesLinkingToHelpThatIsThere)
     FILE* index = std::fopen((out_ + "/tips.idx").c_str(), "rb");
     FILE* pages = std::fopen((out_ + "/tips.dat").c_str(), "rb");
     ASSERT_TRUE(index && pages);
-    EXPECT_EQ(CountTips(index), 10);
+    EXPECT_EQ(CountTips(index), 11);
     const std::regex title("<TITLE>[^<]+</TITLE>");
     const std::regex link("HREF=\"file://help/([^\"]+)\"");
     for (int32_t tip = 0; tip < CountTips(index); ++tip) {

@@ -54,6 +54,8 @@ enum Item : int32_t {
     kMaceGround = 37,
     kBoltsIcon = 38,
     kBoltsGround = 39,
+    kLocketIcon = 40,
+    kLocketGround = 41,
 };
 
 constexpr int kIconSize = 32;
@@ -200,6 +202,21 @@ void Letter(Scene& s) {
     s.Cylinder({0, 0, 0.8f}, 0.6f, 2.0f, Plain(Rgb(190, 24, 30), 0.05f));
 }
 
+// A silver locket on its chain, a blue stone set in its lid.
+void Locket(Scene& s) {
+    constexpr int kLinks = 10;
+    constexpr float kChain = 6.0f;
+    Vec last{kChain, 2.0f, 0.6f};
+    for (int i = 1; i <= kLinks; ++i) {
+        const float a = 0.6f + 5.0f * static_cast<float>(i) / kLinks;
+        const Vec p{kChain * std::cos(a), 2.0f + kChain * std::sin(a), 0.6f};
+        s.Capsule(last, p, 0.4f, Silver());
+        last = p;
+    }
+    s.Cylinder({0, -4, 0}, 1.2f, 4.0f, Silver());
+    s.Sphere({0, -4, 1.6f}, 1.3f, Patterned(Rgb(40, 80, 220), Pattern::kGlass, Rgb(140, 180, 255)));
+}
+
 // A grey pelt lying flat, legs spread, a bushy tail.
 void Pelt(Scene& s) {
     const Material fur = Plain(Rgb(124, 122, 126), 0.3f);
@@ -303,6 +320,7 @@ void DrawObjects(ArchiveDrawing& archive) {
         {kHelmIcon, kHelmGround, Helm},
         {kLetterIcon, kLetterGround, Letter},
         {kPeltIcon, kPeltGround, Pelt},
+        {kLocketIcon, kLocketGround, Locket},
     };
     for (const auto& item : items) {
         CentredIcon(archive, item.icon, item.build);

@@ -1,0 +1,36 @@
+-- The merchant's task: Tobin asks the party to bring back his father's
+-- silver locket from the cold cave. The heroes keep how far the party has
+-- come with it in the saved game; the merchant gives the task and ends it.
+
+Task = {
+    -- The steps, in the order the party comes through them.
+    untold = 0, given = 1, found = 2, done = 3,
+    step = 0,
+    -- The object record of the locket, and the reward: coins of the third
+    -- kind, gold.
+    locket = 15,
+    -- The wolves' character record, and where their pack lies on the
+    -- meadow at the east end of the road, before the way into the cave.
+    wolf = 5,
+    pack = {{40, 23}, {42, 23}, {41, 24}},
+    reward_kind = 2, reward_coins = 3,
+}
+
+-- The task only moves on: a step the party has passed is never taken back,
+-- whichever hero's saved step comes last.
+function Task.Reach(step)
+    if step > Task.step then Task.step = step end
+end
+
+-- The locket, wherever it was found, counts as found.
+function Task.Taken(hero, object)
+    if GetObjectID(object) == Task.locket then Task.Reach(Task.found) end
+end
+
+-- Once the task is given, a pack of wolves comes down from the cave onto the
+-- meadow the party must cross.
+function Task.CallThePack()
+    WolfPack = {}
+    for _, square in ipairs(Task.pack) do CreateCharacter(Task.wolf, "TOWN", square[1], square[2]) end
+    WolfPack = nil
+end
