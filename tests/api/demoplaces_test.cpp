@@ -9,16 +9,10 @@
 #include <vector>
 
 #include "api/script_world.h"
+#include "harness/sourcefile.h"
 #include "script/luastate.h"
 
 namespace {
-
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const std::string kSunset = "The sun sets over the town, and dusk falls on the road.";
 const std::string kSunrise = "Day breaks over the town.";

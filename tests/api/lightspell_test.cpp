@@ -18,6 +18,7 @@
 #include "game/itemmngr.h"
 #include "harness/gui.h"
 #include "harness/mapworld.h"
+#include "harness/sourcefile.h"
 #include "items/spell.h"
 #include "items/spellrec.h"
 #include "maf/pixels.h"
@@ -39,13 +40,6 @@ const uint32_t kHall = FourCharacterId("HALL");
 constexpr int32_t kCasterX = 10, kCasterY = 10;
 constexpr int32_t kNearX = 14, kNearY = 10;
 constexpr int32_t kFarX = 10, kFarY = 22;
-
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // 24 x 24 cells of floor in a dim light of its own, as a hall has.
 MapFile DarkHall() {

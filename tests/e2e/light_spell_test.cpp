@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,8 +86,9 @@ bool MakeTheStartNightfall(const e2e::Sandbox& sandbox) {
     const std::string sources = sandbox.Path("night");
     if (std::system(("mkdir -p '" + sources + "/scripts'").c_str()) != 0) return false;
     sandbox.WriteFile("night/lscripts.manifest", ReadSource("lscripts.manifest"));
-    for (const char* script : {"chars.lua", "objs.lua", "dmis.lua", "magic.lua", "misls.lua"})
-        sandbox.WriteFile(std::string("night/scripts/") + script, ReadSource(std::string("scripts/") + script));
+    for (const auto& script : std::filesystem::directory_iterator(std::string(TAMREL_SOURCE_DIR) + "/data/scripts"))
+        sandbox.WriteFile("night/scripts/" + script.path().filename().string(),
+                          ReadSource("scripts/" + script.path().filename().string()));
     sandbox.WriteFile("night/scripts/start.lua", start);
     const std::string pack = std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + sources + "/lscripts.manifest' '" +
                              sandbox.Path("lscripts.tpk") + "' >/dev/null";

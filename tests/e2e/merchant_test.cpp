@@ -16,30 +16,19 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
+#include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::AnchorOf;
+using e2e::Box;
+using e2e::Point;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = -1, origin_y = -1;
 
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
-
-// The view is centred on the town's first entry point, cell (2, 19), whose
-// anchor is at (351, 181); a cell (x + 1, y) is 24 pixels right and 12
-// down, a cell (x, y + 1) 24 left and 12 down.
-constexpr Point kEntryCell{2, 19};
-constexpr Point kEntryAnchor{351, 181};
-Point AnchorOf(Point cell) {
-    const int dx = cell.x - kEntryCell.x, dy = cell.y - kEntryCell.y;
-    return {kEntryAnchor.x + (dx - dy) * 24, kEntryAnchor.y + (dx + dy) * 12};
-}
 // Where the start script has the merchant wait.
 constexpr Point kMerchantCell{10, 18};
 
@@ -73,13 +62,7 @@ int Count(const e2e::XwdImage& shot, const Box& b, bool (*is)(const Rgb&)) {
 }
 
 double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
+    return e2e::ChangedShare(a, b, origin_x, origin_y, box);
 }
 
 bool TalkShows(const e2e::XwdImage& shot) {

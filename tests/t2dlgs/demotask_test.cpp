@@ -14,11 +14,13 @@
 #include "api/script_world.h"
 #include "chars/char.h"
 #include "harness/gui.h"
+#include "harness/sourcefile.h"
 #include "host/host.h"
 #include "items/object.h"
 #include "script/luastate.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/talkdlg.h"
+#include "t2dlgs/talklog.h"
 #include "t2wdgts/console.h"
 #include "widgets/textlist.h"
 #include "widgets/textview.h"
@@ -36,25 +38,6 @@ constexpr int32_t kGoldWorth = 144;
 constexpr int32_t kTobinX = 5, kTobinY = 5;
 // More thinks than any of the task's scenes lasts.
 constexpr int kSceneThinks = 400;
-
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> LogOf(const TalkDialog& talk) {
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < talk.GetLog()->GetCount(); ++i) lines.emplace_back(talk.GetLog()->GetItem(i));
-    return lines;
-}
-
-bool Logged(const std::vector<std::string>& log, const std::string& start) {
-    for (const std::string& line : log)
-        if (line.rfind(start, 0) == 0) return true;
-    return false;
-}
 
 class DemonstrationTaskTest : public script_world::ScriptWorldTest {
 protected:

@@ -13,19 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "harness/postedcmds.h"
-#include "chars/char.h"
-#include "host/cmdqueue.h"
-#include "harness/gui.h"
-#include "game/itemmngr.h"
 #include "api/script_world.h"
+#include "chars/char.h"
+#include "game/itemmngr.h"
+#include "game/savegame.h"
+#include "harness/gui.h"
+#include "harness/postedcmds.h"
+#include "harness/sourcefile.h"
+#include "host/cmdqueue.h"
 #include "host/host.h"
 #include "items/object.h"
-#include "game/savegame.h"
+#include "map/worldmap.h"
 #include "script/luastate.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
-#include "map/worldmap.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ constexpr int32_t kRing = 8;
 constexpr int32_t kLetter = 12;
 constexpr int32_t kLocket = 15;
 constexpr int32_t kHouseSide = 20;
-
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 
 // A town as large as the demonstration's, which the start script fills to
