@@ -170,6 +170,13 @@ end
 
 local sword_record = 0
 
+-- A character with nothing else to do goes for `target`. The attack stays
+-- and strikes each time it may, so a hook that runs every turn orders it
+-- once rather than piling up orders.
+function GoFor(self, target)
+    if target ~= self and not HasCharScheduledActions(self) then CharScheduleAction(self, 1, target) end
+end
+
 -- A guard holds its sword from the start; hired for the market's watch, it
 -- joins the other guards' group and protects the merchant's. It answers a
 -- blow against its fellows or against those it protects by going for the
@@ -183,7 +190,7 @@ function Guard(self)
         if watch.trade then CharProtectFightGroup(self, watch.trade) end
     end
     local function StrikeBack(self, attacker, victim)
-        CharScheduleAttack(self, attacker)
+        GoFor(self, attacker)
         return 1
     end
     self.on_group_attacked = StrikeBack
@@ -201,7 +208,7 @@ local wolf_reach = 14
 
 local function GoForTheNearestHero(self)
     local prey, distance = GetNearestPartyMember(self)
-    if prey and distance <= wolf_reach then CharScheduleAttack(self, prey) end
+    if prey and distance <= wolf_reach then GoFor(self, prey) end
     return 1
 end
 
@@ -215,7 +222,7 @@ function Wolf(self)
         if pack.group then CharJoinFightGroup(self, pack.group) else pack.group = AllocateFightGroup(self) end
     end
     self.on_group_attacked = function(self, attacker, victim)
-        CharScheduleAttack(self, attacker)
+        GoFor(self, attacker)
         return 1
     end
     self.think = GoForTheNearestHero

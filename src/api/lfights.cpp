@@ -41,19 +41,6 @@ int ChangeSide(lua_State* L) {
     return 0;
 }
 
-// A character with nothing else to do goes for `target`; the record stays
-// and strikes each time it may, so a hook that thinks every turn orders it
-// once rather than piling up records.
-int CharScheduleAttack(lua_State* L) {
-    Character* attacker = ArgCharacter(L, 1);
-    ActionTarget target;
-    target.character = ArgCharacter(L, 2);
-    const bool taken = attacker->scheduled_actions().empty() && target.character != attacker;
-    if (taken) attacker->ScheduleAction(ScheduledKind::kAttack, target);
-    PushInt(L, taken ? 1 : 0);
-    return 1;
-}
-
 // Where a search looks from: a character's own square on its map, the
 // character itself left out; or a square (x, y) of the current map. The
 // arguments that follow start at `next`.
@@ -135,7 +122,6 @@ const luaL_Reg kFightGroupFunctions[] = {
     {"CharLeaveFightGroup", ChangeSide<&Character::LeaveFightGroup>},
     {"CharProtectFightGroup", ChangeSide<&Character::ProtectFightGroup>},
     {"CharStopProtectingFightGroup", ChangeSide<&Character::StopProtectingFightGroup>},
-    {"CharScheduleAttack", CharScheduleAttack},
     {nullptr, nullptr},
 };
 

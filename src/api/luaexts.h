@@ -52,7 +52,7 @@ extern const luaL_Reg kCharacterActionFunctions[];
 // GetCharScheduledMoves, CharFindPathTo to CharStopMoving
 extern const luaL_Reg kCharacterMovementFunctions[];
 // AllocateFightGroup, FreeFightGroup, CharJoinFightGroup, CharLeaveFightGroup,
-// CharProtectFightGroup, CharStopProtectingFightGroup, CharScheduleAttack
+// CharProtectFightGroup, CharStopProtectingFightGroup
 extern const luaL_Reg kFightGroupFunctions[];
 // GetObjectID to IsObjectActivated, IsObjectEquippable to IsObjectCostFixed,
 // ObjectRecharge to ObjectCacheLuaTriggers

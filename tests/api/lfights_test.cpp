@@ -94,18 +94,4 @@ TEST_F(FightFunctionsTest, NearestSearchesAroundACharacterOrASquare) {
     EXPECT_EQ(Global("count"), "1");
 }
 
-// A character with nothing to do takes up the attack and keeps it; asked
-// again, or asked to strike itself, it keeps what it has.
-TEST_F(FightFunctionsTest, AnIdleCharacterTakesUpAnAttackOnce) {
-    Run("first = CharScheduleAttack(p0, p1) again = CharScheduleAttack(p0, p2) self = CharScheduleAttack(p3, p3)");
-    EXPECT_EQ(Global("first"), "1");
-    EXPECT_EQ(Global("again"), "0");
-    EXPECT_EQ(Global("self"), "0");
-    ASSERT_EQ(people_[0]->scheduled_actions().size(), 1u);
-    EXPECT_EQ(people_[0]->scheduled_actions().front().kind, ScheduledKind::kAttack);
-    EXPECT_EQ(people_[0]->scheduled_actions().front().target.Get(), people_[1]);
-    EXPECT_TRUE(people_[3]->scheduled_actions().empty());
-    EXPECT_NE(RunFailing("CharScheduleAttack(p0, nil)").find("bad argument #2"), std::string::npos);
-}
-
 }  // namespace

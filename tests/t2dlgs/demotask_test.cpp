@@ -186,6 +186,26 @@ TEST_F(DemonstrationTaskTest, TheTaskGivenBringsAPackOfWolvesOntoTheMeadowAsOneF
     EXPECT_EQ(wolves, 3);
 }
 
+// A blow against one wolf of the pack brings the others at the attacker,
+// each with one attack however often it hears of blows.
+TEST_F(DemonstrationTaskTest, ABlowAgainstOneWolfBringsThePackAtTheAttackerOnce) {
+    Ask("cave");
+    std::vector<Character*> pack;
+    const auto& characters = Items().Characters();
+    for (int32_t i = 0; i < characters.Count(); ++i)
+        if (Character* c = characters.At(i); c && c->database_index() == kWolf) pack.push_back(c);
+    ASSERT_EQ(pack.size(), 3u);
+    for (Character* wolf : pack) wolf->CancelScheduledActions();
+    pack[0]->NotifyAttackedBy(bran_);
+    pack[0]->NotifyAttackedBy(bran_);
+    for (size_t i = 1; i < pack.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(pack[i]->scheduled_actions().size(), 1u);
+        EXPECT_EQ(pack[i]->scheduled_actions().front().kind, ScheduledKind::kAttack);
+        EXPECT_EQ(pack[i]->scheduled_actions().front().target.Get(), bran_);
+    }
+}
+
 TEST_F(DemonstrationTaskTest, AskedAgainTheMerchantAnswersByTheStepWithoutAnotherScene) {
     const struct {
         const char* step;
