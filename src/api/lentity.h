@@ -13,6 +13,7 @@
 
 class Character;
 class Dmi;
+class Missile;
 class Object;
 class ScriptedObject;
 
@@ -29,6 +30,9 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object);
 Character* ArgCharacter(lua_State* L, int index);
 Object* ArgObject(lua_State* L, int index);
 Dmi* ArgDmi(lua_State* L, int index);
+// A missile still in flight: one whose flight has ended is a script error,
+// even while the item manager has yet to delete it.
+Missile* ArgMissile(lua_State* L, int index);
 
 class Game;
 class LightSource;
@@ -98,6 +102,14 @@ template <>
 struct Arg<Dmi&> {
     static Dmi& Get(lua_State* L, int index) { return *ArgDmi(L, index); }
 };
+template <>
+struct Arg<Missile&> {
+    static Missile& Get(lua_State* L, int index) { return *ArgMissile(L, index); }
+};
+template <>
+struct Arg<const Missile&> {
+    static const Missile& Get(lua_State* L, int index) { return *ArgMissile(L, index); }
+};
 // A light of the current map that FindLightsource handed out, while the map
 // is the current one.
 template <>
@@ -133,3 +145,8 @@ struct SpellArg {
     int32_t id;
 };
 SpellArg ArgSpell(lua_State* L, int index);
+
+// The light an effect or a missile carries, from argument `first` on: red,
+// green and blue (0-255), a radius index and an optional flicker (default
+// 0), switched on.
+LightSource ArgCarriedLight(lua_State* L, int first);

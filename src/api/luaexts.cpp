@@ -24,6 +24,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kCharacterMovementFunctions,
     kFightGroupFunctions,
     kNearestFunctions,
+    kMissileFunctions,
     kMapTileFunctions,
     kLocationFunctions,
     kScopeFunctions,
