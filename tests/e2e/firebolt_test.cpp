@@ -6,6 +6,7 @@
 // until each is taken.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,23 +116,37 @@ void WatchTheFlight(const std::string& display) {
     }
 }
 
-// The samples of the way from the caster to the wolf, leaving out the ends
-// where the two figures stand: how many of them differ between the pictures.
-int DifferingAlongTheWay(const e2e::XwdImage& a, const e2e::XwdImage& b) {
-    const Point from = flight.caster, to = flight.wolf;
+// The bolt's flame: bright orange to yellow, which neither the meadow, the
+// road nor the figures along the way are.
+bool Flame(const e2e::Rgb& c) { return c.r >= 200 && c.g >= 100 && c.b <= 130 && c.r - c.b >= 110; }
+
+// Where the flame is along the way from the caster to the wolf, lifted to
+// the bolt's height: the mean share of the way (0 at the caster, 1 at the
+// wolf) of the flame's pixels within a band around it; -1 without any.
+double FlameAlongTheWay(const e2e::XwdImage& shot) {
+    const double wx = flight.wolf.x - flight.caster.x, wy = flight.wolf.y - flight.caster.y;
+    const double length = std::sqrt(wx * wx + wy * wy);
+    double sum = 0;
     int count = 0;
-    for (int k = 6; k <= kSamples - 6; ++k) {
-        const int x = from.x + (to.x - from.x) * k / kSamples;
-        const int y = from.y + (to.y - from.y) * k / kSamples - flight.lift;
-        count += Changed(a, b, {x - 3, y - kBand, 7, 2 * kBand}) > 0.05;
+    for (int k = 0; k <= kSamples; ++k) {
+        const int x0 = flight.caster.x + static_cast<int>(wx * k / kSamples);
+        const int y0 = flight.caster.y + static_cast<int>(wy * k / kSamples) - flight.lift;
+        for (int y = y0 - kBand; y <= y0 + kBand; ++y)
+            for (int x = x0 - 2; x <= x0 + 2; ++x) {
+                if (!Flame(shot.At(origin_x + x, origin_y + y))) continue;
+                sum += ((x - flight.caster.x) * wx + (y + flight.lift - flight.caster.y) * wy) / (length * length);
+                ++count;
+            }
     }
-    return count;
+    return count ? sum / count : -1;
 }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
-    for (const std::string& l : lines)
-        if (l == line) return true;
-    return false;
+// The console cuts its lines to its width, each piece ending in the blank
+// it was cut at: the pieces joined give the messages back.
+bool Told(const std::vector<std::string>& lines, const std::string& message) {
+    std::string text;
+    for (const std::string& line : lines) text += line;
+    return text.find(message) != std::string::npos;
 }
 
 using FireBoltTest = e2e::XServerTest;
@@ -150,15 +165,16 @@ TEST_F(FireBoltTest, OdosBoltIsSeenOnItsWayAndTheConsoleTellsThatItBurntTheWolf)
     ASSERT_GE(flight.caster.x, 0);
     ASSERT_GE(flight.wolf.x, 0);
     ASSERT_GT(flight.lift, 0);
-    // The bolt moved on along the way between the pictures: somewhere
-    // between the two figures they differ, but not along the whole way (the
-    // view stood still).
-    const int differing = DifferingAlongTheWay(flight.early, flight.later);
-    EXPECT_GE(differing, 1) << "the pictures agree all along the way";
-    EXPECT_LE(differing, 6) << "the whole way changed";
+    // The flame is seen between the two figures in both pictures, further
+    // on towards the wolf in the later one. (Its flickering light changes
+    // the ground all around it from one picture to the next.)
+    const double early = FlameAlongTheWay(flight.early), later = FlameAlongTheWay(flight.later);
+    EXPECT_GT(early, 0.05) << "no flame on the way in the first picture";
+    EXPECT_LT(later, 0.95) << "no flame on the way in the later picture";
+    EXPECT_GT(later, early + 0.1) << "the flame did not move on towards the wolf";
     ASSERT_TRUE(flight.told);
-    EXPECT_TRUE(Contains(flight.console, "Odo hurls a bolt of fire.")) << ::testing::PrintToString(flight.console);
-    EXPECT_TRUE(Contains(flight.console, "The bolt of fire burns a wolf.")) << ::testing::PrintToString(flight.console);
+    EXPECT_TRUE(Told(flight.console, "Odo hurls a bolt of fire.")) << ::testing::PrintToString(flight.console);
+    EXPECT_TRUE(Told(flight.console, "The bolt of fire burns a wolf.")) << ::testing::PrintToString(flight.console);
     EXPECT_GT(flight.hp_before, 0);
     EXPECT_LT(flight.hp_after, flight.hp_before);
 }
