@@ -37,7 +37,8 @@ function Fireball(self)
         for dy = -1, 1 do
             for dx = -1, 1 do
                 local sx, sy = x + dx, y + dy
-                if pcall(PlayEffect, nil, sx, sy, 0, kFireBurst, 0, nil, 255, 140, 40, 1) then
+                if pcall(GetMapGround, sx, sy) then
+                    PlayEffect(nil, sx, sy, 0, kFireBurst, 0, nil, 255, 140, 40, 1)
                     local burnt = StandingOn(sx, sy)
                     if burnt then
                         CharWound(burnt, fireball_damage, kFire)

@@ -11,10 +11,16 @@ local kSmoke = 12
 local kFire = 1
 local bolt_damage = 8
 
--- An effect on the square; a burst of fire lights the ground around it
--- while it burns.
+-- Whether the square lies on the current map: a missile that flies through
+-- everything may end its way beyond the edge.
+local function OnTheMap(x, y)
+    return (pcall(GetMapGround, x, y))
+end
+
+-- An effect on the square, if it is on the map; a burst of fire lights the
+-- ground around it while it burns.
 local function Burst(x, y, sprite)
-    PlayEffect(nil, x, y, 0, sprite)
+    if OnTheMap(x, y) then PlayEffect(nil, x, y, 0, sprite) end
 end
 local function FireBurst(x, y)
     PlayEffect(nil, x, y, 0, kFireBurst, 0, nil, 255, 140, 40, 1)

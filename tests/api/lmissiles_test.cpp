@@ -22,6 +22,7 @@
 #include "game/itemmngr.h"
 #include "game/missile.h"
 #include "items/spell.h"
+#include "map/dmi.h"
 #include "map/fx.h"
 #include "map/tileflags.h"
 #include "map/worldmap.h"
@@ -34,6 +35,7 @@ namespace {
 enum DemoMissile : int32_t { kArrow, kDagger, kFireBolt, kWillOWisp, kHomingOrb };
 enum DemoSpell : int32_t { kLightSpell, kFireBoltSpell, kFireballSpell };
 enum DemoCharacter : int32_t { kMage = 2, kWolf = 5 };
+constexpr int32_t kShrine = 2;
 constexpr int32_t kMiscSprites = 27;
 constexpr int32_t kObjectIcons = 40;  // the spells' icons among them
 constexpr int32_t kFireResistance = 1;
@@ -65,7 +67,7 @@ protected:
             for (const char* suffix : {".idx", ".dat", "a.dat"}) written_.push_back(std::string(base) + suffix);
         for (const char* name : {"potions.idx", "potions.dat", "misls.idx", "misls.dat"}) written_.push_back(name);
         const std::pair<int, const char*> chunks[] = {
-            {20, "chars.lua"}, {21, "objs.lua"}, {23, "magic.lua"}, {26, "misls.lua"}};
+            {20, "chars.lua"}, {21, "objs.lua"}, {22, "dmis.lua"}, {23, "magic.lua"}, {26, "misls.lua"}};
         for (const auto& [chunk, file] : chunks) {
             world_fakes::Chunks()[chunk] = SourceFile(std::string("data/scripts/") + file);
             ASSERT_FALSE(world_fakes::Chunks()[chunk].empty()) << file;
@@ -376,6 +378,12 @@ TEST_F(MissileFunctionsTest, FireballBurnsEveryoneAroundItsSquare) {
     for (const Character* wolf : burnt) EXPECT_LT(wolf->GetHP(), wolf->max_hit_points());
     EXPECT_EQ(spared->GetHP(), spared->max_hit_points());
     EXPECT_EQ(Items().Effects().Count(), 9);
+
+    // In the map's corner only four of the squares are on the map.
+    target.x = target.y = 0;
+    mage->set_recovery(0);
+    ASSERT_EQ(mage->PerformCast(Items().Spells().At(kFireballSpell), target), kActionDone);
+    EXPECT_EQ(Items().Effects().Count(), 9 + 4);
 }
 
 // The picture angle, in script units, from the orb to the middle of a square.
@@ -406,6 +414,19 @@ TEST_F(MissileFunctionsTest, TheHomingOrbTurnsTowardsAWolfThatMoves) {
     ASSERT_GT(UpdatesUntilLanded(), 0);
     EXPECT_TRUE(Told("The orb of light bursts into sparks around a wolf.")) << ::testing::PrintToString(Messages());
     EXPECT_EQ(EffectsOn(6, 14), 1);
+}
+
+// How a player meets the wisp and the orb: touching the standing stones.
+TEST_F(MissileFunctionsTest, TouchingTheStandingStonesSendsOutAWispAndAnOrbThatSeeksTheToucher) {
+    Dmi* stones = NewDmi(kShrine, Town(), 10, 16, 2);
+    Character* mage = Put(kMage, 11, 17, "mage");
+    stones->CallHook("onuse", mage);
+    ASSERT_EQ(Items().Missiles().Count(), 2);
+    EXPECT_EQ(Items().Missiles().At(0)->definition(), kWillOWisp);
+    EXPECT_EQ(Items().Missiles().At(1)->definition(), kHomingOrb);
+    ASSERT_GT(UpdatesUntilLanded(), 0);
+    EXPECT_TRUE(Told("The orb of light bursts into sparks around Odo.")) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Items().Effects().Count(), 2);
 }
 
 }  // namespace
