@@ -88,9 +88,19 @@ local orb_updates = 400
 -- (the one its launcher names, else the nearest of the party) by at most a
 -- sixteenth of a turn and moves on by its speed through whatever stands in
 -- the way; it settles on its quarry in a shower of sparks, or fades after
--- its time.
+-- its time. A saved game keeps how long it has flown and where its map's
+-- picture lies; a loaded one seeks the nearest of the party.
 function HomingOrb(self)
     self.updates = 0
+    self.onsave = function(self, stream)
+        local known = self.origin_x and 1 or 0
+        SaveData(self, stream, self.updates, known, self.origin_x or 0, self.origin_y or 0)
+    end
+    self.onload = function(self, stream)
+        local updates, known, x, y = LoadData(self, stream)
+        self.updates = updates or 0
+        if known == 1 then self.origin_x, self.origin_y = x, y end
+    end
     self.onturn = function(self)
         self.updates = self.updates + 1
         local mx, my = GetMissileX(self), GetMissileY(self)

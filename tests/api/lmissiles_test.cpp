@@ -429,4 +429,25 @@ TEST_F(MissileFunctionsTest, TouchingTheStandingStonesSendsOutAWispAndAnOrbThatS
     EXPECT_EQ(Items().Effects().Count(), 2);
 }
 
+// Saved in flight, the orb keeps how long it has flown and where it stands,
+// and a loaded one seeks the nearest of the party.
+TEST_F(MissileFunctionsTest, AHomingOrbSavedInFlightFliesOnAfterTheLoad) {
+    Character* mage = Put(kMage, 12, 12, "mage");
+    mage->JoinParty();
+    Run("orb = SpawnMissile(4, 4, 4, mage, nil) orb.quarry = mage");
+    for (int i = 0; i < 5; ++i) Items().Tick();
+    const Missile* flying = Items().Missiles().At(0);
+    const int32_t pixel_x = flying->pixel_x(), pixel_y = flying->pixel_y();
+    const std::vector<uint8_t> saved = Save(Items());
+    ASSERT_TRUE(Load(Items(), saved));
+    ASSERT_EQ(Items().Missiles().Count(), 1);
+    const Missile* loaded = Items().Missiles().At(0);
+    EXPECT_EQ(loaded->pixel_x(), pixel_x);
+    EXPECT_EQ(loaded->pixel_y(), pixel_y);
+    SetGlobal("loaded", loaded);
+    EXPECT_EQ(Result("result = loaded.updates .. ' ' .. tostring(loaded.origin_x ~= nil)"), "5 true");
+    ASSERT_GT(UpdatesUntilLanded(), 0);
+    EXPECT_TRUE(Told("The orb of light bursts into sparks around Odo.")) << ::testing::PrintToString(Messages());
+}
+
 }  // namespace
