@@ -253,9 +253,8 @@ TEST_F(RecordConvTest, SpellsAndPotionsBuildInTheirOwnOrders) {
     const std::vector<Bytes> characters = Records(Game("chars.idx"), Game("chars.dat"), 0);
     CharacterRecord mage;
     ASSERT_TRUE(ParseCharacterRecord(characters[2].data(), characters[2].size(), &mage));
-    ASSERT_EQ(mage.spells.size(), 4u);
-    EXPECT_EQ(mage.spells[1].spell_ids, (std::vector<int32_t>{1}));
-    EXPECT_EQ(mage.spells[3].spell_ids, (std::vector<int32_t>{3}));
+    ASSERT_EQ(mage.spells.size(), 2u);
+    EXPECT_EQ(mage.spells[0].spell_ids, (std::vector<int32_t>{0, 1, 2}));
 }
 
 TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {

@@ -177,7 +177,10 @@ int main() {
     RunTick();
     Character* caster = CurrentGame()->Items()->Party().At(odo);
     Spell* fire_bolt = CurrentGame()->Items()->Spells().At(kFireBoltSpell);
-    if (!fire_bolt || !caster->IsSpellKnown(kFireBoltSpell)) return Fail("no spell");
+    if (!fire_bolt) return Fail("no spell");
+    // His record's dice give him one of his three spells; when they gave
+    // him another, he learns this one too.
+    caster->LearnSpell(kFireBoltSpell);
     if (!WalkTo(*caster, kShootingX, kShootingY)) return Fail("no caster");
     Character* wolf = NearestWolfTo(*caster);
     if (!wolf) return Fail("no wolf");
