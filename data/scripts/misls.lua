@@ -84,11 +84,15 @@ end
 local orb_turn = 24
 local orb_updates = 400
 
+local function SquareOf(character)
+    return GetCharX(character), GetCharY(character)
+end
+
 -- Flies wholly by its own script: every update it turns towards its quarry
--- (the one its launcher names, else the nearest of the party) by at most a
--- sixteenth of a turn and moves on by its speed through whatever stands in
--- the way; it settles on its quarry in a shower of sparks, or fades after
--- its time. A saved game keeps how long it has flown and where its map's
+-- (the one its launcher names, else the nearest of the party) by at most
+-- orb_turn of the 256 steps of a whole turn and moves on by its speed
+-- through whatever stands in the way; it settles on its quarry in a shower
+-- of sparks, or fades after its time or once its quarry is gone. A saved game keeps how long it has flown and where its map's
 -- picture lies; a loaded one seeks the nearest of the party.
 function HomingOrb(self)
     self.updates = 0
@@ -109,11 +113,12 @@ function HomingOrb(self)
             self.origin_x, self.origin_y = GetMissilePixelX(self) - px, GetMissilePixelY(self) - py
         end
         local quarry = self.quarry or GetNearestPartyMember(mx, my)
-        if not quarry or self.updates > orb_updates then
+        local there, qx, qy = false
+        if quarry then there, qx, qy = pcall(SquareOf, quarry) end
+        if not there or self.updates > orb_updates then
             Burst(mx, my, kSparkles)
             return 0
         end
-        local qx, qy = GetCharX(quarry), GetCharY(quarry)
         if qx == mx and qy == my then
             Burst(mx, my, kSparkles)
             PlayerMessage("The orb of light bursts into sparks around ", GetCharName(quarry), ".")

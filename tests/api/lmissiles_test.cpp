@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "game/missile.h"
+#include "host/host.h"
 #include "items/spell.h"
 #include "map/dmi.h"
 #include "map/fx.h"
@@ -54,10 +56,18 @@ int SetPixelAngleForTest(lua_State* L) {
     return 0;
 }
 
+std::vector<std::string>& ScriptErrors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
+void RecordScriptError(const std::string& message) { ScriptErrors().push_back(message); }
+
 class MissileFunctionsTest : public script_world::ScriptWorldTest {
 protected:
     void SetUp() override {
         ScriptWorldTest::SetUp();
+        ScriptErrors().clear();
+        errors_host_.emplace(HostWith(&Host::show_script_error, RecordScriptError));
         WriteSprites("misc.tpk", kMiscSprites);
         WriteSprites("objs.tpk", kObjectIcons);
         const std::string command = std::string(TAMREL_RECORDCONV_BINARY) + " " + TAMREL_SOURCE_DIR +
@@ -74,6 +84,11 @@ protected:
         }
         game_->MakeSpellsAndPotions();
         lua_register(L(), "SetPixelAngleForTest", SetPixelAngleForTest);
+    }
+
+    void TearDown() override {
+        errors_host_.reset();
+        ScriptWorldTest::TearDown();
     }
 
     Character* Put(int32_t record, int32_t x, int32_t y, const char* global) {
@@ -117,6 +132,8 @@ protected:
             if (const Effect* e = effects.At(i); e && e->position().x == x && e->position().y == y) ++count;
         return count;
     }
+
+    std::optional<HostScope> errors_host_;
 
     bool Told(const std::string& text) const {
         for (const std::string& message : Messages())
@@ -334,6 +351,7 @@ TEST_F(MissileFunctionsTest, FireBoltCastAtAWolfBurnsItThroughItsMissile) {
     EXPECT_EQ(wolf->GetHP(), before - kBoltDamage * (100 - wolf->resistance(kFireResistance)) / 100);
     EXPECT_EQ(EffectsOn(7, 12), 1);
     EXPECT_TRUE(Told("The bolt of fire burns a wolf.")) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
 // A missile spawned from a script flies on the demonstration's scripts and
@@ -384,6 +402,7 @@ TEST_F(MissileFunctionsTest, FireballBurnsEveryoneAroundItsSquare) {
     mage->set_recovery(0);
     ASSERT_EQ(mage->PerformCast(Items().Spells().At(kFireballSpell), target), kActionDone);
     EXPECT_EQ(Items().Effects().Count(), 9 + 4);
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
 // The picture angle, in script units, from the orb to the middle of a square.
@@ -414,6 +433,7 @@ TEST_F(MissileFunctionsTest, TheHomingOrbTurnsTowardsAWolfThatMoves) {
     ASSERT_GT(UpdatesUntilLanded(), 0);
     EXPECT_TRUE(Told("The orb of light bursts into sparks around a wolf.")) << ::testing::PrintToString(Messages());
     EXPECT_EQ(EffectsOn(6, 14), 1);
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
 // How a player meets the wisp and the orb: touching the standing stones.
@@ -427,6 +447,7 @@ TEST_F(MissileFunctionsTest, TouchingTheStandingStonesSendsOutAWispAndAnOrbThatS
     ASSERT_GT(UpdatesUntilLanded(), 0);
     EXPECT_TRUE(Told("The orb of light bursts into sparks around Odo.")) << ::testing::PrintToString(Messages());
     EXPECT_EQ(Items().Effects().Count(), 2);
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
 // Saved in flight, the orb keeps how long it has flown and where it stands,
@@ -448,6 +469,16 @@ TEST_F(MissileFunctionsTest, AHomingOrbSavedInFlightFliesOnAfterTheLoad) {
     EXPECT_EQ(Result("result = loaded.updates .. ' ' .. tostring(loaded.origin_x ~= nil)"), "5 true");
     ASSERT_GT(UpdatesUntilLanded(), 0);
     EXPECT_TRUE(Told("The orb of light bursts into sparks around Odo.")) << ::testing::PrintToString(Messages());
+}
+
+TEST_F(MissileFunctionsTest, AHomingOrbWhoseQuarryIsGoneFadesWithoutAScriptError) {
+    Character* wolf = Put(kWolf, 12, 4, "wolf");
+    Run("orb = SpawnMissile(4, 4, 4, wolf, nil) orb.quarry = wolf");
+    Items().Tick();
+    Items().Delete(wolf);
+    EXPECT_EQ(UpdatesUntilLanded(), 1);
+    EXPECT_EQ(Items().Effects().Count(), 1);
+    EXPECT_EQ(ScriptErrors(), std::vector<std::string>{});
 }
 
 }  // namespace
