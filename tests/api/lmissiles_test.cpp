@@ -150,7 +150,7 @@ struct ResultCase {
 
 class MissileResultTest : public MissileFunctionsTest, public ::testing::WithParamInterface<ResultCase> {};
 
-TEST_P(MissileResultTest, AnswersAsThePartSays) {
+TEST_P(MissileResultTest, AnswersWhatTheCaseSays) {
     Put(kWolf, 6, 4, "wolf");
     Run("m = SpawnMissile(2, 2, 4, 6, 4, nil)");
     EXPECT_EQ(Result(GetParam().script), GetParam().result);
