@@ -45,6 +45,10 @@ function Well(self)
     end
 end
 
+-- Missile records, and how far the wisp drifts.
+local will_o_wisp, homing_orb = 3, 4
+local wisp_way = 8
+
 -- The standing stones at the cave's altar greet the party when it comes
 -- into the cave and fall silent when it leaves.
 function Shrine(self)
@@ -54,7 +58,14 @@ function Shrine(self)
     self.ondeactivate = function(self)
         PlayerMessage("Behind you the old stones fall silent.")
     end
+    -- A touch wakes the lights that sleep in the altar: a will-o'-wisp
+    -- drifts off north through the rock, and an orb of light seeks out
+    -- whoever touched the stones.
     self.onuse = function(self, user)
-        PlayerMessage("The stones are warm to the touch.")
+        PlayerMessage("The stones are warm to the touch. Lights rise from the altar.")
+        local x, y = GetDMIX(self), GetDMIY(self)
+        SpawnMissile(will_o_wisp, x, y, x, y - wisp_way, nil)
+        local orb = SpawnMissile(homing_orb, x, y, user, nil)
+        if orb then orb.quarry = user end
     end
 end

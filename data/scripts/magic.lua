@@ -23,16 +23,46 @@ function LightSpell(self)
     end
 end
 
--- Until missiles fly, the bolt strikes at once.
-function FireBolt(self)
+-- Missile records.
+local fire_bolt_missile = 2
+-- Damage kinds, as the characters' resistances name them.
+local kFire = 1
+local kFireBurst = 11
+local fireball_damage = 6
+
+-- The bolt flies from the caster at the target; the missile's own script
+-- burns whoever it strikes.
+function FireBoltSpell(self)
     self.oncast = function(self, caster, target)
-        PlayerMessage("Flames strike the target.")
+        PlayerMessage(GetCharName(caster), " hurls a bolt of fire.")
+        SpawnMissile(fire_bolt_missile, GetCharX(caster), GetCharY(caster), target, caster)
     end
 end
 
+-- The one standing on a square, if anyone does.
+local function StandingOn(x, y)
+    local found, distance = GetNearestChar(x, y)
+    if found and distance == 0 then return found end
+end
+
+-- Bursts on the square and the eight around it, burning whoever stands on
+-- them; squares off the map are passed over.
 function Fireball(self)
     self.oncast = function(self, caster, x, y)
         PlayerMessage("Fire bursts over the ground.")
+        for dy = -1, 1 do
+            for dx = -1, 1 do
+                local sx, sy = x + dx, y + dy
+                if pcall(GetMapGround, sx, sy) then
+                    PlayEffect(nil, sx, sy, 0, kFireBurst, 0, nil, 255, 140, 40, 1)
+                    local burnt = StandingOn(sx, sy)
+                    if burnt then
+                        CharWound(burnt, fireball_damage, kFire)
+                        PlayerMessage("The fire burns ", GetCharName(burnt), ".")
+                    end
+                end
+            end
+        end
     end
 end
 

@@ -7,10 +7,23 @@
 local kSparkles = 10
 local kFireBurst = 11
 local kSmoke = 12
-local kFireWound = 1
+-- Damage kinds, as the characters' resistances name them.
+local kFire = 1
+local bolt_damage = 8
 
+-- Whether the square lies on the current map: a missile that flies through
+-- everything may end its way beyond the edge.
+local function OnTheMap(x, y)
+    return (pcall(GetMapGround, x, y))
+end
+
+-- An effect on the square, if it is on the map; a burst of fire lights the
+-- ground around it while it burns.
 local function Burst(x, y, sprite)
-    if PlayEffect then PlayEffect(nil, x, y, 0, sprite) end
+    if OnTheMap(x, y) then PlayEffect(nil, x, y, 0, sprite) end
+end
+local function FireBurst(x, y)
+    PlayEffect(nil, x, y, 0, kFireBurst, 0, nil, 255, 140, 40, 1)
 end
 
 function Arrow(self)
@@ -19,14 +32,16 @@ end
 function ThrownDagger(self)
 end
 
--- Burns what it strikes and bursts into flame against a wall.
+-- Burns what it strikes and bursts into flame against a wall. Its light
+-- comes with its record and flies with it.
 function FireBolt(self)
     self.onhitchar = function(self, character)
-        if CharWound then CharWound(character, 6, kFireWound) end
-        if GetCharX then Burst(GetCharX(character), GetCharY(character), kFireBurst) end
+        CharWound(character, bolt_damage, kFire)
+        FireBurst(GetCharX(character), GetCharY(character))
+        PlayerMessage("The bolt of fire burns ", GetCharName(character), ".")
     end
     self.onhitbarrier = function(self, x, y)
-        Burst(x, y, kFireBurst)
+        FireBurst(x, y)
         Burst(x, y, kSmoke)
     end
 end
@@ -38,30 +53,88 @@ function WillOWisp(self)
     end
 end
 
--- Picture coordinates of a square, up to the map's offset, which directions
--- do not need.
+-- A square's middle in the map's picture, up to the map's own offset, which
+-- the orb learns from where it starts.
 local function Picture(x, y)
     return (x - y) * 24, (x + y) * 12
 end
 
--- Turns towards its quarry (the one it was sent after, else the first of
--- the party) every update and flies on; it ends on the quarry's square, or
--- after its time.
+-- The script angle (0-255) that points along (dx, dy), up the screen for
+-- dy > 0, found from the current heading by halving turns: each turn goes
+-- towards the side the way lies on, as the cross product of the heading's
+-- sine and cosine with the way tells.
+local function AngleAlong(heading, dx, dy)
+    local angle = heading
+    local step = 64
+    while step >= 1 do
+        local sin, cos = GetMissileSinCos(angle % 256)
+        if cos * dy - sin * dx >= 0 then angle = angle + step else angle = angle - step end
+        step = step // 2
+    end
+    local sin, cos = GetMissileSinCos(angle % 256)
+    if cos * dy - sin * dx < 0 then angle = angle - 1 end
+    return angle % 256
+end
+
+-- The shortest turn from one script angle to another, -128 to 127.
+local function TurnBetween(from, to)
+    return (to - from + 128) % 256 - 128
+end
+
+local orb_turn = 24
+local orb_updates = 400
+
+local function SquareOf(character)
+    return GetCharX(character), GetCharY(character)
+end
+
+-- Flies wholly by its own script: every update it turns towards its quarry
+-- (the one its launcher names, else the nearest of the party) by at most
+-- orb_turn of the 256 steps of a whole turn and moves on by its speed
+-- through whatever stands in the way; it settles on its quarry in a shower
+-- of sparks, or fades after its time or once its quarry is gone. A saved game keeps how long it has flown and where its map's
+-- picture lies; a loaded one seeks the nearest of the party.
 function HomingOrb(self)
     self.updates = 0
+    self.onsave = function(self, stream)
+        local known = self.origin_x and 1 or 0
+        SaveData(self, stream, self.updates, known, self.origin_x or 0, self.origin_y or 0)
+    end
+    self.onload = function(self, stream)
+        local updates, known, x, y = LoadData(self, stream)
+        self.updates = updates or 0
+        if known == 1 then self.origin_x, self.origin_y = x, y end
+    end
     self.onturn = function(self)
         self.updates = self.updates + 1
-        if self.updates > 400 or not (RunStandardCourse and SetMissileAngle and GetMissileX) then return 0 end
-        local quarry = self.quarry or (GetPartyMember and GetPartyMember(0))
-        if quarry and GetCharX then
-            local x, y = GetCharX(quarry), GetCharY(quarry)
-            local mx, my = GetMissileX(self), GetMissileY(self)
-            if x == mx and y == my then return 0 end
+        local mx, my = GetMissileX(self), GetMissileY(self)
+        if not self.origin_x then
             local px, py = Picture(mx, my)
-            local qx, qy = Picture(x, y)
-            local angle = math.floor(math.atan(py - qy, qx - px) * 128 / math.pi + 0.5) % 256
-            SetMissileAngle(self, angle)
+            self.origin_x, self.origin_y = GetMissilePixelX(self) - px, GetMissilePixelY(self) - py
         end
-        return RunStandardCourse(self)
+        local quarry = self.quarry or GetNearestPartyMember(mx, my)
+        local there, qx, qy = false
+        if quarry then there, qx, qy = pcall(SquareOf, quarry) end
+        if not there or self.updates > orb_updates then
+            Burst(mx, my, kSparkles)
+            return 0
+        end
+        if qx == mx and qy == my then
+            Burst(mx, my, kSparkles)
+            PlayerMessage("The orb of light bursts into sparks around ", GetCharName(quarry), ".")
+            return 0
+        end
+        local px, py = Picture(qx, qy)
+        local dx = self.origin_x + px - GetMissilePixelX(self)
+        local dy = GetMissilePixelY(self) - (self.origin_y + py)
+        local angle = GetMissileAngle(self)
+        local turn = TurnBetween(angle, AngleAlong(angle, dx, dy))
+        if turn > orb_turn then turn = orb_turn elseif turn < -orb_turn then turn = -orb_turn end
+        SetMissileAngle(self, (angle + turn) % 256)
+        local sin, cos = GetMissileSinCos((angle + turn) % 256)
+        local speed = GetMissileSpeed(self)
+        SetMissilePixelPosition(self, GetMissilePixelX(self) + (speed * cos + 32768) // 65536,
+                                GetMissilePixelY(self) - (speed * sin + 32768) // 65536)
+        return 1
     end
 end

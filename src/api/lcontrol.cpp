@@ -58,24 +58,6 @@ int PlayerControl(lua_State* L) {
     return 0;
 }
 
-int32_t ArgChannel(lua_State* L, int index) {
-    const int32_t value = ArgInt(L, index);
-    if (value < 0 || value > 255) luaL_argerror(L, index, "not a colour channel");
-    return value;
-}
-
-// The light an effect carries: colour, radius index and flicker, switched on.
-LightSource ArgEffectLight(lua_State* L, int first) {
-    const int32_t red = ArgChannel(L, first);
-    const int32_t green = ArgChannel(L, first + 1);
-    const int32_t blue = ArgChannel(L, first + 2);
-    const int32_t radius = ArgInt(L, first + 3);
-    if (!IsLightRadiusIndex(radius)) luaL_argerror(L, first + 3, "not a light radius");
-    const int32_t flicker = OptInt(L, first + 4, 0);
-    if (flicker < 0) luaL_argerror(L, first + 4, "not a flicker");
-    return LightSource(red, green, blue, radius, static_cast<uint32_t>(flicker), 1);
-}
-
 // The map's height in tiles, which places a pixel on its cells.
 int32_t MapHeight(const WorldMap& world, uint32_t map) {
     if (world.HasMap() && map == world.map_id()) return world.height();
@@ -103,7 +85,7 @@ int PlayEffect(lua_State* L) {
     if (start < 0) return luaL_argerror(L, 6, "not a sequence");
     const int32_t lifetime = ArgGiven(L, 7) ? ArgInt(L, 7) / kDurationPerTick : kWhileAnimated;
     const bool lit = ArgGiven(L, 8);
-    const LightSource light = lit ? ArgEffectLight(L, 8) : LightSource();
+    const LightSource light = lit ? ArgCarriedLight(L, 8) : LightSource();
     const int32_t height = MapHeight(*game.Map(), map);
     int32_t pixel_x = 0, pixel_y = 0;
     MapToScreen(x, y, height, &pixel_x, &pixel_y);

@@ -6,8 +6,10 @@
 
 #include "chars/char.h"
 #include "game/game.h"
+#include "game/missile.h"
 #include "game/itemmngr.h"
 #include "map/dmi.h"
+#include "map/lightsrc.h"
 #include "map/location.h"
 #include "script/luaargs.h"
 #include "script/luabind.h"
@@ -112,6 +114,12 @@ Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L,
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
 Dmi* ArgDmi(lua_State* L, int index) { return ArgBound<Dmi>(L, index, "map fixture"); }
 
+Missile* ArgMissile(lua_State* L, int index) {
+    Missile* missile = ArgBound<Missile>(L, index, "missile");
+    if (missile->dead()) luaL_argerror(L, index, "the missile's flight has ended");
+    return missile;
+}
+
 Game& RunningGame(lua_State* L) {
     Game* game = CurrentGame();
     if (!game || !game->Map()) {
@@ -178,3 +186,23 @@ SpellArg ArgSpell(lua_State* L, int index) {
 }
 
 Potion* ArgPotion(lua_State* L, int index) { return ArgBound<Potion>(L, index, "potion"); }
+namespace {
+
+int32_t ArgChannel(lua_State* L, int index) {
+    const int32_t value = ArgInt(L, index);
+    if (value < 0 || value > 255) luaL_argerror(L, index, "not a colour channel");
+    return value;
+}
+
+}  // namespace
+
+LightSource ArgCarriedLight(lua_State* L, int first) {
+    const int32_t red = ArgChannel(L, first);
+    const int32_t green = ArgChannel(L, first + 1);
+    const int32_t blue = ArgChannel(L, first + 2);
+    const int32_t radius = ArgInt(L, first + 3);
+    if (!IsLightRadiusIndex(radius)) luaL_argerror(L, first + 3, "not a light radius");
+    const int32_t flicker = OptInt(L, first + 4, 0);
+    if (flicker < 0) luaL_argerror(L, first + 4, "not a flicker");
+    return LightSource(red, green, blue, radius, static_cast<uint32_t>(flicker), 1);
+}

@@ -13,6 +13,7 @@
 
 class Character;
 class Dmi;
+class Missile;
 class Object;
 class ScriptedObject;
 
@@ -29,6 +30,9 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object);
 Character* ArgCharacter(lua_State* L, int index);
 Object* ArgObject(lua_State* L, int index);
 Dmi* ArgDmi(lua_State* L, int index);
+// A missile still in flight: one whose flight has ended is a script error,
+// even while the item manager has yet to delete it.
+Missile* ArgMissile(lua_State* L, int index);
 
 class Game;
 class LightSource;
@@ -102,6 +106,14 @@ template <>
 struct Arg<Dmi&> {
     static Dmi& Get(lua_State* L, int index) { return *ArgDmi(L, index); }
 };
+template <>
+struct Arg<Missile&> {
+    static Missile& Get(lua_State* L, int index) { return *ArgMissile(L, index); }
+};
+template <>
+struct Arg<const Missile&> {
+    static const Missile& Get(lua_State* L, int index) { return *ArgMissile(L, index); }
+};
 // A light handed out as a handle: a placed light of the current map that
 // FindLightsource found, while the map is the current one, or an object's
 // light, while the object keeps it.
@@ -150,3 +162,7 @@ template <>
 struct Arg<Potion&> {
     static Potion& Get(lua_State* L, int index) { return *ArgPotion(L, index); }
 };
+// The light an effect or a missile carries, from argument `first` on: red,
+// green and blue (0-255), a radius index and an optional flicker (default
+// 0), switched on.
+LightSource ArgCarriedLight(lua_State* L, int first);

@@ -145,8 +145,7 @@ int DMIAttachSound(lua_State* L) {
 }
 
 int MissileAttachSound(lua_State* L) {
-    auto* missile = dynamic_cast<const Missile*>(BoundObject(L, 1));
-    if (!missile) return luaL_typeerror(L, 1, "missile");
+    const Missile* missile = ArgMissile(L, 1);
     return AttachSound(L, missile, missile->position());
 }
 

@@ -27,6 +27,7 @@ const luaL_Reg* const kLuaFamilies[] = {
     kPotionFunctions,
     kSpellFunctions,
     kNearestFunctions,
+    kMissileFunctions,
     kMapTileFunctions,
     kLocationFunctions,
     kScopeFunctions,

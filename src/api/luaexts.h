@@ -66,6 +66,13 @@ extern const luaL_Reg kSpellFunctions[];
 // GetNearestPartyMember, GetNearestCharOfFightGroup, GetNearestChar,
 // GetNearestEnemy
 extern const luaL_Reg kNearestFunctions[];
+// GetMissileID, GetMissileX, GetMissileY, GetMissilePixelX,
+// GetMissilePixelY, GetMissileAngle, GetMissilePixelAngle, GetMissileSpeed,
+// GetMissileHeight, GetMissileOwner, SetMissileAngle, SetMissilePosition,
+// SetMissilePixelPosition, SetMissileSpeed, GetMissileSinCos,
+// SetMissileLightsource, RunStandardCourse, MissileCacheLuaTriggers,
+// SpawnMissile
+extern const luaL_Reg kMissileFunctions[];
 extern const luaL_Reg kMapTileFunctions[];         // GetMapGround, GetMapFringe, SetMapFringe
 // IsCharAtLocation, GetLocationCenter, GetRandomPointInLocation
 extern const luaL_Reg kLocationFunctions[];

@@ -29,9 +29,8 @@ constexpr uint32_t kPlayerAbsent = 0;
 constexpr uint32_t kPlayerPresent = 255;
 // Far beyond any map in one update; no saved or scripted speed goes further.
 constexpr int32_t kMaxSpeed = 4096;
-// Saved positions beyond this are damage: what is computed from them stays
-// far from the limits of its words.
-constexpr int32_t kMaxPixel = 1 << 22;
+// Saved positions beyond this are damage.
+constexpr int32_t kMaxPixel = kMissileFarthestPixel;
 // The flight is looked at every few pixels of its way: a missile cannot
 // pass a cell of the 48 x 24 diamonds without landing on it at least once.
 constexpr int32_t kCheckedPixels = 4;

@@ -35,6 +35,9 @@ enum MissileHook : uint32_t {
 
 // How high a missile flies above the ground when no shooter's figure says.
 constexpr int32_t kMissileDefaultHeight = 24;
+// Pixel positions farther out than this lie beyond every map: whatever is
+// computed from them in sixteenths stays far from the limits of its words.
+constexpr int32_t kMissileFarthestPixel = 1 << 22;
 
 // Turns every frame of `source` by the fixed-point `angle` (256 units the
 // full turn, counter-clockwise on the screen, as the flight's): each frame
