@@ -22,6 +22,7 @@
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "game/missile.h"
+#include "harness/sourcefile.h"
 #include "host/host.h"
 #include "items/spell.h"
 #include "map/dmi.h"
@@ -42,13 +43,6 @@ constexpr int32_t kMiscSprites = 27;
 constexpr int32_t kObjectIcons = 40;  // the spells' icons among them
 constexpr int32_t kFireResistance = 1;
 constexpr int32_t kBoltDamage = 8;
-
-std::string SourceFile(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What a missile's angle is set to, beyond what whole script angles reach.
 int SetPixelAngleForTest(lua_State* L) {
@@ -81,6 +75,11 @@ protected:
         for (const auto& [chunk, file] : chunks) {
             world_fakes::Chunks()[chunk] = SourceFile(std::string("data/scripts/") + file);
             ASSERT_FALSE(world_fakes::Chunks()[chunk].empty()) << file;
+        }
+        // The shared chunks that the heroes' class uses run first, as in a new game.
+        for (const char* shared : {"data/scripts/task.lua", "data/scripts/scenes.lua"}) {
+            std::string error;
+            ASSERT_TRUE(RunScriptText(L(), SourceFile(shared), shared, &error)) << error;
         }
         game_->MakeSpellsAndPotions();
         lua_register(L(), "SetPixelAngleForTest", SetPixelAngleForTest);
