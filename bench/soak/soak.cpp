@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "chars/char.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
+#include "game/missile.h"
 #include "game/savegame.h"
 #include "map/mapfile.h"
 #include "map/sky.h"
@@ -55,6 +57,11 @@ namespace {
 // The character classes' chunk, which every game (a loaded one too) runs.
 constexpr int32_t kCharacterClassesChunk = 20;
 constexpr int32_t kWolfRecord = 5;
+constexpr int32_t kMageRecord = 2;
+// The spells the mage casts by their places among the spells he knows:
+// Light, Fire bolt and Fireball, the first three spell records.
+constexpr int32_t kMageSpells = 3;
+constexpr int32_t kRestEvery = 400;
 constexpr int32_t kWolvesAtMost = 4;
 constexpr int32_t kWolfEvery = 100;
 // The meadow south of the town's road, where wolves come from.
@@ -136,6 +143,7 @@ private:
 // What the run did, counted tick by tick.
 struct Activity {
     int64_t missile_ticks = 0;  // the sum over ticks of the missiles in flight
+    std::map<int32_t, int64_t> missile_ticks_by_kind;  // by missile record
     int32_t most_missiles = 0;
     int32_t wolves_sent = 0;
     int32_t wolves_killed = 0;
@@ -152,6 +160,27 @@ int32_t WolvesOnTheTown(const Game& game) {
         wolves += c->database_index() == kWolfRecord && c->position().map == Town() && c->GetHP() > 0;
     }
     return wolves;
+}
+
+// The mage's record gives him one of his spells by chance; the soak's
+// script casts them all, by their places among the known spells.
+void TeachTheMage(Game& game) {
+    const auto& party = game.Items()->Party();
+    for (int32_t i = 0; i < party.Count(); ++i) {
+        Character* hero = party.At(i);
+        if (hero->database_index() != kMageRecord) continue;
+        for (const int32_t known : std::vector<int32_t>(hero->known_spells().begin(), hero->known_spells().end()))
+            hero->ForgetSpell(known);
+        for (int32_t spell = 0; spell < kMageSpells; ++spell) hero->LearnSpell(spell);
+    }
+}
+
+// Casting tires the mage for good (nothing lets him rest yet): the soak
+// refreshes the party now and then, as a night's sleep would.
+void RestTheParty(Game& game, int32_t tick) {
+    if (tick % kRestEvery != 0) return;
+    const auto& party = game.Items()->Party();
+    for (int32_t i = 0; i < party.Count(); ++i) party.At(i)->SetWord(kCharExhaustion, 0);
 }
 
 int32_t RandomBelow(int32_t bound) { return RandomSource::Draw() % bound; }
@@ -274,8 +303,10 @@ void PrintFigures(const TimedFrame& frame, const MemoryCurve& memory) {
 }
 
 void PrintActivity(const Activity& a, int32_t ticks) {
-    std::printf("missiles: %.2f in flight on average, %d at most\n", static_cast<double>(a.missile_ticks) / ticks,
-                a.most_missiles);
+    std::printf("missiles: %.2f in flight on average, %d at most; ticks in flight by missile record:",
+                static_cast<double>(a.missile_ticks) / ticks, a.most_missiles);
+    for (const auto& [record, count] : a.missile_ticks_by_kind) std::printf(" %d:%lld", record, static_cast<long long>(count));
+    std::printf("\n");
     std::printf("wolves: %d sent, %d killed; heroes standing at the end: %d\n", a.wolves_sent, a.wolves_killed,
                 a.heroes_at_end);
     std::printf("weather: %d changes; ticks of rain %d, of snow %d, of storm %d\n", a.weather_changes, a.rain_ticks,
@@ -287,13 +318,16 @@ void RunTick(HeadlessProgram& program, TimedFrame& frame, int32_t tick, Activity
              WeatherSchedule& weather) {
     Game& game = *CurrentGame();
     SendWolves(game, tick, activity);
+    RestTheParty(game, tick);
     weather.Step(game, tick, activity);
     const int32_t wolves_before = WolvesOnTheTown(game);
     program.StepClock();
     RunFrame(frame);
     Game& after = *CurrentGame();
     activity->wolves_killed += std::max(0, wolves_before - WolvesOnTheTown(after));
-    const int32_t missiles = after.Items()->Missiles().Count();
+    const auto& flying = after.Items()->Missiles();
+    const int32_t missiles = flying.Count();
+    for (int32_t i = 0; i < missiles; ++i) ++activity->missile_ticks_by_kind[flying.At(i)->definition()];
     activity->missile_ticks += missiles;
     activity->most_missiles = std::max(activity->most_missiles, missiles);
     CountWeather(after, activity);
@@ -314,6 +348,7 @@ Outcome Soak(const Settings& settings, HeadlessProgram& program, const std::stri
     Outcome outcome;
     RandomSource::Seed(settings.seed);
     CreateGame();
+    if (CurrentGame()) TeachTheMage(*CurrentGame());
     const int32_t sample_every = std::max(1, settings.ticks / kMemorySamples);
     memory.Sample(0);
     for (int32_t tick = 1; tick <= settings.ticks && CurrentGame(); ++tick) {

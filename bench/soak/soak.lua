@@ -5,7 +5,8 @@
 -- Fireball and his staff in turn), and are healed and resupplied so that
 -- the fight never ends; wolves hunt the party from far off and roam the
 -- meadow when it is out of reach; villagers stroll. The soak program itself
--- sends new wolves and changes the weather.
+-- sends new wolves, changes the weather, teaches Odo his three spells in the
+-- order this script casts them by, and rests the party now and then.
 
 local fighter, archer, mage = 0, 1, 2
 local dagger, bow, arrows = 1, 3, 4
@@ -69,7 +70,7 @@ local function Fight(self)
     if HasCharScheduledActions(self) then return 1 end
     local foe = GetNearestEnemy(self)
     if not foe then return 1 end
-    local role = GetCharDB(self)
+    local role = GetCharID(self)
     if role == archer then
         Shoot(self, foe)
     elseif role == mage then
