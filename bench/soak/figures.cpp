@@ -5,15 +5,23 @@
 #include <algorithm>
 #include <cstdio>
 
+void Durations::Add(double ms) {
+    if (count_ == values_.size()) values_.push_back(ms);
+    else values_[count_] = ms;
+    ++count_;
+}
+
 double Durations::Median() const {
-    if (values_.empty()) return 0;
-    std::vector<double> sorted = values_;
+    if (count_ == 0) return 0;
+    std::vector<double> sorted(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count_));
     const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
     std::nth_element(sorted.begin(), middle, sorted.end());
     return *middle;
 }
 
-double Durations::Worst() const { return values_.empty() ? 0 : *std::max_element(values_.begin(), values_.end()); }
+double Durations::Worst() const {
+    return count_ == 0 ? 0 : *std::max_element(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(count_));
+}
 
 int64_t ResidentKiB() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -28,9 +36,10 @@ int64_t MemoryCurve::LastQuarterGrowthKiB() const {
     if (samples_.size() < 2) return 0;
     const int32_t last_tick = samples_.back().tick;
     const int32_t quarter_start = last_tick - (last_tick - samples_.front().tick) / 4;
-    auto opening = std::find_if(samples_.begin(), samples_.end(),
-                                [quarter_start](const MemorySample& s) { return s.tick >= quarter_start; });
-    int64_t highest = opening->kib;
-    for (auto it = opening; it != samples_.end(); ++it) highest = std::max(highest, it->kib);
-    return highest - opening->kib;
+    int64_t highest_before = 0, highest_during = 0;
+    for (const MemorySample& sample : samples_) {
+        int64_t& highest = sample.tick < quarter_start ? highest_before : highest_during;
+        highest = std::max(highest, sample.kib);
+    }
+    return std::max<int64_t>(0, highest_during - highest_before);
 }

@@ -12,8 +12,9 @@
 // first. At K points along the run the game is saved, loaded in place of
 // itself and saved again, and the two saves must hold the same bytes.
 // Resident memory is sampled along the run; during its last quarter it may
-// rise by at most L KiB (default 1024; a negative L turns the check off, as
-// under the address sanitizer, whose freed-memory quarantine grows on purpose).
+// rise by at most L KiB above the highest it was before (default 256; a
+// negative L turns the check off, as under the address sanitizer, whose
+// quarantine of freed memory grows on purpose).
 //
 // With --pictures, the screen is written to DIR/tick-<n>.png before each
 // round trip, to look at.
@@ -78,7 +79,7 @@ struct Settings {
     uint32_t seed = 1;
     int32_t round_trips = 5;
     int32_t weather_every = 2000;
-    int64_t growth_limit_kib = 1024;
+    int64_t growth_limit_kib = 256;
     std::string pictures_dir;
 };
 
@@ -294,7 +295,7 @@ void PrintFigures(const TimedFrame& frame, const MemoryCurve& memory) {
     std::printf("frames %d: frame time median %.3f ms, worst %.3f ms\n", frame.frame_ms().Count(),
                 frame.frame_ms().Median(), frame.frame_ms().Worst());
     const auto& samples = memory.samples();
-    std::printf("resident memory: start %lld KiB, end %lld KiB, last quarter's growth %lld KiB\n",
+    std::printf("resident memory: start %lld KiB, end %lld KiB, last quarter's rise above the earlier highest %lld KiB\n",
                 static_cast<long long>(samples.front().kib), static_cast<long long>(samples.back().kib),
                 static_cast<long long>(memory.LastQuarterGrowthKiB()));
     std::printf("memory curve (tick KiB):");
