@@ -71,7 +71,6 @@ constexpr int32_t kMeadowX = 3, kMeadowY = 22, kMeadowWidth = 10, kMeadowHeight 
 constexpr int32_t kBeforeMidnight = 10;
 constexpr int32_t kMostDaysAhead = 40;
 constexpr int32_t kMemorySamples = 100;
-constexpr double kMsPerSecond = 1000.0;
 
 struct Settings {
     int32_t ticks = 100000;
