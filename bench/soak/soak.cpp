@@ -65,8 +65,10 @@ constexpr int32_t kMageSpells = 3;
 constexpr int32_t kRestEvery = 400;
 constexpr int32_t kWolvesAtMost = 4;
 constexpr int32_t kWolfEvery = 100;
-// The meadow south of the town's road, where wolves come from.
-constexpr int32_t kMeadowX = 3, kMeadowY = 22, kMeadowWidth = 10, kMeadowHeight = 5;
+// The meadow south of the town's road, where wolves come from: its open part
+// west of the walled building, from which every square of the road is
+// reached (a wolf made on the building's wall would stand there for good).
+constexpr int32_t kMeadowX = 2, kMeadowY = 21, kMeadowWidth = 6, kMeadowHeight = 5;
 // Rounds before midnight that a weather change jumps to.
 constexpr int32_t kBeforeMidnight = 10;
 constexpr int32_t kMostDaysAhead = 40;
