@@ -43,6 +43,8 @@
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "game/missile.h"
+#include "chars/inventory.h"
+#include "items/object.h"
 #include "game/savegame.h"
 #include "map/mapfile.h"
 #include "map/sky.h"
@@ -63,6 +65,8 @@ constexpr int32_t kMageRecord = 2;
 // Light, Fire bolt and Fireball, the first three spell records.
 constexpr int32_t kMageSpells = 3;
 constexpr int32_t kRestEvery = 400;
+constexpr int32_t kTorchRecord = 9;
+constexpr int32_t kFollowEvery = 1000;
 constexpr int32_t kWolvesAtMost = 4;
 constexpr int32_t kWolfEvery = 100;
 // The meadow south of the town's road, where wolves come from: its open part
@@ -177,12 +181,39 @@ void TeachTheMage(Game& game) {
     }
 }
 
-// Casting tires the mage for good (nothing lets him rest yet): the soak
-// refreshes the party now and then, as a night's sleep would.
-void RestTheParty(Game& game, int32_t tick) {
+// A burnt-down torch is thrown away, and the hero lights another (one it
+// carries, or a new one) unless one burns in its hand.
+void KeepTorchLit(Game& game, Character& hero) {
+    std::vector<Object*> burnt;
+    Object* spare = nullptr;
+    bool lit = false;
+    for (Object* object : hero.carried()) {
+        if (object->template_id() != kTorchRecord) continue;
+        if (object->charges() == 0) burnt.push_back(object);
+        else if (object->active()) lit = true;
+        else spare = object;
+    }
+    for (Object* torch : burnt) hero.inventory().Discard(torch, -1);
+    if (!lit) hero.PerformEquip(spare ? spare : CreateObjectCarried(game, kTorchRecord, hero));
+}
+
+// Casting tires the mage for good (nothing lets him rest yet) and torches
+// burn down: now and then the soak rests the party, as a night's sleep
+// would, and sees that each hero has a light.
+void RefreshTheParty(Game& game, int32_t tick) {
     if (tick % kRestEvery != 0) return;
     const auto& party = game.Items()->Party();
-    for (int32_t i = 0; i < party.Count(); ++i) party.At(i)->SetWord(kCharExhaustion, 0);
+    for (int32_t i = 0; i < party.Count(); ++i) {
+        party.At(i)->SetWord(kCharExhaustion, 0);
+        KeepTorchLit(game, *party.At(i));
+    }
+}
+
+// The view follows the party's leader, as a player keeps the fight in view
+// (asked again now and then: the opening scene gives the view back free).
+void FollowTheLeader(Game& game, int32_t tick) {
+    const auto& party = game.Items()->Party();
+    if (tick % kFollowEvery == 0 && party.Count() > 0) game.Follow(party.At(0));
 }
 
 int32_t RandomBelow(int32_t bound) { return RandomSource::Draw() % bound; }
@@ -320,7 +351,8 @@ void RunTick(HeadlessProgram& program, TimedFrame& frame, int32_t tick, Activity
              WeatherSchedule& weather) {
     Game& game = *CurrentGame();
     SendWolves(game, tick, activity);
-    RestTheParty(game, tick);
+    RefreshTheParty(game, tick);
+    FollowTheLeader(game, tick);
     weather.Step(game, tick, activity);
     const int32_t wolves_before = WolvesOnTheTown(game);
     program.StepClock();

@@ -2,11 +2,12 @@
 -- same chunk, so that a loaded game gets it too: the heroes go for the
 -- nearest enemy they know by themselves, each in its own way (Bran with his
 -- sword, Wren with her bow or thrown daggers in turn, Odo with Fire bolt,
--- Fireball and his staff in turn), and are healed and resupplied so that
--- the fight never ends; wolves hunt the party from far off and roam the
+-- Fireball and his staff in turn), and are healed and resupplied (arrows,
+-- daggers) so that the fight never ends; wolves hunt the party from far off and roam the
 -- meadow when it is out of reach; villagers stroll. The soak program itself
 -- sends new wolves, changes the weather, teaches Odo his three spells in the
--- order this script casts them by, and rests the party now and then.
+-- order this script casts them by, rests the party now and then and gives
+-- each hero a fresh torch for one burnt down.
 
 local fighter, archer, mage = 0, 1, 2
 local dagger, bow, arrows = 1, 3, 4
@@ -45,7 +46,7 @@ local function Shoot(self, foe)
         Wield(self, dagger)
     else
         Wield(self, bow)
-        if not Carried(self, arrows) then CharEquipItem(self, CreateObject(arrows, self)) end
+        CharEquipItem(self, Carried(self, arrows) or CreateObject(arrows, self))
     end
     CharScheduleAttack(self, foe)
 end
