@@ -32,50 +32,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/soak/director.h"
 #include "bench/soak/figures.h"
 #include "bench/soak/headless_program.h"
-#include "chars/char.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
-#include "game/missile.h"
-#include "chars/inventory.h"
-#include "items/object.h"
 #include "game/savegame.h"
-#include "map/mapfile.h"
-#include "map/sky.h"
-#include "map/worldmap.h"
 #include "support/random.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "tamrel2/mainloop.h"
-#include "world/calendar.h"
 
 namespace {
 
 // The character classes' chunk, which every game (a loaded one too) runs.
 constexpr int32_t kCharacterClassesChunk = 20;
-constexpr int32_t kWolfRecord = 5;
-constexpr int32_t kMageRecord = 2;
-// The spells the mage casts by their places among the spells he knows:
-// Light, Fire bolt and Fireball, the first three spell records.
-constexpr int32_t kMageSpells = 3;
-constexpr int32_t kRestEvery = 400;
-constexpr int32_t kTorchRecord = 9;
-constexpr int32_t kFollowEvery = 1000;
-constexpr int32_t kWolvesAtMost = 4;
-constexpr int32_t kWolfEvery = 100;
-// The meadow south of the town's road, where wolves come from: its open part
-// west of the walled building, from which every square of the road is
-// reached (a wolf made on the building's wall would stand there for good).
-constexpr int32_t kMeadowX = 2, kMeadowY = 21, kMeadowWidth = 6, kMeadowHeight = 5;
-// Rounds before midnight that a weather change jumps to.
-constexpr int32_t kBeforeMidnight = 10;
-constexpr int32_t kMostDaysAhead = 40;
 constexpr int32_t kMemorySamples = 100;
 
 struct Settings {
@@ -100,7 +75,7 @@ bool ParseSettings(int argc, char** argv, Settings* settings) {
         else if (name == "--pictures") settings->pictures_dir = value + "/";
         else return false;
     }
-    return argc % 2 == 1 && settings->ticks > 0 && settings->weather_every > kBeforeMidnight;
+    return argc % 2 == 1 && settings->ticks > 0 && settings->weather_every >= kShortestWeatherPeriod;
 }
 
 std::string MakeScratchDir(const char* what) {
@@ -121,8 +96,6 @@ std::string SoakScript() {
     text << in.rdbuf();
     return text.str();
 }
-
-uint32_t Town() { return FourCharacterId("TOWN"); }
 
 // Each game tick and each drawing of the running game, timed.
 class TimedFrame : public FrameHost {
@@ -145,142 +118,6 @@ private:
     Durations tick_ms_;
     Durations frame_ms_;
 };
-
-// What the run did, counted tick by tick.
-struct Activity {
-    int64_t missile_ticks = 0;  // the sum over ticks of the missiles in flight
-    std::map<int32_t, int64_t> missile_ticks_by_kind;  // by missile record
-    int32_t most_missiles = 0;
-    int32_t wolves_sent = 0;
-    int32_t wolves_killed = 0;
-    int32_t weather_changes = 0;
-    int32_t rain_ticks = 0, snow_ticks = 0, storm_ticks = 0;
-    int32_t heroes_at_end = 0;
-};
-
-int32_t WolvesOnTheTown(const Game& game) {
-    const auto& characters = game.Items()->Characters();
-    int32_t wolves = 0;
-    for (int32_t i = 0; i < characters.Count(); ++i) {
-        const Character* c = characters.At(i);
-        wolves += c->database_index() == kWolfRecord && c->position().map == Town() && c->GetHP() > 0;
-    }
-    return wolves;
-}
-
-// The mage's record gives him one of his spells by chance; the soak's
-// script casts them all, by their places among the known spells.
-void TeachTheMage(Game& game) {
-    const auto& party = game.Items()->Party();
-    for (int32_t i = 0; i < party.Count(); ++i) {
-        Character* hero = party.At(i);
-        if (hero->database_index() != kMageRecord) continue;
-        for (const int32_t known : std::vector<int32_t>(hero->known_spells().begin(), hero->known_spells().end()))
-            hero->ForgetSpell(known);
-        for (int32_t spell = 0; spell < kMageSpells; ++spell) hero->LearnSpell(spell);
-    }
-}
-
-// A burnt-down torch is thrown away, and the hero lights another (one it
-// carries, or a new one) unless one burns in its hand.
-void KeepTorchLit(Game& game, Character& hero) {
-    std::vector<Object*> burnt;
-    Object* spare = nullptr;
-    bool lit = false;
-    for (Object* object : hero.carried()) {
-        if (object->template_id() != kTorchRecord) continue;
-        if (object->charges() == 0) burnt.push_back(object);
-        else if (object->active()) lit = true;
-        else spare = object;
-    }
-    for (Object* torch : burnt) hero.inventory().Discard(torch, -1);
-    if (!lit) hero.PerformEquip(spare ? spare : CreateObjectCarried(game, kTorchRecord, hero));
-}
-
-// Casting tires the mage for good (nothing lets him rest yet) and torches
-// burn down: now and then the soak rests the party, as a night's sleep
-// would, and sees that each hero has a light.
-void RefreshTheParty(Game& game, int32_t tick) {
-    if (tick % kRestEvery != 0) return;
-    const auto& party = game.Items()->Party();
-    for (int32_t i = 0; i < party.Count(); ++i) {
-        party.At(i)->SetWord(kCharExhaustion, 0);
-        KeepTorchLit(game, *party.At(i));
-    }
-}
-
-// The view follows the party's leader, as a player keeps the fight in view
-// (asked again now and then: the opening scene gives the view back free).
-void FollowTheLeader(Game& game, int32_t tick) {
-    const auto& party = game.Items()->Party();
-    if (tick % kFollowEvery == 0 && party.Count() > 0) game.Follow(party.At(0));
-}
-
-int32_t RandomBelow(int32_t bound) { return RandomSource::Draw() % bound; }
-
-// New wolves come onto the meadow, one at a time, while fewer than a few
-// roam the town.
-void SendWolves(Game& game, int32_t tick, Activity* activity) {
-    if (tick % kWolfEvery != 0 || WolvesOnTheTown(game) >= kWolvesAtMost) return;
-    MakeCharacter(game, kWolfRecord, Town(), kMeadowX + RandomBelow(kMeadowWidth),
-                  kMeadowY + RandomBelow(kMeadowHeight));
-    ++activity->wolves_sent;
-}
-
-struct Date {
-    int32_t day, month, year;
-};
-
-// Days after the calendar's date (days count from 1, months from 0).
-Date DaysLater(const Calendar& calendar, int32_t days) {
-    Date date{calendar.GetDay() + days, calendar.GetMonth(), calendar.GetYear()};
-    while (date.day > Calendar::GetMonthLength(date.month)) {
-        date.day -= Calendar::GetMonthLength(date.month);
-        if (++date.month == Calendar::kMonthsPerYear) {
-            date.month = 0;
-            ++date.year;
-        }
-    }
-    return date;
-}
-
-// Every so often the clock jumps ahead to just before midnight of a day up
-// to a season away, so that the next day's weather is rolled in another
-// time of the year; once the day has turned, the clock goes to the hour
-// today's rain or snow begins, or else to any hour, for day and night.
-class WeatherSchedule {
-public:
-    explicit WeatherSchedule(int32_t every) : every_(every) {}
-    void Step(Game& game, int32_t tick, Activity* activity) {
-        Calendar& calendar = *game.GetCalendar();
-        if (tick % every_ == 0 && calendar.GetRound() < Calendar::kRoundsPerDay - kBeforeMidnight) {
-            const Date date = DaysLater(calendar, RandomBelow(kMostDaysAhead));
-            calendar.SetDate(date.day, date.month, date.year, 23, 59, 60 - kBeforeMidnight);
-            jumped_to_ = calendar.GetStartOfToday();
-            waiting_ = true;
-        }
-        if (!waiting_ || calendar.GetStartOfToday() == jumped_to_) return;
-        waiting_ = false;
-        ++activity->weather_changes;
-        const Sky* sky = game.CurrentSky();
-        const bool falls = sky && sky->GetPrecipitationAt(sky->window_start()) != Precipitation::kNone;
-        calendar.SetRound(falls ? sky->window_start() : RandomBelow(Calendar::kRoundsPerDay));
-    }
-
-private:
-    int32_t every_;
-    bool waiting_ = false;  // for the day after the jump
-    int32_t jumped_to_ = 0;
-};
-
-void CountWeather(const Game& game, Activity* activity) {
-    const Sky* sky = game.CurrentSky();
-    if (!sky) return;
-    const Precipitation now = sky->GetPrecipitationAt(game.GetCalendar()->GetRound());
-    activity->rain_ticks += now == Precipitation::kRain;
-    activity->snow_ticks += now == Precipitation::kSnow;
-    activity->storm_ticks += now == Precipitation::kRain && sky->storm();
-}
 
 std::vector<uint8_t> SavedBytes(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -335,36 +172,23 @@ void PrintFigures(const TimedFrame& frame, const MemoryCurve& memory) {
     std::printf("\n");
 }
 
-void PrintActivity(const Activity& a, int32_t ticks) {
+void PrintActivity(const Activity& a, int32_t heroes, int32_t ticks) {
     std::printf("missiles: %.2f in flight on average, %d at most; ticks in flight by missile record:",
                 static_cast<double>(a.missile_ticks) / ticks, a.most_missiles);
     for (const auto& [record, count] : a.missile_ticks_by_kind) std::printf(" %d:%lld", record, static_cast<long long>(count));
     std::printf("\n");
     std::printf("wolves: %d sent, %d killed; heroes standing at the end: %d\n", a.wolves_sent, a.wolves_killed,
-                a.heroes_at_end);
+                heroes);
     std::printf("weather: %d changes; ticks of rain %d, of snow %d, of storm %d\n", a.weather_changes, a.rain_ticks,
                 a.snow_ticks, a.storm_ticks);
 }
 
 // One frame: the clock's period, the tick it makes due and the drawing.
-void RunTick(HeadlessProgram& program, TimedFrame& frame, int32_t tick, Activity* activity,
-             WeatherSchedule& weather) {
-    Game& game = *CurrentGame();
-    SendWolves(game, tick, activity);
-    RefreshTheParty(game, tick);
-    FollowTheLeader(game, tick);
-    weather.Step(game, tick, activity);
-    const int32_t wolves_before = WolvesOnTheTown(game);
+void RunTick(HeadlessProgram& program, TimedFrame& frame, int32_t tick, SoakDirector& director) {
+    director.BeforeTick(*CurrentGame(), tick);
     program.StepClock();
     RunFrame(frame);
-    Game& after = *CurrentGame();
-    activity->wolves_killed += std::max(0, wolves_before - WolvesOnTheTown(after));
-    const auto& flying = after.Items()->Missiles();
-    const int32_t missiles = flying.Count();
-    for (int32_t i = 0; i < missiles; ++i) ++activity->missile_ticks_by_kind[flying.At(i)->definition()];
-    activity->missile_ticks += missiles;
-    activity->most_missiles = std::max(activity->most_missiles, missiles);
-    CountWeather(after, activity);
+    director.AfterTick(*CurrentGame());
 }
 
 struct Outcome {
@@ -377,25 +201,25 @@ struct Outcome {
 Outcome Soak(const Settings& settings, HeadlessProgram& program, const std::string& scratch) {
     TimedFrame frame(settings.ticks);
     MemoryCurve memory(kMemorySamples + 2);
-    Activity activity;
-    WeatherSchedule weather(settings.weather_every);
+    SoakDirector director(settings.weather_every);
     Outcome outcome;
     RandomSource::Seed(settings.seed);
     CreateGame();
-    if (CurrentGame()) TeachTheMage(*CurrentGame());
+    if (CurrentGame()) director.Prepare(*CurrentGame());
     const int32_t sample_every = std::max(1, settings.ticks / kMemorySamples);
     memory.Sample(0);
     for (int32_t tick = 1; tick <= settings.ticks && CurrentGame(); ++tick) {
-        RunTick(program, frame, tick, &activity, weather);
+        RunTick(program, frame, tick, director);
         if (IsRoundTripTick(settings, tick)) {
             if (!settings.pictures_dir.empty()) SavePicture(settings.pictures_dir, tick);
             if (!RoundTrip(scratch, tick)) outcome.saves_same = false;
         }
         if (tick % sample_every == 0) memory.Sample(tick);
     }
-    if (CurrentGame()) activity.heroes_at_end = CurrentGame()->Items()->Party().Count();
+    const int32_t heroes = CurrentGame() ? CurrentGame()->Items()->Party().Count() : 0;
+    const Activity& activity = director.activity();
     PrintFigures(frame, memory);
-    PrintActivity(activity, settings.ticks);
+    PrintActivity(activity, heroes, settings.ticks);
     outcome.memory_steady = settings.growth_limit_kib < 0 || memory.LastQuarterGrowthKiB() <= settings.growth_limit_kib;
     outcome.scripts_clean = program.script_errors() == 0;
     outcome.lively = CurrentGame() && activity.most_missiles > 0 && activity.wolves_killed > 0 &&
