@@ -3,14 +3,17 @@
 -- nearest enemy they know by themselves, each in its own way (Bran with his
 -- sword, Wren with her bow or thrown daggers in turn, Odo with Fire bolt,
 -- Fireball and his staff in turn), and are healed and resupplied (arrows,
--- daggers) so that the fight never ends; wolves hunt the party from far off and roam the
--- meadow when it is out of reach; villagers stroll. The soak program itself
--- sends new wolves, changes the weather, teaches Odo his three spells in the
--- order this script casts them by, rests the party now and then and gives
--- each hero a fresh torch for one burnt down.
+-- daggers) so that the fight never ends; wolves hunt the party from far off
+-- and roam the meadow when it is out of reach; villagers stroll. The soak
+-- program itself sends new wolves, changes the weather, teaches Odo his
+-- three spells in the order this script casts them by, rests the party now
+-- and then and gives each hero a fresh torch for one burnt down.
 
-local fighter, archer, mage = 0, 1, 2
+-- Character records (Bran, the fighter, is 0) and object records.
+local archer, mage = 1, 2
 local dagger, bow, arrows = 1, 3, 4
+-- How near a party member must be for a wolf to go for it, as the nearest
+-- searches measure (5 a straight step): the whole of the town's west end.
 local wolf_reach = 120
 -- One in this many thinks of an idle walker takes a random step.
 local stroll_odds = 30
