@@ -407,6 +407,43 @@ void OnDisplaySwitchIn() {
     GameTimer::Resume();
 }
 
+void LoadProgramResources() {
+    StartSoundAndMusic();
+    LoadFonts();
+    Calendar::BuildSkyColourTable();
+    ReferencePermanentSprites();
+    LoadSkin("widgets.tpk");
+    program_host = new HostScope(ProgramHost());
+    RandomSource::Seed(StartingSeed());
+    InitTileColours();
+    InitLightTables();
+    MapView::InitGraphics();
+    CharSlot::LoadImages();
+    GameTimer::Install();
+    gui_mouse_focus = 0;
+    SetUpWidgets();
+}
+
+void ReleaseProgramResources() {
+    // The game's screen gives the pointer back as it closes: the game goes
+    // before the pointer is cleared.
+    EndCurrentGame();
+    show_mouse(nullptr);
+    SetMouseCursor(nullptr);
+    delete program_host;
+    program_host = nullptr;
+    ShutdownMusic();
+    UnloadSkin();
+    SoundManager::Shutdown();
+    MapView::ShutdownGraphics();
+    CharSlot::FreeImages();
+    FreeLightTables();
+    ReleasePermanentSprites();
+    UnloadAllDatafileObjects();
+    ClearAllSpriteManagers();
+    FreePaletteCache();
+}
+
 void InitProgram() {
     InstallLibrary();
     // Over the library's own handlers, which it installs as it starts.
@@ -421,22 +458,9 @@ void InitProgram() {
     freeze_mouse_flag = TRUE;
     SetupGraphicsMode();
     InstallSound();
-    StartSoundAndMusic();
-    LoadFonts();
-    Calendar::BuildSkyColourTable();
-    ReferencePermanentSprites();
-    LoadSkin("widgets.tpk");
-    program_host = new HostScope(ProgramHost());
-    RandomSource::Seed(StartingSeed());
-    InitTileColours();
-    InitLightTables();
-    MapView::InitGraphics();
-    CharSlot::LoadImages();
-    GameTimer::Install();
+    LoadProgramResources();
     std::atexit(GameTimer::Stop);
-    gui_mouse_focus = 0;
     FollowDriverPointer();
-    SetUpWidgets();
     // The screen updater draws the pointer into every frame it copies; the
     // library's own pointer, drawn on the display between frames, would be
     // wiped by each copy of the map and leave its old picture behind where
@@ -450,23 +474,9 @@ void InitProgram() {
 void ShutdownGame() {
     GameTimer::Suspend();
     if (system_report && AppendStatistics() != 0) MessageBox("Failed writing statistics");
-    // The game's screen gives the pointer back as it closes: the game goes
-    // before the pointer is cleared.
-    EndCurrentGame();
-    show_mouse(nullptr);
-    SetMouseCursor(nullptr);
-    delete program_host;
-    program_host = nullptr;
-    ShutdownMusic();
-    UnloadSkin();
+    ReleaseProgramResources();
     ShutdownDirtyRects();
     FileManager::Shutdown();
-    SoundManager::Shutdown();
-    MapView::ShutdownGraphics();
-    CharSlot::FreeImages();
-    FreeLightTables();
-    ReleasePermanentSprites();
-    UnloadAllDatafileObjects();
     delete rgb_table;
     rgb_table = nullptr;
     delete translucency_table;
@@ -475,8 +485,6 @@ void ShutdownGame() {
     display_host = nullptr;
     delete screen_updater;
     screen_updater = nullptr;
-    ClearAllSpriteManagers();
-    FreePaletteCache();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();
     std::exit(0);

@@ -11,6 +11,17 @@ void SetForcedColourDepth(int depth);
 // the long-lived resources, in that order. Failures are fatal.
 void InitProgram();
 
+// What start-up makes once the library, the configuration, the file manager
+// and a screen updater are there: sound and music, the fonts, the sky
+// colours, the permanent sprites, the widget skin, the program's host, the
+// random seed, the drawing tables and the game clock. A run without a
+// display (the soak) calls it over its own memory screen in place of
+// InitProgram, and ReleaseProgramResources at its end.
+void LoadProgramResources();
+// Ends the running game and gives back what LoadProgramResources made,
+// without ending the process or leaving the display.
+void ReleaseProgramResources();
+
 // Sets a 640x480 screen mode, falling back as the player allows.
 void SetupGraphicsMode();
 

@@ -37,13 +37,17 @@ void LuaScriptManager::Require(int32_t n) {
 void LuaScriptManager::Save(SaveStream& stream) {
     Persistent::Save(stream);
     stream.Save32(static_cast<uint32_t>(flags_.size()));
-    for (uint8_t flag : flags_) stream.Save8(flag ? 1 : 0);
+    for (size_t n = 0; n < flags_.size(); ++n) {
+        const bool ran_before = n < ran_before_.size() && ran_before_[n];
+        stream.Save8(flags_[n] || ran_before ? 1 : 0);
+    }
 }
 
 void LuaScriptManager::Load(LoadStream& stream) {
     Persistent::Load(stream);
     const uint32_t saved_count = stream.Load32();
     // Read the flags one by one so a forged count ends at the stream's end.
-    for (uint32_t i = 0; i < saved_count && stream.ok(); ++i) stream.Load8();
+    ran_before_.clear();
+    for (uint32_t i = 0; i < saved_count && stream.ok(); ++i) ran_before_.push_back(stream.Load8() != 0);
     if (stream.ok() && saved_count > 0) GrowToCover(saved_count - 1);
 }

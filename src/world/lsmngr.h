@@ -18,10 +18,13 @@ public:
     // one "Unexpected error".
     void Require(int32_t n);
 
-    // The count, then one byte per flag.
+    // The count, then one byte per flag: a chunk that ran in this state or
+    // in the one the loaded game was saved from.
     void Save(SaveStream& stream) override;
     // Reads the saved flags. A chunk counts as run only when it ran in this
-    // script state, so its class functions are there when objects need them.
+    // script state, so its class functions are there when objects need them;
+    // the flags read are saved again as they were, so that a game loaded and
+    // saved at once gives the bytes it was loaded from.
     void Load(LoadStream& stream) override;
     // The same four characters as a character's tag; saved games hold it.
     uint32_t GetTag() const override { return MakeTag("CHAR"); }
@@ -34,4 +37,5 @@ private:
 
     lua_State* state_;
     std::vector<uint8_t> flags_;
+    std::vector<uint8_t> ran_before_;
 };

@@ -95,6 +95,36 @@ TEST_F(ScriptManagerTest, AfterLoadOnlyChunksRunInThisStateCountAsRun) {
     EXPECT_EQ(world_fakes::SaveToBytes(Scripts()), saved);
 }
 
+// A chunk that ran for an object long gone (a missile's class, say) is not
+// run again by the load, yet the loaded game saves it as run: saved, loaded
+// and saved again, the game gives the same bytes.
+TEST_F(ScriptManagerTest, ChunksRunBeforeTheSaveAreSavedAgainAsRun) {
+    Chunks()[26] = "function Arrow(self) end";
+    Chunks()[40] = "function Guard(self) end";
+    Scripts().Require(26);
+    const auto saved = world_fakes::SaveToBytes(Scripts());
+
+    auto other = StartGame();
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*other->Scripts(), saved));
+    EXPECT_FALSE(other->Scripts()->HasRun(26));
+    EXPECT_EQ(world_fakes::SaveToBytes(*other->Scripts()), saved);
+    // What this state runs after the load joins what ran before it.
+    other->Scripts()->Require(40);
+    const auto again = world_fakes::SaveToBytes(*other->Scripts());
+    ASSERT_EQ(again.size(), 8u + 64u);
+    EXPECT_EQ(again[8 + 26], 1);
+    EXPECT_EQ(again[8 + 40], 1);
+    EXPECT_EQ(again[8 + 39], 0);
+    // A second load forgets what the first one read.
+    const auto only_guard = [&] {
+        auto third = StartGame();
+        third->Scripts()->Require(40);
+        return world_fakes::SaveToBytes(*third->Scripts());
+    }();
+    ASSERT_TRUE(world_fakes::LoadFromBytes(*other->Scripts(), only_guard));
+    EXPECT_EQ(world_fakes::SaveToBytes(*other->Scripts())[8 + 26], 0);
+}
+
 TEST_F(ScriptManagerTest, LoadTrustsNoCountBeyondTheStream) {
     std::vector<uint8_t> forged = {'C', 'H', 'A', 'R', 0x7F, 0xFF, 0xFF, 0xFF, 1, 0, 1};
     EXPECT_FALSE(world_fakes::LoadFromBytes(Scripts(), forged));
