@@ -51,7 +51,7 @@ local function Shoot(self, foe)
         Wield(self, bow)
         CharEquipItem(self, Carried(self, arrows) or CreateObject(arrows, self))
     end
-    CharScheduleAttack(self, foe)
+    GoFor(self, foe)
 end
 
 local function Conjure(self, foe)
@@ -65,7 +65,7 @@ local function Conjure(self, foe)
         end
         return
     end
-    CharScheduleAttack(self, foe)
+    GoFor(self, foe)
 end
 
 -- Answers 1 every time: the hero's orders then run as usual.
@@ -80,7 +80,7 @@ local function Fight(self)
     elseif role == mage then
         Conjure(self, foe)
     else
-        CharScheduleAttack(self, foe)
+        GoFor(self, foe)
     end
     return 1
 end
@@ -107,7 +107,7 @@ function Wolf(self)
     DemonstrationWolf(self)
     self.think = function(self)
         local prey, distance = GetNearestPartyMember(self)
-        if prey and distance <= wolf_reach then CharScheduleAttack(self, prey) else Stroll(self) end
+        if prey and distance <= wolf_reach then GoFor(self, prey) else Stroll(self) end
         return 1
     end
     -- Leaves the world without its pelt, which would pile up on the meadow
