@@ -10,6 +10,7 @@
 #include "api/lentity.h"
 #include "api/luaexts.h"
 #include "game/game.h"
+#include "map/lightning.h"
 #include "map/sky.h"
 #include "map/worldmap.h"
 #include "script/luaargs.h"
@@ -146,6 +147,14 @@ int SetPrecipitation(lua_State* L) {
     return 0;
 }
 
+// (flash): a flash of lightning over the view now, with its thunder, as a
+// storm's own strikes come.
+int StartLightning(lua_State* L) {
+    const int32_t flash = ArgInRange(L, 1, 0, Lightning::kFlashCount - 1, "not a flash of lightning");
+    TheLightning().Start(flash, RunningGame(L).Sounds());
+    return 0;
+}
+
 }  // namespace
 
 const luaL_Reg kCalendarFunctions[] = {
@@ -183,5 +192,6 @@ const luaL_Reg kCalendarFunctions[] = {
     {"GetPrecipitationNameAt", ScriptFunction<&Sky::GetPrecipitationNameAt, Sky&, RoundOfDay>},
     {"GetSnowDepth", ScriptFunction<SnowDepthNow>},
     {"SetPrecipitation", SetPrecipitation},
+    {"StartLightning", StartLightning},
     {nullptr, nullptr},
 };

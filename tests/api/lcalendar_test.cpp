@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "game/game.h"
+#include "map/lightning.h"
 #include "map/sky.h"
 #include "map/worldmap.h"
 #include "script/luastate.h"
 #include "script_world.h"
+#include "sound/sndmngr.h"
+#include "sound/sndsched.h"
+#include "sound_fakes.h"
 #include "world_fakes.h"
 #include "world/calendar.h"
 
@@ -195,6 +199,43 @@ TEST_F(CalendarFunctionsTest, AStagedDayTheWindowCannotHoldIsRefusedAndChangesNo
     for (const auto& c : cases)
         EXPECT_NE(RunFailing(c.call).find(c.message), std::string::npos) << c.call << " gave " << RunFailing(c.call);
     EXPECT_EQ(today(), before) << "a refused call changes nothing";
+}
+
+// A scene's flash runs its whole course from the first tick, whatever the
+// weather, and one outside the table is refused.
+class LightningFunctionTest : public CalendarFunctionsTest {
+protected:
+    void SetUp() override {
+        CalendarFunctionsTest::SetUp();
+        // Entry 6 is the thunder.
+        std::vector<DatafileObject> sounds;
+        for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
+            sounds.push_back(entry.front());
+        WriteArchive("sfx.tpk", sounds);
+        TheLightning().Reset();
+    }
+    void TearDown() override {
+        TheLightning().Reset();
+        CalendarFunctionsTest::TearDown();
+        SoundManager::Shutdown();
+    }
+};
+
+TEST_F(LightningFunctionTest, AScriptStartsAFlashWithItsThunder) {
+    Run("StartLightning(1)");
+    EXPECT_EQ(TheLightning().running(), 1);
+    EXPECT_EQ(TheLightning().ticks(), 0);
+    EXPECT_EQ(TheLightning().Level(), 200);
+    ASSERT_EQ(game_->Sounds()->Count(), 1);
+    EXPECT_EQ(game_->Sounds()->At(0)->sample(), Lightning::kThunderSample);
+    for (const char* call : {"StartLightning(2)", "StartLightning(-1)"})
+        EXPECT_NE(RunFailing(call).find("bad argument #1 to 'StartLightning' (not a flash of lightning)"),
+                  std::string::npos)
+            << call;
+    TheLightning().Reset();
+    EXPECT_NE(RunFailing("StartLightning(2)").find("not a flash"), std::string::npos);
+    EXPECT_EQ(TheLightning().running(), -1) << "a refused flash does not start";
+    EXPECT_EQ(game_->Sounds()->Count(), 1) << "nor thunders";
 }
 
 TEST_F(CalendarFunctionsTest, BadArgumentsAreRefusedWithTheirMessages) {
