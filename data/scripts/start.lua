@@ -99,7 +99,7 @@ function Welcome(hal)
             CharBeamTo(self, x, gate_y)
             return
         end
-        self.errand = nil
+        self.errand = WatchTheSky
         PlayerMessage("Hal: Well met, travellers!")
         ScenaricControl(Leader)
         PlayerControl()
@@ -107,3 +107,23 @@ function Welcome(hal)
     ScenaricControl(hal)
 end
 CreateCharacter(villager, town, greeter_start, gate_y)
+
+-- The weather of the first afternoon, whatever the day rolled: a minute
+-- after noon rain sets in over the town, and a minute and a half later it
+-- turns to a thunderstorm, which strikes at once and then now and then, as
+-- storms do, for the three hours it lasts. The rain is the town's sky's own
+-- window, kept by the calendar; the storm comes when Hal, who stays in the
+-- town after his greeting, sees its time has come.
+local rain, shower, heavy = 1, 2, 3
+local rain_from = 12 * 3600 + 60
+local storm_from = rain_from + 90
+local storm_minutes = 180
+local stroke = 1
+SetPrecipitation(rain, shower, rain_from, storm_minutes + 2)
+
+function WatchTheSky(self)
+    if GetRound() < storm_from then return end
+    self.errand = nil
+    SetPrecipitation(rain, heavy, storm_from, storm_minutes, true)
+    StartLightning(stroke)
+end

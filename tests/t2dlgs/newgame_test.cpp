@@ -25,6 +25,14 @@
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
 #include "map/worldmap.h"
+#include "map/lightning.h"
+#include "map/precip.h"
+#include "map/sky.h"
+#include "sound/sndmngr.h"
+#include "sound/sndsched.h"
+#include "sound_fakes.h"
+#include "support/random.h"
+#include "world/calendar.h"
 
 namespace {
 
@@ -39,6 +47,13 @@ constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
 constexpr int32_t kLetter = 12;
 constexpr int32_t kHouseSide = 20;
+// Hal's record.
+constexpr int32_t kVillager = 3;
+// The rounds of the day the start script names: the game starts at noon, it
+// rains from a minute later and storms from a minute and a half after that.
+constexpr int32_t kNoon = 12 * 3600;
+constexpr int32_t kRainFrom = kNoon + 60;
+constexpr int32_t kStormFrom = kRainFrom + 90;
 
 std::string SourceFile(const std::string& path) {
     std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
@@ -89,6 +104,7 @@ protected:
         EndCurrentGame();
         gui_.reset();
         ScriptWorldTest::TearDown();
+        SoundManager::Shutdown();
         queue_host_.reset();
     }
 
@@ -167,6 +183,58 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
     const std::vector<uint8_t> first = saved("first.sav");
     ASSERT_EQ(LoadGame(directory_ + "first.sav"), LoadOutcome::kLoaded);
     EXPECT_EQ(saved("second.sav"), first);
+}
+
+// Under the seed the end-to-end runs use, whatever the skies rolled: the
+// town stays dry until a minute after noon, rain falls from then on, and a
+// minute and a half later it storms, striking at once with its thunder.
+TEST_F(NewGameTest, RainSetsInAMinuteAfterNoonAndTurnsToAThunderstormWithLightning) {
+    // Hal, who greets the party and then watches the sky, is a villager.
+    std::vector<CharacterRecord> people;
+    for (int32_t i = 0; i < kRecords; ++i) {
+        people.push_back(script_world::Person("P" + std::to_string(i)));
+        if (i < kHeroes) people.back().script = {20, "Hero"};
+    }
+    people[kVillager].script = {20, "Villager"};
+    WriteCharacters(people);
+    // Entry 6 is the thunder.
+    std::vector<DatafileObject> sounds;
+    for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
+        sounds.push_back(entry.front());
+    WriteArchive("sfx.tpk", sounds);
+    RandomSource::Seed(1);
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    TheLightning().Reset();
+    const Calendar& calendar = *game->GetCalendar();
+    ASSERT_EQ(calendar.GetRound(), kNoon);
+    const PrecipitationField& field = ThePrecipitation();
+    // The drops follow the round a tick begins with; Hal thinks once the
+    // clock has moved on.
+    int32_t first_rain = -1, first_flash = -1, thunder = -1;
+    while (calendar.GetRound() < kStormFrom + 20) {
+        const int32_t round = calendar.GetRound();
+        game->Tick();
+        if (first_rain < 0 && field.type() != Precipitation::kNone) first_rain = round;
+        if (first_flash < 0 && TheLightning().running() >= 0) {
+            first_flash = calendar.GetRound();
+            const SoundList& playing = *game->Sounds();
+            if (playing.Count() > 0) thunder = playing.At(playing.Count() - 1)->sample();
+        }
+    }
+    EXPECT_EQ(first_rain, kRainFrom);
+    EXPECT_EQ(field.type(), Precipitation::kRain);
+    EXPECT_EQ(first_flash, kStormFrom);
+    const Sky& sky = *game->GetSky(game->Map()->environment());
+    EXPECT_TRUE(sky.storm());
+    EXPECT_EQ(sky.precipitation_class(), Sky::kHeavy);
+    EXPECT_EQ(field.target(), 2000) << "heavy rain";
+    EXPECT_EQ(thunder, Lightning::kThunderSample) << "thunder with the stroke";
+    // Three hours of storm, then dry again.
+    EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600 - 1), Precipitation::kRain);
+    EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600), Precipitation::kNone);
+    TheLightning().Reset();
 }
 
 TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {
