@@ -50,10 +50,11 @@ constexpr int32_t kHouseSide = 20;
 // Hal's record.
 constexpr int32_t kVillager = 3;
 // The rounds of the day the start script names: the game starts at noon, it
-// rains from a minute later and storms from a minute and a half after that.
+// rains from twenty minutes later (a minute of play) and storms from half an
+// hour after that.
 constexpr int32_t kNoon = 12 * 3600;
-constexpr int32_t kRainFrom = kNoon + 60;
-constexpr int32_t kStormFrom = kRainFrom + 90;
+constexpr int32_t kRainFrom = kNoon + 20 * 60;
+constexpr int32_t kStormFrom = kRainFrom + 30 * 60;
 
 std::string SourceFile(const std::string& path) {
     std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/" + path);
@@ -186,9 +187,10 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
 }
 
 // Under the seed the end-to-end runs use, whatever the skies rolled: the
-// town stays dry until a minute after noon, rain falls from then on, and a
-// minute and a half later it storms, striking at once with its thunder.
-TEST_F(NewGameTest, RainSetsInAMinuteAfterNoonAndTurnsToAThunderstormWithLightning) {
+// town stays dry for the first minute of play, rain falls from then on, and
+// half an hour of game time later it storms, striking at once with its
+// thunder.
+TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLightning) {
     // Hal, who greets the party and then watches the sky, is a villager.
     std::vector<CharacterRecord> people;
     for (int32_t i = 0; i < kRecords; ++i) {
