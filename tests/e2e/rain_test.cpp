@@ -3,7 +3,8 @@
 // minute of play later rain sets in over it. Two pictures of the rain differ
 // only where drops fall: each changed pixel is, in one of the two, the other
 // picture's ground seen through a drop's translucent grey; nothing outside
-// the view changes.
+// the view changes. The pictures stay in tests/e2e-artefacts/rain/ for a
+// person to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,7 +86,8 @@ int RainOverTheDryTown(const e2e::XwdImage& dry, const e2e::XwdImage& shot) {
     return rain;
 }
 
-std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
+std::string artefacts;  // where the pictures go
+std::string ShotPath(const std::string& name) { return artefacts + "/" + name + ".xwd"; }
 
 // Plays to the greeting, then stands at the gate and watches the sky:
 // screenshots until the rain comes (a minute of play, twice that on a busy
@@ -130,6 +132,8 @@ TEST_F(RainTest, AfterAMinuteOfPlayRainFallsOverTheTownAndOnlyTheDropsMove) {
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
     outcome = Outcome{};
+    artefacts = std::string(TAMREL_BUILD_DIR) + "/tests/e2e-artefacts/rain";
+    ASSERT_EQ(std::system(("rm -rf '" + artefacts + "' && mkdir -p '" + artefacts + "'").c_str()), 0);
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 240.0, WaitForTheRain);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_status, 0) << r.err;
@@ -140,9 +144,9 @@ TEST_F(RainTest, AfterAMinuteOfPlayRainFallsOverTheTownAndOnlyTheDropsMove) {
     EXPECT_GT(outcome.looks_to_rain, 1);
 
     e2e::XwdImage dry, first, second;
-    ASSERT_TRUE(dry.Load(sandbox_.Path("dry.xwd")));
-    ASSERT_TRUE(first.Load(sandbox_.Path("rain1.xwd")));
-    ASSERT_TRUE(second.Load(sandbox_.Path("rain2.xwd")));
+    ASSERT_TRUE(dry.Load(ShotPath("dry")));
+    ASSERT_TRUE(first.Load(ShotPath("rain1")));
+    ASSERT_TRUE(second.Load(ShotPath("rain2")));
     const Changes in_view = Compare(first, second, kView);
     const Changes outside = Compare(first, second, kWindow, kView);
     EXPECT_GT(in_view.changed, 1000) << "the drops fall";
