@@ -109,6 +109,23 @@ protected:
         queue_host_.reset();
     }
 
+    // Hal, who greets the party and then watches the sky, is a villager; the
+    // storm's thunder can be heard.
+    void HalWatchesTheSkyAndThunderIsHeard() {
+        std::vector<CharacterRecord> people;
+        for (int32_t i = 0; i < kRecords; ++i) {
+            people.push_back(script_world::Person("P" + std::to_string(i)));
+            if (i < kHeroes) people.back().script = {20, "Hero"};
+        }
+        people[kVillager].script = {20, "Villager"};
+        WriteCharacters(people);
+        // Entry 6 is the thunder.
+        std::vector<DatafileObject> sounds;
+        for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
+            sounds.push_back(entry.front());
+        WriteArchive("sfx.tpk", sounds);
+    }
+
     std::optional<harness::GuiHarness> gui_;
     std::optional<HostScope> queue_host_;
 };
@@ -191,19 +208,7 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
 // half an hour of game time later it storms, striking at once with its
 // thunder.
 TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLightning) {
-    // Hal, who greets the party and then watches the sky, is a villager.
-    std::vector<CharacterRecord> people;
-    for (int32_t i = 0; i < kRecords; ++i) {
-        people.push_back(script_world::Person("P" + std::to_string(i)));
-        if (i < kHeroes) people.back().script = {20, "Hero"};
-    }
-    people[kVillager].script = {20, "Villager"};
-    WriteCharacters(people);
-    // Entry 6 is the thunder.
-    std::vector<DatafileObject> sounds;
-    for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
-        sounds.push_back(entry.front());
-    WriteArchive("sfx.tpk", sounds);
+    HalWatchesTheSkyAndThunderIsHeard();
     RandomSource::Seed(1);
     CreateGame();
     Game* game = CurrentGame();
@@ -237,6 +242,25 @@ TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLight
     EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600 - 1), Precipitation::kRain);
     EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600), Precipitation::kNone);
     TheLightning().Reset();
+}
+
+// The storm belongs to the first afternoon: with the clock set a year
+// ahead before its time, the afternoon's watch ends without one.
+TEST_F(NewGameTest, NoStormComesOnceTheFirstAfternoonHasPassed) {
+    HalWatchesTheSkyAndThunderIsHeard();
+    RandomSource::Seed(1);
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    TheLightning().Reset();
+    ASSERT_TRUE(game->GetCalendar()->SetDate(1, 0, 1, 12, 0, 0));
+    bool flashed = false;
+    for (int32_t tick = 0; tick < kStormFrom - kNoon + 20; ++tick) {
+        game->Tick();
+        flashed = flashed || TheLightning().running() >= 0;
+    }
+    EXPECT_FALSE(flashed);
+    EXPECT_FALSE(game->GetSky(game->Map()->environment())->storm());
 }
 
 TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {
