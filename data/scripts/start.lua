@@ -104,7 +104,7 @@ function Welcome(hal)
             CharBeamTo(self, x, gate_y)
             return
         end
-        self.errand = nil
+        self.errand = WatchTheSky
         PlayerMessage("Hal: Well met, travellers!")
         ScenaricControl(Leader)
         PlayerControl()
@@ -112,3 +112,30 @@ function Welcome(hal)
     ScenaricControl(hal)
 end
 CreateCharacter(villager, town, greeter_start, gate_y)
+
+-- The weather of the first afternoon, whatever the day rolled: twenty
+-- minutes after noon (a minute of play) rain sets in over the town, and half
+-- an hour later it turns to a thunderstorm, which strikes at once and then
+-- now and then, as storms do, for the three hours it lasts. The rain is the
+-- town's sky's own window, kept by the calendar; the storm comes when Hal,
+-- who stays in the town after his greeting, sees its time has come. The
+-- storm is the first afternoon's: once that has passed (the clock set far
+-- ahead, or the party away from the town all that time) Hal stops watching.
+local rain, shower, heavy = 1, 2, 3
+local minute = 60
+local rain_from = GetRound() + 20 * minute
+local storm_delay = (20 + 30) * minute
+local storm_minutes = 180
+local storm_at = GetElapsedRounds() + storm_delay
+local storm_ends = storm_at + storm_minutes * minute
+local stroke = 1
+SetPrecipitation(rain, shower, rain_from, 30 + storm_minutes)
+
+function WatchTheSky(self)
+    local now = GetElapsedRounds()
+    if now < storm_at then return end
+    self.errand = nil
+    if now >= storm_ends then return end
+    SetPrecipitation(rain, heavy, GetRound() - (now - storm_at), storm_minutes, true)
+    StartLightning(stroke)
+end

@@ -1,5 +1,6 @@
 // The calendar and the weather: the date, the time of day, the moons and
-// daylight of the game's calendar, and the weather of the current map's sky.
+// daylight of the game's calendar, and the weather of the current map's sky,
+// whose day a scene may stage.
 // Indexes into the calendar's tables are checked, so a script never reads
 // past them; setting the time refuses what the calendar cannot reach.
 #include <allegro.h>
@@ -9,6 +10,7 @@
 #include "api/lentity.h"
 #include "api/luaexts.h"
 #include "game/game.h"
+#include "map/lightning.h"
 #include "map/sky.h"
 #include "map/worldmap.h"
 #include "script/luaargs.h"
@@ -125,6 +127,34 @@ int32_t PrecipitationAt(Sky& sky, RoundOfDay round) { return static_cast<int32_t
 // The depth now, in the library's 16.16 fixed point.
 int32_t SnowDepthNow(Sky& sky, Calendar& calendar) { return ftofix(sky.GetSnowDepth(calendar.GetRound())); }
 
+// (what, class, start round, minutes, [storm]): today's precipitation of
+// the current sky, as a scene wants it rather than as the day rolled it.
+// What falls is 0 none, 1 rain or 2 snow, as GetPrecipitationAt answers;
+// nothing falling needs no more arguments and makes the day clear.
+int SetPrecipitation(lua_State* L) {
+    const auto what = static_cast<Precipitation>(ArgInRange(L, 1, 0, 2, "not what falls"));
+    Sky& sky = Arg<Sky&>::Get(L, 0);
+    if (what == Precipitation::kNone) {
+        sky.StageToday(what, Sky::kNoPrecipitation, 0, 0, false);
+        return 0;
+    }
+    const int32_t precipitation_class = ArgInRange(L, 2, Sky::kSprinkle, Sky::kSteady, "not a precipitation class");
+    const int32_t start = Arg<RoundOfDay>::Get(L, 3);
+    const int32_t minutes = ArgInt(L, 4);
+    if (!Sky::WindowFits(minutes)) return luaL_argerror(L, 4, "not a length of today's window");
+    const bool storm = ArgFlag(L, 5);
+    sky.StageToday(what, precipitation_class, start, minutes, storm);
+    return 0;
+}
+
+// (flash): a flash of lightning over the view now, with its thunder, as a
+// storm's own strikes come.
+int StartLightning(lua_State* L) {
+    const int32_t flash = ArgInRange(L, 1, 0, Lightning::kFlashCount - 1, "not a flash of lightning");
+    TheLightning().Start(flash, RunningGame(L).Sounds());
+    return 0;
+}
+
 }  // namespace
 
 const luaL_Reg kCalendarFunctions[] = {
@@ -161,5 +191,7 @@ const luaL_Reg kCalendarFunctions[] = {
     {"GetPrecipitationAt", ScriptFunction<PrecipitationAt>},
     {"GetPrecipitationNameAt", ScriptFunction<&Sky::GetPrecipitationNameAt, Sky&, RoundOfDay>},
     {"GetSnowDepth", ScriptFunction<SnowDepthNow>},
+    {"SetPrecipitation", SetPrecipitation},
+    {"StartLightning", StartLightning},
     {nullptr, nullptr},
 };

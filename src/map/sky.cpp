@@ -191,8 +191,7 @@ void Sky::RollWindowAndSnow() {
     if (state_.weather_kind != kPrecipitating || precipitation == kNoPrecipitation) return;
     state_.continuing = precipitation == kSteady;
     state_.snow = state_.temperature <= kSnowTemperature;
-    state_.heavy = (state_.temperature_class > 2 && (precipitation == kShower || precipitation == kHeavy)) ||
-                   (state_.snow && precipitation >= kHeavy && state_.wind >= 3);
+    state_.heavy = HeavyToday();
     double amount = 0;
     double rain_melt = 0;
     switch (precipitation) {
@@ -224,6 +223,44 @@ void Sky::RollWindowAndSnow() {
     }
     if (state_.heavy) amount *= 2;
     state_.snow_depth += state_.snow ? amount : -rain_melt;
+}
+
+bool Sky::HeavyToday() const {
+    const int32_t precipitation = state_.precipitation_class;
+    return (state_.temperature_class > 2 && (precipitation == kShower || precipitation == kHeavy)) ||
+           (state_.snow && precipitation >= kHeavy && state_.wind >= 3);
+}
+
+bool Sky::WindowFits(int32_t minutes) {
+    constexpr int32_t kMinutesPerHour = kRoundsPerHour / kRoundsPerMinute;
+    if (minutes > 0 && minutes <= UINT8_MAX) return true;
+    return minutes > 0 && minutes % kMinutesPerHour == 0 && minutes <= kRoundsPerDay / kRoundsPerMinute;
+}
+
+bool Sky::StageToday(Precipitation what, int32_t precipitation_class, int32_t start, int32_t minutes, bool storm) {
+    if (what == Precipitation::kNone) {
+        state_.weather_kind = kClear;
+        state_.precipitation_class = kNoPrecipitation;
+        state_.storm = state_.heavy = state_.continuing = state_.snow = 0;
+        state_.duration = 0;
+        state_.duration_in_hours = 1;
+        state_.window_start = 0;
+        return true;
+    }
+    const bool fits = InRange(precipitation_class, kSprinkle, kSteady) && InRange(start, 0, kRoundsPerDay - 1) &&
+                      WindowFits(minutes);
+    if (!fits) return false;
+    state_.weather_kind = kPrecipitating;
+    state_.precipitation_class = precipitation_class;
+    state_.window_start = start;
+    const bool in_hours = minutes > UINT8_MAX;
+    state_.duration = static_cast<uint8_t>(in_hours ? minutes / (kRoundsPerHour / kRoundsPerMinute) : minutes);
+    state_.duration_in_hours = in_hours;
+    state_.storm = storm;
+    state_.snow = what == Precipitation::kSnow;
+    state_.continuing = precipitation_class == kSteady;
+    state_.heavy = HeavyToday();
+    return true;
 }
 
 void Sky::Melt() {

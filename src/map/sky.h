@@ -64,6 +64,17 @@ public:
     // month and day.
     void NextDay(const Calendar& calendar);
 
+    // Today's precipitation as a script stages it, in place of the roll's:
+    // `what` falls as `precipitation_class` from round `start` of the day for
+    // `minutes`, on a storm day when `storm`; nothing falling makes a clear
+    // day. The heavy and continuing flags follow the roll's own rules, and
+    // the snow depths stay as rolled. False, changing nothing, for a class,
+    // round or length the day's window cannot hold.
+    bool StageToday(Precipitation what, int32_t precipitation_class, int32_t start, int32_t minutes, bool storm);
+    // Whether a window of `minutes` fits the saved window: up to 255
+    // minutes, or whole hours up to a day.
+    static bool WindowFits(int32_t minutes);
+
     // What falls at that round of today: only inside today's window.
     Precipitation GetPrecipitationAt(int32_t round) const;
     // "None", "Rain" or "Snow".
@@ -127,6 +138,9 @@ private:
     void RollTemperature(const Calendar& calendar);
     void RollPrecipitationClass();
     void RollWindowAndSnow();
+    // Heavy rain on a warm day of showers or heavier, or heavy snow in a
+    // strong wind.
+    bool HeavyToday() const;
     void Melt();
     void RollOvercast();
 

@@ -5,12 +5,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
+#include "map/lightning.h"
 #include "map/sky.h"
 #include "map/worldmap.h"
 #include "script/luastate.h"
 #include "script_world.h"
+#include "sound/sndmngr.h"
+#include "sound/sndsched.h"
+#include "sound_fakes.h"
 #include "world_fakes.h"
 #include "world/calendar.h"
 
@@ -116,6 +121,121 @@ TEST_F(CalendarFunctionsTest, SettingTheDateMovesForwardToIt) {
     EXPECT_GT(Calendar().GetElapsedRounds(), elapsed);
     EXPECT_NE(RunFailing("SetDate(4, 1, 0, 0, 0, 0)").find("'SetDate': the date lies before today"),
               std::string::npos);
+}
+
+// The fixture's day: a shower of snow from 11:00 for two hours, on a chilly
+// day of a brisk wind. A staged day replaces the window and what falls.
+TEST_F(CalendarFunctionsTest, AStagedDayFallsInItsWindowAndKeepsTheRollsRules) {
+    const struct {
+        const char* call;
+        int32_t first_round, last_round;  // of the window
+        const char* falls;
+        int32_t weather, precipitation_class;
+        bool storm, heavy, continuing;
+    } cases[] = {
+        {"SetPrecipitation(1, 3, 43260, 180, 1)", 43260, 43260 + 3 * 3600 - 1, "'Rain'", 0, 3, true, false, false},
+        {"SetPrecipitation(2, 1, 0, 30)", 0, 30 * 60 - 1, "'Snow'", 0, 1, false, false, false},
+        {"SetPrecipitation(1, 4, 600, 255, 0)", 600, 600 + 255 * 60 - 1, "'Rain'", 0, 4, false, false, true},
+        // The length runs to the end of the day and no further.
+        {"SetPrecipitation(2, 3, 0, 1440, true)", 0, 86399, "'Snow'", 0, 3, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Run(c.call);
+        const Sky& sky = *game_->GetSky(game_->Map()->environment());
+        EXPECT_EQ(Value("GetPrecipitationNameAt(" + std::to_string(c.first_round) + ")"), c.falls);
+        EXPECT_EQ(Value("GetPrecipitationNameAt(" + std::to_string(c.last_round) + ")"), c.falls);
+        if (c.first_round > 0) {
+            EXPECT_EQ(Value("GetPrecipitationAt(" + std::to_string(c.first_round - 1) + ")"), "0");
+        }
+        if (c.last_round < 86399) {
+            EXPECT_EQ(Value("GetPrecipitationAt(" + std::to_string(c.last_round + 1) + ")"), "0");
+        }
+        EXPECT_EQ(Value("GetWeather()"), std::to_string(c.weather));
+        EXPECT_EQ(Value("GetPrecipClass()"), std::to_string(c.precipitation_class));
+        EXPECT_EQ(sky.storm(), c.storm);
+        EXPECT_EQ(sky.heavy(), c.heavy);
+        EXPECT_EQ(sky.continuing(), c.continuing);
+        EXPECT_EQ(Value("GetSnowDepth()"), "98304") << "the depths stay as rolled";
+    }
+    // The roll's rule for heavy rain: a warm day of showers.
+    Sky& sky = *game_->GetSky(game_->Map()->environment());
+    Sky::State warm = sky.state();
+    warm.temperature_class = 3;
+    sky.set_state(warm);
+    Run("SetPrecipitation(1, 2, 0, 60)");
+    EXPECT_TRUE(sky.heavy());
+    Run("SetPrecipitation(0)");
+    EXPECT_EQ(Value("GetWeatherName()"), "'Clear'");
+    EXPECT_EQ(Value("GetPrecipClassName()"), "'None'");
+    EXPECT_FALSE(sky.storm());
+    EXPECT_FALSE(sky.heavy());
+    for (int32_t round : {0, 43200, 86399}) EXPECT_EQ(sky.GetPrecipitationAt(round), Precipitation::kNone);
+}
+
+TEST_F(CalendarFunctionsTest, AStagedDayTheWindowCannotHoldIsRefusedAndChangesNothing) {
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"SetPrecipitation(3, 1, 0, 10)", "bad argument #1 to 'SetPrecipitation' (not what falls)"},
+        {"SetPrecipitation(-1)", "bad argument #1 to 'SetPrecipitation' (not what falls)"},
+        {"SetPrecipitation(1, 0, 0, 10)", "bad argument #2 to 'SetPrecipitation' (not a precipitation class)"},
+        {"SetPrecipitation(1, 5, 0, 10)", "bad argument #2 to 'SetPrecipitation' (not a precipitation class)"},
+        {"SetPrecipitation(1, 1, 86400, 10)", "bad argument #3 to 'SetPrecipitation' (not a round of the day)"},
+        {"SetPrecipitation(1, 1, -1, 10)", "bad argument #3 to 'SetPrecipitation' (not a round of the day)"},
+        {"SetPrecipitation(1, 1, 0, 0)", "bad argument #4 to 'SetPrecipitation' (not a length of today's window)"},
+        {"SetPrecipitation(1, 1, 0, 256)", "bad argument #4 to 'SetPrecipitation' (not a length of today's window)"},
+        {"SetPrecipitation(1, 1, 0, 1500)", "bad argument #4 to 'SetPrecipitation' (not a length of today's window)"},
+        {"SetPrecipitation(1, 1, 0)", "bad argument #4 to 'SetPrecipitation' (number expected, got no value)"},
+    };
+    const Sky& sky = *game_->GetSky(game_->Map()->environment());
+    const auto today = [&sky] {
+        const Sky::State& s = sky.state();
+        return std::vector<int32_t>{s.weather_kind, s.precipitation_class, s.window_start, s.duration,
+                                    s.duration_in_hours, s.storm, s.heavy, s.continuing, s.snow};
+    };
+    const std::vector<int32_t> before = today();
+    for (const auto& c : cases)
+        EXPECT_NE(RunFailing(c.call).find(c.message), std::string::npos) << c.call << " gave " << RunFailing(c.call);
+    EXPECT_EQ(today(), before) << "a refused call changes nothing";
+}
+
+// A scene's flash runs its whole course from the first tick, whatever the
+// weather, and one outside the table is refused.
+class LightningFunctionTest : public CalendarFunctionsTest {
+protected:
+    void SetUp() override {
+        CalendarFunctionsTest::SetUp();
+        // Entry 6 is the thunder.
+        std::vector<DatafileObject> sounds;
+        for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
+            sounds.push_back(entry.front());
+        WriteArchive("sfx.tpk", sounds);
+        TheLightning().Reset();
+    }
+    void TearDown() override {
+        TheLightning().Reset();
+        CalendarFunctionsTest::TearDown();
+        SoundManager::Shutdown();
+    }
+};
+
+TEST_F(LightningFunctionTest, AScriptStartsAFlashWithItsThunder) {
+    Run("StartLightning(1)");
+    EXPECT_EQ(TheLightning().running(), 1);
+    EXPECT_EQ(TheLightning().ticks(), 0);
+    EXPECT_EQ(TheLightning().Level(), 200);
+    ASSERT_EQ(game_->Sounds()->Count(), 1);
+    EXPECT_EQ(game_->Sounds()->At(0)->sample(), Lightning::kThunderSample);
+    for (const char* call : {"StartLightning(2)", "StartLightning(-1)"})
+        EXPECT_NE(RunFailing(call).find("bad argument #1 to 'StartLightning' (not a flash of lightning)"),
+                  std::string::npos)
+            << call;
+    TheLightning().Reset();
+    EXPECT_NE(RunFailing("StartLightning(2)").find("not a flash"), std::string::npos);
+    EXPECT_EQ(TheLightning().running(), -1) << "a refused flash does not start";
+    EXPECT_EQ(game_->Sounds()->Count(), 1) << "nor thunders";
 }
 
 TEST_F(CalendarFunctionsTest, BadArgumentsAreRefusedWithTheirMessages) {

@@ -70,6 +70,11 @@ const char* const kApiNames[] = {
     "CreateObject",
 };
 
+// The functions this game adds to the documented ones. The documented
+// weather functions only read the sky, which rolls each day at random; a
+// scene that must bring rain, or a storm's strike, on time has these.
+const char* const kGameOwnNames[] = {"SetPrecipitation", "StartLightning"};
+
 // The names of the global functions of a state.
 std::set<std::string> GlobalFunctions(lua_State* L) {
     std::set<std::string> names;
@@ -83,7 +88,7 @@ std::set<std::string> GlobalFunctions(lua_State* L) {
     return names;
 }
 
-TEST(ScriptApiTableTest, RegistersEveryDocumentedFunctionAndNoOther) {
+TEST(ScriptApiTableTest, RegistersEveryDocumentedFunctionAndOnlyTheGamesOwnBesides) {
     lua_State* L = OpenScriptState();
     ASSERT_NE(L, nullptr);
     const std::set<std::string> before = GlobalFunctions(L);
@@ -93,8 +98,9 @@ TEST(ScriptApiTableTest, RegistersEveryDocumentedFunctionAndNoOther) {
         if (!before.count(name)) added.insert(name);
     CloseScriptState(L);
 
-    const std::set<std::string> documented(std::begin(kApiNames), std::end(kApiNames));
+    std::set<std::string> documented(std::begin(kApiNames), std::end(kApiNames));
     ASSERT_EQ(documented.size(), std::size(kApiNames)) << "a name is listed twice";
+    for (const char* name : kGameOwnNames) ASSERT_TRUE(documented.insert(name).second) << name;
     std::vector<std::string> missing, unknown;
     for (const std::string& name : documented)
         if (!added.count(name)) missing.push_back(name);

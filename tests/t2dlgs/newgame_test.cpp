@@ -23,10 +23,18 @@
 #include "host/cmdqueue.h"
 #include "host/host.h"
 #include "items/object.h"
+#include "map/lightning.h"
+#include "map/precip.h"
+#include "map/sky.h"
 #include "map/worldmap.h"
 #include "script/luastate.h"
+#include "sound/sndmngr.h"
+#include "sound/sndsched.h"
+#include "sound_fakes.h"
+#include "support/random.h"
 #include "support/wholefile.h"
 #include "t2dlgs/gamestart.h"
+#include "world/calendar.h"
 
 namespace {
 
@@ -42,6 +50,14 @@ constexpr int32_t kRing = 8;
 constexpr int32_t kLetter = 12;
 constexpr int32_t kLocket = 15;
 constexpr int32_t kHouseSide = 20;
+// Hal's record.
+constexpr int32_t kVillager = 3;
+// The rounds of the day the start script names: the game starts at noon, it
+// rains from twenty minutes later (a minute of play) and storms from half an
+// hour after that.
+constexpr int32_t kNoon = 12 * 3600;
+constexpr int32_t kRainFrom = kNoon + 20 * 60;
+constexpr int32_t kStormFrom = kRainFrom + 30 * 60;
 
 
 // A town as large as the demonstration's, which the start script fills to
@@ -90,7 +106,25 @@ protected:
         EndCurrentGame();
         gui_.reset();
         ScriptWorldTest::TearDown();
+        SoundManager::Shutdown();
         queue_host_.reset();
+    }
+
+    // Hal, who greets the party and then watches the sky, is a villager; the
+    // storm's thunder can be heard.
+    void HalWatchesTheSkyAndThunderIsHeard() {
+        std::vector<CharacterRecord> people;
+        for (int32_t i = 0; i < kRecords; ++i) {
+            people.push_back(script_world::Person("P" + std::to_string(i)));
+            if (i < kHeroes) people.back().script = {20, "Hero"};
+        }
+        people[kVillager].script = {20, "Villager"};
+        WriteCharacters(people);
+        // Entry 6 is the thunder.
+        std::vector<DatafileObject> sounds;
+        for (const auto& entry : sound_fakes::ToneEntries(Lightning::kThunderSample + 1))
+            sounds.push_back(entry.front());
+        WriteArchive("sfx.tpk", sounds);
     }
 
     std::optional<harness::GuiHarness> gui_;
@@ -197,6 +231,66 @@ TEST_F(NewGameTest, TheTasksStepIsSavedWithTheHeroesAndLoadedBack) {
     ASSERT_EQ(LoadGame(directory_ + "task-first.sav"), LoadOutcome::kLoaded);
     EXPECT_EQ(step(), 2);
     EXPECT_EQ(saved("task-second.sav"), first);
+}
+
+// Under the seed the end-to-end runs use, whatever the skies rolled: the
+// town stays dry for the first minute of play, rain falls from then on, and
+// half an hour of game time later it storms, striking at once with its
+// thunder.
+TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLightning) {
+    HalWatchesTheSkyAndThunderIsHeard();
+    RandomSource::Seed(1);
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    TheLightning().Reset();
+    const Calendar& calendar = *game->GetCalendar();
+    ASSERT_EQ(calendar.GetRound(), kNoon);
+    const PrecipitationField& field = ThePrecipitation();
+    // The drops follow the round a tick begins with; Hal thinks once the
+    // clock has moved on.
+    int32_t first_rain = -1, first_flash = -1, thunder = -1;
+    while (calendar.GetRound() < kStormFrom + 20) {
+        const int32_t round = calendar.GetRound();
+        game->Tick();
+        if (first_rain < 0 && field.type() != Precipitation::kNone) first_rain = round;
+        if (first_flash < 0 && TheLightning().running() >= 0) {
+            first_flash = calendar.GetRound();
+            const SoundList& playing = *game->Sounds();
+            if (playing.Count() > 0) thunder = playing.At(playing.Count() - 1)->sample();
+        }
+    }
+    EXPECT_EQ(first_rain, kRainFrom);
+    EXPECT_EQ(field.type(), Precipitation::kRain);
+    EXPECT_EQ(first_flash, kStormFrom);
+    const Sky& sky = *game->GetSky(game->Map()->environment());
+    EXPECT_TRUE(sky.storm());
+    EXPECT_EQ(sky.precipitation_class(), Sky::kHeavy);
+    EXPECT_EQ(field.target(), 2000) << "heavy rain";
+    EXPECT_EQ(thunder, Lightning::kThunderSample) << "thunder with the stroke";
+    // Three hours of storm, then dry again.
+    EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600 - 1), Precipitation::kRain);
+    EXPECT_EQ(sky.GetPrecipitationAt(kStormFrom + 3 * 3600), Precipitation::kNone);
+    TheLightning().Reset();
+}
+
+// The storm belongs to the first afternoon: with the clock set a year
+// ahead before its time, the afternoon's watch ends without one.
+TEST_F(NewGameTest, NoStormComesOnceTheFirstAfternoonHasPassed) {
+    HalWatchesTheSkyAndThunderIsHeard();
+    RandomSource::Seed(1);
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    TheLightning().Reset();
+    ASSERT_TRUE(game->GetCalendar()->SetDate(1, 0, 1, 12, 0, 0));
+    bool flashed = false;
+    for (int32_t tick = 0; tick < kStormFrom - kNoon + 20; ++tick) {
+        game->Tick();
+        flashed = flashed || TheLightning().running() >= 0;
+    }
+    EXPECT_FALSE(flashed);
+    EXPECT_FALSE(game->GetSky(game->Map()->environment())->storm());
 }
 
 TEST_F(NewGameTest, PlayerCharactersTheScriptLeftOutOfThePartyJoinIt) {
