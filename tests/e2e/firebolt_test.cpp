@@ -15,19 +15,16 @@
 #include "e2e/screenwait.h"
 #include "e2e/startquestion.h"
 #include "e2e/xserver_test.h"
+#include "e2e/townview.h"
 #include "e2e/xwd.h"
 
 namespace {
 
+using e2e::Box;
+using e2e::Point;
+
 const e2e::Sandbox* running_in = nullptr;
 int origin_x = 0, origin_y = 0;
-
-struct Point {
-    int x, y;
-};
-struct Box {
-    int x, y, w, h;
-};
 
 constexpr int kBand = 10;
 constexpr int kSamples = 24;
@@ -42,16 +39,6 @@ struct Flight {
     int hp_before = -1, hp_after = -1;
 };
 Flight flight;
-
-double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
-    int changed = 0, total = 0;
-    for (int y = box.y; y < box.y + box.h; y += 2)
-        for (int x = box.x; x < box.x + box.w; x += 2) {
-            ++total;
-            if (!e2e::Near(a.At(origin_x + x, origin_y + y), b.At(origin_x + x, origin_y + y))) ++changed;
-        }
-    return total ? static_cast<double>(changed) / total : 0;
-}
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
@@ -77,19 +64,9 @@ std::vector<std::string> ConsoleLinesIn(const std::string& out) {
     return console;
 }
 
-// A frame the probe holds is taken once two pictures in a row agree: the
-// screen has caught up with the drawing.
+// A frame the probe holds is taken once the screen has caught up with it.
 bool TakeHeldFrame(const std::string& display, const std::string& name, e2e::XwdImage* taken) {
-    bool have = false;
-    return e2e::ScreenshotUntil(
-        display, ShotPath(name),
-        [&](const e2e::XwdImage& shot) {
-            const bool same = have && Changed(*taken, shot, {0, 0, 640, 480}) == 0;
-            *taken = shot;
-            have = true;
-            return same;
-        },
-        25);
+    return e2e::ScreenshotOnceStill(display, ShotPath(name), origin_x, origin_y, taken);
 }
 
 void WatchTheFlight(const std::string& display) {

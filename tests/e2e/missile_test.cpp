@@ -143,19 +143,9 @@ std::string ConsoleLineIn(const std::string& out) {
     return {};
 }
 
-// A frame the probe holds is taken once two pictures in a row agree: the
-// screen has caught up with the drawing.
+// A frame the probe holds is taken once the screen has caught up with it.
 bool TakeHeldFrame(const std::string& display, const std::string& name, e2e::XwdImage* taken) {
-    bool have = false;
-    return e2e::ScreenshotUntil(
-        display, ShotPath(name),
-        [&](const e2e::XwdImage& shot) {
-            const bool same = have && Changed(*taken, shot, {0, 0, 640, 480}) == 0;
-            *taken = shot;
-            have = true;
-            return same;
-        },
-        25);
+    return e2e::ScreenshotOnceStill(display, ShotPath(name), origin_x, origin_y, taken);
 }
 
 void WatchTheFlight(const std::string& display) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "e2e/screenwait.h"
+
 namespace e2e {
 
 double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const Box& box, int step,
@@ -15,6 +17,19 @@ double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const 
             if (!alike) ++changed;
         }
     return total ? static_cast<double>(changed) / total : 0;
+}
+
+bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still) {
+    bool have = false;
+    return ScreenshotUntil(
+        display, path,
+        [&](const XwdImage& shot) {
+            const bool same = have && ChangedShare(*still, shot, ox, oy, {0, 0, 640, 480}) == 0;
+            *still = shot;
+            have = true;
+            return same;
+        },
+        25);
 }
 
 double MeanBrightness(const XwdImage& shot, int ox, int oy, const Box& box) {

@@ -38,6 +38,11 @@ enum class Likeness { kNear, kExact };
 double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const Box& box, int step = 2,
                     Likeness likeness = Likeness::kNear);
 
+// Screenshots (kept at `path`) until two in a row show the same window, the
+// corner at (ox, oy): the screen has caught up with what a program holding
+// still has drawn. That last one in `still`.
+bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still);
+
 // The mean of red + green + blue over the box; the window's corner at
 // (ox, oy).
 double MeanBrightness(const XwdImage& shot, int ox, int oy, const Box& box);
