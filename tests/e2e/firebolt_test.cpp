@@ -20,7 +20,6 @@
 
 namespace {
 
-using e2e::Box;
 using e2e::Point;
 
 const e2e::Sandbox* running_in = nullptr;
