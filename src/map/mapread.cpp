@@ -382,6 +382,25 @@ void LoadMapFile(int32_t entry, MapFile* map) {
     ParseMapFileOrDie(bytes.data(), bytes.size(), map);
 }
 
+int32_t MapScriptChunkAt(int32_t entry) {
+    const char* path = FileManager::FindPackFile(kMapsArchive, 0, 0);
+    PACKFILE* chunk = path && entry > 0 ? OpenDatafileChunk(path, entry) : nullptr;
+    if (!chunk) return -1;
+    std::vector<uint8_t> bytes;
+    uint8_t piece[1 << 14];
+    long got = 0;
+    while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    CloseDatafileChunk(chunk);
+    MapFile map;
+    MapReadError error;
+    int32_t script_chunk = -1;
+    std::string class_name;
+    if (!ParseMapFile(bytes.data(), bytes.size(), &map, &error) || map.script.empty() ||
+        !SplitScriptReference(map.script, &script_chunk, &class_name))
+        return -1;
+    return script_chunk;
+}
+
 void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map) {
     MapReadError error;
     if (!ParseMapFile(bytes, size, map, &error)) Fatal("%s (%d): Error reading file", kUnit, error.line);

@@ -40,5 +40,9 @@ int32_t FindMapInArchive(uint32_t map);
 // entry number of a map, and a map entry parsed.
 int32_t LookUpMapEntry(uint32_t map);
 void LoadMapFile(int32_t entry, MapFile* map);
+// The script chunk that the map at archive entry `entry` names, or -1 when
+// it names none, or the archive holds no readable map there (a saved game
+// may name any entry).
+int32_t MapScriptChunkAt(int32_t entry);
 // Parses bytes already read; a malformed map is fatal.
 void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map);

@@ -434,7 +434,7 @@ void WorldMap::SaveVisited(SaveStream& stream) {
     }
 }
 
-VisitedMaps WorldMap::LoadVisited(LoadStream& stream, lua_State* L) {
+VisitedMaps WorldMap::LoadVisited(LoadStream& stream, lua_State* L, LuaScriptManager* scripts) {
     VisitedMaps records;
     const uint32_t count = stream.Load32();
     if (count > kMaxVisitedRecords) stream.Fail();
@@ -458,6 +458,7 @@ VisitedMaps WorldMap::LoadVisited(LoadStream& stream, lua_State* L) {
             stream.Fail();
         if (!stream.ok()) break;
         record->script = std::make_unique<MapScriptHandler>(L, 0, std::string());
+        if (scripts) scripts->Require(MapScriptChunkAt(static_cast<int32_t>(i)));
         record->script->Load(stream);
         stream.ExpectWord(kAfterScriptWord);
         record->explored.resize(static_cast<size_t>(record->width) * static_cast<size_t>(record->height));

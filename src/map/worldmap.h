@@ -114,6 +114,8 @@ bool EncounterRollHits(int32_t divisor, int32_t draw);
 // weights reaches the roll; null when the roll is above the sum.
 const EncounterTable* ChooseEncounterTable(const std::vector<EncounterTable>& tables, int32_t roll);
 
+class LuaScriptManager;
+
 class WorldMap : public TileFlagSource, public PathMap {
 public:
     // A spawner, when given, makes what first visits place; it outlives the map.
@@ -282,8 +284,10 @@ public:
     // explored bytes).
     void SaveVisited(SaveStream& stream);
     // Reads what SaveVisited wrote into new records; the stream fails on a
-    // wrong check word or an impossible size.
-    static VisitedMaps LoadVisited(LoadStream& stream, lua_State* L);
+    // wrong check word or an impossible size. Each map's script chunk runs
+    // through `scripts` before its script object reads its class, since a
+    // loaded game's script state has run none of them.
+    static VisitedMaps LoadVisited(LoadStream& stream, lua_State* L, LuaScriptManager* scripts);
     // A loaded game's world: the records replace this one's, the current map
     // is dropped without its hooks (the world it would tell is being
     // replaced), and the saved map is loaded afresh, keeping the missiles

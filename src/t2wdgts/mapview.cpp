@@ -530,7 +530,7 @@ void MapView::Load(LoadStream& stream) {
     stream.Load32Signed();
     stream.ExpectWord(kAfterViewSizeWord);
     if (!stream.ok()) return;
-    VisitedMaps records = WorldMap::LoadVisited(stream, game_.ScriptState());
+    VisitedMaps records = WorldMap::LoadVisited(stream, game_.ScriptState(), game_.Scripts());
     std::array<int32_t, 4> window{};
     for (int32_t& word : window) word = stream.Load32Signed();
     int32_t view[8] = {};

@@ -191,7 +191,7 @@ protected:
     VisitedMaps LoadRecords(const std::vector<uint8_t>& bytes) {
         VisitedMaps records;
         loaded_ok_ = harness::LoadThroughFile(
-            bytes, [this, &records](LoadStream& stream) { records = WorldMap::LoadVisited(stream, L()); });
+            bytes, [this, &records](LoadStream& stream) { records = WorldMap::LoadVisited(stream, L(), nullptr); });
         return records;
     }
 

@@ -66,7 +66,7 @@ MapFile DemonstrationSizedTown() {
     MapFile town = MakeBlankMap(48, 40);
     harness::AddPlacement(&town, kEntryX, kEntryY, kPlaceEntryPoint);
     // The demonstration's own map class.
-    town.script = "-1:Town";
+    town.script = "15:Town";
     return town;
 }
 

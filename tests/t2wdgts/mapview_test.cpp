@@ -627,6 +627,41 @@ TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     showing.reset();
 }
 
+// A map whose class lives in a script chunk of its own has it again in a
+// loaded game, whose script state has run no chunk yet, before its script
+// reads what it saved.
+TEST_P(MapViewTest, ALoadedMapHasItsClassBeforeItsScriptReadsItsData) {
+    MapFile view = ViewMap();
+    view.script = "30:Hall";
+    WriteMaps(view);
+    world_fakes::Chunks()[30] = R"(function Hall(self)
+        self.onsave = function(self, stream) SaveData(self, stream, 7) end
+        self.onload = function(self, stream) hall_read = LoadData(self, stream) end
+    end)";
+    ViewScreen screen(view_.get());
+    std::optional<HostScope> showing;
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &screen));
+    game_->SetMap(kView);
+    bool ok = false;
+    const std::vector<uint8_t> saved = harness::SaveThroughFile(*game_, &ok);
+    ASSERT_TRUE(ok);
+
+    auto other = StartGame();
+    CurrentGameScope current(other.get());
+    MapView other_view(*other);
+    other_view.SetGeometry(0, 0, 640, 480);
+    ViewScreen other_screen(&other_view);
+    showing.reset();
+    showing.emplace(HostWith<GameScreen*>(&Host::screen, &other_screen));
+    ASSERT_TRUE(harness::LoadThroughFile(*other, saved));
+    lua_State* L = other->ScriptState();
+    lua_getglobal(L, "hall_read");
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_pop(L, 1);
+    EXPECT_EQ(harness::SaveThroughFile(*other), saved);
+    showing.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, MapViewTest, ::testing::Values(16, 32),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bit"; });
 
