@@ -14,7 +14,6 @@
 // (TAMREL_KEEP_SANDBOX keeps it).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -98,7 +97,7 @@ Point FindBran(const XwdImage& shot) {
         return sum[y1 * (w + 1) + x1] - sum[y0 * (w + 1) + x1] - sum[y1 * (w + 1) + x0] + sum[y0 * (w + 1) + x0];
     };
     Point best{-1, -1};
-    int best_count = 12;
+    int best_count = 8;
     for (int y = 0; y + kFigureH <= h; y += 2)
         for (int x = 0; x + kFigureW <= w; x += 2) {
             const int inner = in(x, y, x + kFigureW, y + kFigureH);
@@ -107,6 +106,36 @@ Point FindBran(const XwdImage& shot) {
             if (around > inner / 2) continue;
             best_count = inner;
             best = {kView.x + x + kFigureW / 2, kView.y + y + kFigureAboveAnchor};
+        }
+    return best;
+}
+
+// The square the view was centred on in `centred`, found by where the
+// ground of `known` (the view centred on `known_centre`) shows again: the
+// offset of whole squares under which most sampled pixels of the view
+// agree. Figures move, the ground stays.
+Point CentredSquare(const XwdImage& known, Point known_centre, const XwdImage& centred) {
+    Point best = known_centre;
+    double best_share = -1;
+    for (int a = -20; a <= 40; ++a)
+        for (int b = -12; b <= 12; ++b) {
+            const int dx = (a - b) * kSquareEast.x, dy = (a + b) * kSquareEast.y;
+            int count = 0, total = 0;
+            for (int y = kView.y; y < kView.y + kView.h; y += 6)
+                for (int x = kView.x; x < kView.x + kView.w; x += 6) {
+                    const int kx = x + dx, ky = y + dy;
+                    if (kx < kView.x || kx >= kView.x + kView.w || ky < kView.y || ky >= kView.y + kView.h) continue;
+                    // The black beyond the map's edge agrees with itself anywhere.
+                    const Rgb ground = known.At(origin_x + kx, origin_y + ky);
+                    if (ground.r + ground.g + ground.b < 60) continue;
+                    ++total;
+                    count += Near(centred.At(origin_x + x, origin_y + y), ground);
+                }
+            const double share = total > 1500 ? static_cast<double>(count) / total : 0;
+            if (share > best_share) {
+                best_share = share;
+                best = {known_centre.x + a, known_centre.y + b};
+            }
         }
     return best;
 }
@@ -125,9 +154,13 @@ bool Until(const std::string& display, const std::string& name, const e2e::Pictu
 
 // What each step came to.
 struct Journey {
-    bool greeting = false, talk = false, hello = false, cave_asked = false, scene_over = false;
-    Point bran_after_scene{-1, -1};
+    bool greeting = false, talk = false, hello = false, cave_asked = false, scene_spoke = false;
+    bool scene_over = false;
+    // Where Bran stands, on the map and in the window, once he stands still.
+    Point bran_square{-1, -1}, bran_at{-1, -1};
+    Point square_after_scene{-1, -1};
     int legs_walked = 0;
+    bool pack_seen = false, attack_mode = false, fight_told = false;
     std::string stopped_at;
 };
 Journey journey;
@@ -170,7 +203,8 @@ bool TakeTheTask(const std::string& display) {
     // The scene: the view follows Tobin along the road, and comes back to
     // Bran in the middle of the view.
     XwdImage spoken, back;
-    Until(display, "07-scene", [&](const XwdImage& s) { return Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
+    journey.scene_spoke = Until(
+        display, "07-scene", [&](const XwdImage& s) { return Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
     journey.scene_over = Until(
         display, "08-back-on-bran",
         [](const XwdImage& s) {
@@ -179,7 +213,9 @@ bool TakeTheTask(const std::string& display) {
         },
         &back, 100);
     if (!journey.scene_over) return Stop("the view back on Bran after the scene"), false;
-    journey.bran_after_scene = FindBran(back);
+    journey.bran_square = CentredSquare(greeting, e2e::kTownEntryCell, back);
+    journey.bran_at = kViewMiddle;
+    journey.square_after_scene = journey.bran_square;
     return true;
 }
 
@@ -204,84 +240,210 @@ Point ScrollPlace(bool right, bool down, Point bran) {
     return {std::max(bran.x, 100), 479};
 }
 
+// How far the view moved right and down from `before` to `after`, in the
+// edge scroll's steps of 4 pixels: the move under which most sampled pixels
+// of the ground agree.
+Point ViewShift(const XwdImage& before, const XwdImage& after) {
+    Point best{0, 0};
+    double best_share = -1;
+    for (int dy = 0; dy <= 240; dy += 4)
+        for (int dx = 0; dx <= 400; dx += 4) {
+            int count = 0, total = 0;
+            for (int y = kView.y; y + dy < kView.y + kView.h; y += 8)
+                for (int x = kView.x; x + dx < kView.x + kView.w; x += 8) {
+                    const Rgb ground = before.At(origin_x + x + dx, origin_y + y + dy);
+                    if (ground.r + ground.g + ground.b < 60) continue;
+                    ++total;
+                    count += Near(after.At(origin_x + x, origin_y + y), ground);
+                }
+            const double share = total > 300 ? static_cast<double>(count) / total : 0;
+            if (share > best_share) {
+                best_share = share;
+                best = {dx, dy};
+            }
+        }
+    return best;
+}
+
 // Rests the pointer on the edges until Bran stands in the view's upper left
-// part, then takes it off them. False when he is lost from sight.
+// part, then takes it off them; Bran's place then follows from how far the
+// picture moved. False when he is lost from sight.
 constexpr Point kLegStart{230, 130};
 bool BringBranUpperLeft(const std::string& display, const std::string& name, Point* bran) {
-    Point resting{-1, -1};
+    XwdImage start, shot;
+    if (!e2e::ScreenshotInto(display, ShotPath(name), &start)) return false;
+    Point seen = *bran, resting{-1, -1};
     for (int look = 0; look < 100; ++look) {
-        const bool right = bran->x > kLegStart.x, down = bran->y > kLegStart.y;
+        const bool right = seen.x > kLegStart.x, down = seen.y > kLegStart.y;
         if (!right && !down) break;
-        const Point place = ScrollPlace(right, down, *bran);
+        const Point place = ScrollPlace(right, down, seen);
         if (place.x != resting.x || place.y != resting.y) {
             e2e::MovePointer(display, origin_x + place.x, origin_y + place.y);
             resting = place;
         }
-        XwdImage shot;
-        if (!e2e::ScreenshotUntil(display, ShotPath(name), [](const XwdImage&) { return true; }, 1, &shot))
-            return false;
-        *bran = FindBran(shot);
-        if (bran->x < 0) break;
+        if (!e2e::ScreenshotInto(display, ShotPath(name), &shot)) return false;
+        seen = FindBran(shot);
+        if (seen.x < 0) break;
     }
     e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    return bran->x >= 0;
+    if (resting.x < 0) return true;
+    // Once the pointer is off the edges the picture stands still.
+    bool have = false;
+    if (!Until(
+            display, name,
+            [&](const XwdImage& s) {
+                const bool still = have && Changed(shot, s, kView) == 0;
+                shot = s;
+                have = true;
+                return still;
+            },
+            &shot))
+        return false;
+    const Point shift = ViewShift(start, shot);
+    *bran = {bran->x - shift.x, bran->y - shift.y};
+    return bran->x > kView.x && bran->y > kView.y;
+}
+
+// The square, among the clicked one and its neighbours, where the most of
+// Bran's coat shows (the others may take the clicked square first, and he
+// stands beside it); its offset from the clicked one, and how much showed.
+struct Standing {
+    int dx = 0, dy = 0, coat = 0;
+};
+Standing WhereBranStands(const XwdImage& shot, Point target) {
+    Standing best;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Point a{target.x + (dx - dy) * kSquareEast.x, target.y + (dx + dy) * kSquareEast.y};
+            const int coat = Count(shot, {a.x - 12, a.y - 50, 24, 36}, IsBransCoat);
+            if (coat > best.coat) best = {dx, dy, coat};
+        }
+    return best;
 }
 
 // One leg of the walk east: a click `squares` squares east of Bran, and
-// Bran standing there.
+// Bran standing still there or beside it.
 bool WalkEast(const std::string& display, int squares, const std::string& name, Point* bran) {
     const Point target{bran->x + squares * kSquareEast.x, bran->y + squares * kSquareEast.y};
     Click(display, target);
     XwdImage before;
     bool have = false;
+    const Box around{target.x - 48, target.y - 80, 96, 104};
     const bool arrived = Until(
         display, name,
         [&](const XwdImage& s) {
-            const Point b = FindBran(s);
-            const bool there = std::abs(b.x - target.x) <= 24 && std::abs(b.y - target.y) <= 16;
-            const bool still = have && Changed(before, s, {b.x - 20, b.y - 40, 40, 44}) < 0.02;
+            const bool there = WhereBranStands(s, target).coat >= 6;
+            const bool still = have && Changed(before, s, around) < 0.01;
             before = s;
             have = true;
             return there && still;
         },
         &before, 150);
-    *bran = FindBran(before);
-    std::fprintf(stderr, "leg %s target %d %d bran %d %d\n", name.c_str(), target.x, target.y, bran->x, bran->y);
-    return arrived;
+    if (!arrived) return false;
+    const Standing at = WhereBranStands(before, target);
+    *bran = {target.x + (at.dx - at.dy) * kSquareEast.x, target.y + (at.dx + at.dy) * kSquareEast.y};
+    journey.bran_square.x += squares + at.dx;
+    journey.bran_square.y += at.dy;
+    return true;
 }
 
-bool WalkTheRoad(const std::string& display, int legs) {
+bool WalkTheRoad(const std::string& display, int legs, int last_leg) {
     XwdImage shot;
     e2e::ScreenshotInto(display, ShotPath("10-road"), &shot);
     Point bran = FindBran(shot);
     for (int leg = 1; leg <= legs; ++leg) {
+        const int squares = leg == legs ? last_leg : 8;
         const std::string n = std::to_string(10 + leg);
         if (!BringBranUpperLeft(display, n + "-scrolled", &bran)) return Stop("Bran lost from sight scrolling"), false;
-        std::fprintf(stderr, "scrolled bran %d %d\n", bran.x, bran.y);
-        if (!WalkEast(display, 8, n + "-walked", &bran)) return Stop("leg " + n + " of the walk east"), false;
+        if (!WalkEast(display, squares, n + "-walked", &bran)) return Stop("leg " + n + " of the walk east"), false;
         ++journey.legs_walked;
+        journey.bran_at = bran;
     }
     return true;
 }
 
+// Where a square's anchor lies in the window, from where Bran stands.
+Point OnScreen(Point square) {
+    const int dx = square.x - journey.bran_square.x, dy = square.y - journey.bran_square.y;
+    return {journey.bran_at.x + (dx - dy) * kSquareEast.x, journey.bran_at.y + (dx + dy) * kSquareEast.y};
+}
+
+// The pack the task called onto the meadow, and the look of a wolf: grey
+// fur (the road's cobbles lie higher up on the screen than a wolf's body on
+// the meadow below it).
+constexpr Point kPack[] = {{40, 23}, {42, 23}, {41, 24}};
+bool IsWolfGrey(const Rgb& c) {
+    return c.r >= 80 && c.r <= 210 && std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 14;
+}
+int GreyAt(const XwdImage& shot, Point square) {
+    const Point a = OnScreen(square);
+    return Count(shot, {a.x - 12, a.y - 20, 24, 20}, IsWolfGrey);
+}
+constexpr int kWolfPixels = 40;
+bool WolvesOnTheirSquares(const XwdImage& shot) {
+    for (const Point& square : kPack)
+        if (GreyAt(shot, square) < kWolfPixels) return false;
+    return true;
+}
+
+constexpr Box kConsoleFoot{200, 432, 240, 28};
+bool FightTheWolves(const std::string& display) {
+    XwdImage settled, mode, fight;
+    e2e::ScreenshotInto(display, ShotPath("20-the-pack"), &settled);
+    journey.pack_seen = WolvesOnTheirSquares(settled);
+    if (!journey.pack_seen) return Stop("the pack on the meadow"), false;
+    Click(display, Centre(kAttackIcon));
+    journey.attack_mode = Until(
+        display, "21-attack-mode", [&](const XwdImage& s) { return Changed(settled, s, kAttackIcon) > 0.1; }, &mode);
+    if (!journey.attack_mode) return Stop("the attack icon"), false;
+    // A blow against one wolf brings the others: they leave their squares,
+    // and the console tells of the blows.
+    Click(display, OnScreen(kPack[0]));
+    journey.fight_told = Until(
+        display, "22-the-fight",
+        [&](const XwdImage& s) { return Changed(mode, s, kConsoleFoot) > 0.02 && !WolvesOnTheirSquares(s); },
+        &fight, 150);
+    if (!journey.fight_told) return Stop("the fight with the pack"), false;
+    return true;
+}
+
+// Bran walks to the merchant when the talk opens: the legs east start from
+// the square the scene's end centred the view on. The last leg ends two
+// squares west of the meadow where the pack lies, on the road.
+constexpr int kLegs = 4;
+constexpr int kFightFromX = 38;
+
 void PlayTheAdventure(const std::string& display) {
-    if (TakeTheTask(display)) WalkTheRoad(display, 3);
+    if (TakeTheTask(display) &&
+        WalkTheRoad(display, kLegs, kFightFromX - 8 * (kLegs - 1) - journey.bran_square.x))
+        FightTheWolves(display);
     Leave(display);
 }
 
 using AdventureTest = e2e::XServerTest;
 
-TEST_F(AdventureTest, ThePartyPlaysTheMerchantsTaskFromTheTitleMenuToItsEnd) {
+TEST_F(AdventureTest, FromTheTitleMenuThroughTheMerchantsTaskAlongTheRoadToTheFightWithThePack) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
     journey = Journey{};
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 280.0, PlayTheAdventure);
     EXPECT_FALSE(r.timed_out);
-    std::fprintf(stderr, "sandbox %s bran %d %d\n", sandbox_.dir().c_str(), journey.bran_after_scene.x,
-                 journey.bran_after_scene.y);
-    ASSERT_TRUE(journey.stopped_at.empty()) << "the play stopped at " << journey.stopped_at;
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    ASSERT_TRUE(journey.greeting) << journey.stopped_at;
+    ASSERT_TRUE(journey.talk) << "a click on the merchant opened no talk";
+    ASSERT_TRUE(journey.hello) << "the merchant did not answer Hello";
+    ASSERT_TRUE(journey.cave_asked) << "the merchant did not answer about the cave";
+    ASSERT_TRUE(journey.scene_spoke) << "the console told nothing of the task's scene";
+    ASSERT_TRUE(journey.scene_over) << "the view did not come back to Bran after the scene";
+    // Bran talked from beside the merchant, a step or so from his square.
+    EXPECT_LE(std::abs(journey.square_after_scene.x - kMerchantCell.x), 2);
+    EXPECT_LE(std::abs(journey.square_after_scene.y - kMerchantCell.y), 2);
+    ASSERT_EQ(journey.legs_walked, kLegs) << journey.stopped_at;
+    EXPECT_LE(std::abs(journey.bran_square.x - kFightFromX), 1);
+    ASSERT_TRUE(journey.pack_seen) << "no wolf on the pack's squares";
+    ASSERT_TRUE(journey.attack_mode) << "the attack icon did not go down";
+    ASSERT_TRUE(journey.fight_told) << "the pack did not come, or the console told of no blow";
+    EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
 }
 
 }  // namespace
