@@ -1,14 +1,17 @@
 // The demonstration's adventure played as a player plays it, by single
 // clicks, plain pointer moves and keys: from the title menu into a new game,
 // past Hal's greeting; the talk with Tobin, who asked about the cave gives
-// his task and shows the way in a scene; then east along the road towards
-// the meadow where the wolves' pack waits, the view moved on by resting the
-// pointer on the window's edges and the party sent on by clicks ahead of it.
+// his task and shows the way in a scene; then east along the road to the
+// meadow where the wolves' pack waits, and a blow against one wolf in attack
+// mode, which brings the pack off its squares at the party.
 //
-// The view does not follow the party while the player has it, so each leg
-// of the walk finds Bran (his blue coat is worn by nobody else) in the
-// picture, brings him back towards the view's upper left by edge scrolling,
-// and clicks a few squares further along the road.
+// The view does not follow the party while the player has it. Each leg of
+// the walk rests the pointer on the window's right or bottom edge (or their
+// corner) until Bran (his blue coat is worn by nobody else) stands in the
+// view's upper left part, reads how far the picture moved, and clicks some
+// squares further along the road. Where Bran stands on the map is known from
+// the end of the task's scene, which centres the view on him: the ground
+// the new game showed, found again under a whole number of squares.
 //
 // Every step's screenshot stays in the sandbox under a numbered name
 // (TAMREL_KEEP_SANDBOX keeps it).
@@ -242,12 +245,14 @@ Point ScrollPlace(bool right, bool down, Point bran) {
 
 // How far the view moved right and down from `before` to `after`, in the
 // edge scroll's steps of 4 pixels: the move under which most sampled pixels
-// of the ground agree.
-Point ViewShift(const XwdImage& before, const XwdImage& after) {
+// of the ground agree. The grass and the road repeat from square to square,
+// so the search keeps near the move that Bran's coat suggests.
+Point ViewShift(const XwdImage& before, const XwdImage& after, Point near) {
     Point best{0, 0};
     double best_share = -1;
-    for (int dy = 0; dy <= 240; dy += 4)
-        for (int dx = 0; dx <= 400; dx += 4) {
+    const int x0 = std::max(0, (near.x - 12) / 4 * 4), y0 = std::max(0, (near.y - 12) / 4 * 4);
+    for (int dy = y0; dy <= near.y + 12; dy += 4)
+        for (int dx = x0; dx <= near.x + 12; dx += 4) {
             int count = 0, total = 0;
             for (int y = kView.y; y + dy < kView.y + kView.h; y += 8)
                 for (int x = kView.x; x + dx < kView.x + kView.w; x += 8) {
@@ -287,19 +292,22 @@ bool BringBranUpperLeft(const std::string& display, const std::string& name, Poi
     }
     e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
     if (resting.x < 0) return true;
-    // Once the pointer is off the edges the picture stands still.
-    bool have = false;
+    // Once the pointer is off the edges the view stands still: two pictures
+    // in a row moved as far from the first (the figures on it may go on
+    // moving).
+    Point shift{-1, -1};
     if (!Until(
             display, name,
             [&](const XwdImage& s) {
-                const bool still = have && Changed(shot, s, kView) == 0;
-                shot = s;
-                have = true;
+                const Point seen_now = FindBran(s);
+                if (seen_now.x < 0) return false;
+                const Point moved = ViewShift(start, s, {bran->x - seen_now.x, bran->y - seen_now.y});
+                const bool still = moved.x == shift.x && moved.y == shift.y;
+                shift = moved;
                 return still;
             },
             &shot))
         return false;
-    const Point shift = ViewShift(start, shot);
     *bran = {bran->x - shift.x, bran->y - shift.y};
     return bran->x > kView.x && bran->y > kView.y;
 }
@@ -347,19 +355,21 @@ bool WalkEast(const std::string& display, int squares, const std::string& name, 
     return true;
 }
 
-bool WalkTheRoad(const std::string& display, int legs, int last_leg) {
-    XwdImage shot;
-    e2e::ScreenshotInto(display, ShotPath("10-road"), &shot);
-    Point bran = FindBran(shot);
-    for (int leg = 1; leg <= legs; ++leg) {
-        const int squares = leg == legs ? last_leg : 8;
+// Legs of eight squares at most, until Bran stands within a square of
+// column `to_x` (the others may take the square clicked).
+constexpr int kLongestLeg = 8;
+constexpr int kMostLegs = 8;
+bool WalkTheRoad(const std::string& display, int to_x) {
+    Point bran = kViewMiddle;
+    for (int leg = 1; leg <= kMostLegs && to_x - journey.bran_square.x > 1; ++leg) {
+        const int squares = std::min(kLongestLeg, to_x - journey.bran_square.x);
         const std::string n = std::to_string(10 + leg);
         if (!BringBranUpperLeft(display, n + "-scrolled", &bran)) return Stop("Bran lost from sight scrolling"), false;
         if (!WalkEast(display, squares, n + "-walked", &bran)) return Stop("leg " + n + " of the walk east"), false;
         ++journey.legs_walked;
         journey.bran_at = bran;
     }
-    return true;
+    return std::abs(to_x - journey.bran_square.x) <= 1;
 }
 
 // Where a square's anchor lies in the window, from where Bran stands.
@@ -408,14 +418,12 @@ bool FightTheWolves(const std::string& display) {
 }
 
 // Bran walks to the merchant when the talk opens: the legs east start from
-// the square the scene's end centred the view on. The last leg ends two
-// squares west of the meadow where the pack lies, on the road.
-constexpr int kLegs = 4;
+// the square the scene's end centred the view on. The walk ends two squares
+// west of the meadow where the pack lies, on the road.
 constexpr int kFightFromX = 38;
 
 void PlayTheAdventure(const std::string& display) {
-    if (TakeTheTask(display) &&
-        WalkTheRoad(display, kLegs, kFightFromX - 8 * (kLegs - 1) - journey.bran_square.x))
+    if (TakeTheTask(display) && WalkTheRoad(display, kFightFromX))
         FightTheWolves(display);
     Leave(display);
 }
@@ -438,8 +446,8 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheMerchantsTaskAlongTheRoadToTheFi
     // Bran talked from beside the merchant, a step or so from his square.
     EXPECT_LE(std::abs(journey.square_after_scene.x - kMerchantCell.x), 2);
     EXPECT_LE(std::abs(journey.square_after_scene.y - kMerchantCell.y), 2);
-    ASSERT_EQ(journey.legs_walked, kLegs) << journey.stopped_at;
-    EXPECT_LE(std::abs(journey.bran_square.x - kFightFromX), 1);
+    EXPECT_GE(journey.legs_walked, 3);
+    ASSERT_LE(std::abs(journey.bran_square.x - kFightFromX), 1) << journey.stopped_at;
     ASSERT_TRUE(journey.pack_seen) << "no wolf on the pack's squares";
     ASSERT_TRUE(journey.attack_mode) << "the attack icon did not go down";
     ASSERT_TRUE(journey.fight_told) << "the pack did not come, or the console told of no blow";
