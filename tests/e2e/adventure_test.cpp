@@ -452,6 +452,7 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheMerchantsTaskAlongTheRoadToTheFi
     ASSERT_TRUE(journey.attack_mode) << "the attack icon did not go down";
     ASSERT_TRUE(journey.fight_told) << "the pack did not come, or the console told of no blow";
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
 }  // namespace
