@@ -13,13 +13,13 @@ Task = {
     -- not the grown grey wolf that prowls by the town's entrance. The
     -- party meets the pack only a few minutes into the game, with Odo
     -- maybe knowing no spell that strikes; three grown wolves all at once
-    -- would kill Wren before a player had learned how the fight goes. The
-    -- young ones bite weaker and fall sooner, so that a party that fights
-    -- together wins, and a careless one still loses hit points. Where the
-    -- pack lies: on the meadow at the east end of the road, before the way
-    -- into the cave.
+    -- would kill Wren before a player had learned how the fight goes. Two
+    -- young ones bite weaker and fall to one good arrow or sword stroke, so
+    -- that a party that fights together wins, and a careless one still
+    -- loses hit points. Where the pack lies: on the meadow at the east end
+    -- of the road, before the way into the cave.
     wolf = 9,
-    pack = {{40, 23}, {42, 23}, {41, 24}},
+    pack = {{40, 23}, {42, 23}},
     reward_kind = 2, reward_coins = 3,
 }
 

@@ -378,10 +378,10 @@ Point OnScreen(Point square) {
     return {journey.bran_at.x + (dx - dy) * kSquareEast.x, journey.bran_at.y + (dx + dy) * kSquareEast.y};
 }
 
-// The pack the task called onto the meadow, and the look of a wolf: grey
-// fur (the road's cobbles lie higher up on the screen than a wolf's body on
-// the meadow below it).
-constexpr Point kPack[] = {{40, 23}, {42, 23}, {41, 24}};
+// The pack the task called onto the meadow, two young wolves, and the look
+// of a wolf: grey fur (the road's cobbles lie higher up on the screen than a
+// wolf's body on the meadow below it).
+constexpr Point kPack[] = {{40, 23}, {42, 23}};
 bool IsWolfGrey(const Rgb& c) {
     return c.r >= 80 && c.r <= 210 && std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 14;
 }

@@ -271,11 +271,11 @@ TEST_F(DemonstrationTaskTest, TheLetterGivenPointsToTheCave) {
 }
 
 
-// The demonstration's own script and records: the pack is three young
+// The demonstration's own script and records: the pack is two young
 // wolves, a record of its own that fights as the grown wolf does and shows
 // its picture, but with fewer hit points and a weaker bite, so that a party
 // that has just set out can win.
-TEST(DemonstrationPackTest, ThePackIsThreeYoungWolvesWeakerThanTheGrownOne) {
+TEST(DemonstrationPackTest, ThePackIsTwoYoungWolvesWeakerThanTheGrownOne) {
     lua_State* L = OpenScriptState();
     ASSERT_NE(L, nullptr);
     std::string error;
@@ -286,7 +286,7 @@ TEST(DemonstrationPackTest, ThePackIsThreeYoungWolvesWeakerThanTheGrownOne) {
     lua_getglobal(L, "PackSize");
     const lua_Integer pack_size = lua_tointeger(L, -1);
     CloseScriptState(L);
-    EXPECT_EQ(pack_size, 3);
+    EXPECT_EQ(pack_size, 2);
 
     // A record without an id follows the one before it, as the record tool
     // numbers them.
