@@ -164,6 +164,8 @@ struct Journey {
     Point square_after_scene{-1, -1};
     int legs_walked = 0;
     bool pack_seen = false, attack_mode = false, fight_told = false;
+    int wolves_clicked = 0, pelts_seen = 0, heroes_standing = 0;
+    bool pack_gone = false;
     std::string stopped_at;
 };
 Journey journey;
@@ -378,9 +380,9 @@ Point OnScreen(Point square) {
     return {journey.bran_at.x + (dx - dy) * kSquareEast.x, journey.bran_at.y + (dx + dy) * kSquareEast.y};
 }
 
-// The pack the task called onto the meadow, two young wolves, and the look
-// of a wolf: grey fur (the road's cobbles lie higher up on the screen than a
-// wolf's body on the meadow below it).
+// The pack the task called onto the meadow, and the look of a wolf: grey
+// fur (the road's cobbles lie higher up on the screen than a wolf's body on
+// the meadow below it).
 constexpr Point kPack[] = {{40, 23}, {42, 23}};
 bool IsWolfGrey(const Rgb& c) {
     return c.r >= 80 && c.r <= 210 && std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 14;
@@ -393,6 +395,106 @@ constexpr int kWolfPixels = 40;
 bool WolvesOnTheirSquares(const XwdImage& shot) {
     for (const Point& square : kPack)
         if (GreyAt(shot, square) < kWolfPixels) return false;
+    return true;
+}
+
+// A wolf's fur is of an even grey; the road's cobbles, the walls and the
+// fence lean to yellow, Bran's helm is brighter.
+bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
+
+// Where fur shows: the middle of the box of a wolf's body that holds the
+// most fur, leaving out the pelts already told apart; {-1, -1} when no box
+// holds a wolf's worth. How much fur the box held in *fur.
+constexpr int kWolfW = 24, kWolfH = 20, kNearPelt = 16;
+Point FindFur(const XwdImage& shot, const std::vector<Point>& pelts, int* fur) {
+    const int w = kView.w, h = kView.h;
+    std::vector<int> sum((w + 1) * (h + 1), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sum[(y + 1) * (w + 1) + x + 1] = sum[y * (w + 1) + x + 1] + sum[(y + 1) * (w + 1) + x] -
+                                             sum[y * (w + 1) + x] +
+                                             IsFur(shot.At(origin_x + kView.x + x, origin_y + kView.y + y));
+    Point best{-1, -1};
+    *fur = kWolfPixels - 1;
+    for (int y = 0; y + kWolfH <= h; y += 2)
+        for (int x = 0; x + kWolfW <= w; x += 2) {
+            const int inner = sum[(y + kWolfH) * (w + 1) + x + kWolfW] - sum[y * (w + 1) + x + kWolfW] -
+                              sum[(y + kWolfH) * (w + 1) + x] + sum[y * (w + 1) + x];
+            if (inner <= *fur) continue;
+            const Point middle{kView.x + x + kWolfW / 2, kView.y + y + kWolfH / 2};
+            const bool pelt = std::any_of(pelts.begin(), pelts.end(), [&](const Point& p) {
+                return std::abs(p.x - middle.x) + std::abs(p.y - middle.y) <= kNearPelt;
+            });
+            if (pelt) continue;
+            *fur = inner;
+            best = middle;
+        }
+    return best;
+}
+
+bool PackSquaresEmpty(const XwdImage& shot) {
+    for (const Point& square : kPack)
+        if (GreyAt(shot, square) >= kWolfPixels / 2) return false;
+    return true;
+}
+
+// The heroes' portraits down the left side: a fallen hero's goes.
+constexpr Box kPortraits[] = {{12, 12, 50, 50}, {12, 66, 50, 50}, {12, 120, 50, 50}};
+int HeroesStanding(const XwdImage& before, const XwdImage& shot) {
+    int standing = 0;
+    for (const Box& portrait : kPortraits) standing += Changed(before, shot, portrait) < 0.5;
+    return standing;
+}
+
+// The fight played on as a player plays it, the attack mode kept: a click
+// on a wolf sends the chosen heroes at it, and the next click waits until
+// that wolf has fallen or run off, or a while has passed (a click that
+// caught a hero instead is tried again). A pelt is fur that lies still, to the
+// pixel or nearly, look after look, while a wolf runs and bites. Won when no wolf has
+// shown for a while and the pack's squares stay empty.
+constexpr int kFightLooks = 900;
+constexpr int kQuietLooks = 12;
+constexpr int kStillLooks = 8;
+constexpr int kSameWolf = 30;
+constexpr int kClickAgainLooks = 15;
+bool WinTheFight(const std::string& display, const XwdImage& before) {
+    XwdImage shot;
+    std::vector<Point> pelts;
+    Point clicked{-1000, -1000}, last{-1, -1};
+    int quiet = 0, still = 0, last_fur = 0, since_click = 0;
+    for (int look = 0; look < kFightLooks && quiet < kQuietLooks; ++look) {
+        if (!e2e::ScreenshotInto(display, ShotPath("23-fighting"), &shot))
+            return Stop("a screenshot of the fight"), false;
+        if (HeroesStanding(before, shot) == 0) break;
+        int fur = 0;
+        const Point wolf = FindFur(shot, pelts, &fur);
+        if (wolf.x < 0) {
+            quiet += PackSquaresEmpty(shot);
+            continue;
+        }
+        quiet = 0;
+        // A hero's feet over a pelt hide a few pixels of it.
+        const bool lies = std::abs(wolf.x - last.x) <= 4 && std::abs(wolf.y - last.y) <= 4 && std::abs(fur - last_fur) <= 4;
+        still = lies ? still + 1 : 0;
+        last = wolf, last_fur = fur;
+        if (still >= kStillLooks) {
+            pelts.push_back(wolf);
+            continue;
+        }
+        const bool same = std::abs(wolf.x - clicked.x) + std::abs(wolf.y - clicked.y) <= kSameWolf;
+        if (same && ++since_click < kClickAgainLooks) continue;
+        since_click = 0;
+        ++journey.wolves_clicked;
+        e2e::ScreenshotInto(display, ShotPath("23-click-" + std::to_string(journey.wolves_clicked)), &shot);
+        // Low on the wolf, its legs, where no hero behind it shows.
+        Click(display, {wolf.x, wolf.y + kWolfH / 2 - 2});
+        clicked = wolf;
+    }
+    e2e::ScreenshotInto(display, ShotPath("24-after-the-fight"), &shot);
+    journey.pelts_seen = static_cast<int>(pelts.size());
+    journey.pack_gone = quiet >= kQuietLooks;
+    journey.heroes_standing = HeroesStanding(before, shot);
+    if (!journey.pack_gone) return Stop("the pack beaten"), false;
     return true;
 }
 
@@ -414,7 +516,7 @@ bool FightTheWolves(const std::string& display) {
         [&](const XwdImage& s) { return Changed(mode, s, kConsoleFoot) > 0.02 && !WolvesOnTheirSquares(s); },
         &fight, 150);
     if (!journey.fight_told) return Stop("the fight with the pack"), false;
-    return true;
+    return WinTheFight(display, settled);
 }
 
 // Bran walks to the merchant when the talk opens: the legs east start from
@@ -451,6 +553,11 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheMerchantsTaskAlongTheRoadToTheFi
     ASSERT_TRUE(journey.pack_seen) << "no wolf on the pack's squares";
     ASSERT_TRUE(journey.attack_mode) << "the attack icon did not go down";
     ASSERT_TRUE(journey.fight_told) << "the pack did not come, or the console told of no blow";
+    EXPECT_GE(journey.wolves_clicked, 1);
+    ASSERT_TRUE(journey.pack_gone) << "a wolf still showed after " << journey.wolves_clicked
+                                   << " clicks on wolves, with " << journey.heroes_standing << " heroes standing";
+    // Who falls depends on how the blows go; the party lives on.
+    EXPECT_GE(journey.heroes_standing, 1) << "the whole party fell in the fight";
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
