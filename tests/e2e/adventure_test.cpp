@@ -1,17 +1,19 @@
 // The demonstration's adventure played as a player plays it, by single
 // clicks, plain pointer moves and keys: from the title menu into a new game,
 // past Hal's greeting; the talk with Tobin, who asked about the cave gives
-// his task and shows the way in a scene; then east along the road to the
-// meadow where the wolves' pack waits, and a blow against one wolf in attack
-// mode, which brings the pack off its squares at the party.
+// his task and shows the way in a scene; east along the road to the meadow
+// where the wolves' pack waits, the fight with it in attack mode; on to the
+// road's east end and over the map's edge into the cave; the cave itself;
+// and back along the road to Tobin, who takes the locket, pays, and ends the
+// task in a last scene.
 //
-// The view does not follow the party while the player has it. Each leg of
-// the walk rests the pointer on the window's right or bottom edge (or their
-// corner) until Bran (his blue coat is worn by nobody else) stands in the
-// view's upper left part, reads how far the picture moved, and clicks some
-// squares further along the road. Where Bran stands on the map is known from
-// the end of the task's scene, which centres the view on him: the ground
-// the new game showed, found again under a whole number of squares.
+// The view does not follow the party while the player has it. Every leg of
+// a walk scrolls the view by resting the pointer on the window's edges
+// until Bran (his blue coat is worn by nobody else) stands where the leg
+// fits into the view, and clicks some squares further on from where he
+// shows. Nothing is found by its square on the map: the wolves by their
+// fur over the rings at their feet, the road's end by the black beyond the
+// map's edge, Tobin by his robe over his ring.
 //
 // Every step's screenshot stays in the sandbox under a numbered name
 // (TAMREL_KEEP_SANDBOX keeps it).
@@ -19,35 +21,45 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
+#include "e2e/partywalk.h"
 #include "e2e/screenwait.h"
 #include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
 
+// The cave is played by a stage of its own where the build has it.
+#if __has_include("e2e/cavestage.h")
+#include "e2e/cavestage.h"
+#define ADVENTURE_PLAYS_THE_CAVE 1
+#else
+#define ADVENTURE_PLAYS_THE_CAVE 0
+#endif
+
 namespace {
 
-using e2e::AnchorOf;
 using e2e::Box;
 using e2e::Near;
+using e2e::PlayWindow;
 using e2e::Point;
 using e2e::Rgb;
 using e2e::XwdImage;
 
-const e2e::Sandbox* running_in = nullptr;
-int origin_x = -1, origin_y = -1;
+PlayWindow window;
 
-constexpr Point kMerchantCell{10, 18};
-constexpr Box kView{81, 19, 540, 324};
 constexpr Box kTalkIcon{12, 362, 32, 32};
 constexpr Box kAttackIcon{12, 397, 32, 32};
+constexpr Box kSelectIcon{82, 362, 32, 32};
 constexpr Box kConsole{196, 362, 248, 102};
-constexpr Point kNeutral{320, 470};
-constexpr Point kViewMiddle{351, 181};
+constexpr Box kConsoleFoot{200, 432, 240, 28};
+constexpr Point kPartyButton{35, 339};
+constexpr Box kQuickSlots{117, 362, 66, 100};
+constexpr Box kQuestion{160, 184, 320, 112};
 
 // The talk: its title, the log, "Hello" among the stock phrases; "cave" is
 // the fourth keyword, brought up third by a click under the scroll bar's
@@ -59,506 +71,628 @@ constexpr Point kHello{517, 283};
 constexpr Point kBelowTheThumb{447, 372};
 constexpr Point kThirdKeyword{80, 345};
 
-// One square east along the road, on the screen.
-constexpr Point kSquareEast{24, 12};
-
 bool IsTitleInk(const Rgb& c) { return Near(c, {255, 234, 0}); }
 bool IsYellowInk(const Rgb& c) { return Near(c, {255, 255, 123}); }
 bool IsMerchantInk(const Rgb& c) { return Near(c, {255, 223, 148}); }
-// Bran's blue coat in sun and shade, which nobody else wears: Odo's robe
-// has more red than green.
-bool IsBransCoat(const Rgb& c) { return c.b >= 60 && c.b > c.r + 40 && c.b > c.g + 25 && c.g > c.r; }
 
-int Count(const XwdImage& shot, const Box& b, bool (*is)(const Rgb&)) {
-    return shot.Count(origin_x + b.x, origin_y + b.y, b.w, b.h, is);
-}
-double Changed(const XwdImage& a, const XwdImage& b, const Box& box) {
-    return e2e::ChangedShare(a, b, origin_x, origin_y, box);
-}
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
 bool TalkShows(const XwdImage& shot) {
-    return Count(shot, kTalkTitle, IsTitleInk) > 100 &&
-           Count(shot, {kHello.x - 20, kHello.y - 6, 60, 12}, IsYellowInk) > 40;
+    return window.Count(shot, kTalkTitle, IsTitleInk) > 100 &&
+           window.Count(shot, {kHello.x - 20, kHello.y - 6, 60, 12}, IsYellowInk) > 40;
 }
 
-// Where Bran stands in the view, by the anchor of his square: the box of a
-// figure's size that holds the most of his coat's colour, alone (the blue of
-// water fills the boxes around it too); {-1, -1} when none shows.
-constexpr int kFigureW = 24, kFigureH = 34, kFigureAboveAnchor = 50;
-Point FindBran(const XwdImage& shot) {
-    const int w = kView.w, h = kView.h;
-    std::vector<int> sum((w + 1) * (h + 1), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            sum[(y + 1) * (w + 1) + x + 1] = sum[y * (w + 1) + x + 1] + sum[(y + 1) * (w + 1) + x] -
-                                             sum[y * (w + 1) + x] +
-                                             IsBransCoat(shot.At(origin_x + kView.x + x, origin_y + kView.y + y));
-    const auto in = [&](int x0, int y0, int x1, int y1) {
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w), y1 = std::min(y1, h);
-        if (x1 <= x0 || y1 <= y0) return 0;
-        return sum[y1 * (w + 1) + x1] - sum[y0 * (w + 1) + x1] - sum[y1 * (w + 1) + x0] + sum[y0 * (w + 1) + x0];
-    };
-    Point best{-1, -1};
-    int best_count = 8;
-    for (int y = 0; y + kFigureH <= h; y += 2)
-        for (int x = 0; x + kFigureW <= w; x += 2) {
-            const int inner = in(x, y, x + kFigureW, y + kFigureH);
-            if (inner <= best_count) continue;
-            const int around = in(x - 24, y - 24, x + kFigureW + 24, y + kFigureH + 24) - inner;
-            if (around > inner / 2) continue;
-            best_count = inner;
-            best = {kView.x + x + kFigureW / 2, kView.y + y + kFigureAboveAnchor};
-        }
-    return best;
+// Tobin's dark red robe, in sun and shade; nobody else on the road wears
+// red.
+bool IsTobinsRobe(const Rgb& c) { return c.r >= 64 && c.r > 2 * c.g + 16 && c.r > c.b + 24; }
+// A wolf's fur is of an even grey; the road's cobbles lean to yellow.
+bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
+
+// Whose figure stands on a ring: how much of a colour shows in the box of a
+// figure's size above it.
+int AboveTheRing(const XwdImage& shot, Point ring, bool (*is)(const Rgb&), int height = 40) {
+    return window.Count(shot, {ring.x - 14, ring.y - height, 28, height}, is);
 }
 
-// The square the view was centred on in `centred`, found by where the
-// ground of `known` (the view centred on `known_centre`) shows again: the
-// offset of whole squares under which most sampled pixels of the view
-// agree. Figures move, the ground stays.
-Point CentredSquare(const XwdImage& known, Point known_centre, const XwdImage& centred) {
-    Point best = known_centre;
-    double best_share = -1;
-    for (int a = -20; a <= 40; ++a)
-        for (int b = -12; b <= 12; ++b) {
-            const int dx = (a - b) * kSquareEast.x, dy = (a + b) * kSquareEast.y;
-            int count = 0, total = 0;
-            for (int y = kView.y; y < kView.y + kView.h; y += 6)
-                for (int x = kView.x; x < kView.x + kView.w; x += 6) {
-                    const int kx = x + dx, ky = y + dy;
-                    if (kx < kView.x || kx >= kView.x + kView.w || ky < kView.y || ky >= kView.y + kView.h) continue;
-                    // The black beyond the map's edge agrees with itself anywhere.
-                    const Rgb ground = known.At(origin_x + kx, origin_y + ky);
-                    if (ground.r + ground.g + ground.b < 60) continue;
-                    ++total;
-                    count += Near(centred.At(origin_x + x, origin_y + y), ground);
-                }
-            const double share = total > 1500 ? static_cast<double>(count) / total : 0;
-            if (share > best_share) {
-                best_share = share;
-                best = {known_centre.x + a, known_centre.y + b};
-            }
-        }
-    return best;
-}
-
-std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
-
-void Click(const std::string& display, Point p) {
-    e2e::Click(display, origin_x + p.x, origin_y + p.y);
-    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-}
-
-bool Until(const std::string& display, const std::string& name, const e2e::PictureTest& shows, XwdImage* last,
-           int looks = 50) {
-    return e2e::ScreenshotUntil(display, ShotPath(name), shows, looks, last);
+// The wolves in the view: the rings of those that have turned on the party,
+// and the neutral rings with grey fur over them.
+constexpr int kWolfFur = 30;
+std::vector<Point> FindWolves(const XwdImage& shot) {
+    std::vector<Point> wolves = e2e::FindRings(window, shot, e2e::Ring::kHostile);
+    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kNeutral))
+        if (AboveTheRing(shot, ring, IsFur, 24) >= kWolfFur) wolves.push_back(ring);
+    return wolves;
 }
 
 // What each step came to.
 struct Journey {
     bool greeting = false, talk = false, hello = false, cave_asked = false, scene_spoke = false;
-    bool scene_over = false;
-    // Where Bran stands, on the map and in the window, once he stands still.
-    Point bran_square{-1, -1}, bran_at{-1, -1};
-    Point square_after_scene{-1, -1};
-    int legs_walked = 0;
+    bool scene_over = false, beside_tobin = false;
+    int legs_east = 0;
     bool pack_seen = false, attack_mode = false, fight_told = false;
-    int wolves_clicked = 0, pelts_seen = 0, heroes_standing = 0;
-    bool pack_gone = false;
+    int wolves_clicked = 0, party_chosen_again = 0, heroes_standing = 0, pelts_seen = 0;
+    bool pack_gone = false, party_dead = false;
+    int legs_to_the_end = 0;
+    bool road_end_seen = false, in_the_cave = false, cave_centred = false;
+    bool cave_played = false;
+    std::string cave_stopped_at;
+    bool back_on_the_road = false;
+    int legs_west = 0;
+    bool tobin_found = false, carrier_found = false, in_hand = false, answered = false, closed = false;
+    bool closing_spoke = false, back_on_carrier = false, paid = false;
+    bool left = false;
     std::string stopped_at;
 };
 Journey journey;
 
-void Stop(const std::string& step) {
+bool Stop(const std::string& step) {
     if (journey.stopped_at.empty()) journey.stopped_at = step;
+    return false;
 }
 
 // From the title menu to the task's scene played out, the view back on Bran.
-bool TakeTheTask(const std::string& display) {
+bool TakeTheTask() {
     XwdImage greeting, mode, talk, hello, scrolled, answer, closed;
     std::string missing;
-    journey.greeting = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &greeting,
-                                              {kNeutral.x, kNeutral.y}, &missing);
-    if (!journey.greeting) return Stop(missing), false;
-    Click(display, Centre(kTalkIcon));
-    if (!Until(display, "01-talk-mode", [&](const XwdImage& s) { return Changed(greeting, s, kTalkIcon) > 0.1; },
-               &mode))
-        return Stop("the talk icon"), false;
-    Click(display, AnchorOf(kMerchantCell));
-    journey.talk = Until(display, "02-talk", TalkShows, &talk, 150);
-    if (!journey.talk) return Stop("the talk with the merchant"), false;
-    Click(display, kHello);
-    journey.hello = Until(
-        display, "03-hello",
-        [&](const XwdImage& s) { return Changed(talk, s, kLog) > 0.01 && Count(s, kLog, IsMerchantInk) > 100; },
+    journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
+                                              {e2e::kPointerRest.x, e2e::kPointerRest.y}, &missing);
+    if (!journey.greeting) return Stop(missing);
+    window.Click(Centre(kTalkIcon));
+    if (!window.Until("01-talk-mode", [&](const XwdImage& s) { return window.Changed(greeting, s, kTalkIcon) > 0.1; },
+                      &mode))
+        return Stop("the talk icon");
+    // Tobin waits by the road a few steps from the gate: the ring at his
+    // feet is what the pointer finds him by.
+    Point tobin{-1, -1};
+    for (const Point& ring : e2e::FindRings(window, mode, e2e::Ring::kNeutral))
+        if (AboveTheRing(mode, ring, IsTobinsRobe) > 40) tobin = ring;
+    if (tobin.x < 0) return Stop("Tobin by the road");
+    window.Click(tobin);
+    journey.talk = window.Until("02-talk", TalkShows, &talk, 150);
+    if (!journey.talk) return Stop("the talk with the merchant");
+    window.Click(kHello);
+    journey.hello = window.Until(
+        "03-hello",
+        [&](const XwdImage& s) {
+            return window.Changed(talk, s, kLog) > 0.01 && window.Count(s, kLog, IsMerchantInk) > 100;
+        },
         &hello);
-    if (!journey.hello) return Stop("the answer to Hello"), false;
-    Click(display, kBelowTheThumb);
-    if (!Until(display, "04-keywords", [&](const XwdImage& s) { return Changed(hello, s, kKeywords) > 0.01; },
-               &scrolled))
-        return Stop("the keywords scrolled"), false;
-    Click(display, kThirdKeyword);
-    journey.cave_asked = Until(
-        display, "05-cave", [&](const XwdImage& s) { return Changed(scrolled, s, kLog) > 0.01; }, &answer);
-    if (!journey.cave_asked) return Stop("the answer about the cave"), false;
-    e2e::SendKeys(display, "Escape");
-    if (!Until(display, "06-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed))
-        return Stop("the talk closed"), false;
+    if (!journey.hello) return Stop("the answer to Hello");
+    window.Click(kBelowTheThumb);
+    if (!window.Until("04-keywords", [&](const XwdImage& s) { return window.Changed(hello, s, kKeywords) > 0.01; },
+                      &scrolled))
+        return Stop("the keywords scrolled");
+    window.Click(kThirdKeyword);
+    journey.cave_asked =
+        window.Until("05-cave", [&](const XwdImage& s) { return window.Changed(scrolled, s, kLog) > 0.01; }, &answer);
+    if (!journey.cave_asked) return Stop("the answer about the cave");
+    e2e::SendKeys(window.display, "Escape");
+    if (!window.Until("06-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed))
+        return Stop("the talk closed");
     // The scene: the view follows Tobin along the road, and comes back to
-    // Bran in the middle of the view.
+    // Bran, who talked with him, in the middle of the view.
     XwdImage spoken, back;
-    journey.scene_spoke = Until(
-        display, "07-scene", [&](const XwdImage& s) { return Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
-    journey.scene_over = Until(
-        display, "08-back-on-bran",
+    journey.scene_spoke = window.Until(
+        "07-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
+    journey.scene_over = window.Until(
+        "08-back-on-bran",
         [](const XwdImage& s) {
-            const Point b = FindBran(s);
-            return std::abs(b.x - kViewMiddle.x) < 14 && std::abs(b.y - kViewMiddle.y) < 40;
+            const Point b = e2e::FindBran(window, s);
+            return std::abs(b.x - e2e::kViewMiddle.x) <= 2 && std::abs(b.y - e2e::kViewMiddle.y) <= 2;
         },
         &back, 100);
-    if (!journey.scene_over) return Stop("the view back on Bran after the scene"), false;
-    journey.bran_square = CentredSquare(greeting, e2e::kTownEntryCell, back);
-    journey.bran_at = kViewMiddle;
-    journey.square_after_scene = journey.bran_square;
+    if (!journey.scene_over) return Stop("the view back on Bran after the scene");
+    // Tobin is back by the gate, beside the hero who talked with him.
+    for (const Point& ring : e2e::FindRings(window, back, e2e::Ring::kNeutral))
+        if (AboveTheRing(back, ring, IsTobinsRobe) > 40 && std::abs(ring.x - e2e::kViewMiddle.x) <= 72 &&
+            std::abs(ring.y - e2e::kViewMiddle.y) <= 36)
+            journey.beside_tobin = true;
     return true;
 }
 
-void Leave(const std::string& display) {
-    XwdImage game;
-    e2e::ScreenshotInto(display, ShotPath("98-leaving"), &game);
-    if (TalkShows(game)) {
-        e2e::SendKeys(display, "Escape");
-        Until(display, "98-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &game);
-    }
-    e2e::AltKey(display, "x");
-    constexpr Box kQuestion{160, 184, 320, 112};
-    Until(display, "99-exit", [&](const XwdImage& s) { return Changed(game, s, kQuestion) > 0.3; }, nullptr);
-    e2e::SendKeys(display, "y");
-}
-
-// Window coordinates of the pointer's resting places that scroll the view:
-// on the window's right edge, its bottom edge, and the corner of both.
-Point ScrollPlace(bool right, bool down, Point bran) {
-    if (right && down) return {639, 479};
-    if (right) return {639, std::max(bran.y, 40)};
-    return {std::max(bran.x, 100), 479};
-}
-
-// How far the view moved right and down from `before` to `after`, in the
-// edge scroll's steps of 4 pixels: the move under which most sampled pixels
-// of the ground agree. The grass and the road repeat from square to square,
-// so the search keeps near the move that Bran's coat suggests.
-Point ViewShift(const XwdImage& before, const XwdImage& after, Point near) {
-    Point best{0, 0};
-    double best_share = -1;
-    const int x0 = std::max(0, (near.x - 12) / 4 * 4), y0 = std::max(0, (near.y - 12) / 4 * 4);
-    for (int dy = y0; dy <= near.y + 12; dy += 4)
-        for (int dx = x0; dx <= near.x + 12; dx += 4) {
-            int count = 0, total = 0;
-            for (int y = kView.y; y + dy < kView.y + kView.h; y += 8)
-                for (int x = kView.x; x + dx < kView.x + kView.w; x += 8) {
-                    const Rgb ground = before.At(origin_x + x + dx, origin_y + y + dy);
-                    if (ground.r + ground.g + ground.b < 60) continue;
-                    ++total;
-                    count += Near(after.At(origin_x + x, origin_y + y), ground);
-                }
-            const double share = total > 300 ? static_cast<double>(count) / total : 0;
-            if (share > best_share) {
-                best_share = share;
-                best = {dx, dy};
-            }
-        }
-    return best;
-}
-
-// Rests the pointer on the edges until Bran stands in the view's upper left
-// part, then takes it off them; Bran's place then follows from how far the
-// picture moved. False when he is lost from sight.
-constexpr Point kLegStart{230, 130};
-bool BringBranUpperLeft(const std::string& display, const std::string& name, Point* bran) {
-    XwdImage start, shot;
-    if (!e2e::ScreenshotInto(display, ShotPath(name), &start)) return false;
-    Point seen = *bran, resting{-1, -1};
-    for (int look = 0; look < 100; ++look) {
-        const bool right = seen.x > kLegStart.x, down = seen.y > kLegStart.y;
-        if (!right && !down) break;
-        const Point place = ScrollPlace(right, down, seen);
-        if (place.x != resting.x || place.y != resting.y) {
-            e2e::MovePointer(display, origin_x + place.x, origin_y + place.y);
-            resting = place;
-        }
-        if (!e2e::ScreenshotInto(display, ShotPath(name), &shot)) return false;
-        seen = FindBran(shot);
-        if (seen.x < 0) break;
-    }
-    e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);
-    if (resting.x < 0) return true;
-    // Once the pointer is off the edges the view stands still: two pictures
-    // in a row moved as far from the first (the figures on it may go on
-    // moving).
-    Point shift{-1, -1};
-    if (!Until(
-            display, name,
-            [&](const XwdImage& s) {
-                const Point seen_now = FindBran(s);
-                if (seen_now.x < 0) return false;
-                const Point moved = ViewShift(start, s, {bran->x - seen_now.x, bran->y - seen_now.y});
-                const bool still = moved.x == shift.x && moved.y == shift.y;
-                shift = moved;
-                return still;
-            },
-            &shot))
-        return false;
-    *bran = {bran->x - shift.x, bran->y - shift.y};
-    return bran->x > kView.x && bran->y > kView.y;
-}
-
-// The square, among the clicked one and its neighbours, where the most of
-// Bran's coat shows (the others may take the clicked square first, and he
-// stands beside it); its offset from the clicked one, and how much showed.
-struct Standing {
-    int dx = 0, dy = 0, coat = 0;
-};
-Standing WhereBranStands(const XwdImage& shot, Point target) {
-    Standing best;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-            const Point a{target.x + (dx - dy) * kSquareEast.x, target.y + (dx + dy) * kSquareEast.y};
-            const int coat = Count(shot, {a.x - 12, a.y - 50, 24, 36}, IsBransCoat);
-            if (coat > best.coat) best = {dx, dy, coat};
-        }
-    return best;
-}
-
-// One leg of the walk east: a click `squares` squares east of Bran, and
-// Bran standing still there or beside it.
-bool WalkEast(const std::string& display, int squares, const std::string& name, Point* bran) {
-    const Point target{bran->x + squares * kSquareEast.x, bran->y + squares * kSquareEast.y};
-    Click(display, target);
-    XwdImage before;
-    bool have = false;
-    const Box around{target.x - 48, target.y - 80, 96, 104};
-    const bool arrived = Until(
-        display, name,
-        [&](const XwdImage& s) {
-            const bool there = WhereBranStands(s, target).coat >= 6;
-            const bool still = have && Changed(before, s, around) < 0.01;
-            before = s;
-            have = true;
-            return there && still;
-        },
-        &before, 150);
-    if (!arrived) return false;
-    const Standing at = WhereBranStands(before, target);
-    *bran = {target.x + (at.dx - at.dy) * kSquareEast.x, target.y + (at.dx + at.dy) * kSquareEast.y};
-    journey.bran_square.x += squares + at.dx;
-    journey.bran_square.y += at.dy;
-    return true;
-}
-
-// Legs of eight squares at most, until Bran stands within a square of
-// column `to_x` (the others may take the square clicked).
+// Legs east, each begun with Bran in the view's upper left part, until
+// `there` says the view shows what was looked for (Bran's anchor given);
+// the leg's length from `leg_for` (8 squares unless told).
+constexpr Box kEastLegStart{140, 50, 180, 120};
 constexpr int kLongestLeg = 8;
-constexpr int kMostLegs = 8;
-bool WalkTheRoad(const std::string& display, int to_x) {
-    Point bran = kViewMiddle;
-    for (int leg = 1; leg <= kMostLegs && to_x - journey.bran_square.x > 1; ++leg) {
-        const int squares = std::min(kLongestLeg, to_x - journey.bran_square.x);
-        const std::string n = std::to_string(10 + leg);
-        if (!BringBranUpperLeft(display, n + "-scrolled", &bran)) return Stop("Bran lost from sight scrolling"), false;
-        if (!WalkEast(display, squares, n + "-walked", &bran)) return Stop("leg " + n + " of the walk east"), false;
-        ++journey.legs_walked;
-        journey.bran_at = bran;
+bool WalkEastUntil(const std::string& name, int most_legs, int* legs, Point* bran,
+                   const std::function<bool(const XwdImage&, Point)>& there,
+                   const std::function<int(const XwdImage&, Point)>& leg_for) {
+    for (int leg = 1; leg <= most_legs; ++leg) {
+        const std::string n = name + "-" + std::to_string(leg);
+        if (!e2e::BringBranInto(window, kEastLegStart, n + "-scrolled", bran))
+            return Stop("Bran lost from sight scrolling (" + n + ")");
+        XwdImage shot;
+        if (!window.Look(n + "-scrolled", &shot)) return Stop("a screenshot of " + n);
+        if (there(shot, *bran)) return true;
+        const int squares = leg_for ? leg_for(shot, *bran) : kLongestLeg;
+        if (!e2e::WalkLeg(window, e2e::kEast, squares, n + "-walked", bran)) return Stop("leg " + n);
+        ++*legs;
+        XwdImage walked;
+        if (!window.Look(n + "-walked", &walked)) return Stop("a screenshot of " + n);
+        if (there(walked, *bran)) return true;
     }
-    return std::abs(to_x - journey.bran_square.x) <= 1;
+    return Stop(name + ": not there after " + std::to_string(most_legs) + " legs");
 }
 
-// Where a square's anchor lies in the window, from where Bran stands.
-Point OnScreen(Point square) {
-    const int dx = square.x - journey.bran_square.x, dy = square.y - journey.bran_square.y;
-    return {journey.bran_at.x + (dx - dy) * kSquareEast.x, journey.bran_at.y + (dx + dy) * kSquareEast.y};
-}
-
-// The pack the task called onto the meadow, and the look of a wolf: grey
-// fur (the road's cobbles lie higher up on the screen than a wolf's body on
-// the meadow below it).
-constexpr Point kPack[] = {{40, 23}, {42, 23}};
-bool IsWolfGrey(const Rgb& c) {
-    return c.r >= 80 && c.r <= 210 && std::abs(c.r - c.g) <= 12 && std::abs(c.g - c.b) <= 14;
-}
-int GreyAt(const XwdImage& shot, Point square) {
-    const Point a = OnScreen(square);
-    return Count(shot, {a.x - 12, a.y - 20, 24, 20}, IsWolfGrey);
-}
-constexpr int kWolfPixels = 40;
-bool WolvesOnTheirSquares(const XwdImage& shot) {
-    for (const Point& square : kPack)
-        if (GreyAt(shot, square) < kWolfPixels) return false;
-    return true;
-}
-
-// A wolf's fur is of an even grey; the road's cobbles, the walls and the
-// fence lean to yellow, Bran's helm is brighter.
-bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
-
-// Where fur shows: the middle of the box of a wolf's body that holds the
-// most fur, leaving out the pelts already told apart; {-1, -1} when no box
-// holds a wolf's worth. How much fur the box held in *fur.
-constexpr int kWolfW = 24, kWolfH = 20, kNearPelt = 16;
-Point FindFur(const XwdImage& shot, const std::vector<Point>& pelts, int* fur) {
-    const int w = kView.w, h = kView.h;
-    std::vector<int> sum((w + 1) * (h + 1), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            sum[(y + 1) * (w + 1) + x + 1] = sum[y * (w + 1) + x + 1] + sum[(y + 1) * (w + 1) + x] -
-                                             sum[y * (w + 1) + x] +
-                                             IsFur(shot.At(origin_x + kView.x + x, origin_y + kView.y + y));
+// The pack lies on the meadow south-east of the road: two wolves ahead of
+// Bran, the nearer within a few squares.
+constexpr int kPackWithin = 170;
+Point NearestWolf(const std::vector<Point>& wolves, Point from) {
     Point best{-1, -1};
-    *fur = kWolfPixels - 1;
-    for (int y = 0; y + kWolfH <= h; y += 2)
-        for (int x = 0; x + kWolfW <= w; x += 2) {
-            const int inner = sum[(y + kWolfH) * (w + 1) + x + kWolfW] - sum[y * (w + 1) + x + kWolfW] -
-                              sum[(y + kWolfH) * (w + 1) + x] + sum[y * (w + 1) + x];
-            if (inner <= *fur) continue;
-            const Point middle{kView.x + x + kWolfW / 2, kView.y + y + kWolfH / 2};
-            const bool pelt = std::any_of(pelts.begin(), pelts.end(), [&](const Point& p) {
-                return std::abs(p.x - middle.x) + std::abs(p.y - middle.y) <= kNearPelt;
-            });
-            if (pelt) continue;
-            *fur = inner;
-            best = middle;
-        }
+    int best_distance = 1 << 30;
+    for (const Point& wolf : wolves) {
+        const int d = std::abs(wolf.x - from.x) + std::abs(wolf.y - from.y);
+        if (d < best_distance) best_distance = d, best = wolf;
+    }
     return best;
 }
-
-bool PackSquaresEmpty(const XwdImage& shot) {
-    for (const Point& square : kPack)
-        if (GreyAt(shot, square) >= kWolfPixels / 2) return false;
-    return true;
+bool PackAhead(const XwdImage& shot, Point bran) {
+    std::vector<Point> ahead;
+    for (const Point& wolf : FindWolves(shot))
+        if (wolf.x > bran.x) ahead.push_back(wolf);
+    return ahead.size() >= 2 && std::abs(NearestWolf(ahead, bran).x - bran.x) <= kPackWithin;
+}
+int LegTowardThePack(const XwdImage& shot, Point bran) {
+    const std::vector<Point> wolves = FindWolves(shot);
+    if (wolves.empty()) return kLongestLeg;
+    const int short_of = (NearestWolf(wolves, bran).x - bran.x - kPackWithin + 47) / 24;
+    return std::clamp(short_of, 2, kLongestLeg);
 }
 
 // The heroes' portraits down the left side: a fallen hero's goes.
 constexpr Box kPortraits[] = {{12, 12, 50, 50}, {12, 66, 50, 50}, {12, 120, 50, 50}};
-int HeroesStanding(const XwdImage& before, const XwdImage& shot) {
-    int standing = 0;
-    for (const Box& portrait : kPortraits) standing += Changed(before, shot, portrait) < 0.5;
-    return standing;
+int HeroesStanding(const XwdImage& before, const XwdImage& shot, bool standing[3]) {
+    int count = 0;
+    for (int member = 0; member < 3; ++member) {
+        standing[member] = window.Changed(before, shot, kPortraits[member]) < 0.5;
+        count += standing[member];
+    }
+    return count;
 }
 
-// The fight played on as a player plays it, the attack mode kept: a click
-// on a wolf sends the chosen heroes at it, and the next click waits until
-// that wolf has fallen or run off, or a while has passed (a click that
-// caught a hero instead is tried again). A pelt is fur that lies still, to the
-// pixel or nearly, look after look, while a wolf runs and bites. Won when no wolf has
-// shown for a while and the pack's squares stay empty.
-constexpr int kFightLooks = 900;
-constexpr int kQuietLooks = 12;
-constexpr int kStillLooks = 8;
-constexpr int kSameWolf = 30;
-constexpr int kClickAgainLooks = 15;
-bool WinTheFight(const std::string& display, const XwdImage& before) {
-    XwdImage shot;
+// Pelts: fur lying where no ring is, a wolf's body's worth.
+int CountPelts(const XwdImage& shot) {
+    std::vector<Point> rings;
+    for (e2e::Ring kind : {e2e::Ring::kParty, e2e::Ring::kNeutral, e2e::Ring::kHostile})
+        for (const Point& ring : e2e::FindRings(window, shot, kind)) rings.push_back(ring);
     std::vector<Point> pelts;
-    Point clicked{-1000, -1000}, last{-1, -1};
-    int quiet = 0, still = 0, last_fur = 0, since_click = 0;
-    for (int look = 0; look < kFightLooks && quiet < kQuietLooks; ++look) {
-        if (!e2e::ScreenshotInto(display, ShotPath("23-fighting"), &shot))
-            return Stop("a screenshot of the fight"), false;
-        if (HeroesStanding(before, shot) == 0) break;
-        int fur = 0;
-        const Point wolf = FindFur(shot, pelts, &fur);
-        if (wolf.x < 0) {
-            quiet += PackSquaresEmpty(shot);
+    for (int y = e2e::kMapView.y; y + 16 <= e2e::kMapView.y + e2e::kMapView.h; y += 4)
+        for (int x = e2e::kMapView.x; x + 24 <= e2e::kMapView.x + e2e::kMapView.w; x += 4) {
+            if (window.Count(shot, {x, y, 24, 16}, IsFur) < 60) continue;
+            const Point middle{x + 12, y + 8};
+            const auto near = [&](const Point& p) { return std::abs(p.x - middle.x) <= 24 && std::abs(p.y - middle.y) <= 24; };
+            if (std::any_of(rings.begin(), rings.end(), near) || std::any_of(pelts.begin(), pelts.end(), near)) continue;
+            pelts.push_back(middle);
+        }
+    return static_cast<int>(pelts.size());
+}
+
+// The fight played on as a player plays it, the attack mode kept: a click on
+// the ring of a wolf that stands still sends the chosen heroes at it (the
+// rings of neighbouring squares do not overlap, so a click there takes the
+// wolf, not the hero beside it); the same wolf is clicked again only after
+// a while. Whenever a click chose one hero alone, the Party button chooses
+// them all again. Won when no wolf has shown for a while.
+constexpr int kFightLooks = 600;
+constexpr int kQuietLooks = 10;
+constexpr int kClickAgainLooks = 15;
+bool WinTheFight(const XwdImage& before) {
+    XwdImage shot;
+    Point clicked{-1000, -1000};
+    std::vector<Point> last;
+    int quiet = 0, since_click = 0;
+    bool standing[3] = {true, true, true};
+    for (int look = 0; look < kFightLooks && quiet < kQuietLooks; ++look, ++since_click) {
+        if (!window.Look("23-fighting", &shot)) return Stop("a screenshot of the fight");
+        if (HeroesStanding(before, shot, standing) == 0) {
+            journey.party_dead = true;
+            break;
+        }
+        const std::vector<Point> wolves = FindWolves(shot);
+        const std::vector<Point> seen_before = last;
+        last = wolves;
+        if (wolves.empty()) {
+            ++quiet;
             continue;
         }
         quiet = 0;
-        // A hero's feet over a pelt hide a few pixels of it.
-        const bool lies = std::abs(wolf.x - last.x) <= 4 && std::abs(wolf.y - last.y) <= 4 && std::abs(fur - last_fur) <= 4;
-        still = lies ? still + 1 : 0;
-        last = wolf, last_fur = fur;
-        if (still >= kStillLooks) {
-            pelts.push_back(wolf);
+        bool all_chosen = true;
+        for (int member = 0; member < 3; ++member)
+            all_chosen = all_chosen && (!standing[member] || e2e::MemberChosen(window, shot, member));
+        if (!all_chosen) {
+            ++journey.party_chosen_again;
+            window.Click(kPartyButton);
             continue;
         }
-        const bool same = std::abs(wolf.x - clicked.x) + std::abs(wolf.y - clicked.y) <= kSameWolf;
-        if (same && ++since_click < kClickAgainLooks) continue;
-        since_click = 0;
+        const Point bran = e2e::FindBran(window, shot);
+        const Point wolf = NearestWolf(wolves, bran.x >= 0 ? bran : e2e::kViewMiddle);
+        const bool still = std::any_of(seen_before.begin(), seen_before.end(), [&](const Point& p) {
+            return std::abs(p.x - wolf.x) <= 1 && std::abs(p.y - wolf.y) <= 1;
+        });
+        const bool same = std::abs(wolf.x - clicked.x) + std::abs(wolf.y - clicked.y) <= 30;
+        if (!still || (same && since_click < kClickAgainLooks)) continue;
         ++journey.wolves_clicked;
-        e2e::ScreenshotInto(display, ShotPath("23-click-" + std::to_string(journey.wolves_clicked)), &shot);
-        // Low on the wolf, its legs, where no hero behind it shows.
-        Click(display, {wolf.x, wolf.y + kWolfH / 2 - 2});
+        window.Click(wolf);
+        window.Look("23-click-" + std::to_string(journey.wolves_clicked), &shot);
         clicked = wolf;
+        since_click = 0;
     }
-    e2e::ScreenshotInto(display, ShotPath("24-after-the-fight"), &shot);
-    journey.pelts_seen = static_cast<int>(pelts.size());
+    window.Look("24-after-the-fight", &shot);
+    journey.heroes_standing = HeroesStanding(before, shot, standing);
     journey.pack_gone = quiet >= kQuietLooks;
-    journey.heroes_standing = HeroesStanding(before, shot);
-    if (!journey.pack_gone) return Stop("the pack beaten"), false;
+    journey.pelts_seen = CountPelts(shot);
+    if (journey.party_dead) return Stop("the whole party fell to the pack");
+    if (!journey.pack_gone) return Stop("the pack beaten");
     return true;
 }
 
-constexpr Box kConsoleFoot{200, 432, 240, 28};
-bool FightTheWolves(const std::string& display) {
+bool FightThePack(Point* bran) {
     XwdImage settled, mode, fight;
-    e2e::ScreenshotInto(display, ShotPath("20-the-pack"), &settled);
-    journey.pack_seen = WolvesOnTheirSquares(settled);
-    if (!journey.pack_seen) return Stop("the pack on the meadow"), false;
-    Click(display, Centre(kAttackIcon));
-    journey.attack_mode = Until(
-        display, "21-attack-mode", [&](const XwdImage& s) { return Changed(settled, s, kAttackIcon) > 0.1; }, &mode);
-    if (!journey.attack_mode) return Stop("the attack icon"), false;
-    // A blow against one wolf brings the others: they leave their squares,
+    window.Look("20-the-pack", &settled);
+    const std::vector<Point> wolves = FindWolves(settled);
+    journey.pack_seen = PackAhead(settled, *bran);
+    if (!journey.pack_seen) return Stop("the pack on the meadow");
+    window.Click(Centre(kAttackIcon));
+    journey.attack_mode = window.Until(
+        "21-attack-mode", [&](const XwdImage& s) { return window.Changed(settled, s, kAttackIcon) > 0.1; }, &mode);
+    if (!journey.attack_mode) return Stop("the attack icon");
+    // A blow against one wolf brings the other: both leave where they lay,
     // and the console tells of the blows.
-    Click(display, OnScreen(kPack[0]));
-    journey.fight_told = Until(
-        display, "22-the-fight",
-        [&](const XwdImage& s) { return Changed(mode, s, kConsoleFoot) > 0.02 && !WolvesOnTheirSquares(s); },
+    window.Click(NearestWolf(wolves, *bran));
+    journey.fight_told = window.Until(
+        "22-the-fight",
+        [&](const XwdImage& s) {
+            if (window.Changed(mode, s, kConsoleFoot) <= 0.02) return false;
+            const std::vector<Point> now = FindWolves(s);
+            return std::none_of(wolves.begin(), wolves.end(), [&](const Point& lay) {
+                return std::any_of(now.begin(), now.end(), [&](const Point& p) { return p.x == lay.x && p.y == lay.y; });
+            });
+        },
         &fight, 150);
-    if (!journey.fight_told) return Stop("the fight with the pack"), false;
-    return WinTheFight(display, settled);
+    if (!journey.fight_told) return Stop("the fight with the pack");
+    return WinTheFight(settled);
 }
 
-// Bran walks to the merchant when the talk opens: the legs east start from
-// the square the scene's end centred the view on. The walk ends two squares
-// west of the meadow where the pack lies, on the road.
-constexpr int kFightFromX = 38;
+// The map's east end: the dark slate beyond its edge east of a square of
+// the road. Black shows where nobody has looked yet, and the road leads on
+// into it: a road square before either is walked onto, and there either the
+// map changes or the party sees farther.
+bool IsBeyond(const Rgb& c) {
+    const bool unseen = c.r + c.g + c.b < 24;
+    const bool off_the_map = c.r <= 72 && c.g <= 72 && c.b <= 80 && c.b >= c.r + 10 && c.b >= c.g + 5;
+    return unseen || off_the_map;
+}
+bool IsCobble(const Rgb& c) {
+    const int most = std::max({c.r, c.g, c.b}), least = std::min({c.r, c.g, c.b});
+    return most - least < 40 && c.r + c.g + c.b >= 90;
+}
+// The middle of a square's face, as wide as the figures leave it bare.
+constexpr Box Face(Point anchor) { return {anchor.x - 10, anchor.y - 3, 20, 6}; }
+constexpr int kFace = 20 * 6;
+
+// Squares from Bran along his row before the first one beyond what shows,
+// at most a leg's length, at least one.
+int LegToTheEnd(const XwdImage& shot, Point bran) {
+    const e2e::ColourCounts beyond(window, shot, IsBeyond);
+    for (int k = 1; k <= kLongestLeg; ++k)
+        if (beyond.In(Face(e2e::Plus(bran, e2e::kEast, k))) >= kFace * 6 / 10) return std::max(1, k - 1);
+    return kLongestLeg;
+}
+
+// The road square with what lies beyond east of it, ahead of Bran and at
+// most three rows to either side of his, the nearest him; {-1, -1} when
+// none shows.
+Point RoadEnd(const XwdImage& shot, Point bran) {
+    const e2e::ColourCounts road(window, shot, IsCobble), beyond(window, shot, IsBeyond);
+    Point best{-1, -1};
+    int best_distance = 1 << 30;
+    for (int y = e2e::kMapView.y + 4; y < e2e::kMapView.y + e2e::kMapView.h - 16; y += 2)
+        for (int x = e2e::kMapView.x + 12; x < e2e::kMapView.x + e2e::kMapView.w - 36; x += 2) {
+            // Where the point lies from Bran in squares east and south.
+            const double east = ((x - bran.x) / 24.0 + (y - bran.y) / 12.0) / 2;
+            const double south = ((y - bran.y) / 12.0 - (x - bran.x) / 24.0) / 2;
+            if (east < 0.5 || east > 12 || std::abs(south) > 3.5) continue;
+            const Point p{x, y};
+            if (road.In(Face(p)) < kFace * 8 / 10) continue;
+            if (beyond.In(Face(e2e::Plus(p, e2e::kEast))) < kFace * 7 / 10) continue;
+            const int distance = std::abs(x - bran.x) + 2 * std::abs(y - bran.y);
+            if (distance < best_distance) best_distance = distance, best = p;
+        }
+    return best;
+}
+
+// The cave as a map change shows it: mostly dark, lit ground round the
+// party by their torches, and the view centred on the hero who stepped
+// over (his ring round the view's middle).
+bool ShowsTheCave(const XwdImage& shot) {
+    const Box around_the_party{e2e::kViewMiddle.x - 48, e2e::kViewMiddle.y - 24, 96, 48};
+    return e2e::DarkShare(window, shot) > 0.6 && e2e::DarkShare(window, shot, around_the_party) < 0.5;
+}
+// Odo's purple robe, which nobody else wears.
+bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
+// A hero's ring round the view's middle; where a tree in front hides it,
+// Bran's coat or Odo's robe over the middle.
+bool HeroInTheMiddle(const XwdImage& shot) {
+    const Point middle = e2e::kViewMiddle;
+    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kParty, {middle.x - 16, middle.y - 10, 32, 20}))
+        if (std::abs(ring.x - middle.x) <= 1 && std::abs(ring.y - middle.y) <= 1) return true;
+    const Point bran = e2e::FindBranNear(window, shot, middle, 4);
+    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= 3 && std::abs(bran.y - middle.y) <= 3) return true;
+    return window.Count(shot, {middle.x - 12, middle.y - 32, 24, 34}, IsOdosRobe) > 20;
+}
+
+bool IntoTheCave(Point* bran) {
+    XwdImage shot;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        const std::string n = "25-east-end-" + std::to_string(attempt);
+        Point road_end{-1, -1};
+        if (!WalkEastUntil(
+                n, kLongestLeg, &journey.legs_to_the_end, bran,
+                [&](const XwdImage& s, Point b) {
+                    road_end = RoadEnd(s, b);
+                    return road_end.x >= 0;
+                },
+                LegToTheEnd))
+            return false;
+        journey.road_end_seen = true;
+        window.Click(road_end);
+        Point last{-1, -1};
+        window.Until(
+            n + "-stepped",
+            [&](const XwdImage& s) {
+                if (ShowsTheCave(s)) return journey.in_the_cave = true;
+                const Point now = e2e::FindBranNear(window, s, road_end, 60);
+                const bool still = now.x >= 0 && now.x == last.x && now.y == last.y;
+                last = now;
+                return still;
+            },
+            &shot, 150);
+        if (journey.in_the_cave) break;
+        if (last.x >= 0) *bran = last;
+    }
+    if (!journey.in_the_cave) return Stop("the cave over the road's east end");
+    journey.cave_centred = window.Until("26-the-cave", HeroInTheMiddle, &shot, 25);
+    return journey.cave_centred;
+}
+
+// The way back: west along the road from where the cave's west end leads
+// out until Tobin shows; the carrier of the locket chosen alone by his
+// portrait, the locket taken into the hand from his quick slots, and a
+// click on Tobin, who answers; then the closing scene, and the gold where
+// the locket was.
+constexpr Box kWestLegStart{380, 200, 180, 110};
+Point FindTobin(const XwdImage& shot) {
+    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kNeutral))
+        if (AboveTheRing(shot, ring, IsTobinsRobe) > 40) return ring;
+    return {-1, -1};
+}
+
+// The locket's face: bright silver with a blue stone.
+bool IsSilver(const Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 220 && c.b >= c.r; }
+bool IsStoneBlue(const Rgb& c) { return c.b >= 180 && c.b > c.r + 80; }
+bool IsGold(const Rgb& c) { return c.r >= 200 && c.g >= 140 && c.g <= 215 && c.b <= 110; }
+constexpr Box QuickSlot(int n) { return {117 + 34 * (n % 2), 362 + 34 * (n / 2), 32, 32}; }
+int LocketSlot(const XwdImage& shot) {
+    for (int n = 0; n < 6; ++n)
+        if (window.Count(shot, QuickSlot(n), IsSilver) >= 4 && window.Count(shot, QuickSlot(n), IsStoneBlue) >= 1)
+            return n;
+    return -1;
+}
+constexpr Point kPortraitMiddles[] = {{37, 37}, {37, 91}, {37, 145}};
+
+bool BringTheLocketBack(Point bran, const std::string& first) {
+    XwdImage shot;
+    Point tobin{-1, -1};
+    for (int leg = 1; leg <= 8 && tobin.x < 0; ++leg) {
+        const std::string n = first + "-" + std::to_string(leg);
+        if (!e2e::BringBranInto(window, kWestLegStart, n + "-scrolled", &bran))
+            return Stop("Bran lost from sight scrolling (" + n + ")");
+        if (!window.Look(n + "-scrolled", &shot)) return Stop("a screenshot of " + n);
+        tobin = FindTobin(shot);
+        if (tobin.x >= 0) break;
+        if (!e2e::WalkLeg(window, e2e::kWest, kLongestLeg, n + "-walked", &bran)) return Stop("leg " + n);
+        ++journey.legs_west;
+        if (!window.Look(n + "-walked", &shot)) return Stop("a screenshot of " + n);
+        tobin = FindTobin(shot);
+    }
+    journey.tobin_found = tobin.x >= 0;
+    if (!journey.tobin_found) return Stop("Tobin by the west gate");
+    // Whoever carries it: each hero's quick slots in turn.
+    XwdImage chosen, hand, answer, closed, spoken, back;
+    int slot = -1;
+    for (int member = 0; member < 3 && slot < 0; ++member) {
+        window.Click(kPortraitMiddles[member]);
+        const auto alone = [&](const XwdImage& s) {
+            for (int other = 0; other < 3; ++other)
+                if (e2e::MemberChosen(window, s, other) != (other == member)) return false;
+            return true;
+        };
+        if (!window.Until("41-carrier-" + std::to_string(member + 1), alone, &chosen)) continue;
+        slot = LocketSlot(chosen);
+    }
+    journey.carrier_found = slot >= 0;
+    if (!journey.carrier_found) return Stop("the locket in a hero's quick slots");
+    window.Click(Centre(QuickSlot(slot)));
+    // With a thing in the hand no mode icon is checked.
+    journey.in_hand = window.Until(
+        "42-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
+    if (!journey.in_hand) return Stop("the locket in the hand");
+    tobin = FindTobin(hand);
+    if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
+    window.Click(tobin);
+    journey.answered = window.Until(
+        "43-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
+        &answer, 150);
+    if (!journey.answered) return Stop("Tobin's answer to the locket");
+    e2e::SendKeys(window.display, "Escape");
+    journey.closed = window.Until("44-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
+    if (!journey.closed) return Stop("the talk closed");
+    journey.closing_spoke = window.Until(
+        "45-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
+        100);
+    journey.back_on_carrier = window.Until("46-back", HeroInTheMiddle, &back, 150);
+    if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
+    journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
+    return true;
+}
+
+// Alt+X and Yes end the program from the game; a message box over it (all
+// the party dead) is closed first, which brings the title menu, where Escape
+// asks the same question.
+void Leave() {
+    XwdImage game;
+    window.Look("98-leaving", &game);
+    if (TalkShows(game)) {
+        e2e::SendKeys(window.display, "Escape");
+        window.Until("98-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &game);
+    }
+    const auto asks = [&](const XwdImage& s) { return window.Changed(game, s, kQuestion) > 0.3; };
+    if (journey.party_dead) {
+        e2e::SendKeys(window.display, "Return");
+        window.Until("98-title-menu", [&](const XwdImage& s) { return window.Changed(game, s, e2e::kMapView) > 0.5; },
+                     &game);
+        e2e::SendKeys(window.display, "Escape");
+    } else {
+        e2e::AltKey(window.display, "x");
+    }
+    journey.left = window.Until("99-exit", asks, nullptr);
+    e2e::SendKeys(window.display, "y");
+}
+
+bool PlayTheCave(Point* bran) {
+#if ADVENTURE_PLAYS_THE_CAVE
+    e2e::CaveJourney cave;
+    journey.cave_played = e2e::PlayTheCave(window.display, *window.sandbox, window.x, window.y, &cave);
+    journey.cave_stopped_at = cave.stopped_at;
+    if (!journey.cave_played) return Stop("the cave: " + cave.stopped_at);
+    XwdImage shot;
+    journey.back_on_the_road = window.Until("40-back-on-the-road", HeroInTheMiddle, &shot, 25);
+    *bran = e2e::FindBran(window, shot);
+    return journey.back_on_the_road && bran->x >= 0;
+#else
+    (void)bran;
+    journey.cave_stopped_at = "the cave's stage is not in this build";
+    return false;
+#endif
+}
 
 void PlayTheAdventure(const std::string& display) {
-    if (TakeTheTask(display) && WalkTheRoad(display, kFightFromX))
-        FightTheWolves(display);
-    Leave(display);
+    window.display = display;
+    Point bran = e2e::kViewMiddle;
+    if (TakeTheTask() &&
+        WalkEastUntil("1", kLongestLeg, &journey.legs_east, &bran, PackAhead, LegTowardThePack) &&
+        FightThePack(&bran) && IntoTheCave(&bran) && PlayTheCave(&bran))
+        BringTheLocketBack(bran, "40");
+    Leave();
 }
 
-using AdventureTest = e2e::XServerTest;
+// The end of the task on its own, as if the party had just come out of the
+// cave onto the town's east road: the start script, changed for this test,
+// has the locket found, in Odo's pack, and the party at the road's east
+// entry; the greeting's end centres the view on Bran there.
+constexpr char kBackFromTheCave[] =
+    "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(2))\n"
+    "for n = 0, 2 do CharBeamTo(GetPartyMember(n), 45, 20) end\n";
 
-TEST_F(AdventureTest, FromTheTitleMenuThroughTheMerchantsTaskAlongTheRoadToTheFightWithThePack) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig();
-    running_in = &sandbox_;
-    journey = Journey{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 280.0, PlayTheAdventure);
+void ReturnTheLocket(const std::string& display) {
+    window.display = display;
+    XwdImage greeting;
+    std::string missing;
+    journey.greeting = e2e::PlayToTheGreeting(display, *window.sandbox, &window.x, &window.y, &greeting,
+                                              {e2e::kPointerRest.x, e2e::kPointerRest.y}, &missing);
+    if (!journey.greeting) {
+        Stop(missing);
+    } else {
+        XwdImage shot;
+        journey.back_on_the_road = window.Until("40-on-the-east-road", HeroInTheMiddle, &shot, 50);
+        const Point bran = e2e::FindBran(window, shot);
+        if (journey.back_on_the_road && bran.x >= 0) BringTheLocketBack(bran, "40");
+        else Stop("Bran on the east road");
+    }
+    Leave();
+}
+
+class AdventureTest : public e2e::XServerTest {
+protected:
+    void SetUp() override {
+        e2e::XServerTest::SetUp();
+        ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+        sandbox_.WriteWindowedConfig();
+        window = PlayWindow{};
+        window.sandbox = &sandbox_;
+        journey = Journey{};
+    }
+
+    // The scripts archive again, with text added to the start script.
+    void ChangeTheStartScript(const std::string& added) {
+        const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
+        const std::string scripts = sandbox_.Path("start-src");
+        ASSERT_EQ(std::system(("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" +
+                               scripts + "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'")
+                                  .c_str()),
+                  0);
+        sandbox_.WriteFile("start-src/scripts/start.lua", sandbox_.ReadFile("start-src/scripts/start.lua") + added);
+        ASSERT_EQ(std::system((std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts +
+                               "/lscripts.manifest' '" + sandbox_.Path("lscripts.tpk") + "' >/dev/null")
+                                  .c_str()),
+                  0);
+    }
+
+    void ExpectTheTaskEnded() {
+        ASSERT_TRUE(journey.tobin_found) << journey.stopped_at;
+        ASSERT_TRUE(journey.carrier_found) << "no hero's quick slots showed the locket";
+        ASSERT_TRUE(journey.in_hand) << "the locket did not come into the hand";
+        ASSERT_TRUE(journey.answered) << "Tobin did not answer the locket";
+        ASSERT_TRUE(journey.closed) << "Escape did not end the talk";
+        EXPECT_TRUE(journey.closing_spoke) << "the console told nothing of the closing scene";
+        ASSERT_TRUE(journey.back_on_carrier) << "the view did not come back to a hero";
+        EXPECT_TRUE(journey.paid) << "no gold where the locket was";
+    }
+};
+
+TEST_F(AdventureTest, FromTheTitleMenuThroughTheTaskThePackAndTheCaveBackToTheMerchant) {
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 840.0, PlayTheAdventure);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(journey.greeting) << journey.stopped_at;
-    ASSERT_TRUE(journey.talk) << "a click on the merchant opened no talk";
+    ASSERT_TRUE(journey.talk) << journey.stopped_at;
     ASSERT_TRUE(journey.hello) << "the merchant did not answer Hello";
     ASSERT_TRUE(journey.cave_asked) << "the merchant did not answer about the cave";
     ASSERT_TRUE(journey.scene_spoke) << "the console told nothing of the task's scene";
     ASSERT_TRUE(journey.scene_over) << "the view did not come back to Bran after the scene";
-    // Bran talked from beside the merchant, a step or so from his square.
-    EXPECT_LE(std::abs(journey.square_after_scene.x - kMerchantCell.x), 2);
-    EXPECT_LE(std::abs(journey.square_after_scene.y - kMerchantCell.y), 2);
-    EXPECT_GE(journey.legs_walked, 3);
-    ASSERT_LE(std::abs(journey.bran_square.x - kFightFromX), 1) << journey.stopped_at;
-    ASSERT_TRUE(journey.pack_seen) << "no wolf on the pack's squares";
+    EXPECT_TRUE(journey.beside_tobin) << "Tobin was not back beside Bran after the scene";
+    ASSERT_TRUE(journey.pack_seen) << journey.stopped_at;
+    EXPECT_GE(journey.legs_east, 2);
     ASSERT_TRUE(journey.attack_mode) << "the attack icon did not go down";
     ASSERT_TRUE(journey.fight_told) << "the pack did not come, or the console told of no blow";
-    EXPECT_GE(journey.wolves_clicked, 1);
+    ASSERT_FALSE(journey.party_dead) << "the whole party fell to the pack";
     ASSERT_TRUE(journey.pack_gone) << "a wolf still showed after " << journey.wolves_clicked
                                    << " clicks on wolves, with " << journey.heroes_standing << " heroes standing";
-    // Who falls depends on how the blows go; the party lives on.
-    EXPECT_GE(journey.heroes_standing, 1) << "the whole party fell in the fight";
+    EXPECT_GE(journey.heroes_standing, 1);
+    EXPECT_GE(journey.pelts_seen, 1) << "no pelt lay where the pack fell";
+    ASSERT_TRUE(journey.road_end_seen) << journey.stopped_at;
+    ASSERT_TRUE(journey.in_the_cave) << journey.stopped_at;
+    EXPECT_TRUE(journey.cave_centred) << "the cave's view was not centred on a hero";
+    if (ADVENTURE_PLAYS_THE_CAVE) {
+        ASSERT_TRUE(journey.cave_played) << journey.cave_stopped_at;
+        ASSERT_TRUE(journey.back_on_the_road) << "the town's road did not show with a hero in the middle";
+        ExpectTheTaskEnded();
+        EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
+    }
+    EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+TEST_F(AdventureTest, BackFromTheCaveAlongTheRoadTheLocketGivenToTheMerchantEndsTheTask) {
+    ChangeTheStartScript(kBackFromTheCave);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 280.0, ReturnTheLocket);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(journey.greeting) << journey.stopped_at;
+    ASSERT_TRUE(journey.back_on_the_road) << "the view was not on Bran at the east road";
+    EXPECT_GE(journey.legs_west, 3);
+    ExpectTheTaskEnded();
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
+    EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 

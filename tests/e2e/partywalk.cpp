@@ -38,6 +38,23 @@ void PlayWindow::MovePointer(Point p) const { e2e::MovePointer(display, x + p.x,
 
 bool IsBransCoat(const Rgb& c) { return c.b >= 60 && c.b > c.r + 40 && c.b > c.g + 25 && c.g > c.r; }
 
+ColourCounts::ColourCounts(const PlayWindow& w, const XwdImage& shot, bool (*is)(const Rgb&))
+    : sum_((kMapView.w + 1) * (kMapView.h + 1), 0) {
+    const int stride = kMapView.w + 1;
+    for (int y = 0; y < kMapView.h; ++y)
+        for (int x = 0; x < kMapView.w; ++x)
+            sum_[(y + 1) * stride + x + 1] = sum_[y * stride + x + 1] + sum_[(y + 1) * stride + x] -
+                                             sum_[y * stride + x] + is(w.At(shot, {kMapView.x + x, kMapView.y + y}));
+}
+
+int ColourCounts::In(const Box& box) const {
+    const int stride = kMapView.w + 1;
+    const int x0 = std::max(box.x - kMapView.x, 0), y0 = std::max(box.y - kMapView.y, 0);
+    const int x1 = std::min(box.x + box.w - kMapView.x, kMapView.w), y1 = std::min(box.y + box.h - kMapView.y, kMapView.h);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    return sum_[y1 * stride + x1] - sum_[y0 * stride + x1] - sum_[y1 * stride + x0] + sum_[y0 * stride + x0];
+}
+
 namespace {
 
 // The rings' colours as the screen shows them at 16 bits a pixel: the usual
@@ -57,36 +74,12 @@ RingColours ColoursOf(Ring ring) {
 
 bool Within(Point p, const Box& box) { return p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h; }
 
-// Counts of a colour over the view, summed for any box in constant time.
-class ColourSums {
-public:
-    ColourSums(const PlayWindow& w, const XwdImage& shot, bool (*is)(const Rgb&))
-        : sum_((kMapView.w + 1) * (kMapView.h + 1), 0) {
-        const int stride = kMapView.w + 1;
-        for (int y = 0; y < kMapView.h; ++y)
-            for (int x = 0; x < kMapView.w; ++x)
-                sum_[(y + 1) * stride + x + 1] = sum_[y * stride + x + 1] + sum_[(y + 1) * stride + x] -
-                                                 sum_[y * stride + x] +
-                                                 is(w.At(shot, {kMapView.x + x, kMapView.y + y}));
-    }
-    // In the box whose corners are given in view coordinates, clipped to it.
-    int In(int x0, int y0, int x1, int y1) const {
-        const int stride = kMapView.w + 1;
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, kMapView.w), y1 = std::min(y1, kMapView.h);
-        if (x1 <= x0 || y1 <= y0) return 0;
-        return sum_[y1 * stride + x1] - sum_[y0 * stride + x1] - sum_[y1 * stride + x0] + sum_[y0 * stride + x0];
-    }
-
-private:
-    std::vector<int> sum_;
-};
-
 // A figure's coat box, and how far its square's anchor lies below the box's
 // top.
 constexpr int kFigureW = 24, kFigureH = 34, kFigureAboveAnchor = 50;
 
 Point BestCoatBox(const PlayWindow& w, const XwdImage& shot, const Box& search) {
-    const ColourSums coat(w, shot, IsBransCoat);
+    const ColourCounts coat(w, shot, IsBransCoat);
     Point best{-1, -1};
     int best_count = 8;
     const int x_from = std::max(search.x, kMapView.x) - kMapView.x, y_from = std::max(search.y, kMapView.y) - kMapView.y;
@@ -94,10 +87,10 @@ Point BestCoatBox(const PlayWindow& w, const XwdImage& shot, const Box& search) 
     const int y_to = std::min(search.y + search.h, kMapView.y + kMapView.h) - kMapView.y;
     for (int y = y_from; y + kFigureH <= y_to; y += 2)
         for (int x = x_from; x + kFigureW <= x_to; x += 2) {
-            const int inner = coat.In(x, y, x + kFigureW, y + kFigureH);
+            const int inner = coat.In({kMapView.x + x, kMapView.y + y, kFigureW, kFigureH});
             if (inner <= best_count) continue;
             // The blue of water fills the boxes around it too.
-            const int around = coat.In(x - 24, y - 24, x + kFigureW + 24, y + kFigureH + 24) - inner;
+            const int around = coat.In({kMapView.x + x - 24, kMapView.y + y - 24, kFigureW + 48, kFigureH + 48}) - inner;
             if (around > inner / 2) continue;
             best_count = inner;
             best = {kMapView.x + x + kFigureW / 2, kMapView.y + y + kFigureAboveAnchor};
@@ -141,11 +134,13 @@ std::vector<Point> FindRings(const PlayWindow& w, const XwdImage& shot, Ring rin
     for (int start = 0; start < bw * bh; ++start) {
         if (!mask[start] || seen[start]) continue;
         int min_x = bw, max_x = -1, min_y = bh, max_y = -1, count = 0;
+        std::vector<int> piece;
         std::deque<int> todo{start};
         seen[start] = 1;
         while (!todo.empty()) {
             const int at = todo.front();
             todo.pop_front();
+            piece.push_back(at);
             const int ax = at % bw, ay = at / bw;
             ++count;
             min_x = std::min(min_x, ax), max_x = std::max(max_x, ax);
@@ -160,7 +155,16 @@ std::vector<Point> FindRings(const PlayWindow& w, const XwdImage& shot, Ring rin
         }
         const int width = max_x - min_x + 1;
         if (count < 8 || width < 12 || width > 30 || max_y - min_y > 16) continue;
-        rings.push_back({x0 + (min_x + max_x) / 2, y0 + max_y - 6});
+        // A whole ring's ends lie evenly about its middle; where a figure
+        // or a post hides one end, its lowest rows still do.
+        int bottom_sum = 0, bottom_count = 0;
+        for (int at : piece)
+            if (at / bw >= max_y - 1) bottom_sum += at % bw, ++bottom_count;
+        constexpr int kWholeRing = 22;
+        const int middle = width >= kWholeRing || bottom_count == 0
+                               ? (min_x + max_x) / 2
+                               : (2 * bottom_sum + bottom_count) / (2 * bottom_count);
+        rings.push_back({x0 + middle, y0 + max_y - 6});
     }
     return rings;
 }

@@ -54,6 +54,18 @@ constexpr Point Plus(Point a, Point b, int times = 1) { return {a.x + b.x * time
 // than green, the water is darker.
 bool IsBransCoat(const Rgb& c);
 
+// How many pixels of a colour lie in any box of the view, each count in
+// constant time once the view has been gone over.
+class ColourCounts {
+public:
+    ColourCounts(const PlayWindow& w, const XwdImage& shot, bool (*is)(const Rgb&));
+    // In the box (window coordinates), clipped to the view.
+    int In(const Box& box) const;
+
+private:
+    std::vector<int> sum_;
+};
+
 // How a character stands to the party, by the colour of the ring at its
 // feet (a brighter one while the pointer is over it).
 enum class Ring { kParty, kAllied, kNeutral, kHostile };
