@@ -280,7 +280,7 @@ double DarkShare(const PlayWindow& w, const XwdImage& shot, const Box& box) {
     for (int y = box.y; y < box.y + box.h; y += 4)
         for (int x = box.x; x < box.x + box.w; x += 4) {
             const Rgb c = w.At(shot, {x, y});
-            dark += c.r + c.g + c.b < 90;
+            dark += c.r + c.g + c.b < 150;
             ++total;
         }
     return total ? static_cast<double>(dark) / total : 0;

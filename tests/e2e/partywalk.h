@@ -101,8 +101,9 @@ bool BringBranInto(const PlayWindow& w, const Box& area, const std::string& name
 // first); his anchor then in *bran. False when he did not get there.
 bool WalkLeg(const PlayWindow& w, Point step, int squares, const std::string& name, Point* bran);
 
-// The share of the view's sampled pixels that are dark (all but black): a
-// cave lit only by torches is mostly dark, a town by day is not.
+// The share of the box's sampled pixels that are dark (red, green and blue
+// adding up to less than 150: black, the slate beyond a map's edge, unlit
+// ground): a cave lit only by torches is mostly dark, a town by day is not.
 double DarkShare(const PlayWindow& w, const XwdImage& shot, const Box& box = kMapView);
 
 // Whether the party's portrait of that member (0 the first) shows the
