@@ -9,10 +9,17 @@ Task = {
     -- The object record of the locket, and the reward: coins of the third
     -- kind, gold.
     locket = 15,
-    -- The wolves' character record, and where their pack lies on the
-    -- meadow at the east end of the road, before the way into the cave.
-    wolf = 5,
-    pack = {{40, 23}, {42, 23}, {41, 24}},
+    -- The pack's character record: young wolves of last spring's litter,
+    -- not the grown grey wolf that prowls by the town's entrance. The
+    -- party meets the pack only a few minutes into the game, with Odo
+    -- maybe knowing no spell that strikes; three grown wolves all at once
+    -- would kill Wren before a player had learned how the fight goes. Two
+    -- young ones bite weaker and fall to one good arrow or sword stroke, so
+    -- that a party that fights together wins, and a careless one still
+    -- loses hit points. Where the pack lies: on the meadow at the east end
+    -- of the road, before the way into the cave.
+    wolf = 9,
+    pack = {{40, 23}, {42, 23}},
     reward_kind = 2, reward_coins = 3,
 }
 

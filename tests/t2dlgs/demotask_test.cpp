@@ -5,7 +5,10 @@
 // the saved game.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,7 +33,8 @@ namespace {
 
 constexpr int32_t kLetter = 12;
 constexpr int32_t kLocket = 15;
-constexpr int32_t kWolf = 5;
+// The young wolves the task's pack is made of.
+constexpr int32_t kWolf = 9;
 constexpr int32_t kGold = 2;
 // What a gold coin is worth, in copper, as the money counts it.
 constexpr int32_t kGoldWorth = 144;
@@ -264,6 +268,47 @@ TEST_F(DemonstrationTaskTest, TheLetterGivenPointsToTheCave) {
     EXPECT_TRUE(Logged(log, "Tobin: My letter!")) << ::testing::PrintToString(log);
     EXPECT_EQ(offered_, (std::vector<std::string>{"cave", "bye"}));
     EXPECT_EQ(Step(), "0");
+}
+
+
+// The demonstration's own script and records: the pack is two young
+// wolves, a record of its own that fights as the grown wolf does and shows
+// its picture, but with fewer hit points and a weaker bite, so that a party
+// that has just set out can win.
+TEST(DemonstrationPackTest, ThePackIsTwoYoungWolvesWeakerThanTheGrownOne) {
+    lua_State* L = OpenScriptState();
+    ASSERT_NE(L, nullptr);
+    std::string error;
+    ASSERT_TRUE(RunScriptText(L, SourceFile("data/scripts/task.lua"), "task", &error)) << error;
+    ASSERT_TRUE(RunScriptText(L, "PackRecord, PackSize = Task.wolf, #Task.pack", "=test", &error)) << error;
+    lua_getglobal(L, "PackRecord");
+    const lua_Integer pack_record = lua_tointeger(L, -1);
+    lua_getglobal(L, "PackSize");
+    const lua_Integer pack_size = lua_tointeger(L, -1);
+    CloseScriptState(L);
+    EXPECT_EQ(pack_size, 2);
+
+    // A record without an id follows the one before it, as the record tool
+    // numbers them.
+    const nlohmann::json records =
+        nlohmann::json::parse(SourceFile("data/records/characters.json"))["characters"];
+    std::map<std::string, nlohmann::json> by_key;
+    std::string pack_key;
+    int64_t id = -1;
+    for (const nlohmann::json& record : records) {
+        id = record.value("id", id + 1);
+        by_key[record["key"]] = record;
+        if (id == pack_record) pack_key = record["key"];
+    }
+    ASSERT_EQ(pack_key, "young_wolf");
+    const nlohmann::json& young = by_key[pack_key];
+    const nlohmann::json& grown = by_key["wolf"];
+    EXPECT_EQ(young["script"], grown["script"]);
+    EXPECT_EQ(young["sprite"], grown["sprite"]);
+    EXPECT_EQ(young["shares_pictures_with"], "wolf");
+    EXPECT_EQ(young["inventory"], grown["inventory"]);
+    EXPECT_LT(young["max_hit_points"], grown["max_hit_points"]);
+    EXPECT_LT(young["attack"]["ramp"][3], grown["attack"]["ramp"][3]);
 }
 
 }  // namespace
