@@ -4,6 +4,21 @@
 
 local letter_record = 12
 
+-- How near an enemy the party knows must be for an idle hero to go for it
+-- by itself: three diagonal steps, as the nearest searches measure (5 a
+-- straight step, 7 a diagonal one). A hero joins the fight beside it, and
+-- does not run off across the map after one it heard of.
+local hero_reach = 21
+
+-- A hero whose target has fallen, or who was never given one, goes for the
+-- nearest enemy still standing near it: the fight goes on without a click
+-- on every wolf. Answers 1, so that the hero's orders run as usual.
+local function TakeUpTheFight(self)
+    local foe, distance = GetNearestEnemy(self)
+    if foe and distance <= hero_reach then GoFor(self, foe) end
+    return 1
+end
+
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.
 --
@@ -31,6 +46,10 @@ function Hero(self)
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
+    -- A hero left standing in a fight answers it by itself; what the player
+    -- ordered comes first (GoFor, below, leaves a busy hero alone).
+    self.onattack = function(self, attacker, weapon) GoFor(self, attacker) end
+    self.think = TakeUpTheFight
 end
 
 -- Talk: a line the player says reaches the listener's "say" hook in lower
