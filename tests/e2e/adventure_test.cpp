@@ -85,6 +85,8 @@ bool TalkShows(const XwdImage& shot) {
 // Tobin's dark red robe, in sun and shade; nobody else on the road wears
 // red.
 bool IsTobinsRobe(const Rgb& c) { return c.r >= 64 && c.r > 2 * c.g + 16 && c.r > c.b + 24; }
+// Odo's purple robe, which nobody else wears.
+bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
 // A wolf's fur is of an even grey; the road's cobbles lean to yellow.
 bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
 
@@ -411,8 +413,6 @@ bool ShowsTheCave(const XwdImage& shot) {
     const Box around_the_party{e2e::kViewMiddle.x - 48, e2e::kViewMiddle.y - 24, 96, 48};
     return e2e::DarkShare(window, shot) > 0.7 && e2e::DarkShare(window, shot, around_the_party) < 0.5;
 }
-// Odo's purple robe, which nobody else wears.
-bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
 // A hero's ring round the view's middle; where a tree in front hides it,
 // Bran's coat or Odo's robe over the middle.
 bool HeroInTheMiddle(const XwdImage& shot) {
@@ -474,6 +474,7 @@ Point FindTobin(const XwdImage& shot) {
 bool IsSilver(const Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 220 && c.b >= c.r; }
 bool IsStoneBlue(const Rgb& c) { return c.b >= 180 && c.b > c.r + 80; }
 bool IsGold(const Rgb& c) { return c.r >= 200 && c.g >= 140 && c.g <= 215 && c.b <= 110; }
+constexpr Point kPortraitMiddles[] = {{37, 37}, {37, 91}, {37, 145}};
 constexpr Box QuickSlot(int n) { return {117 + 34 * (n % 2), 362 + 34 * (n / 2), 32, 32}; }
 int LocketSlot(const XwdImage& shot) {
     for (int n = 0; n < 6; ++n)
@@ -481,7 +482,95 @@ int LocketSlot(const XwdImage& shot) {
             return n;
     return -1;
 }
-constexpr Point kPortraitMiddles[] = {{37, 37}, {37, 91}, {37, 145}};
+
+// A hero's window, opened by a right click on his portrait: the things in
+// his pack, ten cells to a row, and below them what lies on his square.
+// The locket found in the pack is taken into the hand with a click and set
+// down on the ground with another (the window keeps what its hand holds to
+// itself). False when his pack holds no locket.
+constexpr Box kPack{236, 40, 340, 170};
+constexpr Box kFirstGroundCell{236, 236, 32, 32};
+bool SetDownFromThePack(int member, const XwdImage& game, const std::string& name) {
+    XwdImage opened, taken, dropped, closed;
+    e2e::Click(window.display, window.x + kPortraitMiddles[member].x, window.y + kPortraitMiddles[member].y, 3);
+    window.MovePointer(e2e::kPointerRest);
+    if (!window.Until(name + "-open", [&](const XwdImage& s) { return window.Changed(game, s, kPack) > 0.5; }, &opened))
+        return false;
+    Box cell{-1, -1, 0, 0};
+    for (int row = 0; row < 5 && cell.x < 0; ++row)
+        for (int column = 0; column < 10 && cell.x < 0; ++column) {
+            const Box box{kPack.x + 34 * column, kPack.y + 34 * row, 32, 32};
+            if (window.Count(opened, box, IsSilver) >= 4 && window.Count(opened, box, IsStoneBlue) >= 1) cell = box;
+        }
+    bool down = false;
+    if (cell.x >= 0) {
+        window.Click(Centre(cell));
+        if (window.Until(name + "-taken", [&](const XwdImage& s) { return window.Changed(opened, s, cell) > 0.04; },
+                         &taken)) {
+            window.Click(Centre(kFirstGroundCell));
+            down = window.Until(
+                name + "-set-down",
+                [&](const XwdImage& s) {
+                    return window.Count(s, kFirstGroundCell, IsSilver) >= 4 &&
+                           window.Count(s, kFirstGroundCell, IsStoneBlue) >= 1;
+                },
+                &dropped);
+        }
+    }
+    e2e::SendKeys(window.display, "Escape");
+    window.Until(name + "-closed", [&](const XwdImage& s) { return window.Changed(opened, s, kPack) > 0.5; }, &closed);
+    return down;
+}
+
+// Chooses the member alone by a click on his portrait; that picture in
+// *chosen.
+bool ChooseAlone(int member, const std::string& name, XwdImage* chosen) {
+    window.Click(kPortraitMiddles[member]);
+    return window.Until(
+        name,
+        [&](const XwdImage& s) {
+            for (int other = 0; other < 3; ++other)
+                if (e2e::MemberChosen(window, s, other) != (other == member)) return false;
+            return true;
+        },
+        chosen);
+}
+
+// Bran's quick slots are full with what he wears and carries, so a locket
+// in his pack never shows there: he sets it down, steps aside, and Odo
+// walks onto it and takes it up with Alt+G; then it shows among Odo's. The
+// quick slot it shows in, or -1.
+constexpr int kBran = 0, kOdo = 2;
+int HandOverToOdo(const XwdImage& game) {
+    const Point bran = e2e::FindBran(window, game);
+    if (bran.x < 0 || !SetDownFromThePack(kBran, game, "42-pack")) return -1;
+    XwdImage shot;
+    const Point aside = e2e::Plus(bran, e2e::kEast, 2);
+    window.Click(aside);
+    if (!window.Until("42-bran-aside",
+                      [&](const XwdImage& s) {
+                          const Point now = e2e::FindBranNear(window, s, aside, 30);
+                          return now.x >= 0 && std::abs(now.x - bran.x) > 24;
+                      },
+                      &shot, 100))
+        return -1;
+    XwdImage odo, there;
+    if (!ChooseAlone(kOdo, "42-odo", &odo)) return -1;
+    window.Click(bran);
+    const auto odo_on_it = [&](const XwdImage& s) {
+        for (const Point& ring : e2e::FindRings(window, s, e2e::Ring::kParty, {bran.x - 16, bran.y - 10, 32, 20}))
+            if (std::abs(ring.x - bran.x) <= 2 && std::abs(ring.y - bran.y) <= 2 &&
+                window.Count(s, {bran.x - 12, bran.y - 32, 24, 34}, IsOdosRobe) > 20)
+                return true;
+        return false;
+    };
+    if (!window.Until("42-odo-on-it", odo_on_it, &there, 100)) return -1;
+    e2e::AltKey(window.display, "g");
+    XwdImage taken;
+    int slot = -1;
+    window.Until("42-odo-took-it", [&](const XwdImage& s) { return (slot = LocketSlot(s)) >= 0; }, &taken);
+    return slot;
+}
 
 bool BringTheLocketBack(Point bran, const std::string& first) {
     XwdImage shot;
@@ -500,40 +589,37 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     }
     journey.tobin_found = tobin.x >= 0;
     if (!journey.tobin_found) return Stop("Tobin by the west gate");
-    // Whoever carries it: each hero's quick slots in turn.
+    // Whoever carries it: each hero chosen alone in turn, the locket looked
+    // for in his quick slots; else in Bran's pack.
     XwdImage chosen, hand, answer, closed, spoken, back;
     int slot = -1;
-    for (int member = 0; member < 3 && slot < 0; ++member) {
-        window.Click(kPortraitMiddles[member]);
-        const auto alone = [&](const XwdImage& s) {
-            for (int other = 0; other < 3; ++other)
-                if (e2e::MemberChosen(window, s, other) != (other == member)) return false;
-            return true;
-        };
-        if (!window.Until("41-carrier-" + std::to_string(member + 1), alone, &chosen)) continue;
-        slot = LocketSlot(chosen);
+    for (int member = 0; member < 3 && slot < 0; ++member)
+        if (ChooseAlone(member, "41-carrier-" + std::to_string(member + 1), &chosen)) slot = LocketSlot(chosen);
+    if (slot < 0 && ChooseAlone(kBran, "42-bran", &chosen)) {
+        slot = HandOverToOdo(chosen);
+        window.Look("42-odo-carries-it", &chosen);
     }
     journey.carrier_found = slot >= 0;
-    if (!journey.carrier_found) return Stop("the locket in a hero's quick slots");
+    if (!journey.carrier_found) return Stop("the locket with a hero");
     window.Click(Centre(QuickSlot(slot)));
     // With a thing in the hand no mode icon is checked.
     journey.in_hand = window.Until(
-        "42-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
+        "43-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
     tobin = FindTobin(hand);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(
-        "43-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
+        "44-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
         &answer, 150);
     if (!journey.answered) return Stop("Tobin's answer to the locket");
     e2e::SendKeys(window.display, "Escape");
-    journey.closed = window.Until("44-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
+    journey.closed = window.Until("45-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
     if (!journey.closed) return Stop("the talk closed");
     journey.closing_spoke = window.Until(
-        "45-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
+        "46-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
         100);
-    journey.back_on_carrier = window.Until("46-back", HeroInTheMiddle, &back, 150);
+    journey.back_on_carrier = window.Until("47-back", HeroInTheMiddle, &back, 150);
     if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
     journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
     return true;
@@ -591,10 +677,11 @@ void PlayTheAdventure(const std::string& display) {
 
 // The end of the task on its own, as if the party had just come out of the
 // cave onto the town's east road: the start script, changed for this test,
-// has the locket found, in Odo's pack, and the party at the road's east
+// has the locket found, in Bran's pack (his quick slots are full, so he
+// hands it over to Odo on the way), and the party at the road's east
 // entry; the greeting's end centres the view on Bran there.
 constexpr char kBackFromTheCave[] =
-    "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(2))\n"
+    "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(0))\n"
     "for n = 0, 2 do CharBeamTo(GetPartyMember(n), 45, 20) end\n";
 
 void ReturnTheLocket(const std::string& display) {
