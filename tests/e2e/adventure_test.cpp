@@ -137,7 +137,7 @@ bool TakeTheTask() {
     XwdImage greeting, mode, talk, hello, scrolled, answer, closed;
     std::string missing;
     journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
-                                              {e2e::kPointerRest.x, e2e::kPointerRest.y}, &missing);
+                                              {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
     if (!journey.greeting) return Stop(missing);
     window.Click(Centre(kTalkIcon));
     if (!window.Until("01-talk-mode", [&](const XwdImage& s) { return window.Changed(greeting, s, kTalkIcon) > 0.1; },
@@ -179,15 +179,15 @@ bool TakeTheTask() {
     journey.scene_over = window.Until(
         "08-back-on-bran",
         [](const XwdImage& s) {
-            const Point b = e2e::FindBran(window, s);
-            return std::abs(b.x - e2e::kViewMiddle.x) <= 2 && std::abs(b.y - e2e::kViewMiddle.y) <= 2;
+            const Point b = e2e::BranOnScreen(window, s);
+            return std::abs(b.x - e2e::kMapViewMiddle.x) <= 2 && std::abs(b.y - e2e::kMapViewMiddle.y) <= 2;
         },
         &back, 100);
     if (!journey.scene_over) return Stop("the view back on Bran after the scene");
     // Tobin is back by the gate, beside the hero who talked with him.
     for (const Point& ring : e2e::FindRings(window, back, e2e::Ring::kNeutral))
-        if (AboveTheRing(back, ring, IsTobinsRobe) > 40 && std::abs(ring.x - e2e::kViewMiddle.x) <= 72 &&
-            std::abs(ring.y - e2e::kViewMiddle.y) <= 36)
+        if (AboveTheRing(back, ring, IsTobinsRobe) > 40 && std::abs(ring.x - e2e::kMapViewMiddle.x) <= 72 &&
+            std::abs(ring.y - e2e::kMapViewMiddle.y) <= 36)
             journey.beside_tobin = true;
     return true;
 }
@@ -309,8 +309,8 @@ bool WinTheFight(const XwdImage& before) {
             window.Click(kPartyButton);
             continue;
         }
-        const Point bran = e2e::FindBran(window, shot);
-        const Point wolf = NearestWolf(wolves, bran.x >= 0 ? bran : e2e::kViewMiddle);
+        const Point bran = e2e::BranOnScreen(window, shot);
+        const Point wolf = NearestWolf(wolves, bran.x >= 0 ? bran : e2e::kMapViewMiddle);
         const bool still = std::any_of(seen_before.begin(), seen_before.end(), [&](const Point& p) {
             return std::abs(p.x - wolf.x) <= 1 && std::abs(p.y - wolf.y) <= 1;
         });
@@ -410,17 +410,22 @@ Point RoadEnd(const XwdImage& shot, Point bran) {
 // party by their torches, and the view centred on the hero who stepped
 // over (his ring round the view's middle).
 bool ShowsTheCave(const XwdImage& shot) {
-    const Box around_the_party{e2e::kViewMiddle.x - 48, e2e::kViewMiddle.y - 24, 96, 48};
+    const Box around_the_party{e2e::kMapViewMiddle.x - 48, e2e::kMapViewMiddle.y - 24, 96, 48};
     return e2e::DarkShare(window, shot) > 0.7 && e2e::DarkShare(window, shot, around_the_party) < 0.5;
 }
-// A hero's ring round the view's middle; where a tree in front hides it,
-// Bran's coat or Odo's robe over the middle.
+// A hero at the view's middle: his ring, or where a tree in front hides
+// it, Bran's coat or Odo's robe over it. A view centred on a hero keeps over
+// what has been explored, so just after a map change it may stand a square
+// off him.
+constexpr int kSquareOff = 26;
 bool HeroInTheMiddle(const XwdImage& shot) {
-    const Point middle = e2e::kViewMiddle;
-    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kParty, {middle.x - 16, middle.y - 10, 32, 20}))
-        if (std::abs(ring.x - middle.x) <= 1 && std::abs(ring.y - middle.y) <= 1) return true;
-    const Point bran = e2e::FindBranNear(window, shot, middle, 4);
-    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= 3 && std::abs(bran.y - middle.y) <= 3) return true;
+    const Point middle = e2e::kMapViewMiddle;
+    const Box around{middle.x - kSquareOff - 16, middle.y - kSquareOff - 10, 2 * kSquareOff + 32, 2 * kSquareOff + 20};
+    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kParty, around))
+        if (std::abs(ring.x - middle.x) <= kSquareOff && std::abs(ring.y - middle.y) <= kSquareOff) return true;
+    const Point bran = e2e::BranOnScreenNear(window, shot, middle, kSquareOff);
+    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= kSquareOff && std::abs(bran.y - middle.y) <= kSquareOff)
+        return true;
     return window.Count(shot, {middle.x - 12, middle.y - 32, 24, 34}, IsOdosRobe) > 20;
 }
 
@@ -444,7 +449,7 @@ bool IntoTheCave(Point* bran) {
             n + "-stepped",
             [&](const XwdImage& s) {
                 if (ShowsTheCave(s)) return journey.in_the_cave = true;
-                const Point now = e2e::FindBranNear(window, s, road_end, 60);
+                const Point now = e2e::BranOnScreenNear(window, s, road_end, 60);
                 const bool still = now.x >= 0 && now.x == last.x && now.y == last.y;
                 last = now;
                 return still;
@@ -493,7 +498,7 @@ constexpr Box kFirstGroundCell{236, 236, 32, 32};
 bool SetDownFromThePack(int member, const XwdImage& game, const std::string& name) {
     XwdImage opened, taken, dropped, closed;
     e2e::Click(window.display, window.x + kPortraitMiddles[member].x, window.y + kPortraitMiddles[member].y, 3);
-    window.MovePointer(e2e::kPointerRest);
+    window.MovePointer(e2e::kRestingPlace);
     if (!window.Until(name + "-open", [&](const XwdImage& s) { return window.Changed(game, s, kPack) > 0.5; }, &opened))
         return false;
     Box cell{-1, -1, 0, 0};
@@ -542,20 +547,20 @@ bool ChooseAlone(int member, const std::string& name, XwdImage* chosen) {
 // quick slot it shows in, or -1.
 constexpr int kBran = 0, kOdo = 2;
 int HandOverToOdo(const XwdImage& game) {
-    const Point bran = e2e::FindBran(window, game);
-    if (bran.x < 0 || !SetDownFromThePack(kBran, game, "42-pack")) return -1;
+    const Point bran = e2e::BranOnScreen(window, game);
+    if (bran.x < 0 || !SetDownFromThePack(kBran, game, "53-pack")) return -1;
     XwdImage shot;
     const Point aside = e2e::Plus(bran, e2e::kEast, 2);
     window.Click(aside);
-    if (!window.Until("42-bran-aside",
+    if (!window.Until("53-bran-aside",
                       [&](const XwdImage& s) {
-                          const Point now = e2e::FindBranNear(window, s, aside, 30);
+                          const Point now = e2e::BranOnScreenNear(window, s, aside, 30);
                           return now.x >= 0 && std::abs(now.x - bran.x) > 24;
                       },
                       &shot, 100))
         return -1;
     XwdImage odo, there;
-    if (!ChooseAlone(kOdo, "42-odo", &odo)) return -1;
+    if (!ChooseAlone(kOdo, "53-odo", &odo)) return -1;
     window.Click(bran);
     const auto odo_on_it = [&](const XwdImage& s) {
         for (const Point& ring : e2e::FindRings(window, s, e2e::Ring::kParty, {bran.x - 16, bran.y - 10, 32, 20}))
@@ -564,11 +569,11 @@ int HandOverToOdo(const XwdImage& game) {
                 return true;
         return false;
     };
-    if (!window.Until("42-odo-on-it", odo_on_it, &there, 100)) return -1;
+    if (!window.Until("53-odo-on-it", odo_on_it, &there, 100)) return -1;
     e2e::AltKey(window.display, "g");
     XwdImage taken;
     int slot = -1;
-    window.Until("42-odo-took-it", [&](const XwdImage& s) { return (slot = LocketSlot(s)) >= 0; }, &taken);
+    window.Until("53-odo-took-it", [&](const XwdImage& s) { return (slot = LocketSlot(s)) >= 0; }, &taken);
     return slot;
 }
 
@@ -594,32 +599,32 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     XwdImage chosen, hand, answer, closed, spoken, back;
     int slot = -1;
     for (int member = 0; member < 3 && slot < 0; ++member)
-        if (ChooseAlone(member, "41-carrier-" + std::to_string(member + 1), &chosen)) slot = LocketSlot(chosen);
-    if (slot < 0 && ChooseAlone(kBran, "42-bran", &chosen)) {
+        if (ChooseAlone(member, "52-carrier-" + std::to_string(member + 1), &chosen)) slot = LocketSlot(chosen);
+    if (slot < 0 && ChooseAlone(kBran, "53-bran", &chosen)) {
         slot = HandOverToOdo(chosen);
-        window.Look("42-odo-carries-it", &chosen);
+        window.Look("53-odo-carries-it", &chosen);
     }
     journey.carrier_found = slot >= 0;
     if (!journey.carrier_found) return Stop("the locket with a hero");
     window.Click(Centre(QuickSlot(slot)));
     // With a thing in the hand no mode icon is checked.
     journey.in_hand = window.Until(
-        "43-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
+        "54-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
     tobin = FindTobin(hand);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(
-        "44-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
+        "55-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
         &answer, 150);
     if (!journey.answered) return Stop("Tobin's answer to the locket");
     e2e::SendKeys(window.display, "Escape");
-    journey.closed = window.Until("45-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
+    journey.closed = window.Until("56-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
     if (!journey.closed) return Stop("the talk closed");
     journey.closing_spoke = window.Until(
-        "46-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
+        "57-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
         100);
-    journey.back_on_carrier = window.Until("47-back", HeroInTheMiddle, &back, 150);
+    journey.back_on_carrier = window.Until("58-back", HeroInTheMiddle, &back, 150);
     if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
     journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
     return true;
@@ -655,8 +660,8 @@ bool PlayTheCave(Point* bran) {
     journey.cave_stopped_at = cave.stopped_at;
     if (!journey.cave_played) return Stop("the cave: " + cave.stopped_at);
     XwdImage shot;
-    journey.back_on_the_road = window.Until("40-back-on-the-road", HeroInTheMiddle, &shot, 25);
-    *bran = e2e::FindBran(window, shot);
+    journey.back_on_the_road = window.Until("50-back-on-the-road", HeroInTheMiddle, &shot, 25);
+    *bran = e2e::BranOnScreen(window, shot);
     return journey.back_on_the_road && bran->x >= 0;
 #else
     (void)bran;
@@ -667,11 +672,11 @@ bool PlayTheCave(Point* bran) {
 
 void PlayTheAdventure(const std::string& display) {
     window.display = display;
-    Point bran = e2e::kViewMiddle;
+    Point bran = e2e::kMapViewMiddle;
     if (TakeTheTask() &&
         WalkEastUntil("1", kLongestLeg, &journey.legs_east, &bran, PackAhead, LegTowardThePack) &&
         FightThePack(&bran) && IntoTheCave(&bran) && PlayTheCave(&bran))
-        BringTheLocketBack(bran, "40");
+        BringTheLocketBack(bran, "51");
     Leave();
 }
 
@@ -689,14 +694,14 @@ void ReturnTheLocket(const std::string& display) {
     XwdImage greeting;
     std::string missing;
     journey.greeting = e2e::PlayToTheGreeting(display, *window.sandbox, &window.x, &window.y, &greeting,
-                                              {e2e::kPointerRest.x, e2e::kPointerRest.y}, &missing);
+                                              {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
     if (!journey.greeting) {
         Stop(missing);
     } else {
         XwdImage shot;
-        journey.back_on_the_road = window.Until("40-on-the-east-road", HeroInTheMiddle, &shot, 50);
-        const Point bran = e2e::FindBran(window, shot);
-        if (journey.back_on_the_road && bran.x >= 0) BringTheLocketBack(bran, "40");
+        journey.back_on_the_road = window.Until("50-on-the-east-road", HeroInTheMiddle, &shot, 50);
+        const Point bran = e2e::BranOnScreen(window, shot);
+        if (journey.back_on_the_road && bran.x >= 0) BringTheLocketBack(bran, "51");
         else Stop("Bran on the east road");
     }
     Leave();
