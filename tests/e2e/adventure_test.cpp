@@ -34,7 +34,7 @@
 #include "e2e/xwd.h"
 
 // The cave is played by a stage of its own where the build has it.
-#if __has_include("e2e/cavestage.h")
+#ifdef TAMREL_E2E_CAVE_STAGE
 #include "e2e/cavestage.h"
 #define ADVENTURE_PLAYS_THE_CAVE 1
 #else
@@ -176,11 +176,16 @@ bool TakeTheTask() {
     XwdImage spoken, back;
     journey.scene_spoke = window.Until(
         "07-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
+    // Bran's ring places him to the pixel; where Tobin stands over it, his
+    // coat within a few. Twice in a row: the view has stopped there.
+    int looks_on_bran = 0;
     journey.scene_over = window.Until(
         "08-back-on-bran",
-        [](const XwdImage& s) {
+        [&](const XwdImage& s) {
             const Point b = e2e::BranOnScreen(window, s);
-            return std::abs(b.x - e2e::kMapViewMiddle.x) <= 2 && std::abs(b.y - e2e::kMapViewMiddle.y) <= 2;
+            const bool middle = std::abs(b.x - e2e::kMapViewMiddle.x) <= 8 && std::abs(b.y - e2e::kMapViewMiddle.y) <= 8;
+            looks_on_bran = middle ? looks_on_bran + 1 : 0;
+            return looks_on_bran >= 2;
         },
         &back, 100);
     if (!journey.scene_over) return Stop("the view back on Bran after the scene");
@@ -217,9 +222,19 @@ bool WalkEastUntil(const std::string& name, int most_legs, int* legs, Point* bra
     return Stop(name + ": not there after " + std::to_string(most_legs) + " legs");
 }
 
-// The pack lies on the meadow south-east of the road: two wolves ahead of
-// Bran, the nearer within a few squares.
-constexpr int kPackWithin = 170;
+// How far `to` lies from `from` in squares east and south on the map, from
+// where both show.
+struct Squares {
+    double east, south;
+};
+Squares SquaresFrom(Point from, Point to) {
+    const double across = (to.x - from.x) / 24.0, down = (to.y - from.y) / 12.0;
+    return {(across + down) / 2, (down - across) / 2};
+}
+
+// The pack lies on the meadow south of the road's east part: two wolves
+// ahead of Bran or beside him, the nearer within three squares east of him.
+constexpr double kFightFrom = 3;
 Point NearestWolf(const std::vector<Point>& wolves, Point from) {
     Point best{-1, -1};
     int best_distance = 1 << 30;
@@ -229,17 +244,21 @@ Point NearestWolf(const std::vector<Point>& wolves, Point from) {
     }
     return best;
 }
-bool PackAhead(const XwdImage& shot, Point bran) {
+std::vector<Point> WolvesAhead(const XwdImage& shot, Point bran) {
     std::vector<Point> ahead;
     for (const Point& wolf : FindWolves(shot))
-        if (wolf.x > bran.x) ahead.push_back(wolf);
-    return ahead.size() >= 2 && std::abs(NearestWolf(ahead, bran).x - bran.x) <= kPackWithin;
+        if (SquaresFrom(bran, wolf).east >= -2) ahead.push_back(wolf);
+    return ahead;
+}
+bool PackAhead(const XwdImage& shot, Point bran) {
+    const std::vector<Point> ahead = WolvesAhead(shot, bran);
+    return ahead.size() >= 2 && SquaresFrom(bran, NearestWolf(ahead, bran)).east <= kFightFrom;
 }
 int LegTowardThePack(const XwdImage& shot, Point bran) {
-    const std::vector<Point> wolves = FindWolves(shot);
-    if (wolves.empty()) return kLongestLeg;
-    const int short_of = (NearestWolf(wolves, bran).x - bran.x - kPackWithin + 47) / 24;
-    return std::clamp(short_of, 2, kLongestLeg);
+    const std::vector<Point> ahead = WolvesAhead(shot, bran);
+    if (ahead.empty()) return kLongestLeg;
+    const int squares = static_cast<int>(SquaresFrom(bran, NearestWolf(ahead, bran)).east - kFightFrom + 0.5) + 1;
+    return std::clamp(squares, 1, kLongestLeg);
 }
 
 // The heroes' portraits down the left side: a fallen hero's goes.
