@@ -12,12 +12,15 @@
 // until Bran (his blue coat is worn by nobody else) stands where the leg
 // fits into the view, and clicks some squares further on from where he
 // shows. Nothing is found by its square on the map: the wolves by their
-// fur over the rings at their feet, the road's end by the black beyond the
-// map's edge, Tobin by his robe over his ring.
+// fur over the rings at their feet, the road's end by the dark slate beyond
+// the map's edge, the cave by its darkness, Tobin by his robe over his ring,
+// the locket by its silver and blue stone among a hero's things.
 //
 // Every step's screenshot stays in the sandbox under a numbered name
 // (TAMREL_KEEP_SANDBOX keeps it).
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,7 +61,6 @@ constexpr Box kSelectIcon{82, 362, 32, 32};
 constexpr Box kConsole{196, 362, 248, 102};
 constexpr Box kConsoleFoot{200, 432, 240, 28};
 constexpr Point kPartyButton{35, 339};
-constexpr Box kQuickSlots{117, 362, 66, 100};
 constexpr Box kQuestion{160, 184, 320, 112};
 
 // The talk: its title, the log, "Hello" among the stock phrases; "cave" is
@@ -432,21 +434,24 @@ bool ShowsTheCave(const XwdImage& shot) {
     const Box around_the_party{e2e::kMapViewMiddle.x - 48, e2e::kMapViewMiddle.y - 24, 96, 48};
     return e2e::DarkShare(window, shot) > 0.7 && e2e::DarkShare(window, shot, around_the_party) < 0.5;
 }
-// A hero at the view's middle: his ring, or where a tree in front hides
-// it, Bran's coat or Odo's robe over it. A view centred on a hero keeps over
-// what has been explored, so just after a map change it may stand a square
-// off him.
-constexpr int kSquareOff = 26;
-bool HeroInTheMiddle(const XwdImage& shot) {
+// A hero at the view's middle, within `off` pixels: his ring, or where a
+// tree in front hides it, Bran's coat or Odo's robe over it. The end of a
+// scene centres the view on a hero to the pixel (while the scene plays it
+// follows whoever acts in it, a square or more away). A map change centres
+// it on the hero who stepped over, but the view keeps over what has been
+// explored, so just after one it may stand a square off him.
+constexpr int kToThePixel = 3, kSquareOff = 26;
+bool HeroInTheMiddle(const XwdImage& shot, int off) {
     const Point middle = e2e::kMapViewMiddle;
-    const Box around{middle.x - kSquareOff - 16, middle.y - kSquareOff - 10, 2 * kSquareOff + 32, 2 * kSquareOff + 20};
+    const Box around{middle.x - off - 16, middle.y - off - 10, 2 * off + 32, 2 * off + 20};
     for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kParty, around))
-        if (std::abs(ring.x - middle.x) <= kSquareOff && std::abs(ring.y - middle.y) <= kSquareOff) return true;
-    const Point bran = e2e::BranOnScreenNear(window, shot, middle, kSquareOff);
-    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= kSquareOff && std::abs(bran.y - middle.y) <= kSquareOff)
-        return true;
-    return window.Count(shot, {middle.x - 12, middle.y - 32, 24, 34}, IsOdosRobe) > 20;
+        if (std::abs(ring.x - middle.x) <= off && std::abs(ring.y - middle.y) <= off) return true;
+    const Point bran = e2e::BranOnScreenNear(window, shot, middle, off);
+    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= off && std::abs(bran.y - middle.y) <= off) return true;
+    return off >= kSquareOff && window.Count(shot, {middle.x - 12, middle.y - 32, 24, 34}, IsOdosRobe) > 20;
 }
+bool HeroNearTheMiddle(const XwdImage& shot) { return HeroInTheMiddle(shot, kSquareOff); }
+bool HeroAtTheMiddle(const XwdImage& shot) { return HeroInTheMiddle(shot, kToThePixel); }
 
 bool IntoTheCave(Point* bran) {
     XwdImage shot;
@@ -478,7 +483,7 @@ bool IntoTheCave(Point* bran) {
         if (last.x >= 0) *bran = last;
     }
     if (!journey.in_the_cave) return Stop("the cave over the road's east end");
-    journey.cave_centred = window.Until("26-the-cave", HeroInTheMiddle, &shot, 25);
+    journey.cave_centred = window.Until("26-the-cave", HeroNearTheMiddle, &shot, 25);
     return journey.cave_centred;
 }
 
@@ -643,7 +648,12 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     journey.closing_spoke = window.Until(
         "57-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
         100);
-    journey.back_on_carrier = window.Until("58-back", HeroInTheMiddle, &back, 150);
+    // While the scene plays the view rests on Tobin; at its end it moves to
+    // the hero who gave him the locket, and the game is the player's again.
+    journey.back_on_carrier = window.Until(
+        "58-back",
+        [&](const XwdImage& s) { return window.Changed(spoken, s, e2e::kMapView) > 0.5 && HeroNearTheMiddle(s); },
+        &back, 150);
     if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
     journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
     return true;
@@ -669,7 +679,13 @@ void Leave() {
         e2e::AltKey(window.display, "x");
     }
     journey.left = window.Until("99-exit", asks, nullptr);
-    e2e::SendKeys(window.display, "y");
+    if (journey.left) {
+        e2e::SendKeys(window.display, "y");
+        return;
+    }
+    // Asked nothing: the test has failed already; the program is ended as a
+    // signal from the system ends it, rather than left to time out.
+    if (const pid_t program = e2e::RunningProgramPid(); program > 0) kill(program, SIGTERM);
 }
 
 bool PlayTheCave(Point* bran) {
@@ -679,7 +695,7 @@ bool PlayTheCave(Point* bran) {
     journey.cave_stopped_at = cave.stopped_at;
     if (!journey.cave_played) return Stop("the cave: " + cave.stopped_at);
     XwdImage shot;
-    journey.back_on_the_road = window.Until("50-back-on-the-road", HeroInTheMiddle, &shot, 25);
+    journey.back_on_the_road = window.Until("50-back-on-the-road", HeroNearTheMiddle, &shot, 25);
     *bran = e2e::BranOnScreen(window, shot);
     return journey.back_on_the_road && bran->x >= 0;
 #else
@@ -718,7 +734,7 @@ void ReturnTheLocket(const std::string& display) {
         Stop(missing);
     } else {
         XwdImage shot;
-        journey.back_on_the_road = window.Until("50-on-the-east-road", HeroInTheMiddle, &shot, 50);
+        journey.back_on_the_road = window.Until("50-on-the-east-road", HeroAtTheMiddle, &shot, 50);
         const Point bran = e2e::BranOnScreen(window, shot);
         if (journey.back_on_the_road && bran.x >= 0) BringTheLocketBack(bran, "51");
         else Stop("Bran on the east road");
