@@ -18,6 +18,9 @@ namespace {
 constexpr int kFigureW = 20, kFigureH = 20, kFigureAboveAnchor = 40;
 // Fewer coat pixels than this are a glint, not Bran.
 constexpr int kLeastCoat = 8;
+// A ring reaches 6 pixels above and below its square's middle, the
+// square's diamond 12.
+constexpr int kAboveTheRing = 8;
 
 // Counts over the map's view of one picture, any box in constant time.
 class CoatCounts {
@@ -135,6 +138,14 @@ void PartyWalk::Click(Point p) const {
     MovePointer(display_, ox_ + kRestingPlace.x, oy_ + kRestingPlace.y);
 }
 
+// A click on the ring round a hero's feet chooses that hero: the click
+// goes to the square's upper part, above the ring of whoever stands there
+// and still inside the square's diamond.
+void PartyWalk::ClickSquare(Point square) const {
+    const Point anchor = OnScreen(square);
+    Click({anchor.x, anchor.y - kAboveTheRing});
+}
+
 bool PartyWalk::Until(const std::string& name, const PictureTest& shows, XwdImage* last, int looks) const {
     return ScreenshotUntil(display_, ShotPath(name), shows, looks, last);
 }
@@ -224,7 +235,7 @@ bool PartyWalk::BringBranNear(Point want, const std::string& name) {
 bool PartyWalk::WalkTo(Point square, const std::string& name, Arrival arrival, int looks) {
     const Point target = OnScreen(square);
     const int around = arrival == Arrival::kOnTheSquare ? 0 : kAround;
-    Click(target);
+    ClickSquare(square);
     XwdImage shot;
     Point last{-1, -1};
     // Standing still: found at the same place, to a pixel or two, twice in
@@ -529,13 +540,16 @@ bool WalkLeg(const PlayWindow& w, Point step, int squares, const std::string& na
     w.Click(target);
     Point last{-1, -1};
     // Bran stands still when he shows twice in a row on the same spot near
-    // the square clicked, within a square and a half of it.
-    constexpr int kNearTarget = 40;
+    // the square clicked, within a square and a half of it. Rain streaks
+    // over his coat and ring may move where he shows by a pixel or two; a
+    // step moves him a good part of a square.
+    constexpr int kNearTarget = 40, kSameSpot = 3;
     const bool arrived = w.Until(
         name,
         [&](const XwdImage& s) {
             const Point now = BranOnScreenNear(w, s, target, kNearTarget);
-            const bool still = now.x >= 0 && std::abs(now.x - last.x) <= 1 && std::abs(now.y - last.y) <= 1;
+            const bool still =
+                now.x >= 0 && std::abs(now.x - last.x) <= kSameSpot && std::abs(now.y - last.y) <= kSameSpot;
             last = now;
             return still;
         },
