@@ -5,10 +5,11 @@
 local letter_record = 12
 
 -- How near an enemy the party knows must be for an idle hero to go for it
--- by itself: three diagonal steps, as the nearest searches measure (5 a
--- straight step, 7 a diagonal one). A hero joins the fight beside it, and
--- does not run off across the map after one it heard of.
-local hero_reach = 21
+-- by itself: eight steps, straight or diagonal, as the nearest searches
+-- measure (5 a straight step, 7 a diagonal one), about as far as a hero
+-- sees. A hero comes to the help of a fellow fighting in sight, but does
+-- not run off across the map after an enemy it only heard of.
+local hero_reach = 56
 
 -- A hero whose target has fallen, or who was never given one, goes for the
 -- nearest enemy still standing near it: the fight goes on without a click

@@ -32,6 +32,7 @@ enum DemoCharacter : int32_t { kBran, kWren, kOdo, kSkeleton = 8, kYoungWolf = 9
 // lies, as the party comes along it.
 constexpr int32_t kRoadX = 35, kRoadY = 19;
 constexpr uint32_t kWholeParty = ~0u;
+constexpr int32_t kPictures = 300;
 // A square a few steps into the cave from its mouth (1, 15), and the square
 // beside the skeleton where the locket lies.
 constexpr int32_t kInsideX = 4, kInsideY = 15;
@@ -51,16 +52,18 @@ protected:
         ScriptWorldTest::SetUp();
         ScriptErrors().clear();
         errors_host_.emplace(HostWith(&Host::show_script_error, RecordScriptError));
-        // The real maps draw with the real tiles.
-        const harness::ShellRun art = harness::Shell(std::string(TAMREL_ARTGEN_BINARY) + " draw " +
-                                                     TAMREL_SOURCE_DIR + "/data/art " + directory_);
-        ASSERT_EQ(art.status, 0) << art.out;
+        // Pictures enough for every tile, figure and thing the maps and
+        // records name: the fights are not drawn.
+        WriteSprites("floors.tpk", kPictures);
+        WriteSprites("fringes.tpk", kPictures);
+        WriteSprites("chars.tpk", kPictures);
+        WriteSprites("objs.tpk", kPictures);
+        WriteSprites("misc.tpk", kPictures);
         // And sound as they sound: the maps' ambient sounds and the blows'.
         const harness::ShellRun sounds =
             harness::Shell(std::string(TAMREL_SFXGEN_BINARY) + " " + directory_ + "sfx.tpk");
         ASSERT_EQ(sounds.status, 0) << sounds.out;
-        for (const char* archive : {"floors.tpk", "fringes.tpk", "misc.tpk", "widgets.tpk", "sfx.tpk"})
-            written_.push_back(archive);
+        written_.push_back("sfx.tpk");
         const std::string records = std::string(TAMREL_RECORDCONV_BINARY) + " " + TAMREL_SOURCE_DIR +
                                     "/data/records " + directory_ + " 2>&1";
         ASSERT_EQ(std::system(records.c_str()), 0);
@@ -192,7 +195,7 @@ TEST_F(DemonstrationFightTest, AnEnemyFarFromAnIdleHeroIsLeftAlone) {
     NewGame(1);
     Character* bran = Hero(kBran);
     Character* wolf = NewCharacter(kYoungWolf);
-    wolf->BeamTo(bran->position().x + 12, bran->position().y);
+    wolf->BeamTo(bran->position().x + 15, bran->position().y);
     bran->AddKnownEnemy(wolf);
     for (int tick = 0; tick < 20; ++tick) game_->Tick();
     EXPECT_TRUE(bran->scheduled_actions().empty());
