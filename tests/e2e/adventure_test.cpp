@@ -648,12 +648,20 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     journey.closing_spoke = window.Until(
         "57-closing-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken,
         100);
-    // While the scene plays the view rests on Tobin; at its end it moves to
-    // the hero who gave him the locket, and the game is the player's again.
-    journey.back_on_carrier = window.Until(
-        "58-back",
-        [&](const XwdImage& s) { return window.Changed(spoken, s, e2e::kMapView) > 0.5 && HeroNearTheMiddle(s); },
-        &back, 150);
+    // While the scene plays the view rests on Tobin, a square from the hero
+    // who gave him the locket; at its end it moves to that hero, and the
+    // game is the player's again.
+    const auto on_the_hero = [](const XwdImage& s) {
+        const Point middle = e2e::kMapViewMiddle;
+        const Box at{middle.x - 16, middle.y - 10, 32, 20};
+        const auto centred = [&](const Point& ring) {
+            return std::abs(ring.x - middle.x) <= kToThePixel && std::abs(ring.y - middle.y) <= kToThePixel;
+        };
+        const std::vector<Point> heroes = e2e::FindRings(window, s, e2e::Ring::kParty, at);
+        const std::vector<Point> others = e2e::FindRings(window, s, e2e::Ring::kNeutral, at);
+        return std::any_of(heroes.begin(), heroes.end(), centred) && std::none_of(others.begin(), others.end(), centred);
+    };
+    journey.back_on_carrier = window.Until("58-back", on_the_hero, &back, 150);
     if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
     journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
     return true;
