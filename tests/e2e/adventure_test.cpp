@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/demolook.h"
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/partywalk.h"
@@ -47,6 +48,12 @@
 namespace {
 
 using e2e::Box;
+using e2e::IsGold;
+using e2e::IsMerchantInk;
+using e2e::IsOdosRobe;
+using e2e::IsTitleInk;
+using e2e::IsTobinsRobe;
+using e2e::IsYellowInk;
 using e2e::Near;
 using e2e::PlayWindow;
 using e2e::Point;
@@ -73,10 +80,6 @@ constexpr Point kHello{517, 283};
 constexpr Point kBelowTheThumb{447, 372};
 constexpr Point kThirdKeyword{80, 345};
 
-bool IsTitleInk(const Rgb& c) { return Near(c, {255, 234, 0}); }
-bool IsYellowInk(const Rgb& c) { return Near(c, {255, 255, 123}); }
-bool IsMerchantInk(const Rgb& c) { return Near(c, {255, 223, 148}); }
-
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
 bool TalkShows(const XwdImage& shot) {
@@ -84,11 +87,6 @@ bool TalkShows(const XwdImage& shot) {
            window.Count(shot, {kHello.x - 20, kHello.y - 6, 60, 12}, IsYellowInk) > 40;
 }
 
-// Tobin's dark red robe, in sun and shade; nobody else on the road wears
-// red.
-bool IsTobinsRobe(const Rgb& c) { return c.r >= 64 && c.r > 2 * c.g + 16 && c.r > c.b + 24; }
-// Odo's purple robe, which nobody else wears.
-bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
 // A wolf's fur is of an even grey; the road's cobbles lean to yellow.
 bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
 
@@ -502,7 +500,6 @@ Point FindTobin(const XwdImage& shot) {
 // The locket's face: bright silver with a blue stone.
 bool IsSilver(const Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 220 && c.b >= c.r; }
 bool IsStoneBlue(const Rgb& c) { return c.b >= 180 && c.b > c.r + 80; }
-bool IsGold(const Rgb& c) { return c.r >= 200 && c.g >= 140 && c.g <= 215 && c.b <= 110; }
 constexpr Point kPortraitMiddles[] = {{37, 37}, {37, 91}, {37, 145}};
 constexpr Box QuickSlot(int n) { return {117 + 34 * (n % 2), 362 + 34 * (n / 2), 32, 32}; }
 int LocketSlot(const XwdImage& shot) {

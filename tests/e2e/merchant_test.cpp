@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/demolook.h"
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/screenwait.h"
@@ -24,6 +25,12 @@ namespace {
 
 using e2e::AnchorOf;
 using e2e::Box;
+using e2e::IsGold;
+using e2e::IsMerchantInk;
+using e2e::IsOdosRobe;
+using e2e::IsTitleInk;
+using e2e::IsTobinsRobe;
+using e2e::IsYellowInk;
 using e2e::Point;
 
 const e2e::Sandbox* running_in = nullptr;
@@ -52,10 +59,7 @@ using e2e::Rgb;
 
 // What the log shows each speaker's words in: the merchant's own colour and
 // Bran's; the description and the keywords are yellow.
-bool IsMerchantInk(const Rgb& c) { return Near(c, {255, 223, 148}); }
 bool IsBranInk(const Rgb& c) { return Near(c, {165, 202, 255}); }
-bool IsYellowInk(const Rgb& c) { return Near(c, {255, 255, 123}); }
-bool IsTitleInk(const Rgb& c) { return Near(c, {255, 234, 0}); }
 
 int Count(const e2e::XwdImage& shot, const Box& b, bool (*is)(const Rgb&)) {
     return shot.Count(origin_x + b.x, origin_y + b.y, b.w, b.h, is);
@@ -258,11 +262,12 @@ void TakeTheTask(const std::string& display) {
 constexpr Box kLocketSlot{117, 430, 32, 32};
 constexpr char kBackFromTheCave[] = "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(2))\n";
 
-bool IsGold(const Rgb& c) { return c.r >= 200 && c.g >= 140 && c.g <= 215 && c.b <= 110; }
-// Odo's purple robe, which nothing else in the town wears.
-bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
+// While the closing scene plays the view rests on Tobin, and Odo, a square
+// from him, may show at the edge of the middle; at its end the view is on
+// Odo alone, and the game is the player's again.
 bool OdoInTheMiddle(const e2e::XwdImage& shot) {
-    return Count(shot, {kViewMiddle.x - 12, kViewMiddle.y - 32, 24, 34}, IsOdosRobe) > 20;
+    const Box middle{kViewMiddle.x - 12, kViewMiddle.y - 32, 24, 34};
+    return Count(shot, middle, IsOdosRobe) > 20 && Count(shot, middle, IsTobinsRobe) < 10;
 }
 
 struct EndOutcome {
