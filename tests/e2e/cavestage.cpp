@@ -81,15 +81,15 @@ bool LooksLikeTheCave(const XwdImage& shot, int ox, int oy, Point lit) {
     return view < 120 && round_the_heroes > 2 * view;
 }
 
-// The town by day: grass and the road's cobbles fill the view.
+// The town by day: grass fills much of the view round the road, under rain
+// too; the cave has none.
 bool IsGrass(const Rgb& c) { return c.g > c.r + 15 && c.g > c.b + 15 && c.g >= 60; }
 bool LooksLikeTheTown(const XwdImage& shot, int ox, int oy) {
-    const int grass = shot.Count(ox + kMapView.x, oy + kMapView.y, kMapView.w, kMapView.h, IsGrass);
-    return grass > kMapView.w * kMapView.h / 5 && MeanBrightness(shot, ox, oy, kMapView) > 150;
+    return shot.Count(ox + kMapView.x, oy + kMapView.y, kMapView.w, kMapView.h, IsGrass) > kMapView.w * kMapView.h / 5;
 }
 
-// Any of the three heroes at the view's middle: Bran's coat, Wren's green
-// hood, Odo's purple robe.
+// A hero at the view's middle: Bran's coat or Odo's purple robe (Wren's
+// green is lost in the grass).
 bool IsOdosRobe(const Rgb& c) { return c.b >= 100 && c.r > c.g + 30 && c.b > c.g + 60; }
 bool HeroInTheMiddle(const XwdImage& shot, int ox, int oy) {
     const Box figure{kMapViewMiddle.x - 36, kMapViewMiddle.y - 56, 72, 50};
