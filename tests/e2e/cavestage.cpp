@@ -256,7 +256,7 @@ private:
         journey_.at_the_mouth = walked;
         if (!walked) return Stop(failed);
         ScreenshotInto(display_, walk_.ShotPath("43-at-the-mouth"), &last);
-        walk_.Click(walk_.OnScreen(kWestEdge));
+        walk_.ClickSquare(kWestEdge);
         if (!WaitForAnotherMap(display_, walk_.ShotPath("44-town"), ox_, oy_, last, &town))
             return Stop("the map changing at the west edge");
         journey_.town_shows = walk_.Until(

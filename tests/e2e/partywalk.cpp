@@ -15,6 +15,9 @@ namespace {
 constexpr int kFigureW = 20, kFigureH = 20, kFigureAboveAnchor = 40;
 // Fewer coat pixels than this are a glint, not Bran.
 constexpr int kLeastCoat = 8;
+// A ring reaches 6 pixels above and below its square's middle, the
+// square's diamond 12.
+constexpr int kAboveTheRing = 8;
 
 // Counts over the map's view of one picture, any box in constant time.
 class CoatCounts {
@@ -132,6 +135,14 @@ void PartyWalk::Click(Point p) const {
     MovePointer(display_, ox_ + kRestingPlace.x, oy_ + kRestingPlace.y);
 }
 
+// A click on the ring round a hero's feet chooses that hero: the click
+// goes to the square's upper part, above the ring of whoever stands there
+// and still inside the square's diamond.
+void PartyWalk::ClickSquare(Point square) const {
+    const Point anchor = OnScreen(square);
+    Click({anchor.x, anchor.y - kAboveTheRing});
+}
+
 bool PartyWalk::Until(const std::string& name, const PictureTest& shows, XwdImage* last, int looks) const {
     return ScreenshotUntil(display_, ShotPath(name), shows, looks, last);
 }
@@ -221,7 +232,7 @@ bool PartyWalk::BringBranNear(Point want, const std::string& name) {
 bool PartyWalk::WalkTo(Point square, const std::string& name, Arrival arrival, int looks) {
     const Point target = OnScreen(square);
     const int around = arrival == Arrival::kOnTheSquare ? 0 : kAround;
-    Click(target);
+    ClickSquare(square);
     XwdImage shot;
     Point last{-1, -1};
     // Standing still: found at the same place, to a pixel or two, twice in

@@ -67,6 +67,9 @@ public:
 
     // A plain click at window coordinates, the pointer then put back to rest.
     void Click(Point p) const;
+    // A plain click on a square of the map (it must show in the view) that
+    // sends the chosen heroes there, whoever stands on it.
+    void ClickSquare(Point square) const;
     // Screenshots (kept under `name`) until one shows what is looked for.
     bool Until(const std::string& name, const PictureTest& shows, XwdImage* last, int looks = 50) const;
 
