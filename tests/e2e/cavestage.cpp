@@ -22,7 +22,10 @@ constexpr Point kChamberFoot{31, 14};
 // ground: a straight line from one to the next keeps off the walls (the
 // low passage is two squares wide, on rows 15 and 16).
 constexpr Point kWayEast[] = {{9, 15}, {17, 15}, {21, 15}, {27, 15}, kChamberFoot};
-constexpr Point kWayWest[] = {kChamberFoot, {27, 15}, {21, 15}, {13, 15}, {5, 15}, kMouth};
+// The way back ends a few squares short of the west edge, since a hero
+// who takes a square beside the one clicked and finds it on the edge leads
+// the party out at once.
+constexpr Point kWayWest[] = {kChamberFoot, {27, 15}, {21, 15}, {13, 15}, {4, 15}};
 constexpr Point kSkeletonPost{31, 7};
 constexpr Point kLocket{33, 9};
 constexpr Point kWestEdge{0, 15};
