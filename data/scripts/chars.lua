@@ -4,6 +4,22 @@
 
 local letter_record = 12
 
+-- How near an enemy the party knows must be for an idle hero to go for it
+-- by itself: eight steps, straight or diagonal, as the nearest searches
+-- measure (5 a straight step, 7 a diagonal one), about as far as a hero
+-- sees. A hero comes to the help of a fellow fighting in sight, but does
+-- not run off across the map after an enemy it only heard of.
+local hero_reach = 56
+
+-- A hero whose target has fallen, or who was never given one, goes for the
+-- nearest enemy still standing near it: the fight goes on without a click
+-- on every wolf. Answers 1, so that the hero's orders run as usual.
+local function TakeUpTheFight(self)
+    local foe, distance = GetNearestEnemy(self)
+    if foe and distance <= hero_reach then GoFor(self, foe) end
+    return 1
+end
+
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.
 --
@@ -31,6 +47,10 @@ function Hero(self)
     self.ongiven = function(self, giver, object) return 1 end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
+    -- A hero left standing in a fight answers it by itself; what the player
+    -- ordered comes first (GoFor, below, leaves a busy hero alone).
+    self.onattack = function(self, attacker, weapon) GoFor(self, attacker) end
+    self.think = TakeUpTheFight
 end
 
 -- Talk: a line the player says reaches the listener's "say" hook in lower

@@ -177,8 +177,13 @@ void Thumbnails::DrawTab(BITMAP* s, int32_t index, int32_t colour, bool patterne
     FONT* f = GetFont();
     const char* name = names_[index].c_str();
     const int32_t text_width = DrawHotkeyText(nullptr, f, name, 0, 0, 0);
-    SetSurfaceClip(s, x0 + Inset(h, 0) + 1, 0, x0 + tab_width_ - Inset(h, 0) - 1, h - 1);
-    DrawHotkeyText(s, f, name, x0 + (tab_width_ - text_width) / 2, (h - text_height(f)) / 2, colour);
+    const int32_t inner_left = x0 + Inset(h, 0) + 1, inner_right = x0 + tab_width_ - Inset(h, 0) - 1;
+    SetSurfaceClip(s, inner_left, 0, inner_right, h - 1);
+    // A name too long for its tab shows its beginning, which reads, rather
+    // than its middle.
+    const int32_t centred = x0 + (tab_width_ - text_width) / 2;
+    const int32_t text_x = centred < inner_left ? inner_left : centred;
+    DrawHotkeyText(s, f, name, text_x, (h - text_height(f)) / 2, colour);
     ResetSurfaceClip(s);
 }
 

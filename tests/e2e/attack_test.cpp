@@ -57,14 +57,7 @@ void AttackTheWolf(const std::string& display) {
     // The picture the blows are told against: the town once its welcome has
     // been shown.
     e2e::XwdImage settled = town;
-    e2e::ScreenshotUntil(
-        display, ShotPath("settled"),
-        [&](const e2e::XwdImage& shot) {
-            const bool still = Changed(settled, shot, kConsoleFoot) == 0;
-            settled = shot;
-            return still;
-        },
-        25, &settled);
+    e2e::ScreenshotOnceStill(display, ShotPath("settled"), origin_x, origin_y, &settled, kConsoleFoot);
 
     Click(display, {kAttackIcon.x + kAttackIcon.w / 2, kAttackIcon.y + kAttackIcon.h / 2});
     e2e::MovePointer(display, origin_x + kNeutral.x, origin_y + kNeutral.y);

@@ -63,14 +63,7 @@ void Shoot(const std::string& display) {
     outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town);
     if (!outcome.town) return;
     e2e::XwdImage settled = town;
-    e2e::ScreenshotUntil(
-        display, ShotPath("settled"),
-        [&](const e2e::XwdImage& shot) {
-            const bool still = Changed(settled, shot, kConsoleFoot) == 0;
-            settled = shot;
-            return still;
-        },
-        25, &settled);
+    e2e::ScreenshotOnceStill(display, ShotPath("settled"), origin_x, origin_y, &settled, kConsoleFoot);
 
     // Wren alone: the others' rings at the gate go out.
     e2e::SendKeys(display, "2");

@@ -19,12 +19,13 @@ double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const 
     return total ? static_cast<double>(changed) / total : 0;
 }
 
-bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still) {
-    bool have = false;
+bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still,
+                         const Box& box) {
+    bool have = still->width() > 0;
     return ScreenshotUntil(
         display, path,
         [&](const XwdImage& shot) {
-            const bool same = have && ChangedShare(*still, shot, ox, oy, {0, 0, 640, 480}) == 0;
+            const bool same = have && ChangedShare(*still, shot, ox, oy, box) == 0;
             *still = shot;
             have = true;
             return same;

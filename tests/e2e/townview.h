@@ -38,10 +38,12 @@ enum class Likeness { kNear, kExact };
 double ChangedShare(const XwdImage& a, const XwdImage& b, int ox, int oy, const Box& box, int step = 2,
                     Likeness likeness = Likeness::kNear);
 
-// Screenshots (kept at `path`) until two in a row show the same window, the
-// corner at (ox, oy): the screen has caught up with what a program holding
-// still has drawn. That last one in `still`.
-bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still);
+// Screenshots (kept at `path`) until two in a row show the same box of the
+// window, the corner at (ox, oy): the screen has caught up with what the
+// program draws there. A picture already in `still` counts as the first of
+// the two; the last one is left there.
+bool ScreenshotOnceStill(const std::string& display, const std::string& path, int ox, int oy, XwdImage* still,
+                         const Box& box = {0, 0, 640, 480});
 
 // The mean of red + green + blue over the box; the window's corner at
 // (ox, oy).

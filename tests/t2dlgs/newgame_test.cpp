@@ -127,6 +127,15 @@ protected:
         WriteArchive("sfx.tpk", sounds);
     }
 
+    // The current game saved under `name` in the data directory, as bytes.
+    std::vector<uint8_t> SavedBytes(const std::string& name) {
+        written_.push_back(name);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(SaveGame(*CurrentGame(), directory_ + name, "test"));
+        EXPECT_EQ(ReadWholeFile((directory_ + name).c_str(), &bytes), WholeFile::kRead);
+        return bytes;
+    }
+
     std::optional<harness::GuiHarness> gui_;
     std::optional<HostScope> queue_host_;
 };
@@ -192,16 +201,9 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
     const auto& party = CurrentGame()->Items()->Party();
     ASSERT_EQ(party.Count(), kHeroes);
     for (int32_t i = 0; i < kHeroes; ++i) EXPECT_TRUE(party.At(i)->IsActive()) << party.At(i)->name();
-    const auto saved = [this](const std::string& name) {
-        written_.push_back(name);
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(SaveGame(*CurrentGame(), directory_ + name, "new"));
-        EXPECT_EQ(ReadWholeFile((directory_ + name).c_str(), &bytes), WholeFile::kRead);
-        return bytes;
-    };
-    const std::vector<uint8_t> first = saved("first.sav");
+    const std::vector<uint8_t> first = SavedBytes("first.sav");
     ASSERT_EQ(LoadGame(directory_ + "first.sav"), LoadOutcome::kLoaded);
-    EXPECT_EQ(saved("second.sav"), first);
+    EXPECT_EQ(SavedBytes("second.sav"), first);
 }
 
 // How far the party has come in the merchant's task goes with the heroes
@@ -220,17 +222,10 @@ TEST_F(NewGameTest, TheTasksStepIsSavedWithTheHeroesAndLoadedBack) {
     EXPECT_EQ(step(), 0);
     std::string error;
     ASSERT_TRUE(RunScriptText(CurrentGame()->ScriptState(), "Task.Reach(Task.found)", "=test", &error)) << error;
-    const auto saved = [this](const std::string& name) {
-        written_.push_back(name);
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(SaveGame(*CurrentGame(), directory_ + name, "task"));
-        EXPECT_EQ(ReadWholeFile((directory_ + name).c_str(), &bytes), WholeFile::kRead);
-        return bytes;
-    };
-    const std::vector<uint8_t> first = saved("task-first.sav");
+    const std::vector<uint8_t> first = SavedBytes("task-first.sav");
     ASSERT_EQ(LoadGame(directory_ + "task-first.sav"), LoadOutcome::kLoaded);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(saved("task-second.sav"), first);
+    EXPECT_EQ(SavedBytes("task-second.sav"), first);
 }
 
 // Under the seed the end-to-end runs use, whatever the skies rolled: the

@@ -601,6 +601,17 @@ private:
     MapView* view_;
 };
 
+// Another game shown in a map view of its own, as a game loaded in the place
+// of the first is.
+struct SecondGame {
+    explicit SecondGame(std::unique_ptr<Game> started) : game(std::move(started)) {}
+    std::unique_ptr<Game> game;
+    CurrentGameScope current{game.get()};
+    MapView view{*game};
+    ViewScreen screen{&view};
+    HostScope showing{HostWith<GameScreen*>(&Host::screen, &screen)};
+};
+
 TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     ViewScreen screen(view_.get());
     std::optional<HostScope> showing;
@@ -612,19 +623,13 @@ TEST_P(MapViewTest, AGameSavesItsMapViewAtItsPlaceInTheGameRecord) {
     const std::vector<uint8_t> saved = harness::SaveThroughFile(*game_, &ok);
     ASSERT_TRUE(ok);
 
-    auto other = StartGame();
-    CurrentGameScope current(other.get());
-    MapView other_view(*other);
-    other_view.SetGeometry(0, 0, 640, 480);
-    ViewScreen other_screen(&other_view);
-    showing.reset();
-    showing.emplace(HostWith<GameScreen*>(&Host::screen, &other_screen));
-    ASSERT_TRUE(harness::LoadThroughFile(*other, saved));
-    EXPECT_EQ(other->Map()->map_id(), kView);
-    EXPECT_NE(other->Map()->Sight().Word(8, 9) & kLosExplored, 0u);
-    EXPECT_EQ(other_view.centre_x(), 8);
-    EXPECT_EQ(harness::SaveThroughFile(*other), saved);
-    showing.reset();
+    SecondGame other(StartGame());
+    other.view.SetGeometry(0, 0, 640, 480);
+    ASSERT_TRUE(harness::LoadThroughFile(*other.game, saved));
+    EXPECT_EQ(other.game->Map()->map_id(), kView);
+    EXPECT_NE(other.game->Map()->Sight().Word(8, 9) & kLosExplored, 0u);
+    EXPECT_EQ(other.view.centre_x(), 8);
+    EXPECT_EQ(harness::SaveThroughFile(*other.game), saved);
 }
 
 // A map whose class lives in a script chunk of its own has it again in a
@@ -646,20 +651,14 @@ TEST_P(MapViewTest, ALoadedMapHasItsClassBeforeItsScriptReadsItsData) {
     const std::vector<uint8_t> saved = harness::SaveThroughFile(*game_, &ok);
     ASSERT_TRUE(ok);
 
-    auto other = StartGame();
-    CurrentGameScope current(other.get());
-    MapView other_view(*other);
-    other_view.SetGeometry(0, 0, 640, 480);
-    ViewScreen other_screen(&other_view);
-    showing.reset();
-    showing.emplace(HostWith<GameScreen*>(&Host::screen, &other_screen));
-    ASSERT_TRUE(harness::LoadThroughFile(*other, saved));
-    lua_State* L = other->ScriptState();
+    SecondGame other(StartGame());
+    other.view.SetGeometry(0, 0, 640, 480);
+    ASSERT_TRUE(harness::LoadThroughFile(*other.game, saved));
+    lua_State* L = other.game->ScriptState();
     lua_getglobal(L, "hall_read");
     EXPECT_EQ(lua_tointeger(L, -1), 7);
     lua_pop(L, 1);
-    EXPECT_EQ(harness::SaveThroughFile(*other), saved);
-    showing.reset();
+    EXPECT_EQ(harness::SaveThroughFile(*other.game), saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MapViewTest, ::testing::Values(16, 32),

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "chars/char.h"
 #include "dialogs/basedlgs.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
 #include "harness/gui.h"
+#include "support/gametimer.h"
+#include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/screen_fakes.h"
+#include "t2wdgts/cmds.h"
 #include "tamrel2/mainloop.h"
 #include "widgets/button.h"
 #include "widgets/text.h"
@@ -110,6 +116,39 @@ TEST_F(GameMenuCommandTest, ExitAnsweredNoKeepsTheGame) {
     EXPECT_EQ(Execute(CommandCode::kExit), 1);
     EXPECT_NE(CurrentGame(), nullptr);
     EXPECT_EQ(questions_, Strings{"Are you sure you want to exit ?"});
+}
+
+// The program's own queue, which gives back what was posted to it.
+std::unique_ptr<CommandQueue> MakeProgramCommands() { return std::make_unique<Commands>(); }
+
+// The last member of the party falls in a tick: a box says so, and once the
+// player has closed it the frame ends the game, which takes the main loop
+// back to the title menu.
+TEST_F(GameMenuCommandTest, TheWholePartyDeadEndsTheGameOnceTheBoxIsClosed) {
+    ChangeHost(&Host::make_command_queue, MakeProgramCommands);
+    ChangeHost<GameDialogs*>(&Host::dialogs, &TheScreenDialogs());
+    CreateGame();
+    Game* game = CurrentGame();
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->Items()->Party().Count(), 1);
+    Character* member = game->Items()->Party().At(0);
+    // The stand-in has no class: no hook of its own keeps it in the world.
+    member->CacheLuaTriggers();
+    member->SetWord(kCharHitPoints, 0);
+    NoteQuestion();
+    Press(KEY_ENTER, 13);
+
+    constexpr int kFramesAtMost = 5;
+    int frames = 0;
+    FrameHost& frame = CurrentGameFrame();
+    for (; frames < kFramesAtMost; ++frames) {
+        ++GameTimer::pending_ticks;
+        if (!RunFrame(frame)) break;
+    }
+    EXPECT_EQ(questions_, Strings{"All thy party is dead, adventurer"});
+    EXPECT_EQ(CurrentGame(), nullptr);
+    EXPECT_LT(frames, kFramesAtMost) << "the frames went on after the game ended";
+    EXPECT_EQ(Wrongs(), Strings{});
 }
 
 }  // namespace

@@ -259,4 +259,23 @@ TEST_F(ThumbnailsTest, EveryTabShowsItsName) {
         EXPECT_GT(widgets_test::CountInk(gui_.BackBuffer(), x, 20, x + 8, 29, ink), 0) << x;
 }
 
+// A name longer than its tab shows its beginning: two long names that begin
+// alike look alike at the tab's left, where centring would shift them apart.
+TEST_F(ThumbnailsTest, ANameTooLongForItsTabShowsItsBeginning) {
+    const auto left_of_tab = [this](const char* name) {
+        Thumbnails strip;
+        strip.SetGeometry(10, 20, 60, 10);
+        strip.Add(name, 0);
+        clear_to_color(gui_.BackBuffer(), 0);
+        strip.Draw(0);
+        std::vector<int> pixels;
+        for (int y = 20; y < 30; ++y)
+            for (int x = 16; x < 40; ++x) pixels.push_back(getpixel(gui_.BackBuffer(), x, y));
+        return pixels;
+    };
+    const std::vector<int> merchant = left_of_tab("Tobin the merchant");
+    EXPECT_EQ(left_of_tab("Tobin the merchant's eldest son"), merchant);
+    EXPECT_NE(left_of_tab("Hal the villager"), merchant);
+}
+
 }  // namespace
