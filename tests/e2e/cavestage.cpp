@@ -167,15 +167,19 @@ private:
     bool FightTheSkeleton() {
         if (!walk_.BringBranNear(kBeforeNorth, "33-skeleton")) return Stop("Bran lost from sight by the skeleton");
         XwdImage seen, mode;
+        // The skeleton keeps its post until a hero comes near: where it
+        // stands, the squares are counted again.
+        Point ring{-1, -1};
         journey_.skeleton_seen = walk_.Until(
             "33-skeleton",
             [&](const XwdImage& s) {
-                const Point ring = FindSkeleton(s, ox_, oy_);
+                ring = FindSkeleton(s, ox_, oy_);
                 const Point post = walk_.OnScreen(kSkeletonPost);
-                return ring.x >= 0 && std::abs(ring.x - post.x) <= 24 && std::abs(ring.y - post.y) <= 16;
+                return ring.x >= 0 && std::abs(ring.x - post.x) <= 2 * 48 && std::abs(ring.y - post.y) <= 2 * 24;
             },
             &seen);
         if (!journey_.skeleton_seen) return Stop("the skeleton at its post");
+        walk_.Reanchor(kSkeletonPost, ring);
         walk_.Click(Centre(kAttackIcon));
         journey_.attack_mode = walk_.Until(
             "34-attack-mode", [&](const XwdImage& s) { return Changed(seen, s, kAttackIcon) > 0.1; }, &mode);

@@ -1,6 +1,7 @@
 #include "e2e/partywalk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -147,6 +148,12 @@ bool PartyWalk::Until(const std::string& name, const PictureTest& shows, XwdImag
     return ScreenshotUntil(display_, ShotPath(name), shows, looks, last);
 }
 
+void PartyWalk::Reanchor(Point square, Point anchor) {
+    const double across = (at_.x - anchor.x) / 24.0, down = (at_.y - anchor.y) / 12.0;
+    square_ = {square.x + static_cast<int>(std::lround((across + down) / 2)),
+               square.y + static_cast<int>(std::lround((down - across) / 2))};
+}
+
 bool PartyWalk::FindBranAgain(const XwdImage& shot) {
     const Point seen = FindBran(shot, ox_, oy_);
     if (seen.x < 0) return false;
@@ -163,25 +170,37 @@ bool PartyWalk::FindBranAgain(const XwdImage& shot) {
     return true;
 }
 
-// A hero held up behind the others in a narrow way may stand for a moment
-// before walking on: Bran counts as standing still once three pictures in a
-// row show him at the same place. Where he then stands follows from where
-// he stood before, the view not having moved.
+namespace {
+
+// Where Bran stands, he stands still: a hero held up behind the others in
+// a narrow way, or slowed by mud, stays a while on a square before walking
+// on, longer than a picture or two takes on a busy machine.
+class StillWatch {
+public:
+    // Whether Bran, found at `now`, has been found within a pixel or two of
+    // it for long enough.
+    bool Still(Point now) {
+        const auto time = std::chrono::steady_clock::now();
+        const bool same = now.x >= 0 && std::abs(now.x - last_.x) <= 2 && std::abs(now.y - last_.y) <= 2;
+        if (!same) since_ = time;
+        last_ = now;
+        return same && time - since_ >= kStillFor;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kStillFor{1500};
+    Point last_{-1, -1};
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+// Where Bran stands once still follows from where he stood before, the view
+// not having moved.
 bool PartyWalk::WaitUntilBranStandsStill(const std::string& name, XwdImage* shot) {
-    constexpr int kStillLooks = 3;
-    Point last{-1, -1};
-    int still = 0;
-    const bool stands = Until(
-        name,
-        [&](const XwdImage& s) {
-            const Point now = FindBran(s, ox_, oy_);
-            const bool same = now.x >= 0 && std::abs(now.x - last.x) <= 2 && std::abs(now.y - last.y) <= 2;
-            still = same ? still + 1 : 0;
-            last = now;
-            return still + 1 >= kStillLooks;
-        },
-        shot);
-    return stands && FindBranAgain(*shot);
+    StillWatch watch;
+    return Until(name, [&](const XwdImage& s) { return watch.Still(FindBran(s, ox_, oy_)); }, shot) &&
+           FindBranAgain(*shot);
 }
 
 bool PartyWalk::BringBranNear(Point want, const std::string& name) {
@@ -234,15 +253,11 @@ bool PartyWalk::WalkTo(Point square, const std::string& name, Arrival arrival, i
     const int around = arrival == Arrival::kOnTheSquare ? 0 : kAround;
     ClickSquare(square);
     XwdImage shot;
-    Point last{-1, -1};
-    // Standing still: found at the same place, to a pixel or two, twice in
-    // a row, on the square clicked or near it.
+    StillWatch watch;
     const bool arrived = Until(
         name,
         [&](const XwdImage& s) {
-            const Point now = FindBran(s, ox_, oy_);
-            const bool still = now.x >= 0 && std::abs(now.x - last.x) <= 2 && std::abs(now.y - last.y) <= 2;
-            last = now;
+            const bool still = watch.Still(FindBran(s, ox_, oy_));
             const Standing at = WhereBranStands(s, ox_, oy_, target);
             return still && at.coat >= kLeastCoat && std::abs(at.dx) <= around && std::abs(at.dy) <= around;
         },

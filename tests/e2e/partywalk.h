@@ -73,6 +73,10 @@ public:
     // Screenshots (kept under `name`) until one shows what is looked for.
     bool Until(const std::string& name, const PictureTest& shows, XwdImage* last, int looks = 50) const;
 
+    // Counts squares again from a landmark: `square`, whose anchor shows at
+    // `anchor` in the window now, to a pixel or two. A walk of many legs
+    // may have lost count of a square or two.
+    void Reanchor(Point square, Point anchor);
     // Finds Bran again after he moved on his own (in a fight, say) while the
     // view stood still: the square whose anchor lies nearest where his coat
     // shows, or one beside it. False when he does not show.
