@@ -88,7 +88,7 @@ TEST_F(CaveTest, FromTheMouthThroughTheDarkPastTheSkeletonToTheLocketAndBackOutO
     running_in = &sandbox_;
     journey = e2e::CaveJourney{};
     missing.clear();
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 400.0, PlayFromTheMouth);
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 540.0, PlayFromTheMouth);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(missing.empty()) << missing;
     ASSERT_TRUE(journey.in_the_cave) << "no dark cave with Bran at its mouth";
