@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/cavestage.h"
 #include "e2e/demolook.h"
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
@@ -36,14 +37,6 @@
 #include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
-
-// The cave is played by a stage of its own where the build has it.
-#ifdef TAMREL_E2E_CAVE_STAGE
-#include "e2e/cavestage.h"
-#define ADVENTURE_PLAYS_THE_CAVE 1
-#else
-#define ADVENTURE_PLAYS_THE_CAVE 0
-#endif
 
 namespace {
 
@@ -694,7 +687,6 @@ void Leave() {
 }
 
 bool PlayTheCave(Point* bran) {
-#if ADVENTURE_PLAYS_THE_CAVE
     e2e::CaveJourney cave;
     journey.cave_played = e2e::PlayTheCave(window.display, *window.sandbox, window.x, window.y, &cave);
     journey.cave_stopped_at = cave.stopped_at;
@@ -703,11 +695,6 @@ bool PlayTheCave(Point* bran) {
     journey.back_on_the_road = window.Until("50-back-on-the-road", HeroNearTheMiddle, &shot, 25);
     *bran = e2e::BranOnScreen(window, shot);
     return journey.back_on_the_road && bran->x >= 0;
-#else
-    (void)bran;
-    journey.cave_stopped_at = "the cave's stage is not in this build";
-    return false;
-#endif
 }
 
 void PlayTheAdventure(const std::string& display) {
@@ -808,12 +795,10 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheTaskThePackAndTheCaveBackToTheMe
     ASSERT_TRUE(journey.road_end_seen) << journey.stopped_at;
     ASSERT_TRUE(journey.in_the_cave) << journey.stopped_at;
     EXPECT_TRUE(journey.cave_centred) << "the cave's view was not centred on a hero";
-    if (ADVENTURE_PLAYS_THE_CAVE) {
-        ASSERT_TRUE(journey.cave_played) << journey.cave_stopped_at;
-        ASSERT_TRUE(journey.back_on_the_road) << "the town's road did not show with a hero in the middle";
-        ExpectTheTaskEnded();
-        EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
-    }
+    ASSERT_TRUE(journey.cave_played) << journey.cave_stopped_at;
+    ASSERT_TRUE(journey.back_on_the_road) << "the town's road did not show with a hero in the middle";
+    ExpectTheTaskEnded();
+    EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }

@@ -16,7 +16,7 @@ namespace {
 // square's anchor its top lies. It is kept to the coat itself: a hero
 // standing in front of him hides little of it, and no box of a square
 // beside his holds any of it.
-constexpr int kFigureW = 20, kFigureH = 20, kFigureAboveAnchor = 40;
+constexpr int kCoatW = 20, kCoatH = 20, kCoatAboveAnchor = 40;
 // Fewer coat pixels than this are a glint, not Bran.
 constexpr int kLeastCoat = 8;
 // A ring reaches 6 pixels above and below its square's middle, the
@@ -60,7 +60,7 @@ Standing WhereBranStands(const XwdImage& shot, int ox, int oy, Point target) {
             const Point step = ScreenStep(dx, dy);
             const Point a{target.x + step.x, target.y + step.y};
             const int coat =
-                shot.Count(ox + a.x - kFigureW / 2, oy + a.y - kFigureAboveAnchor, kFigureW, kFigureH, IsBransCoat);
+                shot.Count(ox + a.x - kCoatW / 2, oy + a.y - kCoatAboveAnchor, kCoatW, kCoatH, IsBransCoat);
             if (coat > best.coat) best = {dx, dy, coat};
         }
     return best;
@@ -86,15 +86,15 @@ Point FindBran(const XwdImage& shot, int ox, int oy) {
     const CoatCounts counts(shot, ox, oy);
     Point best{-1, -1};
     int best_count = kLeastCoat;
-    for (int y = 0; y + kFigureH <= kMapView.h; y += 2)
-        for (int x = 0; x + kFigureW <= kMapView.w; x += 2) {
-            const int inner = counts.In(x, y, x + kFigureW, y + kFigureH);
+    for (int y = 0; y + kCoatH <= kMapView.h; y += 2)
+        for (int x = 0; x + kCoatW <= kMapView.w; x += 2) {
+            const int inner = counts.In(x, y, x + kCoatW, y + kCoatH);
             if (inner <= best_count) continue;
             // The blue of water fills the boxes around it too.
-            const int around = counts.In(x - 24, y - 24, x + kFigureW + 24, y + kFigureH + 24) - inner;
+            const int around = counts.In(x - 24, y - 24, x + kCoatW + 24, y + kCoatH + 24) - inner;
             if (around > inner / 2) continue;
             best_count = inner;
-            best = {kMapView.x + x + kFigureW / 2, kMapView.y + y + kFigureAboveAnchor};
+            best = {kMapView.x + x + kCoatW / 2, kMapView.y + y + kCoatAboveAnchor};
         }
     return best;
 }

@@ -38,8 +38,8 @@ constexpr Point ScreenStep(int dx, int dy) { return {(dx - dy) * 24, (dx + dy) *
 bool IsBransCoat(const Rgb& c);
 
 // Where Bran stands in the view (the anchor of his square, in window
-// coordinates), by the box of a figure's size that holds the most of his
-// coat, alone; {-1, -1} when none shows. The window's corner at (ox, oy).
+// coordinates), by the box of his coat's size that holds the most of its
+// colour, alone; {-1, -1} when none shows. The window's corner at (ox, oy).
 Point FindBran(const XwdImage& shot, int ox, int oy);
 
 // How far the view moved right and down from `before` to `after`, in the
@@ -95,8 +95,9 @@ public:
     enum class Arrival { kNear, kOnTheSquare };
     bool WalkTo(Point square, const std::string& name, Arrival arrival = Arrival::kNear, int looks = 150);
     // Legs of at most `longest` squares along a straight line of squares
-    // until Bran stands within two squares of `square`, each begun with Bran brought to `leg_start` in the
-    // window; false when a leg fails, naming it in *failed.
+    // until Bran stands within two squares of `square`, each begun with
+    // Bran brought to `leg_start` in the window; false when a leg fails,
+    // naming it in *failed.
     bool WalkAlong(Point square, int longest, Point leg_start, const std::string& name, std::string* failed);
 
 private:
