@@ -27,7 +27,7 @@ std::string missing;
 // the cave's mouth and the view shows the cave. The greeting's scene, begun
 // for a town the party no longer stands in, gives control back at once.
 constexpr char kStartInTheCave[] =
-    "\nfor n = 0, 2 do CharBeamToMap(GetPartyMember(n), \"CAVE\", 1, 15) end\n"
+    "\nfor n = 0, 2 do CharBeamToMap(GetPartyMember(n), \"CAVE\", 2, 15) end\n"
     "SetMap(\"CAVE\")\nPlayerControl()\n";
 
 // The new game's first picture is the cave itself; the greeting never

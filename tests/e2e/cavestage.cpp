@@ -16,7 +16,7 @@ namespace {
 // way east through the muddy hall and the low passage into the deep
 // chamber, where the skeleton keeps watch and the locket lies; the squares
 // of its west edge lead out onto the town's road.
-constexpr Point kMouth{1, 15};
+constexpr Point kMouth{2, 15};
 constexpr Point kChamberFoot{31, 14};
 // Squares along the way, each a leg or so from the last, all on open
 // ground: a straight line from one to the next keeps off the walls (the

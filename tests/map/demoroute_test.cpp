@@ -24,7 +24,7 @@ const uint32_t kCave = FourCharacterId("CAVE");
 
 // The places the start script and the maps name.
 constexpr PathStep kWestGate{2, 19};    // the town's first entry point
-constexpr PathStep kCaveMouth{1, 15};   // the cave's first entry point
+constexpr PathStep kCaveMouth{2, 15};   // the cave's first entry point
 constexpr PathStep kLocket{33, 9};      // where the start script lays the locket
 // Where the scripts put the merchant, the wolves' pack once the task is
 // given (task.lua), and the skeleton.
@@ -134,3 +134,25 @@ TEST_F(DemonstrationRouteTest, TheMerchantThePackAndTheSkeletonStandWhereTheHero
 }
 
 }  // namespace
+
+// A party arriving at an entry point stands on it and the squares around
+// it. An edge square leads off the map at the first step onto it, so none
+// of them may lie on the map's edge: a hero placed there and stepping along
+// it took the whole party back to the map it came from.
+TEST_F(DemonstrationRouteTest, NoSquareAroundAnEntryPointLiesOnTheMapsEdge) {
+    ASSERT_NE(town_, nullptr);
+    ASSERT_NE(cave_, nullptr);
+    for (const MapFile* map : {town_, cave_}) {
+        int entries = 0;
+        for (const MapPlacement& p : map->placements) {
+            if (map->templates.at(p.template_index).kind != kPlaceEntryPoint) continue;
+            ++entries;
+            SCOPED_TRACE(::testing::Message() << map->name << " entry at " << p.x << ", " << p.y);
+            EXPECT_GE(p.x - 1, 1);
+            EXPECT_GE(p.y - 1, 1);
+            EXPECT_LE(p.x + 1, map->width - 2);
+            EXPECT_LE(p.y + 1, map->height - 2);
+        }
+        EXPECT_GT(entries, 0) << map->name;
+    }
+}
