@@ -11,14 +11,21 @@ local letter_record = 12
 -- not run off across the map after an enemy it only heard of.
 local hero_reach = 56
 
+-- A think hook that sends a character with nothing else to do at the one
+-- `nearest` finds, when that one is within `reach`. Answers 1, so that the
+-- character's orders run as usual.
+local function GoingForTheNearest(nearest, reach)
+    return function(self)
+        local foe, distance = nearest(self)
+        if foe and distance <= reach then GoFor(self, foe) end
+        return 1
+    end
+end
+
 -- A hero whose target has fallen, or who was never given one, goes for the
 -- nearest enemy still standing near it: the fight goes on without a click
--- on every wolf. Answers 1, so that the hero's orders run as usual.
-local function TakeUpTheFight(self)
-    local foe, distance = GetNearestEnemy(self)
-    if foe and distance <= hero_reach then GoFor(self, foe) end
-    return 1
-end
+-- on every wolf.
+local TakeUpTheFight = GoingForTheNearest(GetNearestEnemy, hero_reach)
 
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.
@@ -226,11 +233,7 @@ end
 -- diagonal one). Farther off, it keeps to its meadow.
 local wolf_reach = 14
 
-local function GoForTheNearestHero(self)
-    local prey, distance = GetNearestPartyMember(self)
-    if prey and distance <= wolf_reach then GoFor(self, prey) end
-    return 1
-end
+local GoForTheNearestHero = GoingForTheNearest(GetNearestPartyMember, wolf_reach)
 
 -- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
 -- founds the pack's fight group and the others join it, so that a blow

@@ -747,17 +747,7 @@ protected:
 
     // The scripts archive again, with text added to the start script.
     void ChangeTheStartScript(const std::string& added) {
-        const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
-        const std::string scripts = sandbox_.Path("start-src");
-        ASSERT_EQ(std::system(("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" +
-                               scripts + "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'")
-                                  .c_str()),
-                  0);
-        sandbox_.WriteFile("start-src/scripts/start.lua", sandbox_.ReadFile("start-src/scripts/start.lua") + added);
-        ASSERT_EQ(std::system((std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts +
-                               "/lscripts.manifest' '" + sandbox_.Path("lscripts.tpk") + "' >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_TRUE(sandbox_.EditStartScript([&](const std::string& start) { return start + added; }));
     }
 
     void ExpectTheTaskEnded() {

@@ -250,6 +250,17 @@ bool Sandbox::MakeDemonstrationData() const {
     return RunCommand(make_data) == 0;
 }
 
+bool Sandbox::EditStartScript(const std::function<std::string(const std::string&)>& edit) const {
+    const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
+    const std::string scripts = Path("start-src");
+    if (RunCommand("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" + scripts +
+                   "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'") != 0)
+        return false;
+    WriteFile("start-src/scripts/start.lua", edit(ReadFile("start-src/scripts/start.lua")));
+    return RunCommand(std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts + "/lscripts.manifest' '" +
+                      Path("lscripts.tpk") + "' >/dev/null") == 0;
+}
+
 void Sandbox::WriteWindowedConfig(int color_depth, bool show_tips) const {
     std::string config = "[sound]\ndigi_card = 0\nmidi_card = 0\n";
     config += "[tech_options]\nshow_tips_at_startup = " + std::string(show_tips ? "1" : "0") + "\n";

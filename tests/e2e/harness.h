@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
     // The demonstration game's data made here with the project's own
     // script; false when the script fails.
     bool MakeDemonstrationData() const;
+    // The scripts archive made again from the project's scripts with the
+    // start script changed by `edit` (which answers the whole new text);
+    // false when it cannot be made.
+    bool EditStartScript(const std::function<std::string(const std::string&)>& edit) const;
     // A "tamrel2.cfg" for a run under the test server: no sound, the
     // windowed driver (a full-screen one keeps taking the pointer back), and
     // the colour depth when one is given, and the tip of the day at start

@@ -11,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/harness.h"
@@ -68,31 +65,19 @@ double Changed(const e2e::XwdImage& a, const e2e::XwdImage& b, const Box& box) {
 
 std::string ShotPath(const std::string& name) { return running_in->Path(name + ".xwd"); }
 
-std::string ReadSource(const std::string& path) {
-    std::ifstream in(std::string(TAMREL_SOURCE_DIR) + "/data/" + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The scripts archive again, from a copy of the sources whose start script
-// sets nine in the evening instead of noon.
+// The scripts archive again, its start script setting nine in the evening
+// instead of noon.
 bool MakeTheStartNightfall(const e2e::Sandbox& sandbox) {
     const std::string noon = "SetDate(1, 0, 0, 12, 0, 0)";
-    std::string start = ReadSource("scripts/start.lua");
-    const size_t at = start.find(noon);
-    if (at == std::string::npos) return false;
-    start.replace(at, noon.size(), "SetDate(1, 0, 0, 21, 0, 0)");
-    const std::string sources = sandbox.Path("night");
-    if (std::system(("mkdir -p '" + sources + "/scripts'").c_str()) != 0) return false;
-    sandbox.WriteFile("night/lscripts.manifest", ReadSource("lscripts.manifest"));
-    for (const auto& script : std::filesystem::directory_iterator(std::string(TAMREL_SOURCE_DIR) + "/data/scripts"))
-        sandbox.WriteFile("night/scripts/" + script.path().filename().string(),
-                          ReadSource("scripts/" + script.path().filename().string()));
-    sandbox.WriteFile("night/scripts/start.lua", start);
-    const std::string pack = std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + sources + "/lscripts.manifest' '" +
-                             sandbox.Path("lscripts.tpk") + "' >/dev/null";
-    return std::system(pack.c_str()) == 0;
+    bool found = false;
+    const bool made = sandbox.EditStartScript([&](const std::string& start) {
+        std::string evening = start;
+        const size_t at = evening.find(noon);
+        found = at != std::string::npos;
+        if (found) evening.replace(at, noon.size(), "SetDate(1, 0, 0, 21, 0, 0)");
+        return evening;
+    });
+    return made && found;
 }
 
 void CastLight(const std::string& display) {

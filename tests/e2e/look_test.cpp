@@ -171,21 +171,11 @@ void EndTheGameAndExit() {
 // given (where the party stands, the time of day), and a fresh directory
 // for the step pictures.
 void MakeData(const e2e::Sandbox& sandbox, const std::string& artefact_dir,
-              const std::function<std::string(std::string)>& edit = nullptr) {
+              const std::function<std::string(const std::string&)>& edit = nullptr) {
     ASSERT_TRUE(sandbox.MakeDemonstrationData());
     sandbox.WriteWindowedConfig();
     if (edit) {
-        const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
-        const std::string scripts = sandbox.Path("start-src");
-        ASSERT_EQ(std::system(("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" +
-                               scripts + "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'")
-                                  .c_str()),
-                  0);
-        sandbox.WriteFile("start-src/scripts/start.lua", edit(sandbox.ReadFile("start-src/scripts/start.lua")));
-        ASSERT_EQ(std::system((std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts + "/lscripts.manifest' '" +
-                               sandbox.Path("lscripts.tpk") + "' >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_TRUE(sandbox.EditStartScript(edit));
     }
     artefacts = std::string(TAMREL_BUILD_DIR) + "/tests/e2e-artefacts/" + artefact_dir;
     ASSERT_EQ(std::system(("rm -rf '" + artefacts + "' && mkdir -p '" + artefacts + "'").c_str()), 0);

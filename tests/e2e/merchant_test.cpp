@@ -350,19 +350,7 @@ TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInASc
 TEST_F(MerchantTest, TheLocketGivenBackEndsTheTaskWithTheRewardAndAClosingScene) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
-    // The scripts archive again, with the start script changed.
-    const std::string source = std::string(TAMREL_SOURCE_DIR) + "/data";
-    const std::string scripts = sandbox_.Path("start-src");
-    ASSERT_EQ(std::system(("mkdir -p '" + scripts + "/scripts' && cp '" + source + "/lscripts.manifest' '" + scripts +
-                           "/' && cp '" + source + "/scripts/'*.lua '" + scripts + "/scripts/'")
-                              .c_str()),
-              0);
-    sandbox_.WriteFile("start-src/scripts/start.lua",
-                       sandbox_.ReadFile("start-src/scripts/start.lua") + kBackFromTheCave);
-    ASSERT_EQ(std::system((std::string(TAMREL_BUILD_DIR) + "/tools/tpk build '" + scripts + "/lscripts.manifest' '" +
-                           sandbox_.Path("lscripts.tpk") + "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(sandbox_.EditStartScript([](const std::string& start) { return start + kBackFromTheCave; }));
     running_in = &sandbox_;
     outcome = Outcome{};
     end = EndOutcome{};
