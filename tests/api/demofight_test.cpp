@@ -223,6 +223,7 @@ TEST_F(DemonstrationFightTest, AHeroBusyWithAnOrderIsNotTurnedAsideByABite) {
         biter->set_recovery(0);
         biter->CancelScheduledActions();
         const int32_t start_x = bran->position().x;
+        const std::vector<WorldRef<Character>> wolves{WorldRef<Character>(other), WorldRef<Character>(biter)};
 
         ASSERT_EQ(biter->PerformAttack(bran, false), kActionDone);
         ASSERT_TRUE(bran->KnowsAsEnemy(biter));
@@ -234,9 +235,10 @@ TEST_F(DemonstrationFightTest, AHeroBusyWithAnOrderIsNotTurnedAsideByABite) {
             EXPECT_EQ(head.target.Get(), other);
         }
         EXPECT_GT(bran->position().x, start_x) << "Bran stopped going east";
-        // Both fall before the next case.
-        other->SetWord(kCharHitPoints, 0);
-        biter->SetWord(kCharHitPoints, 0);
+        // Both fall before the next case; the other heroes' blows may have
+        // felled either already, and a fallen wolf leaves the world.
+        for (const WorldRef<Character>& wolf : wolves)
+            if (Character* standing = wolf.Get()) standing->SetWord(kCharHitPoints, 0);
         game_->Tick();
     }
 }
