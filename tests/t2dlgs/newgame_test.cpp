@@ -127,6 +127,16 @@ protected:
         WriteArchive("sfx.tpk", sounds);
     }
 
+    // A new game under the seed the end-to-end runs use, Hal watching its
+    // sky, and no stroke of lightning counted yet.
+    Game* SeededGameUnderHalsSky() {
+        HalWatchesTheSkyAndThunderIsHeard();
+        RandomSource::Seed(1);
+        CreateGame();
+        TheLightning().Reset();
+        return CurrentGame();
+    }
+
     // The current game saved under `name` in the data directory, as bytes.
     std::vector<uint8_t> SavedBytes(const std::string& name) {
         written_.push_back(name);
@@ -233,12 +243,8 @@ TEST_F(NewGameTest, TheTasksStepIsSavedWithTheHeroesAndLoadedBack) {
 // half an hour of game time later it storms, striking at once with its
 // thunder.
 TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLightning) {
-    HalWatchesTheSkyAndThunderIsHeard();
-    RandomSource::Seed(1);
-    CreateGame();
-    Game* game = CurrentGame();
+    Game* game = SeededGameUnderHalsSky();
     ASSERT_NE(game, nullptr);
-    TheLightning().Reset();
     const Calendar& calendar = *game->GetCalendar();
     ASSERT_EQ(calendar.GetRound(), kNoon);
     const PrecipitationField& field = ThePrecipitation();
@@ -272,12 +278,8 @@ TEST_F(NewGameTest, RainSetsInAfterAMinuteOfPlayAndTurnsToAThunderstormWithLight
 // The storm belongs to the first afternoon: with the clock set a year
 // ahead before its time, the afternoon's watch ends without one.
 TEST_F(NewGameTest, NoStormComesOnceTheFirstAfternoonHasPassed) {
-    HalWatchesTheSkyAndThunderIsHeard();
-    RandomSource::Seed(1);
-    CreateGame();
-    Game* game = CurrentGame();
+    Game* game = SeededGameUnderHalsSky();
     ASSERT_NE(game, nullptr);
-    TheLightning().Reset();
     ASSERT_TRUE(game->GetCalendar()->SetDate(1, 0, 1, 12, 0, 0));
     bool flashed = false;
     for (int32_t tick = 0; tick < kStormFrom - kNoon + 20; ++tick) {

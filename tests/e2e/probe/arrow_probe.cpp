@@ -23,17 +23,6 @@
 
 using namespace flight_probe;
 
-namespace {
-
-constexpr uint32_t kDice = 7;
-// Ticks of flight before the first picture, and between the two: the arrow
-// has left the archer's figure by then, and is still short of the wolf in
-// the second.
-constexpr int kFirstFlightTicks = 3;
-constexpr int kTicksBetween = 4;
-
-}  // namespace
-
 int main() {
     StartSeededGame(kDice);
     Character* archer = ChooseAndWalkOut("Wren");

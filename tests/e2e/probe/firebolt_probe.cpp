@@ -33,12 +33,6 @@ using namespace flight_probe;
 namespace {
 
 constexpr int32_t kFireBoltSpell = 1;
-constexpr uint32_t kDice = 7;
-// Ticks of flight before the first picture, and between the two: the bolt
-// has left the caster's figure by then, and is still short of the wolf in
-// the second.
-constexpr int kFirstFlightTicks = 3;
-constexpr int kTicksBetween = 4;
 
 }  // namespace
 

@@ -17,6 +17,12 @@ constexpr int32_t kMostTicks = 60 * 20;
 // A square on the meadow clear of the hero's companions at the gate, a few
 // squares from the wolf south of it: nobody stands in the missile's way.
 constexpr int32_t kShootingX = 5, kShootingY = 20;
+// The seed both flights are shown under, and the ticks of flight before the
+// first picture and between the two: the missile has left the shooter's
+// figure by then, and is still short of the wolf in the second.
+constexpr uint32_t kDice = 7;
+constexpr int kFirstFlightTicks = 3;
+constexpr int kTicksBetween = 4;
 
 // Starts the program and a new game with the dice seeded, the real clock
 // stopped, and the opening scene played out.
