@@ -11,6 +11,7 @@
 
 #include "e2e/cavestage.h"
 #include "e2e/harness.h"
+#include "e2e/reportedwalk.h"
 #include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/townview.h"
@@ -76,6 +77,7 @@ TEST_F(CaveTest, FromTheMouthThroughTheDarkPastTheSkeletonToTheLocketAndBackOutO
     running_in = &sandbox_;
     journey = e2e::CaveJourney{};
     missing.clear();
+    const e2e::StateReportAsked report_asked;
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 540.0, PlayFromTheMouth);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(missing.empty()) << missing;
