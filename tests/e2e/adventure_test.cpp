@@ -654,7 +654,7 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheTaskThePackAndTheCaveBackToTheMe
     ExpectTheTaskEnded();
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 TEST_F(AdventureTest, BackFromTheCaveAlongTheRoadTheLocketGivenToTheMerchantEndsTheTask) {
@@ -667,7 +667,7 @@ TEST_F(AdventureTest, BackFromTheCaveAlongTheRoadTheLocketGivenToTheMerchantEnds
     ExpectTheTaskEnded();
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 }  // namespace

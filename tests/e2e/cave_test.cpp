@@ -98,7 +98,7 @@ TEST_F(CaveTest, FromTheMouthThroughTheDarkPastTheSkeletonToTheLocketAndBackOutO
     ASSERT_TRUE(journey.town_shows) << "the west edge did not lead onto the town's road";
     EXPECT_TRUE(journey.hero_in_the_middle) << "the town's view is not on the hero who stepped over";
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 }  // namespace

@@ -117,6 +117,14 @@ bool StateReport::UntilTheViewStandsStill(GameState* state, double seconds) {
         state, seconds);
 }
 
+std::string WithoutReport(const std::string& err) {
+    std::istringstream lines(err);
+    std::string line, kept;
+    while (std::getline(lines, line))
+        if (line.rfind("state ", 0) != 0) kept += line + "\n";
+    return kept;
+}
+
 int SquaresApart(Point a, Point b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 bool Inside(const Box& box, Point p) { return p.x >= box.x && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h; }

@@ -70,6 +70,9 @@ private:
     GameState latest_;
 };
 
+// What the program wrote to its standard error, less the report's lines.
+std::string WithoutReport(const std::string& err);
+
 // The figure's anchor in the window.
 inline Point AnchorOf(const GameState& state, const Figure& figure) { return state.Anchor(figure.square()); }
 // Squares between two squares, as far as the farther axis goes.
