@@ -219,7 +219,8 @@ bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
         const Figure bran = *state.Find(kBranRecord);
         if (there(state, bran)) return true;
         const int squares = leg_for ? leg_for(state, bran) : kLongestLeg;
-        if (!walk->WalkTo({bran.x + squares, bran.y}, 2, &state)) return Stop("leg " + n);
+        if (!walk->WalkToward({bran.x + squares, bran.y}, &state) || state.Find(kBranRecord)->x <= bran.x)
+            return Stop("leg " + n + ": Bran came no further east");
         ++*legs;
         if (there(state, *state.Find(kBranRecord))) return true;
     }
@@ -460,7 +461,8 @@ bool BringTheLocketBack(const std::string& first) {
         tobin = TobinInView(state);
         if (tobin.x >= 0) break;
         const Figure bran = *state.Find(kBranRecord);
-        if (!walk->WalkTo({bran.x - kLongestLeg, bran.y}, 2, &state)) return Stop("leg " + n);
+        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state) || state.Find(kBranRecord)->x >= bran.x)
+            return Stop("leg " + n + ": Bran came no further west");
         ++journey.legs_west;
         tobin = TobinInView(state);
     }

@@ -86,6 +86,14 @@ Point ReportedWalk::FreeSquareNear(const GameState& state, Point square) const {
 
 bool ReportedWalk::WalkTo(Point square, int near, GameState* state, double seconds) {
     GameState now;
+    if (!WalkToward(square, &now, seconds)) return false;
+    if (state) *state = now;
+    const Figure* bran = now.Find(kBranRecord);
+    return bran && SquaresApart(bran->square(), square) <= near;
+}
+
+bool ReportedWalk::WalkToward(Point square, GameState* state, double seconds) {
+    GameState now;
     const Figure* bran = nullptr;
     if (!Now(&now, &bran)) return false;
     const Point target = FreeSquareNear(now, square);
@@ -96,20 +104,20 @@ bool ReportedWalk::WalkTo(Point square, int near, GameState* state, double secon
     if (!Inside(kMapView, now.Anchor(target)) || !(bran = now.Find(kBranRecord))) return false;
     const Point start = bran->square();
     w_.Click(now.Anchor(target));
-    // Bran has set out (or stands on the very square), and then stands
-    // still near it.
+    // Bran has set out (or stands on the very square already), and then
+    // stands still: the walk has ended, on the square or as near it as the
+    // way let him come.
     bool set_out = false;
-    const bool arrived = report_.Until(
+    const bool ended = report_.Until(
         [&](const GameState& s) {
             const Figure* b = s.Find(kBranRecord);
             if (!b) return false;
             set_out = set_out || !b->still() || b->x != start.x || b->y != start.y;
-            const bool there = b->x == target.x && b->y == target.y;
-            return b->still() && (set_out || there) && SquaresApart(b->square(), target) <= near;
+            return b->still() && (set_out || (b->x == target.x && b->y == target.y));
         },
         state, seconds);
-    if (arrived) ++walks_;
-    return arrived;
+    if (ended) ++walks_;
+    return ended;
 }
 
 bool ReportedWalk::WalkAlong(Point square, int longest, const Box& leg_area, const std::string& name,
@@ -128,8 +136,8 @@ bool ReportedWalk::WalkAlong(Point square, int longest, const Box& leg_area, con
         if (squares <= kNear) return true;
         const int n = std::min(longest, squares);
         const Point next{at.x + dx * n / squares, at.y + dy * n / squares};
-        if (!WalkTo(next, kNear, &state)) {
-            if (failed) *failed = leg_name + ": Bran did not come to the square clicked";
+        if (!WalkToward(next, &state) || SquaresApart(state.Find(kBranRecord)->square(), square) >= squares) {
+            if (failed) *failed = leg_name + ": Bran came no nearer";
             return false;
         }
     }

@@ -56,6 +56,9 @@ public:
     // it), and Bran standing still within `near` squares of it. False when
     // he does not come there.
     bool WalkTo(Point square, int near, GameState* state, double seconds = 90);
+    // The same click, and the walk ended wherever the way let Bran come
+    // (the square clicked, or short of it); false when he did not set out.
+    bool WalkToward(Point square, GameState* state, double seconds = 90);
     // Legs of at most `longest` squares along a straight line of squares
     // until Bran stands within two squares of `square`, each begun with
     // Bran brought into `leg_area`; false when a leg fails, naming it in
