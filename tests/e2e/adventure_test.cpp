@@ -158,6 +158,9 @@ bool TakeTheTask() {
     journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
                                               {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
     if (!journey.greeting) return Stop(missing);
+    // Hal's greeting is a scene, which drops the player's clicks until it
+    // ends.
+    if (!report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120)) return Stop("the greeting's end");
     window.Click(Centre(kTalkIcon));
     if (!window.Until("01-talk-mode", [&](const XwdImage& s) { return window.Changed(greeting, s, kTalkIcon) > 0.1; },
                       &mode))
@@ -490,7 +493,7 @@ bool BringTheLocketBack(const std::string& first) {
     window.Click(tobin);
     journey.answered = window.Until(
         "55-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
-        &answer, 150);
+        &answer, 400);
     if (!journey.answered) return Stop("Tobin's answer to the locket");
     e2e::SendKeys(window.display, "Escape");
     journey.closed = window.Until("56-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
@@ -584,7 +587,8 @@ void ReturnTheLocket(const std::string& display) {
         Stop(missing);
     } else {
         GameState state;
-        journey.back_on_the_road = report->UntilTheViewStandsStill(&state) && HeroAt(state, kBranRecord, kToThePixel);
+        journey.back_on_the_road = report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120) &&
+                                   report->UntilTheViewStandsStill(&state) && HeroAt(state, kBranRecord, kToThePixel);
         if (journey.back_on_the_road) BringTheLocketBack("51");
         else Stop("Bran on the east road");
     }

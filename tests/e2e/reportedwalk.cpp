@@ -123,6 +123,7 @@ bool ReportedWalk::WalkToward(Point square, GameState* state, double seconds) {
 bool ReportedWalk::WalkAlong(Point square, int longest, const Box& leg_area, const std::string& name,
                              std::string* failed) {
     constexpr int kMostLegs = 12, kNear = 2;
+    int stuck = 0;
     for (int leg = 1; leg <= kMostLegs; ++leg) {
         const std::string leg_name = name + "-" + std::to_string(leg);
         GameState state;
@@ -136,8 +137,16 @@ bool ReportedWalk::WalkAlong(Point square, int longest, const Box& leg_area, con
         if (squares <= kNear) return true;
         const int n = std::min(longest, squares);
         const Point next{at.x + dx * n / squares, at.y + dy * n / squares};
-        if (!WalkToward(next, &state) || SquaresApart(state.Find(kBranRecord)->square(), square) >= squares) {
-            if (failed) *failed = leg_name + ": Bran came no nearer";
+        if (!WalkToward(next, &state)) {
+            if (failed) *failed = leg_name + ": Bran did not set out, or his walk did not end";
+            return false;
+        }
+        // A fellow hero in a narrow way may stop him short: the next leg
+        // goes on from there, but two legs that bring him no nearer fail.
+        const bool nearer = SquaresApart(state.Find(kBranRecord)->square(), square) < squares;
+        stuck = nearer ? 0 : stuck + 1;
+        if (stuck >= 2) {
+            if (failed) *failed = leg_name + ": Bran came no nearer in two legs";
             return false;
         }
     }
