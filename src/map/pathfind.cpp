@@ -509,6 +509,8 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
     const Aim aim{searching.goal.x, searching.goal.y, weight_, goal_near_map_};
     const uint32_t g = nodes[index].g;
     uint32_t open_steps = ~uint32_t{nodes[index].refused} & 0xFFu;
+    // The neighbours' records lie in three columns: start fetching the two
+    // beside this one (both ends of each, which may lie on two lines).
     const uint32_t stride = static_cast<uint32_t>(stride_);
     __builtin_prefetch(&nodes[index - stride - 1]);
     __builtin_prefetch(&nodes[index - stride + 1]);
@@ -536,6 +538,8 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
         n.g = n_g;
         n.stamp = stamp;
         n.flags = static_cast<uint8_t>(kStateOpen | (code << kDirectionShift) | (n.flags & kTileBits));
+        // A node queued now is often expanded soon: start fetching the
+        // records of its neighbour columns (the border keeps both in the grid).
         __builtin_prefetch(&nodes[n_index - stride]);
         __builtin_prefetch(&nodes[n_index + stride]);
         open.Push(n_index, n_g + aim.Heuristic(nx, ny), PackTile(nx, ny));
