@@ -16,10 +16,11 @@
 // of the same buffer in one process; every iteration times a batch of each,
 // one after the other, the side that goes first alternating, by the
 // thread's CPU clock, so other processes' load and the state of the caches
-// fall on both alike.
+// fall on both alike; the ratio is that of the median batches.
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -197,26 +198,33 @@ double TimeBatch(const Scene& scene, Draw draw) {
     return bench::ThreadSeconds() - start;
 }
 
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The ratio of the median batches: a batch that another process's turn on
+// the processor made slower (its caches emptied, its core shared) moves a
+// median little and a sum much.
 template <typename Ours, typename Library>
 void Compare(benchmark::State& state, const Scene& scene, Ours ours, Library library) {
-    double ours_seconds = 0, library_seconds = 0;
-    int64_t draws = 0;
+    std::vector<double> ours_seconds, library_seconds;
     bool ours_first = true;
     for (auto _ : state) {
         if (ours_first) {
-            ours_seconds += TimeBatch(scene, ours);
-            library_seconds += TimeBatch(scene, library);
+            ours_seconds.push_back(TimeBatch(scene, ours));
+            library_seconds.push_back(TimeBatch(scene, library));
         } else {
-            library_seconds += TimeBatch(scene, library);
-            ours_seconds += TimeBatch(scene, ours);
+            library_seconds.push_back(TimeBatch(scene, library));
+            ours_seconds.push_back(TimeBatch(scene, ours));
         }
         ours_first = !ours_first;
-        draws += kBatch;
     }
-    const double pixels = static_cast<double>(draws) * scene.width * scene.height;
-    state.counters["ours_px_per_s"] = pixels / ours_seconds;
-    state.counters["library_px_per_s"] = pixels / library_seconds;
-    state.counters["ratio"] = library_seconds / ours_seconds;
+    const double pixels = static_cast<double>(kBatch) * scene.width * scene.height;
+    const double ours_median = Median(ours_seconds), library_median = Median(library_seconds);
+    state.counters["ours_px_per_s"] = pixels / ours_median;
+    state.counters["library_px_per_s"] = pixels / library_median;
+    state.counters["ratio"] = library_median / ours_median;
     state.counters["runs_per_row"] = scene.runs_per_row;
 }
 
