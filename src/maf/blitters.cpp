@@ -381,12 +381,13 @@ void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const 
     const int bytes_per_pixel = MappedBytesPerPixel(bitmap_color_depth(target));
     // Memory bitmaps only: the rows are written through their line
     // addresses, without the library's line calls.
-    if ((bytes_per_pixel == 2 || bytes_per_pixel == 4) && is_memory_bitmap(target) && IndexLookupAvailable()) {
+    if (bytes_per_pixel != 0 && is_memory_bitmap(target) && IndexLookupAvailable()) {
         Area a;
         if (!ClipToTarget(target, image->w, image->h, x, y, target->clip != 0, &a)) return;
         const int8_t* p = reinterpret_cast<const int8_t*>(image->dat);
         for (int row = 0; row < a.sy; ++row) p = SkipRow(p);
-        LookUpRleRows(table, bytes_per_pixel, p, a.h, target->line + a.dy, x, a.sx, a.sx + a.w, image->w);
+        LookUpRleRows(table, bytes_per_pixel, p, reinterpret_cast<const int8_t*>(image->dat) + image->size, a.h,
+                      target->line + a.dy, x, a.sx, a.sx + a.w, image->w);
         return;
     }
     ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto, uintptr_t line, int tx, const uint8_t* indices,
