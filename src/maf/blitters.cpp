@@ -1,5 +1,11 @@
 #include "maf/blitters.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 shift intrinsics warn about the undefined register they
+// start from.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
@@ -601,17 +607,55 @@ void ForRunFormat(BITMAP* target, const MappedRuns& runs, Fn&& f) {
 
 namespace runkernels {
 bool use_vectors = true;
+#if TAMREL_WIDE_RUNS
+bool WideRunsAvailable() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("bmi2");
+    return use_vectors && has;
+}
+#endif
 }  // namespace runkernels
 
 void UseVectorLoops(bool on) { runkernels::use_vectors = on; }
+
+namespace {
+
+#if TAMREL_WIDE_RUNS
+// A run drawn with the wide loops (a call per run: the walk over the runs
+// is compiled for every processor).
+template <typename F, typename Op>
+struct WideVisit {
+    const Op& op;
+    TAMREL_WIDE_TARGET void operator()(uint8_t* to, const uint8_t* from, int count) const {
+        runkernels::ForWideRun<F>(to, from, count, op);
+    }
+};
+
+#endif
+
+// The visible runs each through op: with the wide loops where they serve,
+// else a run at a time with the vector or plain loops.
+template <typename F, typename Op>
+void DrawRunsThrough(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip, const Op& op) {
+#if TAMREL_WIDE_RUNS
+    if constexpr (F::kWidePixels > 0) {
+        if (runkernels::WideRunsAvailable()) {
+            ForVisibleRuns(target, runs, x, y, clip, WideVisit<F, Op>{op});
+            return;
+        }
+    }
+#endif
+    ForVisibleRuns(target, runs, x, y, clip,
+                   [&](uint8_t* to, const uint8_t* from, int count) { runkernels::ForRun<F>(to, from, count, op); });
+}
+
+}  // namespace
 
 void DrawMappedRunsLit(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light, RunsClip clip) {
     ForRunFormat(target, runs, [&](auto format) {
         using F = decltype(format);
         const typename F::Lit lit = F::MakeLit(light);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::LightRun<F>(lit, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::LightOp<F>{lit});
     });
 }
 
@@ -619,9 +663,7 @@ void DrawMappedRunsTranslucent(BITMAP* target, const MappedRuns& runs, int x, in
     ForRunFormat(target, runs, [&](auto format) {
         using F = decltype(format);
         const typename F::Blend blend = F::MakeBlend(opacity);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::BlendRun<F>(blend, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::BlendOp<F>{blend});
     });
 }
 
@@ -631,9 +673,7 @@ void DrawMappedRunsLitTranslucent(BITMAP* target, const MappedRuns& runs, int x,
         using F = decltype(format);
         const typename F::Lit lit = F::MakeLit(light);
         const typename F::Blend blend = F::MakeBlend(opacity);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::LitBlendRun<F>(lit, blend, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::LitBlendOp<F>{lit, blend});
     });
 }
 
