@@ -159,6 +159,14 @@ struct Looker16 {
         if (n > 32) StoreBytes(out + 64, _mm512_permutex2var_epi8(l.b0, pairs_high, l.b1), 2 * n - 64);
     }
 
+    // Pixels `offset` to `offset + n - 1` (at most the 64th).
+    static constexpr bool kWritesAnywhere = true;
+    TAMREL_PERMUTE_INLINE void WriteAt(uint8_t* out, const Looked& l, int offset, int n) const {
+        StoreBytes(out, _mm512_permutex2var_epi8(l.b0, Load(kShiftedPairs.at[offset]), l.b1), 2 * n);
+        if (n > 32)
+            StoreBytes(out + 64, _mm512_permutex2var_epi8(l.b0, Load(kShiftedPairs.at[offset + 32]), l.b1), 2 * n - 64);
+    }
+
     // Pixels `offset` to `offset + n - 1` for n up to kShortRun, in one
     // store.
     static constexpr int kShortRun = 32;
@@ -205,6 +213,7 @@ struct Looker24 {
         return {Look(byte0, at, upper), Look(byte1, at, upper), Look(byte2, at, upper)};
     }
 
+    static constexpr bool kWritesAnywhere = false;
     static constexpr int kShortRun = 21;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
         static constexpr ShiftedSelectors kShiftedLow = Shifted(kTriplesLow<0>);
@@ -275,6 +284,12 @@ struct Looker32 {
         _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(_bzhi_u32(~0u, static_cast<unsigned>(n))), pixels);
     }
 
+    static constexpr bool kWritesAnywhere = true;
+    TAMREL_PERMUTE_INLINE void WriteAt(uint8_t* out, const Looked& l, int offset, int n) const {
+        WriteHalf(out, l, Load(kShiftedPairs.at[offset]), std::min(n, 32));
+        if (n > 32) WriteHalf(out + 128, l, Load(kShiftedPairs.at[offset + 32]), n - 32);
+    }
+
     TAMREL_PERMUTE_INLINE void Write(uint8_t* out, const Looked& l, int n) const {
         WriteHalf(out, l, pairs_low, std::min(n, 32));
         if (n > 32) WriteHalf(out + 128, l, pairs_high, n - 32);
@@ -310,9 +325,15 @@ struct LookedChunk {
     // short run the chunk holds costs no look-up; a run too long for one
     // store is looked up from where it starts.
     TAMREL_PERMUTE_INLINE void Write(const Looker& look, uint8_t* out, const uint8_t* indices, int n) {
-        if (n <= Looker::kShortRun && indices + n <= start + 64) {
-            look.WriteShort(out, looked, static_cast<int>(indices - start), n);
-            return;
+        if (indices + n <= start + 64) {
+            if (n <= Looker::kShortRun) {
+                look.WriteShort(out, looked, static_cast<int>(indices - start), n);
+                return;
+            }
+            if constexpr (Looker::kWritesAnywhere) {
+                look.WriteAt(out, looked, static_cast<int>(indices - start), n);
+                return;
+            }
         }
         for (int i = 0; i < n; i += 64) {
             LookUpAt(look, indices + i);
