@@ -119,6 +119,8 @@ TAMREL_PERMUTE_INLINE __m512i Look(const Plane& p, __m512i indices, __mmask64 up
     return _mm512_mask_blend_epi8(upper_half, low, high);
 }
 
+inline __mmask16 Bits16(int count) { return static_cast<__mmask16>(count >= 16 ? 0xFFFF : (1u << count) - 1); }
+
 // The first `count` bits set (count at least 1), all of them for the width
 // or more.
 inline uint64_t FirstBits64(int count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
@@ -169,6 +171,31 @@ struct Looker16 {
 
     // Pixels `offset` to `offset + n - 1` for n up to kShortRun, in one
     // store.
+    // A run of n (up to 64) indices looked up and written on its own.
+    TAMREL_PERMUTE_INLINE void Direct(uint8_t* out, const uint8_t* indices, int n) const {
+        const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
+        const __mmask64 upper = _mm512_movepi8_mask(at);
+        const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper);
+        const __m512i first = _mm512_permutex2var_epi8(b0, pairs_low, b1);
+        if (n < 16) {
+            _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(n))), first);
+            return;
+        }
+        // Masked stores are slow: the run is written as its first 16 or 32
+        // pixels and its last as many, which may overlap; the last come from
+        // pairs made from where they start.
+        const int last = n >= 32 ? n - 32 : n - 16;
+        const __m512i from_last = _mm512_add_epi8(pairs_low, _mm512_set1_epi8(static_cast<char>(last)));
+        const __m512i last_pixels = _mm512_permutex2var_epi8(b0, from_last, b1);
+        if (n < 32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(first));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * last), _mm512_castsi512_si256(last_pixels));
+            return;
+        }
+        _mm512_storeu_si512(out, first);
+        _mm512_storeu_si512(out + 2 * last, last_pixels);
+    }
+
     static constexpr int kShortRun = 32;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
         _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(n))),
@@ -211,6 +238,11 @@ struct Looker24 {
     TAMREL_PERMUTE_INLINE Looked LookUp(__m512i at) const {
         const __mmask64 upper = _mm512_movepi8_mask(at);
         return {Look(byte0, at, upper), Look(byte1, at, upper), Look(byte2, at, upper)};
+    }
+
+    // A run of n (up to 64) indices looked up and written on its own.
+    TAMREL_PERMUTE_INLINE void Direct(uint8_t* out, const uint8_t* indices, int n) const {
+        Write(out, LookUp(_mm512_maskz_loadu_epi8(FirstBits64(n), indices)), n);
     }
 
     static constexpr bool kWritesAnywhere = false;
@@ -270,6 +302,25 @@ struct Looker32 {
         if (n > 16) StoreBytes(out + 64, _mm512_permutex2var_epi8(low01, quads_high, low23), 4 * n - 64);
     }
 
+    // A run of n (up to 64) indices looked up and written on its own.
+    TAMREL_PERMUTE_INLINE void Direct(uint8_t* out, const uint8_t* indices, int n) const {
+        const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
+        const __mmask64 upper = _mm512_movepi8_mask(at);
+        const __m512i b0 = Look(byte0, at, upper), b1 = Look(byte1, at, upper), b2 = Look(byte2, at, upper);
+        const __m512i b3 = kTopByte ? Look(byte3, at, upper) : _mm512_setzero_si512();
+        const __m512i low01 = _mm512_permutex2var_epi8(b0, pairs_low, b1);
+        const __m512i low23 = UpperPairs(Looked{b0, b1, b2, b3}, pairs_low);
+        _mm512_mask_storeu_epi32(out, Bits16(n), _mm512_permutex2var_epi8(low01, quads_low, low23));
+        if (n <= 16) return;
+        _mm512_mask_storeu_epi32(out + 64, Bits16(n - 16), _mm512_permutex2var_epi8(low01, quads_high, low23));
+        if (n <= 32) return;
+        const __m512i high01 = _mm512_permutex2var_epi8(b0, pairs_high, b1);
+        const __m512i high23 = UpperPairs(Looked{b0, b1, b2, b3}, pairs_high);
+        _mm512_mask_storeu_epi32(out + 128, Bits16(n - 32), _mm512_permutex2var_epi8(high01, quads_low, high23));
+        if (n <= 48) return;
+        _mm512_mask_storeu_epi32(out + 192, Bits16(n - 48), _mm512_permutex2var_epi8(high01, quads_high, high23));
+    }
+
     static constexpr int kShortRun = 16;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
         const __m512i pairs = Load(kShiftedPairs.at[offset]);
@@ -302,54 +353,29 @@ TAMREL_PERMUTE_INLINE bool AnyTopByte(const uint32_t* table) {
     return _mm512_test_epi32_mask(all, _mm512_set1_epi32(static_cast<int>(0xFF000000u))) != 0;
 }
 
-// The 64 bytes of the image's data last looked up, which serve every
-// stretch of indices they hold until a run reaches past them.
+// Looks up the 64 bytes of the image's data at `at` (without reading at or
+// past `stop`).
 template <typename Looker>
-struct LookedChunk {
-    typename Looker::Looked looked;
-    const uint8_t* start;
-    const uint8_t* const stop;  // the end of the image's data, never read
-
-    TAMREL_PERMUTE_INLINE LookedChunk(const Looker& look, const uint8_t* at, const uint8_t* data_end)
-        : stop(data_end) {
-        LookUpAt(look, at);
-    }
-
-    TAMREL_PERMUTE_INLINE void LookUpAt(const Looker& look, const uint8_t* at) {
-        start = at;
-        const auto readable = static_cast<unsigned>(std::min<ptrdiff_t>(64, stop - at));
-        looked = look.LookUp(_mm512_maskz_loadu_epi8(_bzhi_u64(~uint64_t{0}, readable), at));
-    }
-
-    // Writes the pixels of the n indices at `indices` (n at least 1). A
-    // short run the chunk holds costs no look-up; a run too long for one
-    // store is looked up from where it starts.
-    TAMREL_PERMUTE_INLINE void Write(const Looker& look, uint8_t* out, const uint8_t* indices, int n) {
-        if (indices + n <= start + 64) {
-            if (n <= Looker::kShortRun) {
-                look.WriteShort(out, looked, static_cast<int>(indices - start), n);
-                return;
-            }
-            if constexpr (Looker::kWritesAnywhere) {
-                look.WriteAt(out, looked, static_cast<int>(indices - start), n);
-                return;
-            }
-        }
-        for (int i = 0; i < n; i += 64) {
-            LookUpAt(look, indices + i);
-            look.Write(out + i * Looker::kBytes, looked, std::min(64, n - i));
-        }
-    }
-};
+TAMREL_PERMUTE_INLINE typename Looker::Looked LookUpChunk(const Looker& look, const uint8_t* at, const uint8_t* stop) {
+    const auto readable = static_cast<unsigned>(std::min<ptrdiff_t>(64, stop - at));
+    return look.LookUp(_mm512_maskz_loadu_epi8(_bzhi_u64(~uint64_t{0}, readable), at));
+}
 
 // The looker by value or by reference, whichever keeps more of it in
 // registers. Without kClipped every column of the image is drawn.
+//
+// The 64 bytes of the image's data last looked up (a chunk), counts and
+// all, serve every run they hold: a row of short runs costs one look-up,
+// not one a run. A short run past the chunk starts a new one; a long run
+// past it is looked up on its own, and the chunk stays for what follows.
 template <bool kClipped, typename Looker>
 TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, const int8_t* data_end, int rows,
                                       uint8_t* const* lines, int x, int first, int end) {
     using L = std::decay_t<Looker>;
     constexpr int kBytes = L::kBytes;
-    LookedChunk<L> chunk(look, reinterpret_cast<const uint8_t*>(p), reinterpret_cast<const uint8_t*>(data_end));
+    const uint8_t* const stop = reinterpret_cast<const uint8_t*>(data_end);
+    const uint8_t* chunk = reinterpret_cast<const uint8_t*>(p);
+    typename L::Looked looked = LookUpChunk(look, chunk, stop);
     for (int row = 0; row < rows; ++row) {
         uint8_t* const line = lines[row] + static_cast<ptrdiff_t>(x) * kBytes;
         int column = 0;
@@ -358,15 +384,44 @@ TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, const int8_t
                 column -= count;
                 continue;
             }
-            const uint8_t* indices = reinterpret_cast<const uint8_t*>(p);
-            if (!kClipped) {
-                chunk.Write(look, line + column * kBytes, indices, count);
-            } else {
-                const int from = std::max(0, first - column), to = std::min<int>(count, end - column);
-                if (to > from) chunk.Write(look, line + (column + from) * kBytes, indices + from, to - from);
+            const uint8_t* at = reinterpret_cast<const uint8_t*>(p);
+            // Long runs first, as plainly as they can be: most pictures
+            // have mainly those.
+            if (!kClipped && count > L::kShortRun && count <= 64) {
+                look.Direct(line + column * kBytes, at, count);
+                column += count;
+                p += count;
+                continue;
             }
+            int n = count;
+            uint8_t* out = line + column * kBytes;
             column += count;
             p += count;
+            if (kClipped) {
+                const int from = std::max(0, first - (column - count)), to = std::min<int>(count, end - (column - count));
+                if (to <= from) continue;
+                at += from;
+                out += from * kBytes;
+                n = to - from;
+            }
+            const ptrdiff_t offset = at - chunk;
+            if (offset + n <= 64) {
+                if (n <= L::kShortRun) {
+                    look.WriteShort(out, looked, static_cast<int>(offset), n);
+                    continue;
+                }
+                if constexpr (L::kWritesAnywhere) {
+                    look.WriteAt(out, looked, static_cast<int>(offset), n);
+                    continue;
+                }
+            }
+            if (n > L::kShortRun) {
+                for (int i = 0; i < n; i += 64) look.Direct(out + i * kBytes, at + i, std::min(64, n - i));
+                continue;
+            }
+            chunk = at;
+            looked = LookUpChunk(look, chunk, stop);
+            look.WriteShort(out, looked, 0, n);
         }
     }
 }
