@@ -135,8 +135,8 @@ TAMREL_PERMUTE_INLINE void StoreBytes(uint8_t* out, __m512i v, int bytes) {
 }
 
 // A looker turns 64 indices into their entries' byte planes (LookUp), then
-// writes the pixels of any stretch of them (Write): a row whose runs lie
-// within 64 bytes of the image's data, counts and all, costs one look-up.
+// writes the pixels of a stretch of them (WriteShort, WriteAt); or looks up
+// one run and writes it (Direct).
 //
 // 2-byte pixels: the low two bytes of each entry.
 struct Looker16 {
@@ -155,13 +155,7 @@ struct Looker16 {
         return {Look(byte0, at, upper), Look(byte1, at, upper)};
     }
 
-    // The first n pixels of the 64 (n at least 1).
-    TAMREL_PERMUTE_INLINE void Write(uint8_t* out, const Looked& l, int n) const {
-        StoreBytes(out, _mm512_permutex2var_epi8(l.b0, pairs_low, l.b1), 2 * n);
-        if (n > 32) StoreBytes(out + 64, _mm512_permutex2var_epi8(l.b0, pairs_high, l.b1), 2 * n - 64);
-    }
-
-    // Pixels `offset` to `offset + n - 1` (at most the 64th).
+    // Pixels `offset` to `offset + n - 1` of the 64 looked up (n at least 1).
     static constexpr bool kWritesAnywhere = true;
     TAMREL_PERMUTE_INLINE void WriteAt(uint8_t* out, const Looked& l, int offset, int n) const {
         StoreBytes(out, _mm512_permutex2var_epi8(l.b0, Load(kShiftedPairs.at[offset]), l.b1), 2 * n);
@@ -169,8 +163,6 @@ struct Looker16 {
             StoreBytes(out + 64, _mm512_permutex2var_epi8(l.b0, Load(kShiftedPairs.at[offset + 32]), l.b1), 2 * n - 64);
     }
 
-    // Pixels `offset` to `offset + n - 1` for n up to kShortRun, in one
-    // store.
     // A run of n (up to 64) indices looked up and written on its own.
     TAMREL_PERMUTE_INLINE void Direct(uint8_t* out, const uint8_t* indices, int n) const {
         const __m512i at = _mm512_maskz_loadu_epi8(FirstBits64(n), indices);
@@ -196,6 +188,8 @@ struct Looker16 {
         _mm512_storeu_si512(out + 2 * last, last_pixels);
     }
 
+    // Pixels `offset` to `offset + n - 1` for n up to kShortRun, in one
+    // store.
     static constexpr int kShortRun = 32;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
         _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(_bzhi_u32(~0u, static_cast<unsigned>(n))),
@@ -245,6 +239,8 @@ struct Looker24 {
         Write(out, LookUp(_mm512_maskz_loadu_epi8(FirstBits64(n), indices)), n);
     }
 
+    // Writes from the start of the 64 looked up only (Write), and short
+    // runs from anywhere in them (WriteShort).
     static constexpr bool kWritesAnywhere = false;
     static constexpr int kShortRun = 21;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
@@ -321,6 +317,8 @@ struct Looker32 {
         _mm512_mask_storeu_epi32(out + 192, Bits16(n - 48), _mm512_permutex2var_epi8(high01, quads_high, high23));
     }
 
+    // Pixels `offset` to `offset + n - 1` for n up to kShortRun, in one
+    // store.
     static constexpr int kShortRun = 16;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
         const __m512i pairs = Load(kShiftedPairs.at[offset]);
@@ -335,15 +333,11 @@ struct Looker32 {
         _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(_bzhi_u32(~0u, static_cast<unsigned>(n))), pixels);
     }
 
+    // Pixels `offset` to `offset + n - 1` of the 64 looked up (n at least 1).
     static constexpr bool kWritesAnywhere = true;
     TAMREL_PERMUTE_INLINE void WriteAt(uint8_t* out, const Looked& l, int offset, int n) const {
         WriteHalf(out, l, Load(kShiftedPairs.at[offset]), std::min(n, 32));
         if (n > 32) WriteHalf(out + 128, l, Load(kShiftedPairs.at[offset + 32]), n - 32);
-    }
-
-    TAMREL_PERMUTE_INLINE void Write(uint8_t* out, const Looked& l, int n) const {
-        WriteHalf(out, l, pairs_low, std::min(n, 32));
-        if (n > 32) WriteHalf(out + 128, l, pairs_high, n - 32);
     }
 };
 
@@ -393,17 +387,17 @@ TAMREL_PERMUTE_INLINE void LookUpRows(Looker look, const int8_t* p, const int8_t
                 p += count;
                 continue;
             }
-            int n = count;
-            uint8_t* out = line + column * kBytes;
+            const int run_column = column;
             column += count;
             p += count;
+            int from = 0, n = count;
             if (kClipped) {
-                const int from = std::max(0, first - (column - count)), to = std::min<int>(count, end - (column - count));
-                if (to <= from) continue;
+                from = std::max(0, first - run_column);
+                n = std::min<int>(count, end - run_column) - from;
+                if (n <= 0) continue;
                 at += from;
-                out += from * kBytes;
-                n = to - from;
             }
+            uint8_t* const out = line + (run_column + from) * kBytes;
             const ptrdiff_t offset = at - chunk;
             if (offset + n <= 64) {
                 if (n <= L::kShortRun) {
