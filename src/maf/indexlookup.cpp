@@ -244,11 +244,10 @@ struct Looker24 {
     static constexpr bool kWritesAnywhere = false;
     static constexpr int kShortRun = 21;
     TAMREL_PERMUTE_INLINE void WriteShort(uint8_t* out, const Looked& l, int offset, int n) const {
-        static constexpr ShiftedSelectors kShiftedLow = Shifted(kTriplesLow<0>);
-        static constexpr ShiftedSelectors kShiftedThird = Shifted(kTriplesThird<0>);
-        const __m512i two = _mm512_permutex2var_epi8(l.b0, Load(kShiftedLow.at[offset]), l.b1);
+        const __m512i by = _mm512_set1_epi8(static_cast<char>(offset));
+        const __m512i two = _mm512_permutex2var_epi8(l.b0, _mm512_add_epi8(low[0], by), l.b1);
         _mm512_mask_storeu_epi8(out, _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(3 * n)),
-                                _mm512_mask_permutexvar_epi8(two, kThirdBytes<0>, Load(kShiftedThird.at[offset]), l.b2));
+                                _mm512_mask_permutexvar_epi8(two, kThirdBytes<0>, _mm512_add_epi8(third[0], by), l.b2));
     }
 
     TAMREL_PERMUTE_INLINE void Write(uint8_t* out, const Looked& l, int n) const {
