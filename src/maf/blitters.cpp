@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "maf/indexlookup.h"
@@ -757,6 +758,52 @@ void DrawTintedAlpha(BITMAP* target, BITMAP* image, int red, int green, int blue
 
 namespace {
 
+// The points do_ellipse plots for a pair of radii, relative to the centre,
+// in its order (a point plotted twice stays twice: blending it twice is
+// what the library does). Made once per pair: the map view draws the same
+// few sizes thousands of times a frame.
+struct EllipsePoints {
+    int rx, ry;
+    std::vector<std::pair<int, int>> points;
+};
+constexpr size_t kEllipseSizesKept = 16;
+std::vector<EllipsePoints> ellipse_points;
+std::vector<std::pair<int, int>>* recorded_points = nullptr;
+
+void RecordPoint(BITMAP*, int x, int y, int) { recorded_points->push_back({x, y}); }
+
+// Null once kEllipseSizesKept sizes are kept and this is another.
+const std::vector<std::pair<int, int>>* PointsOf(BITMAP* any, int rx, int ry) {
+    for (const EllipsePoints& e : ellipse_points)
+        if (e.rx == rx && e.ry == ry) return &e.points;
+    if (ellipse_points.size() >= kEllipseSizesKept) return nullptr;
+    ellipse_points.push_back({rx, ry, {}});
+    recorded_points = &ellipse_points.back().points;
+    do_ellipse(any, 0, 0, rx, ry, 0, RecordPoint);
+    recorded_points = nullptr;
+    return &ellipse_points.back().points;
+}
+
+// What the library's ellipse plots point by point: nothing when the whole
+// ellipse lies off the clip rectangle (the library decides that before
+// plotting), else each point inside it (or every point with clipping off)
+// through plot(pixel address). Memory bitmaps only: false for others, and
+// for sizes past those kept.
+template <typename F, typename Plot>
+bool PlotEllipse(BITMAP* bmp, int x, int y, int rx, int ry, Plot plot) {
+    if (!is_memory_bitmap(bmp)) return false;
+    if (bmp->clip && (x - rx - 1 >= bmp->cr || y - ry - 1 >= bmp->cb || x + rx + 1 < bmp->cl || y + ry + 1 < bmp->ct))
+        return true;
+    const std::vector<std::pair<int, int>>* points = PointsOf(bmp, rx, ry);
+    if (!points) return false;
+    for (const auto& [dx, dy] : *points) {
+        const int px = x + dx, py = y + dy;
+        if (bmp->clip && (px < bmp->cl || px >= bmp->cr || py < bmp->ct || py >= bmp->cb)) continue;
+        plot(bmp->line[py] + static_cast<size_t>(px) * F::kBytes);
+    }
+    return true;
+}
+
 // The blend of the ellipse being drawn; do_ellipse's point function takes
 // no more than the colour.
 struct EllipseBlend {
@@ -784,6 +831,12 @@ bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int co
         ellipse_blend.n = F::MakeBlend(opacity).n;
         // Whole ellipses off the clip rectangle draw nothing, as the
         // library's own ellipse decides before plotting.
+        const typename F::Blend blend{ellipse_blend.n};
+        const uint32_t c = static_cast<uint32_t>(colour);
+        if (PlotEllipse<F>(target, x, y, rx, ry, [&](uint8_t* at) { F::Store(at, F::Mix(blend, c, F::Load(at))); })) {
+            drawn = true;
+            return;
+        }
         if (target->clip && (x - rx - 1 >= target->cr || y - ry - 1 >= target->cb || x + rx + 1 < target->cl ||
                              y + ry + 1 < target->ct)) {
             drawn = true;
@@ -791,6 +844,17 @@ bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int co
         }
         do_ellipse(target, x, y, rx, ry, colour, BlendPoint<F>);
         drawn = true;
+    });
+    return drawn;
+}
+
+bool DrawSolidEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour) {
+    if (_drawing_mode != DRAW_MODE_SOLID) return false;
+    bool drawn = false;
+    runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+        using F = decltype(format);
+        const uint32_t c = static_cast<uint32_t>(colour);
+        drawn = PlotEllipse<F>(target, x, y, rx, ry, [c](uint8_t* at) { F::Store(at, c); });
     });
     return drawn;
 }
