@@ -58,11 +58,6 @@ double CoveredShare(const std::vector<DirtyRect>& rects) {
     return static_cast<double>(count) / (kWidth * kHeight);
 }
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // A cost model under which copying rectangles never looks dearer than a
 // full copy.
 constexpr CopyCosts kNoOverheads = {0, 0, 0};
@@ -105,9 +100,9 @@ void BM_Present(benchmark::State& state, Case c) {
     for (auto _ : state) {
         for (int k = 0; k < kWays; ++k) {
             const int way = (first + k) % kWays;
-            const double start = bench::ThreadSeconds();
+            const double start = bench::ThreadMicros();
             ways[way]();
-            seconds[way].push_back(bench::ThreadSeconds() - start);
+            seconds[way].push_back((bench::ThreadMicros() - start) * 1e-6);
         }
         first = (first + 1) % kWays;
         benchmark::ClobberMemory();
@@ -137,12 +132,12 @@ void BM_Present(benchmark::State& state, Case c) {
     state.counters["merged_pixels"] = static_cast<double>(pixels);
     ClearDirtyRects();
     SetCopyCosts(kMeasuredCopyCosts);
-    const double full = Median(seconds[2]), copied = Median(seconds[1]) / full;
+    const double full = bench::Quantile(seconds[2], 0.5), copied = bench::Quantile(seconds[1], 0.5) / full;
     state.counters["full_copy"] = full_copy;
     state.counters["covered"] = CoveredShare(rects);
-    state.counters["decided_over_full"] = Median(seconds[0]) / full;
+    state.counters["decided_over_full"] = bench::Quantile(seconds[0], 0.5) / full;
     state.counters["copied_over_full"] = copied;
-    state.counters["reports_over_full"] = Median(seconds[3]) / full;
+    state.counters["reports_over_full"] = bench::Quantile(seconds[3], 0.5) / full;
     state.counters["right_choice"] = full_copy == (copied > 1.0);
     state.counters["full_us"] = full * 1e6;
     destroy_bitmap(target);

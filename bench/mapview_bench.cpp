@@ -282,17 +282,12 @@ private:
     int32_t sprites_ = 0;
 };
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // Timed by the thread's CPU clock.
 template <typename Work>
 double CpuSeconds(Work work) {
-    const double start = bench::ThreadSeconds();
+    const double start = bench::ThreadMicros();
     work();
-    return bench::ThreadSeconds() - start;
+    return (bench::ThreadMicros() - start) * 1e-6;
 }
 
 void DrawFrames(benchmark::State& state, const MapFile& map, int32_t x, int32_t y, Crowd crowd) {
@@ -318,7 +313,7 @@ void DrawFrames(benchmark::State& state, const MapFile& map, int32_t x, int32_t 
         frame_first = !frame_first;
     }
     Options::ResetToDefaults();
-    const double ms = 1e3 * Median(frames);
+    const double ms = 1e3 * bench::Quantile(frames, 0.5);
     state.counters["cells"] = frame.cells();
     state.counters["sprites"] = frame.sprites();
     state.counters["ms_per_frame"] = ms;
@@ -326,7 +321,7 @@ void DrawFrames(benchmark::State& state, const MapFile& map, int32_t x, int32_t 
         wall.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["tick_percent"] = 100.0 * ms / kTickMs;
     if (figure_bytes) {
-        const double copy_ms = 1e3 * Median(copies);
+        const double copy_ms = 1e3 * bench::Quantile(copies, 0.5);
         state.counters["figure_bytes"] = static_cast<double>(figure_bytes);
         state.counters["memcpy_ms"] = copy_ms;
         state.counters["over_memcpy"] = ms / copy_ms;

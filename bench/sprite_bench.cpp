@@ -193,14 +193,9 @@ struct Scene {
 
 template <typename Draw>
 double TimeBatch(const Scene& scene, Draw draw) {
-    const double start = bench::ThreadSeconds();
+    const double start = bench::ThreadMicros();
     for (int k = 0; k < kBatch; ++k) draw(scene.X(k), scene.Y(k));
-    return bench::ThreadSeconds() - start;
-}
-
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
+    return (bench::ThreadMicros() - start) * 1e-6;
 }
 
 // The ratio of the median batches: a batch that another process's turn on
@@ -221,7 +216,8 @@ void Compare(benchmark::State& state, const Scene& scene, Ours ours, Library lib
         ours_first = !ours_first;
     }
     const double pixels = static_cast<double>(kBatch) * scene.width * scene.height;
-    const double ours_median = Median(ours_seconds), library_median = Median(library_seconds);
+    const double ours_median = bench::Quantile(ours_seconds, 0.5);
+    const double library_median = bench::Quantile(library_seconds, 0.5);
     state.counters["ours_px_per_s"] = pixels / ours_median;
     state.counters["library_px_per_s"] = pixels / library_median;
     state.counters["ratio"] = library_median / ours_median;
