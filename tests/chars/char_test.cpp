@@ -490,7 +490,7 @@ TEST_F(CharacterTest, DemonstrationCharactersLoad) {
     EXPECT_EQ(cast[0]->carried()[0]->GetName(), "a sword");
     EXPECT_GE(cast[0]->carried().size(), 6u);
     EXPECT_EQ(cast[1]->carried()[1]->GetName().substr(cast[1]->carried()[1]->GetName().size() - 6), "arrows");
-    EXPECT_EQ(cast[2]->known_spells().size(), 1u);
+    EXPECT_EQ(cast[2]->known_spells().size(), 3u);
     EXPECT_EQ(cast[5]->GetName(), "a wolf");
     EXPECT_EQ(cast[5]->FormatCountedName(3), "3 wolves");
     EXPECT_EQ(cast[5]->carried()[0]->GetName(), "a wolf pelt");

@@ -1,0 +1,59 @@
+// What a new game of the demonstration holds. The heroes bring the same
+// spells, things and coins whatever the dice rolled (only their statistics
+// may differ), so that the adventure the README tells is the one every
+// player gets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demoworld.h"
+#include "chars/inventory.h"
+#include "items/object.h"
+
+namespace {
+
+using namespace demo_world;
+
+// Record numbers of the spells database.
+enum DemoSpell : int32_t { kLight, kFireBolt, kFireball };
+
+// A hero's kit as a line to compare: its spells, its things with their
+// counts and whether each is held or worn, and its coins.
+std::string KitOf(const Character& hero) {
+    std::string kit = hero.GetName() + ": spells";
+    for (int32_t spell : hero.known_spells()) kit += " " + std::to_string(spell);
+    kit += "; things:";
+    const Inventory& inventory = hero.inventory();
+    for (size_t i = 0; i < inventory.carried().size(); ++i) {
+        const Object& thing = *inventory.carried()[i];
+        kit += (i ? ", " : " ") + thing.GetName() + (inventory.equipped(i) ? " (held)" : "");
+    }
+    return kit + "; coins " + std::to_string(inventory.Money(-1));
+}
+
+class DemonstrationKitTest : public DemonstrationWorldTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DemonstrationKitTest, TheHeroesBringTheSameSpellsThingsAndCoins) {
+    NewGame(GetParam());
+    std::vector<std::string> kits;
+    for (const Character* hero : Heroes()) kits.push_back(KitOf(*hero));
+    EXPECT_EQ(kits, (std::vector<std::string>{
+                        "Bran: spells; things: a sword (held), a shield, leather armour, a helm, a torch (held), "
+                        "2 silver coins, 5 torches; coins 24",
+                        "Wren: spells; things: a bow (held), 18 arrows (held), 3 daggers, leather armour, "
+                        "a healing draught, a silver coin, a torch (held); coins 12",
+                        "Odo: spells 0 1 2; things: a staff, a letter, a silver coin, a torch (held); coins 12",
+                    }));
+    EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+}
+
+TEST_P(DemonstrationKitTest, OdoKnowsLightFireBoltAndFireball) {
+    NewGame(GetParam());
+    ASSERT_NE(Hero(kOdo), nullptr);
+    EXPECT_EQ(Hero(kOdo)->known_spells(), (std::vector<int32_t>{kLight, kFireBolt, kFireball}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DemonstrationKitTest, ::testing::Range(1u, 13u));
+
+}  // namespace
