@@ -204,6 +204,18 @@ function GoFor(self, target)
     if target ~= self and not HasCharScheduledActions(self) then CharScheduleAction(self, 1, target) end
 end
 
+local guard_topics = {
+    keywords = {"merchant", "bye"},
+    answers = {
+        hello = "Move along, $NAME). The market is quiet, and I mean to keep it so.",
+        name = "A guard in Tobin's pay. My name is my own business.",
+        village = "Quiet enough, but for the wolves on the road and what walks in the cold cave.",
+        merchant = "Tobin pays on time and worries about everything. Ask him yourself, by the west gate.",
+        bye = "Keep out of trouble.",
+    },
+    shrug = "Not my business, $NAME).",
+}
+
 -- A guard holds its sword from the start; hired for the market's watch, it
 -- joins the other guards' group and protects the merchant's. It answers a
 -- blow against its fellows or against those it protects by going for the
@@ -223,6 +235,7 @@ function Guard(self)
     self.on_group_attacked = StrikeBack
     self.on_protected_attacked = StrikeBack
     self.ongiven = function(self, giver, object) return 0 end
+    self.say = function(self, other, text) Answer(self, other, text, guard_topics) end
     self.description = function(self)
         return "A guard in the merchant's pay, watching the market."
     end
@@ -237,7 +250,8 @@ local GoForTheNearestHero = GoingForTheNearest(GetNearestPartyMember, wolf_reach
 
 -- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
 -- founds the pack's fight group and the others join it, so that a blow
--- against one brings the rest at the attacker.
+-- against one brings the rest at the attacker. A wolf has no words: without
+-- a "say" hook, a hero who tries to talk to it is told it does not talk.
 function Wolf(self)
     self.oncreate = function(self)
         local pack = WolfPack

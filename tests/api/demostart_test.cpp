@@ -1,7 +1,7 @@
 // What a new game of the demonstration holds. The heroes bring the same
 // spells, things and coins whatever the dice rolled (only their statistics
 // may differ), so that the adventure the README tells is the one every
-// player gets.
+// player gets; and the creatures that cannot talk offer no words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,28 @@ TEST_P(DemonstrationKitTest, OdoKnowsLightFireBoltAndFireball) {
     NewGame(GetParam());
     ASSERT_NE(Hero(kOdo), nullptr);
     EXPECT_EQ(Hero(kOdo)->known_spells(), (std::vector<int32_t>{kLight, kFireBolt, kFireball}));
+}
+
+// A hero who tries to talk to a wolf or the skeleton is told it does not
+// talk; the folk of the town, the guards among them, answer.
+TEST_F(DemonstrationWorldTest, OnlyTheTownsFolkTalk) {
+    NewGame(1);
+    const struct {
+        int32_t record;
+        bool talks;
+    } cases[] = {{kYoungWolf, false}, {kWolf, false}, {kSkeleton, false}, {kGuard, true}, {kMerchant, true}};
+    Character* bran = Hero(kBran);
+    for (const auto& c : cases) {
+        Character* other = NewCharacter(c.record);
+        SCOPED_TRACE(other->GetName());
+        message_fakes::ConsoleLog().clear();
+        EXPECT_EQ(bran->PerformTalk(other), kActionDone);
+        const std::vector<std::string> said = Messages();
+        if (c.talks)
+            EXPECT_TRUE(said.empty()) << said.front();
+        else
+            EXPECT_EQ(said, std::vector<std::string>{other->GetName() + " does not talk"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemonstrationKitTest, ::testing::Range(1u, 13u));

@@ -56,6 +56,9 @@ protected:
             function Owl(self)
                 self.think = function(self) thinks = (thinks or 0) + 1; return allow_think end
                 self.farthink = function(self) farthinks = (farthinks or 0) + 1 end
+            end
+            function Talker(self)
+                self.say = function(self, other, text) end
             end)";
         ObjectRecord arrows = Template(17, "arrow");
         arrows.fixed[kObjFlags] = kObjStackable | kObjEquippable;
@@ -74,7 +77,9 @@ protected:
         WriteObjects({arrows, sword, bow});
         CharacterRecord owl = Person("Owl");
         owl.script = {20, "Owl"};
-        WriteCharacters({Person("Bran"), Person("Mira"), owl});
+        CharacterRecord mira = Person("Mira");
+        mira.script = {20, "Talker"};
+        WriteCharacters({Person("Bran"), mira, owl});
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"FELD", Field()}})));
         written_.push_back("maps.tpk");
         game_->Map()->LoadMap(kField, false);
