@@ -3,8 +3,9 @@
 
 -- A will-o'-wisp of white light hangs where the caster stood, wide enough
 -- to see by in a dark hall, for twenty game minutes (a minute of play); it
--- stays behind when the caster walks on. The glow is a map effect, so a
--- saved game keeps it with the time it has left.
+-- stays behind when the caster walks on, as the console tells the player.
+-- The glow is a map effect, so a saved game keeps it with the time it has
+-- left.
 local kWispSprite = 25
 local kGlowColour = {255, 250, 230}
 local kGlowRadius = 3
@@ -19,7 +20,7 @@ function LightSpell(self)
         -- a map argument is a four-letter name, and GetCharMap answers a number.
         PlayEffect(nil, GetCharX(caster), GetCharY(caster), 0, kWispSprite, 0,
                    kGlowTicks * kDurationPerTick, r, g, b, kGlowRadius)
-        PlayerMessage("A soft light glows around the caster.")
+        PlayerMessage("A soft light hangs where ", GetCharName(caster), " stands, and stays there for a while.")
     end
 end
 
