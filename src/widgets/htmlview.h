@@ -42,6 +42,10 @@ public:
     // default). The view keeps them until its dialog ends it.
     void SetNormalCursor(std::unique_ptr<PlayableMultiAnim> cursor);
     void SetLinkCursor(std::unique_ptr<PlayableMultiAnim> cursor);
+    // Blank rows under every line of text, from the next layout on: a font
+    // whose descenders reach its cell's last row needs them for reading
+    // pages of running text.
+    void SetLineLeading(int32_t pixels) { leading_ = pixels; }
 
     virtual void Up();
     virtual void Down();
@@ -107,4 +111,5 @@ private:
     ScrollBar* scroll_bar_ = nullptr;   // owned unless the view deletes itself
     std::unique_ptr<PlayableMultiAnim> normal_cursor_, link_cursor_;
     bool choose_cursor_ = true;
+    int32_t leading_ = 0;
 };
