@@ -37,11 +37,6 @@ TipRead ReadTipPage(FILE* index_file, FILE* data_file, int32_t tip, std::string*
 
 int32_t FirstTipToShow(int32_t wanted, int32_t count) { return wanted >= 0 && wanted < count ? wanted : 0; }
 
-// The tips and the help pages their links lead to are running text in the
-// 8 x 8 font, whose descenders fill its cell's last row: two blank rows
-// keep them off the next line's capitals.
-constexpr int32_t kReadingLeading = 2;
-
 TipView::TipView() {
     count_ = CountTips(FilePtr(FileManager::OpenFile(kIndexFile, "rb", 1, 0)).get());
     SetLineLeading(kReadingLeading);

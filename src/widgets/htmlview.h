@@ -23,6 +23,11 @@ class ScrollBar;
 // bar, and the skin's arrows are drawn for that size.
 constexpr int32_t kHtmlScrollBarWidth = 7;
 
+// The leading of pages of running text (the tips, the help pages): the
+// 8 x 8 font's descenders fill its cell's last row, and two blank rows keep
+// them off the next line's capitals.
+constexpr int32_t kReadingLeading = 2;
+
 class HtmlView : public Widget {
 public:
     HtmlView();

@@ -1,7 +1,8 @@
 // What a new game of the demonstration holds. The heroes bring the same
 // spells, things and coins whatever the dice rolled (only their statistics
 // may differ), so that the adventure the README tells is the one every
-// player gets; and the creatures that cannot talk offer no words.
+// player gets; the creatures that cannot talk offer no words; and the ways
+// out of the house and the cave lead out from every square they cover.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +74,32 @@ TEST_F(DemonstrationWorldTest, OnlyTheTownsFolkTalk) {
             EXPECT_TRUE(said.empty()) << said.front();
         else
             EXPECT_EQ(said, std::vector<std::string>{other->GetName() + " does not talk"});
+    }
+}
+
+// A walk onto any square of a way out takes the party out: the house's
+// door, its threshold and the squares before it; the cave's mouth, where its
+// floor runs off the map's west edge.
+TEST_F(DemonstrationWorldTest, EverySquareOfAWayOutLeadsOut) {
+    const uint32_t house = FourCharacterId("HOUS");
+    const struct {
+        uint32_t map;
+        int32_t x, y;
+    } cases[] = {{house, 5, 17}, {house, 6, 17}, {house, 7, 17}, {house, 6, 18}, {house, 5, 16},
+                 {Cave(), 0, 14}, {Cave(), 1, 15}, {Cave(), 0, 16},  {Cave(), 1, 17}};
+    NewGame(1);
+    Character* bran = Hero(kBran);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + (c.map == house ? " in the house" : " in the cave"));
+        ASSERT_TRUE(game_->Map()->MovePartyToMap(*bran, c.map, 0));
+        ASSERT_EQ(game_->Map()->map_id(), c.map);
+        for (Character* hero : Heroes()) hero->CancelScheduledActions();
+        ActionTarget square;
+        square.x = c.x;
+        square.y = c.y;
+        bran->ScheduleAction(ScheduledKind::kGoTo, square);
+        EXPECT_NE(TickUntil([&] { return game_->Map()->map_id() == Town(); }, 400), 0)
+            << "Bran stands at " << bran->position().x << ", " << bran->position().y;
     }
 }
 
