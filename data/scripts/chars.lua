@@ -268,15 +268,48 @@ function Wolf(self)
     self.ongiven = function(self, giver, object) return 0 end
 end
 
--- The dead that walk the cave hold a mace and go for whoever comes near, as
--- the wolves do; what they carry falls where they fall apart.
+-- The dead that walk the cave hold a mace; what they carry falls where they
+-- fall apart. The skeleton lies still in the deep chamber until a hero comes
+-- in: the chamber (a scope on its location) tells it, the bones rattle, and
+-- a few game seconds later (a stop watch) it rises and goes for that hero,
+-- and from then on for whoever comes near, as the wolves do. A blow wakes
+-- it at once. The scope belongs to the cave's map, so the skeleton watches
+-- the chamber again whenever the cave becomes the current map.
 local mace_record = 13
+local deep_chamber = "DEEP"
+local rising = "RISE"
+local rounds_to_rise = 60
+
+local function Rise(self, foe)
+    if self.risen then return end
+    self.risen = true
+    CancelStopWatch(self, rising)
+    PlayerMessage("The skeleton rises, its mace in its hand.")
+    if foe then GoFor(self, foe) end
+end
 
 function Skeleton(self)
     self.oncreate = function(self)
         if EquipFirst then EquipFirst(self, mace_record) end
     end
-    self.think = GoForTheNearestHero
+    self.onactivate = function(self)
+        DestroyScope(self, deep_chamber)
+        CreateScope(self, deep_chamber)
+    end
+    self.onenterscope = function(self, location, who)
+        if self.risen or self.stirred or not IsCharInParty(who) then return end
+        self.stirred = who
+        PlayerMessage("Bones rattle in the dark of the deep chamber.")
+        SetStopWatchIn(self, rising, rounds_to_rise)
+    end
+    self.onevent = function(self, event)
+        if event == rising then Rise(self, self.stirred) end
+    end
+    self.onattack = function(self, attacker, weapon) Rise(self, attacker) end
+    self.think = function(self)
+        if self.risen then return GoForTheNearestHero(self) end
+        return 1
+    end
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
 end

@@ -1,8 +1,9 @@
 // What a new game of the demonstration holds. The heroes bring the same
 // spells, things and coins whatever the dice rolled (only their statistics
 // may differ), so that the adventure the README tells is the one every
-// player gets; the creatures that cannot talk offer no words; and the ways
-// out of the house and the cave lead out from every square they cover.
+// player gets; the creatures that cannot talk offer no words; the ways out
+// of the house and the cave lead out from every square they cover; and the
+// skeleton wakes when a hero comes into its chamber.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,34 @@ TEST_F(DemonstrationWorldTest, EverySquareOfAWayOutLeadsOut) {
         EXPECT_NE(TickUntil([&] { return game_->Map()->map_id() == Town(); }, 400), 0)
             << "Bran stands at " << bran->position().x << ", " << bran->position().y;
     }
+}
+
+// The skeleton lies still until a hero comes into the deep chamber; the
+// bones rattle, and a few seconds later it rises and goes for that hero.
+TEST_F(DemonstrationWorldTest, AHeroInTheDeepChamberStirsTheSkeletonWhichRisesSoonAfter) {
+    NewGame(1);
+    ASSERT_TRUE(game_->Map()->MovePartyToMap(*Hero(kBran), Cave(), 0));
+    Character* skeleton = Living(kSkeleton, Cave()).at(0);
+    Character* bran = Hero(kBran);
+    ActionTarget square;
+    // Just outside the chamber, the skeleton within the wolves' reach.
+    bran->BeamTo(kLocketX - 5, kLocketY + 5);
+    message_fakes::ConsoleLog().clear();
+    for (int tick = 0; tick < 100; ++tick) game_->Tick();
+    EXPECT_TRUE(skeleton->scheduled_actions().empty()) << "the skeleton woke with nobody in its chamber";
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+
+    square.x = kLocketX - 1;
+    square.y = kLocketY + 1;
+    bran->ScheduleAction(ScheduledKind::kGoTo, square);
+    EXPECT_NE(TickUntil([&] { return !Messages().empty(); }, 200), 0) << "Bran stands at " << bran->position().x
+                                                                        << ", " << bran->position().y;
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Bones rattle in the dark of the deep chamber."});
+    EXPECT_NE(TickUntil([&] { return skeleton->scheduled_actions().size() == 1; }, 200), 0) << "it never rose";
+    ASSERT_FALSE(skeleton->scheduled_actions().empty());
+    EXPECT_EQ(skeleton->scheduled_actions().front().target.Get(), bran);
+    EXPECT_EQ(Messages().back(), "The skeleton rises, its mace in its hand.");
+    EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemonstrationKitTest, ::testing::Range(1u, 13u));
