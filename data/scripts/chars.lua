@@ -24,8 +24,13 @@ end
 
 -- A hero whose target has fallen, or who was never given one, goes for the
 -- nearest enemy still standing near it: the fight goes on without a click
--- on every wolf.
-local TakeUpTheFight = GoingForTheNearest(GetNearestEnemy, hero_reach)
+-- on every wolf. It starts no fight the player cannot see: an enemy off the
+-- screen is left alone until it strikes (the "onattack" hook answers that).
+local function GetNearestEnemyOnScreen(self)
+    local foe, distance = GetNearestEnemy(self)
+    if foe and IsCharOnScreen(foe) then return foe, distance end
+end
+local TakeUpTheFight = GoingForTheNearest(GetNearestEnemyOnScreen, hero_reach)
 
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.

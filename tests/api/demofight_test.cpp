@@ -54,6 +54,28 @@ TEST_F(DemonstrationFightTest, AnEnemyFarFromAnIdleHeroIsLeftAlone) {
     EXPECT_TRUE(bran->scheduled_actions().empty());
 }
 
+// A hero goes for an enemy it knows of only when the player sees the enemy;
+// bitten by one the player does not see, it still answers.
+TEST_F(DemonstrationFightTest, AnIdleHeroStartsNoFightOffTheScreenButAnswersABlow) {
+    NewGame(1);
+    Character* bran = Hero(kBran);
+    Character* wolf = NewCharacter(kYoungWolf);
+    // Far enough from every hero that it does not come for them itself.
+    const int32_t off_x = bran->position().x + 6, off_y = bran->position().y;
+    wolf->BeamTo(off_x, off_y);
+    screen_.shows = [off_x, off_y](int32_t x, int32_t y) { return x != off_x || y != off_y; };
+    bran->AddKnownEnemy(wolf);
+    for (int tick = 0; tick < 20; ++tick) game_->Tick();
+    EXPECT_TRUE(bran->scheduled_actions().empty()) << "Bran went for a wolf the player cannot see";
+
+    wolf->BeamTo(bran->position().x + 1, bran->position().y);
+    wolf->set_recovery(0);
+    ASSERT_EQ(wolf->PerformAttack(bran, false), kActionDone);
+    ASSERT_EQ(bran->scheduled_actions().size(), 1u) << "Bran did not answer the bite";
+    EXPECT_EQ(bran->scheduled_actions().front().target.Get(), wolf);
+    EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+}
+
 // What the player ordered stays the hero's order when a wolf bites it, and
 // the hero goes on with it.
 TEST_F(DemonstrationFightTest, AHeroBusyWithAnOrderIsNotTurnedAsideByABite) {
