@@ -21,7 +21,6 @@ HtmlDialog::HtmlDialog(const char* url)
     frame->SetHelpText(kHtmlHelp);
     view_->SetGeometry(frame->GetX() + 16, frame->GetY() + 32, frame->GetWidth() - 32, frame->GetHeight() - 96);
     view_->SetHelpText(kHtmlHelp);
-    view_->SetLineLeading(kReadingLeading);
     view_->SetURL(url);
     view_frame_->SetGeometry(view_->GetX() - kViewFrameMargin, view_->GetY() - kViewFrameMargin,
                              view_->GetWidth() + 2 * kViewFrameMargin, view_->GetHeight() + 2 * kViewFrameMargin);
