@@ -2,7 +2,7 @@
 // program starts with the tips on and shows the first tip over the title
 // screen; Next shows another page; the check box unchecked and Close write
 // the option off into the configuration file; New game then starts the
-// game as ever.
+// game as ever. Closing the tip hands the next one to the next start.
 //
 // Every step's screenshot stays in the sandbox (NN-step.xwd).
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ using e2e::Box;
 constexpr Box kPage{96, 96, 448, 248};
 constexpr Box kPageTitle{96, 78, 200, 12};
 constexpr Point kCheckBox{100, 362};
+constexpr Point kPrevious{180, 384};
 constexpr Point kNext{320, 384};
 constexpr Point kClose{460, 384};
 constexpr int kSeenGrassX = 423, kSeenGrassY = 145;
@@ -119,6 +120,59 @@ void PageThroughTheTips(const std::string& display) {
     e2e::SendKeys(display, "y");
 }
 
+// The title menu shows once the tip is closed; Escape asks whether to
+// leave, and Yes leaves.
+bool LeaveFromTheTitleMenu(const std::string& display, const e2e::XwdImage& tip) {
+    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
+    const bool title = e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [&tip](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60 && Changed(tip, shot, kPage) > 0.3;
+        },
+        100);
+    if (!title) return false;
+    e2e::XwdImage menu;
+    e2e::ScreenshotInto(display, ShotPath("menu"), &menu);
+    e2e::SendKeys(display, "Escape");
+    const bool asked = e2e::ScreenshotUntil(
+        display, ShotPath("exit-question"),
+        [&menu](const e2e::XwdImage& shot) { return Changed(menu, shot, Box{160, 184, 320, 112}) > 0.1; }, 50);
+    if (asked) e2e::SendKeys(display, "y");
+    return asked;
+}
+
+bool ShowsATip(const e2e::XwdImage& shot) { return Count(shot, kPage, IsTipInk) > 300 && Count(shot, kPageTitle, IsTipInk) > 20; }
+
+// What each of two starts showed: the first start's tip, the second
+// start's, and the second's after Previous.
+struct TwoStarts {
+    e2e::XwdImage first, second, before_second;
+    bool first_shown = false, first_left = false, second_shown = false, went_back = false, second_left = false;
+};
+TwoStarts starts;
+
+void CloseTheFirstTip(const std::string& display) {
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
+    starts.first_shown = e2e::ScreenshotUntil(display, ShotPath("first-start-tip"), ShowsATip, 100, &starts.first);
+    if (!starts.first_shown) return;
+    ClickAt(display, kClose);
+    starts.first_left = LeaveFromTheTitleMenu(display, starts.first);
+}
+
+void PageBackFromTheSecondTip(const std::string& display) {
+    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
+    starts.second_shown = e2e::ScreenshotUntil(display, ShotPath("second-start-tip"), ShowsATip, 100, &starts.second);
+    if (!starts.second_shown) return;
+    ClickAt(display, kPrevious);
+    starts.went_back = e2e::ScreenshotUntil(
+        display, ShotPath("previous-tip"),
+        [](const e2e::XwdImage& shot) { return ShowsATip(shot) && Changed(starts.second, shot, kPageTitle) > 0.02; },
+        50, &starts.before_second);
+    ClickAt(display, kClose);
+    starts.second_left = LeaveFromTheTitleMenu(display, starts.before_second);
+}
+
 using TipsTest = e2e::XServerTest;
 
 TEST_F(TipsTest, TheTipShowsAtStartNextPagesOnAndTheCheckBoxTurnsItOff) {
@@ -134,6 +188,40 @@ TEST_F(TipsTest, TheTipShowsAtStartNextPagesOnAndTheCheckBoxTurnsItOff) {
     EXPECT_TRUE(outcome.next_page) << "Next showed the same page";
     EXPECT_TRUE(outcome.option_written) << sandbox_.ReadFile("tamrel2.cfg");
     EXPECT_TRUE(outcome.town);
+}
+
+// Each start shows the tip after the one the last start closed on: the
+// second start's tip is another than the first start's, and Previous from
+// it brings the first start's back.
+TEST_F(TipsTest, TheSecondStartShowsTheSecondTip) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    // The settings as the program writes them, a blank line after each
+    // section: the library adds a key new to a section at that line.
+    sandbox_.WriteFile("tamrel2.cfg",
+                       "[sound]\ndigi_card = 0\nmidi_card = 0\n\n"
+                       "[tech_options]\nshow_tips_at_startup = 1\ncolor_depth = 32\n\n"
+                       "[graphics]\ngfx_card = XWIN\n");
+    running_in = &sandbox_;
+    starts = TwoStarts{};
+    step = 0;
+    const e2e::RunResult first = sandbox_.Run({"-q"}, Display(), 120.0, CloseTheFirstTip);
+    EXPECT_FALSE(first.timed_out);
+    EXPECT_EQ(first.exit_status, 0) << first.err;
+    ASSERT_TRUE(starts.first_shown) << "no tip at the first start";
+    EXPECT_TRUE(starts.first_left) << "the first start did not end from its title menu";
+    EXPECT_NE(sandbox_.ReadFile("tamrel2.cfg").find("current_tip = 1\n"), std::string::npos)
+        << sandbox_.ReadFile("tamrel2.cfg");
+
+    const e2e::RunResult second = sandbox_.Run({"-q"}, Display(), 120.0, PageBackFromTheSecondTip);
+    EXPECT_FALSE(second.timed_out);
+    EXPECT_EQ(second.exit_status, 0) << second.err;
+    ASSERT_TRUE(starts.second_shown) << "no tip at the second start";
+    EXPECT_GT(Changed(starts.first, starts.second, kPage), 0.01) << "the second start showed the first tip again";
+    EXPECT_GT(Changed(starts.first, starts.second, kPageTitle), 0.02);
+    ASSERT_TRUE(starts.went_back) << "Previous showed nothing new";
+    EXPECT_LT(Changed(starts.first, starts.before_second, kPage), 0.005)
+        << "the tip before the second start's is not the first start's";
+    EXPECT_TRUE(starts.second_left);
 }
 
 }  // namespace
