@@ -10,6 +10,7 @@
 #include "chars/party.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
+#include "support/gametimer.h"
 #include "support/persistent.h"
 #include "support/pointer.h"
 #include "world/scenaric.h"
@@ -231,6 +232,15 @@ BITMAP* MainDialog::LoadPictureEntry(int32_t entry) {
     return picture[0].type == DAT_BITMAP ? static_cast<BITMAP*>(picture[0].dat) : nullptr;
 }
 
+void MainDialog::ShowPause() {
+    const bool paused = GameTimer::pause_flag.load() != 0;
+    for (size_t i = 0; i < command_buttons_.size(); ++i) {
+        auto* button = dynamic_cast<ToggleButton*>(command_buttons_[i].get());
+        if (button && kCommandButtonTable[i].code == CommandCode::kPause && button->IsChecked() != paused)
+            button->SetChecked(paused);
+    }
+}
+
 void MainDialog::Post(int32_t code) {
     if (CommandQueue* commands = game_.Commands()) commands->Post(static_cast<CommandCode>(code), 0, 0, 0);
 }
@@ -307,6 +317,7 @@ void MainDialog::UpdateScreen() {
     RedrawAllTooltips();
     const int32_t members = std::min(game_.Items()->Party().Count(), kPortraitCount);
     for (int32_t i = members - 1; i >= 0; --i) quick_slots_[i]->Update();
+    ShowPause();
     if (Update()) Broadcast(MSG_IDLE, 0);
 }
 

@@ -152,6 +152,7 @@ protected:
     }
     void TearDown() override {
         SetPlayerControl();
+        GameTimer::pause_flag = 0;
         screen_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
@@ -326,11 +327,44 @@ TEST_F(MainDialogTest, ThePartyButtonAndTheCommandButtonsPostTheirCommands) {
             EXPECT_EQ(PostedLog()[0].c, 0);
         }
     }
-    // The pause button stays in while the game is paused.
-    EXPECT_TRUE(dynamic_cast<ToggleButton*>(screen_->GetCommandButton(1))->IsChecked());
     // 2300 reached the queue as the selection of the whole party.
     std::unique_ptr<Command> first = commands_->Pop();
     EXPECT_EQ(first->code, CommandCode::kSelect);
+}
+
+// The pause button is in while the game is paused and out while it runs,
+// whether the pause came from the button, the Pause key or anywhere else;
+// a click on it asks for the other state, which it then shows.
+TEST_F(MainDialogTest, ThePauseButtonShowsThePauseHoweverItCame) {
+    auto* pause = dynamic_cast<ToggleButton*>(screen_->GetCommandButton(1));
+    ASSERT_NE(pause, nullptr);
+    Frames(2);
+    EXPECT_FALSE(pause->IsChecked());
+    GameTimer::pause_flag = 1;  // the Pause key's command
+    Frames(1);
+    EXPECT_TRUE(pause->IsChecked()) << "paused by the key, the button stayed out";
+    EXPECT_EQ(pause->GetStyle(), kFrameSunken);
+
+    // A click while paused asks to go on; the main loop then toggles the
+    // pause, and the button stays out.
+    PostedLog().clear();
+    gui_->Click(596 + 16, 397 + 16);
+    while (!gui_->ScriptDone()) game_->Draw();
+    ASSERT_FALSE(PostedLog().empty());
+    EXPECT_EQ(PostedCodes()[0], 18);
+    GameTimer::pause_flag = 0;
+    Frames(2);
+    EXPECT_FALSE(pause->IsChecked()) << "the game goes on under a pressed button";
+    EXPECT_EQ(pause->GetStyle(), kFrameRaised);
+
+    // A click while running: paused, and the button stays in.
+    PostedLog().clear();
+    gui_->Click(596 + 16, 397 + 16);
+    while (!gui_->ScriptDone()) game_->Draw();
+    ASSERT_FALSE(PostedLog().empty());
+    GameTimer::pause_flag = 1;
+    Frames(2);
+    EXPECT_TRUE(pause->IsChecked());
 }
 
 // Whatever drew over an open tooltip during a frame, the tooltip is drawn
