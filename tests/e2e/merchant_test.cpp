@@ -200,11 +200,10 @@ void TalkThenGive(const std::string& display) {
     Leave(display);
 }
 
-// The task: "cave" is the fourth keyword, below the three the view shows
-// at first; a click under the scroll bar's thumb brings it up, third.
-constexpr Box kKeywords{56, 296, 400, 88};
-constexpr Point kBelowTheThumb{447, 372};
-constexpr Point kThirdKeyword{80, 345};
+// The task: "cave" is the fourth of the merchant's five keywords, which the
+// view shows whole, the fifth on its ninth line.
+constexpr Point kFourthKeyword{80, 387};
+constexpr Box kFifthKeyword{60, 409, 120, 14};
 constexpr Box kConsole{196, 362, 248, 102};
 constexpr Box kAttackIcon{12, 397, 32, 32};
 // The view's middle, where the figure the view follows stands.
@@ -217,24 +216,20 @@ bool BranInTheMiddle(const e2e::XwdImage& shot) {
 }
 
 struct TaskOutcome {
-    bool scrolled = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
+    bool all_shown = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
     bool control_back = false;
     std::string lines;
 };
 TaskOutcome task;
 
 void TakeTheTask(const std::string& display) {
-    e2e::XwdImage hello, scrolled, answer, closed, spoken, back, attack;
+    e2e::XwdImage hello, answer, closed, spoken, back, attack;
     if (!OpenTheTalk(display, &hello)) return Leave(display);
-    Click(display, kBelowTheThumb);
-    task.scrolled = Until(
-        display, "04-scrolled", [&](const e2e::XwdImage& s) { return Changed(hello, s, kKeywords) > 0.01; },
-        &scrolled);
-    if (!task.scrolled) return Leave(display);
-    Click(display, kThirdKeyword);
+    task.all_shown = Count(hello, kFifthKeyword, IsYellowInk) > 20;
+    Click(display, kFourthKeyword);
     task.answered = Until(
         display, "05-cave",
-        [&](const e2e::XwdImage& s) { return Changed(scrolled, s, kLog) > 0.01 && AnsweredBelowBran(s); }, &answer);
+        [&](const e2e::XwdImage& s) { return Changed(hello, s, kLog) > 0.01 && AnsweredBelowBran(s); }, &answer);
     task.lines = LogLines(answer);
     if (!task.answered) return Leave(display);
     // The scene begins once the talk is over: the view follows the merchant
@@ -338,7 +333,7 @@ TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInASc
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, TakeTheTask);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.hello_answered) << "log lines: " << outcome.hello_lines;
-    ASSERT_TRUE(task.scrolled) << "the keywords did not scroll";
+    EXPECT_TRUE(task.all_shown) << "the fifth keyword is out of sight";
     ASSERT_TRUE(task.answered) << "log lines: " << task.lines;
     ASSERT_TRUE(task.closed) << "Escape did not end the talk";
     EXPECT_TRUE(task.scene_spoke) << "the console told nothing of the scene";
