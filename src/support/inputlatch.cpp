@@ -26,6 +26,7 @@ int shown_buttons = 0;
 constexpr std::chrono::milliseconds kLongestHold{500};
 bool press_held_back = false;
 std::chrono::steady_clock::time_point held_since;
+std::chrono::steady_clock::time_point shown_since;
 int (*previous_reader)() = nullptr;
 
 int ButtonsAfter(int buttons, int flags) {
@@ -79,8 +80,7 @@ bool PressWaiting() {
 
 // How long a press may wait for the engine to find the widget under the
 // pointer; past it the press goes wherever the engine looks.
-bool WaitedTooLong() {
-    const auto now = std::chrono::steady_clock::now();
+bool WaitedTooLong(std::chrono::steady_clock::time_point now) {
     if (!press_held_back) {
         press_held_back = true;
         held_since = now;
@@ -90,10 +90,12 @@ bool WaitedTooLong() {
 
 }  // namespace
 
-void Advance(bool press_may_come) {
+void Advance(bool press_may_come, std::chrono::steady_clock::time_point now) {
     std::lock_guard<std::mutex> lock(latch_mutex);
-    if (PressWaiting() && !press_may_come && !WaitedTooLong()) return;
+    if (!button_changes.empty() && now - shown_since < kLeastShown) return;
+    if (PressWaiting() && !press_may_come && !WaitedTooLong(now)) return;
     press_held_back = false;
+    const int before = shown_buttons;
     if (!button_changes.empty()) {
         shown_buttons = button_changes.front();
         button_changes.pop_front();
@@ -102,6 +104,7 @@ void Advance(bool press_may_come) {
         // that reached the library without a callback.
         shown_buttons = latched_buttons = mouse_b;
     }
+    if (shown_buttons != before) shown_since = now;
 }
 
 int ShiftsOfKey(int scancode, int live) {
@@ -136,6 +139,7 @@ void Reset(int live_buttons) {
     keys.clear();
     latched_buttons = shown_buttons = live_buttons;
     press_held_back = false;
+    shown_since = {};
 }
 
 }  // namespace InputLatch

@@ -3,10 +3,19 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A moment well after any the latch has seen, and dialog updates far enough
+// apart that every change has been shown long enough by the next.
+const Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
+constexpr milliseconds kSlowUpdate{100};
 
 // One gesture: the callbacks that arrive before a dialog update, for each
 // update in turn; and what the dialogs see at each update.
@@ -60,9 +69,10 @@ protected:
 TEST_P(InputLatchTest, EveryChangeReachesOneUpdate) {
     const LatchCase& c = GetParam();
     std::vector<int> seen;
+    Clock::time_point now = kStart;
     for (const std::vector<int>& flags : c.flags_before_update) {
         for (int f : flags) DriverReports(f);
-        InputLatch::Advance();
+        InputLatch::Advance(true, now += kSlowUpdate);
         seen.push_back(InputLatch::Buttons());
         EXPECT_EQ(InputLatch::Buttons(), seen.back()) << "a second read within the update";
     }
@@ -84,11 +94,36 @@ TEST(InputLatchMoveTest, APressWaitsUntilTheEngineHasFoundTheWidget) {
     DriverReports(MOUSE_FLAG_LEFT_DOWN);
     DriverReports(MOUSE_FLAG_LEFT_UP);
     std::vector<int> seen;
+    Clock::time_point now = kStart;
     for (bool found : {false, false, true, true, true}) {
-        InputLatch::Advance(found);
+        InputLatch::Advance(found, now += kSlowUpdate);
         seen.push_back(InputLatch::Buttons());
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 0, 0}));
+    InputLatch::Reset();
+}
+
+// A double click of two taps 80 ms apart, each press and release at once,
+// while the dialogs update every 12 ms. The library's double-click timer
+// looks at the buttons every 20 ms, at whatever phase: it must see the
+// press, the release, the second press and its release, in that order.
+TEST(InputLatchDoubleClickTest, TheDoubleClickTimerSeesEveryChangeOfADoubleClick) {
+    constexpr int kUpdateMs = 12, kTimerMs = 20, kSecondTapMs = 80, kWatchedMs = 400;
+    for (int phase = 0; phase < kTimerMs; ++phase) {
+        mouse_b = 0;
+        InputLatch::Reset();
+        std::vector<int> looked;
+        for (int ms = 0; ms < kWatchedMs; ++ms) {
+            if (ms == 0 || ms == kSecondTapMs) {
+                DriverReports(MOUSE_FLAG_LEFT_DOWN);
+                DriverReports(MOUSE_FLAG_LEFT_UP);
+            }
+            if (ms % kUpdateMs == 0) InputLatch::Advance(true, kStart + milliseconds(ms));
+            if (ms % kTimerMs == phase && (looked.empty() || looked.back() != InputLatch::Buttons()))
+                looked.push_back(InputLatch::Buttons());
+        }
+        EXPECT_EQ(looked, (std::vector<int>{1, 0, 1, 0})) << "the timer's looks at " << phase << " ms and every 20";
+    }
     InputLatch::Reset();
 }
 
