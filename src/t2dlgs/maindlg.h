@@ -133,6 +133,8 @@ private:
     bool open_ = false;
     // The screen is the host's while it is open.
     std::unique_ptr<HostScope> as_host_screen_;
+    // The last frame shown was of a scripted scene.
+    bool scene_shown_ = false;
     std::unique_ptr<Widget> menu_key_;
     Commands* commands_ = nullptr;
     Console* console_ = nullptr;

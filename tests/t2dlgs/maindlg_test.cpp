@@ -523,6 +523,30 @@ TEST_F(MainDialogTest, EscapeOpensTheGameMenuOutsideAScene) {
     EXPECT_EQ(CurrentGameScreen(), screen_.get());
 }
 
+// The screen takes keys after the frame's ticks: a scene that ends in them
+// was still on the screen when its Escape was pressed. That Escape skips
+// the scene and does nothing more; the next one, once the screen has shown
+// the game again, opens the game menu.
+TEST_F(MainDialogTest, AnEscapeForASceneThatEndedBeforeTheScreenTookItOpensNoMenu) {
+    Frames(2);
+    SetScenaricControl();
+    screen_->Freeze();
+    Frames(1);
+    PostedLog().clear();
+    // The ticks before the next frame's input end the scene.
+    SetPlayerControl();
+    screen_->Thaw();
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(20);
+    while (!gui_->ScriptDone()) game_->Draw();
+    EXPECT_TRUE(PostedLog().empty()) << "the scene's Escape opened the game menu";
+
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(20);
+    while (!gui_->ScriptDone()) game_->Draw();
+    EXPECT_EQ(PostedCodes(), std::vector<int>{16});
+}
+
 TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {
     game_->Console()->AddText("first words", -1);
     game_->Console()->AddText("second words", 1234);
