@@ -7,9 +7,14 @@
 // press and its release always reach them as two updates, and a key's
 // modifiers are those held when the key went down.
 //
-// Each change also stays in view for a while: the library tells a double
-// click by looking at the buttons from its timer every 20 ms, and a press
-// shown for a single fast update would pass between two of its looks.
+// The library tells a double click from its timer thread, looking at the
+// buttons every 20 ms for the release and the second press within about
+// 220 ms of the first press reaching the dialog. Read one change per
+// update, those would come too fast for its looks on a fast screen and too
+// late on a slow one; so the timer sees its own view: the changes that
+// followed the press the dialogs were last given, as far apart as the
+// player made them (each kept in view kLeastShown at least), from the
+// moment the dialogs were given that press.
 #pragma once
 
 #include <chrono>
@@ -17,23 +22,30 @@
 
 namespace InputLatch {
 
+using Clock = std::chrono::steady_clock;
+
+// How long a change stays in the double-click timer's view at least: a tap
+// is a press and a release in the same instant.
+constexpr std::chrono::milliseconds kLeastShown{60};
+
 // Callbacks for the library's input thread.
 void OnMouseFlags(int flags);
+// The same for a change that came at `at`.
+void OnMouseFlagsAt(int flags, Clock::time_point at);
 void OnKey(int scancode, int shifts);
 
 // The buttons the dialogs see (bit 0 left, 1 right, 2 middle), as the
 // library's gui_mouse_b hook. Stays the same between two calls of Advance.
 int Buttons();
-// How long a change stays shown before the next latched one replaces it.
-constexpr std::chrono::milliseconds kLeastShown{60};
-
-// One update later: the next latched change once the one shown has been
-// shown kLeastShown, or the live state when none is waiting. A press waits
-// while `press_may_come` is false: the dialog engine hands a press to the
-// widget it last found under the pointer, and after a move it finds the new
-// one only in a later update.
-void Advance(bool press_may_come, std::chrono::steady_clock::time_point now);
-inline void Advance(bool press_may_come = true) { Advance(press_may_come, std::chrono::steady_clock::now()); }
+// One update later: the next latched change, or the live state when none is
+// waiting. A press waits while `press_may_come` is false: the dialog engine
+// hands a press to the widget it last found under the pointer, and after a
+// move it finds the new one only in a later update.
+void Advance(bool press_may_come, Clock::time_point now);
+inline void Advance(bool press_may_come = true) { Advance(press_may_come, Clock::now()); }
+// The buttons the double-click timer sees at `now` (the hook answers it
+// this to every thread but the one that advances the latch).
+int TimerButtons(Clock::time_point now);
 
 // The modifier flags held when the last key of that scan code was pressed,
 // taken out of the latch with every older key; `live` when none was latched.

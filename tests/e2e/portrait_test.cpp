@@ -77,9 +77,11 @@ void DoubleClickOdo(const std::string& display) {
     window.MovePointer(e2e::kRestingPlace);
     outcome.scrolled_away = moved && window.Look("away", &away) && OdoFarFromTheMiddle(window, away);
     if (!outcome.scrolled_away) return Leave(display, away);
+    // The hand rests on the portrait after the double click, as a player's
+    // does: a pointer moved off it at once is no double click.
     DoubleClick(display, kOdosPortrait);
-    window.MovePointer(e2e::kRestingPlace);
     outcome.centred = window.Until("centred", [](const XwdImage& s) { return OdoInTheMiddle(window, s); }, &centred);
+    window.MovePointer(e2e::kRestingPlace);
     Leave(display, outcome.centred ? centred : away);
 }
 

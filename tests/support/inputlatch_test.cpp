@@ -3,19 +3,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-// A moment well after any the latch has seen, and dialog updates far enough
-// apart that every change has been shown long enough by the next.
-const Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
-constexpr milliseconds kSlowUpdate{100};
 
 // One gesture: the callbacks that arrive before a dialog update, for each
 // update in turn; and what the dialogs see at each update.
@@ -69,10 +62,9 @@ protected:
 TEST_P(InputLatchTest, EveryChangeReachesOneUpdate) {
     const LatchCase& c = GetParam();
     std::vector<int> seen;
-    Clock::time_point now = kStart;
     for (const std::vector<int>& flags : c.flags_before_update) {
         for (int f : flags) DriverReports(f);
-        InputLatch::Advance(true, now += kSlowUpdate);
+        InputLatch::Advance();
         seen.push_back(InputLatch::Buttons());
         EXPECT_EQ(InputLatch::Buttons(), seen.back()) << "a second read within the update";
     }
@@ -94,36 +86,91 @@ TEST(InputLatchMoveTest, APressWaitsUntilTheEngineHasFoundTheWidget) {
     DriverReports(MOUSE_FLAG_LEFT_DOWN);
     DriverReports(MOUSE_FLAG_LEFT_UP);
     std::vector<int> seen;
-    Clock::time_point now = kStart;
     for (bool found : {false, false, true, true, true}) {
-        InputLatch::Advance(found, now += kSlowUpdate);
+        InputLatch::Advance(found);
         seen.push_back(InputLatch::Buttons());
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 0, 0}));
     InputLatch::Reset();
 }
 
-// A double click of two taps 80 ms apart, each press and release at once,
-// while the dialogs update every 12 ms. The library's double-click timer
-// looks at the buttons every 20 ms, at whatever phase: it must see the
-// press, the release, the second press and its release, in that order.
-TEST(InputLatchDoubleClickTest, TheDoubleClickTimerSeesEveryChangeOfADoubleClick) {
-    constexpr int kUpdateMs = 12, kTimerMs = 20, kSecondTapMs = 80, kWatchedMs = 400;
-    for (int phase = 0; phase < kTimerMs; ++phase) {
-        mouse_b = 0;
-        InputLatch::Reset();
-        std::vector<int> looked;
-        for (int ms = 0; ms < kWatchedMs; ++ms) {
-            if (ms == 0 || ms == kSecondTapMs) {
-                DriverReports(MOUSE_FLAG_LEFT_DOWN);
-                DriverReports(MOUSE_FLAG_LEFT_UP);
-            }
-            if (ms % kUpdateMs == 0) InputLatch::Advance(true, kStart + milliseconds(ms));
-            if (ms % kTimerMs == phase && (looked.empty() || looked.back() != InputLatch::Buttons()))
-                looked.push_back(InputLatch::Buttons());
+// A tap, a press and a release in the same instant, at `at`.
+void TapAt(InputLatch::Clock::time_point at) {
+    mouse_b |= 1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, at);
+    mouse_b &= ~1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, at);
+}
+
+// A double click as the library's double-click timer tells it: the dialogs
+// get the first press (the timer starts), then every 20 ms the timer looks
+// for the release and then for the second press, each within 11 looks. The
+// shortest time a state stayed in the timer's view, the last one apart, is
+// kept: a timer late by a few milliseconds must not miss one.
+class DoubleClickTimer {
+public:
+    // One millisecond; the dialogs update every `update_ms`, the timer looks
+    // at `phase` and every 20 ms after.
+    void Step(int ms, int update_ms, int phase) {
+        const InputLatch::Clock::time_point now = kStart + std::chrono::milliseconds(ms);
+        if (ms % update_ms == 0) {
+            const int before = InputLatch::Buttons();
+            InputLatch::Advance(true, now);
+            if (!before && InputLatch::Buttons() && state_ == State::kIdle) state_ = State::kStart;
         }
-        EXPECT_EQ(looked, (std::vector<int>{1, 0, 1, 0})) << "the timer's looks at " << phase << " ms and every 20";
+        const int in_view = InputLatch::TimerButtons(now);
+        if (in_view != in_view_) {
+            if (in_view_since_ >= 0) shortest_ = std::min(shortest_, ms - in_view_since_);
+            in_view_ = in_view;
+            in_view_since_ = ms;
+        }
+        if (ms % 20 == phase) Look(in_view);
     }
+    bool Told() const { return state_ == State::kAgain; }
+    int ShortestInView() const { return shortest_; }
+
+    static inline const InputLatch::Clock::time_point kStart =
+        InputLatch::Clock::time_point{} + std::chrono::hours(1);
+
+private:
+    enum class State { kIdle, kStart, kRelease, kAgain, kNot };
+
+    void Look(int buttons) {
+        if (state_ == State::kStart && !buttons) return Next(State::kRelease);
+        if (state_ == State::kRelease && buttons) return Next(State::kAgain);
+        if (state_ != State::kStart && state_ != State::kRelease) return;
+        if (looks_++ > 10) state_ = State::kNot;
+    }
+    void Next(State state) {
+        state_ = state;
+        looks_ = 0;
+    }
+
+    State state_ = State::kIdle;
+    int looks_ = 0;
+    int in_view_ = 0, in_view_since_ = -1, shortest_ = 1 << 30;
+};
+
+// Two taps, each a press and a release in the same instant, 80 ms apart
+// and then 150 ms apart: a double click whether the screen updates every
+// 5 ms or every 250 ms, whatever the timer's phase.
+TEST(InputLatchDoubleClickTest, TheDoubleClickTimerTellsADoubleClickAtAnyUpdateRate) {
+    for (int gap_ms : {80, 150})
+        for (int update_ms : {5, 12, 50, 250})
+            for (int phase = 0; phase < 20; ++phase) {
+                mouse_b = 0;
+                InputLatch::Reset();
+                DoubleClickTimer timer;
+                for (int ms = 0; ms < 1500; ++ms) {
+                    if (ms == 0 || ms == gap_ms) TapAt(DoubleClickTimer::kStart + std::chrono::milliseconds(ms));
+                    timer.Step(ms, update_ms, phase);
+                }
+                EXPECT_TRUE(timer.Told()) << "taps " << gap_ms << " ms apart, updates every " << update_ms
+                                          << " ms, the timer's looks at " << phase;
+                EXPECT_GE(timer.ShortestInView(), InputLatch::kLeastShown.count())
+                    << "taps " << gap_ms << " ms apart, updates every " << update_ms << " ms";
+            }
+    mouse_b = 0;
     InputLatch::Reset();
 }
 

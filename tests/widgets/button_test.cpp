@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness/gui.h"
@@ -195,8 +194,7 @@ TEST_F(PushButtonTest, AButtonWithoutParentTellsTheWholeDialogAndAnExitButtonClo
 }
 
 // A tap shorter than a frame: its press and release both come before the
-// next update, and the latch gives them to two updates, the release once
-// the press has been shown its while.
+// next update, and the latch gives them to two updates.
 TEST_F(PushButtonTest, ATapBetweenTwoUpdatesActivatesTheButton) {
     PushButton button("OK");
     Place(&button, 20, 20);
@@ -209,10 +207,7 @@ TEST_F(PushButtonTest, ATapBetweenTwoUpdatesActivatesTheButton) {
     InputLatch::Reset();
     InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_DOWN);
     InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_UP);
-    for (int update = 0; update < 3; ++update) {
-        dialog_.Update();
-        std::this_thread::sleep_for(InputLatch::kLeastShown);
-    }
+    for (int update = 0; update < 3; ++update) dialog_.Update();
     gui_mouse_b = fake_reader;
     EXPECT_EQ(Messages(), std::vector<int>{7});
 }
