@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -40,7 +41,8 @@ constexpr std::chrono::milliseconds kLongestHold{500};
 bool press_held_back = false;
 std::chrono::steady_clock::time_point held_since;
 int (*previous_reader)() = nullptr;
-std::thread::id dialog_thread;
+// The thread that advances the latch; the library's timer reads from another.
+std::atomic<std::thread::id> dialog_thread;
 
 // The press the dialogs were last given, and when: the timer's view starts
 // there.
