@@ -134,9 +134,7 @@ void WalkReplay(const Visit& visit) {
     }
 }
 
-// Whether the timer's view has come to the change: a press it has not
-// shown yet is part of the click it replays (the second press of a double
-// click the dialogs were given early), not the start of another.
+// Whether the timer's view has come to the change.
 bool ReplayHasShown(uint64_t serial, Clock::time_point now) {
     bool shown = true;
     WalkReplay([&](const Change& change, Clock::duration after_press) {
@@ -145,6 +143,14 @@ bool ReplayHasShown(uint64_t serial, Clock::time_point now) {
         return false;
     });
     return shown;
+}
+
+// Whether a press the dialogs are given starts a click of its own: a press
+// soon after the replayed one that the timer's view has not come to yet is
+// the second press of a double click, given to the dialogs sooner than the
+// first was.
+bool StartsAClick(const Change& press, Clock::time_point now) {
+    return !replay.on || press.at - replay.pressed > kDoubleClickTime || ReplayHasShown(press.serial, now);
 }
 
 }  // namespace
@@ -158,7 +164,7 @@ void Advance(bool press_may_come, Clock::time_point now) {
         const Change change = button_changes.front();
         button_changes.pop_front();
         const bool press = (change.buttons & ~shown_buttons) != 0;
-        if (press && (!replay.on || ReplayHasShown(change.serial, now))) replay = {true, change.serial, change.at, now};
+        if (press && StartsAClick(change, now)) replay = {true, change.serial, change.at, now};
         shown_buttons = change.buttons;
     } else {
         // Nothing waiting: the live state, which also puts right a change

@@ -27,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 // How long a change stays in the double-click timer's view at least: a tap
 // is a press and a release in the same instant.
 constexpr std::chrono::milliseconds kLeastShown{60};
+// The longest a double click takes from its first press to its second, as
+// the library's timer allows it (11 looks for the release, 11 for the press).
+constexpr std::chrono::milliseconds kDoubleClickTime{500};
 
 // Callbacks for the library's input thread.
 void OnMouseFlags(int flags);

@@ -72,6 +72,18 @@ bool ConfigSays(const std::string& line) {
     return false;
 }
 
+// The title menu, once the tip (shown in `tip`) has gone from over it.
+bool WaitForTheTitleMenu(const std::string& display, const e2e::XwdImage& tip) {
+    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
+    return e2e::ScreenshotUntil(
+        display, ShotPath("title"),
+        [&tip](const e2e::XwdImage& shot) {
+            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
+            return board.r + board.g + board.b > 60 && Changed(tip, shot, kPage) > 0.3;
+        },
+        100);
+}
+
 void PageThroughTheTips(const std::string& display) {
     if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
     e2e::XwdImage first;
@@ -93,15 +105,7 @@ void PageThroughTheTips(const std::string& display) {
     ClickAt(display, kClose);
     outcome.option_written = ConfigSays("show_tips_at_startup = 0");
     // The title menu, then New game until the town is drawn.
-    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [&next](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60 && Changed(next, shot, kPage) > 0.3;
-        },
-        100);
-    if (!title) return;
+    if (!WaitForTheTitleMenu(display, next)) return;
     e2e::SendKeys(display, "n");
     e2e::XwdImage town;
     outcome.town = e2e::ScreenshotUntil(
@@ -123,15 +127,7 @@ void PageThroughTheTips(const std::string& display) {
 // The title menu shows once the tip is closed; Escape asks whether to
 // leave, and Yes leaves.
 bool LeaveFromTheTitleMenu(const std::string& display, const e2e::XwdImage& tip) {
-    e2e::MovePointer(display, origin_x + 320, origin_y + 470);
-    const bool title = e2e::ScreenshotUntil(
-        display, ShotPath("title"),
-        [&tip](const e2e::XwdImage& shot) {
-            const e2e::Rgb board = shot.At(origin_x + 200, origin_y + 340);
-            return board.r + board.g + board.b > 60 && Changed(tip, shot, kPage) > 0.3;
-        },
-        100);
-    if (!title) return false;
+    if (!WaitForTheTitleMenu(display, tip)) return false;
     e2e::XwdImage menu;
     e2e::ScreenshotInto(display, ShotPath("menu"), &menu);
     e2e::SendKeys(display, "Escape");

@@ -94,29 +94,25 @@ TEST(InputLatchMoveTest, APressWaitsUntilTheEngineHasFoundTheWidget) {
     InputLatch::Reset();
 }
 
-// A tap, a press and a release in the same instant, at `at`.
-void TapAt(InputLatch::Clock::time_point at) {
-    mouse_b |= 1;
-    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, at);
-    mouse_b &= ~1;
-    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, at);
-}
-
-// A double click as the library's double-click timer tells it: the dialogs
-// get the first press (the timer starts), then every 20 ms the timer looks
-// for the release and then for the second press, each within 11 looks. The
-// shortest time a state stayed in the timer's view, the last one apart, is
-// kept: a timer late by a few milliseconds must not miss one.
+// Clicks as the library's double-click timer tells them: when the dialogs
+// get a press (and no click is being told) the timer starts; every 20 ms it
+// looks for the release and then for the second press, each within 11
+// looks. The shortest time a state stayed in the timer's view, the last one
+// apart, is kept: a timer late by a few milliseconds must not miss one.
 class DoubleClickTimer {
 public:
-    // One millisecond; the dialogs update every `update_ms`, the timer looks
-    // at `phase` and every 20 ms after.
-    void Step(int ms, int update_ms, int phase) {
+    static inline const InputLatch::Clock::time_point kStart =
+        InputLatch::Clock::time_point{} + std::chrono::hours(1);
+
+    // One millisecond: the dialogs update when `update` says so; the timer
+    // looks at `phase` and every 20 ms after.
+    void Step(int ms, bool update, int phase) {
         const InputLatch::Clock::time_point now = kStart + std::chrono::milliseconds(ms);
-        if (ms % update_ms == 0) {
+        if (update) {
             const int before = InputLatch::Buttons();
             InputLatch::Advance(true, now);
-            if (!before && InputLatch::Buttons() && state_ == State::kIdle) state_ = State::kStart;
+            if (!before && InputLatch::Buttons() && state_ != State::kStart && state_ != State::kRelease)
+                Next(State::kStart);
         }
         const int in_view = InputLatch::TimerButtons(now);
         if (in_view != in_view_) {
@@ -126,18 +122,18 @@ public:
         }
         if (ms % 20 == phase) Look(in_view);
     }
-    bool Told() const { return state_ == State::kAgain; }
+    int DoubleClicks() const { return double_clicks_; }
     int ShortestInView() const { return shortest_; }
-
-    static inline const InputLatch::Clock::time_point kStart =
-        InputLatch::Clock::time_point{} + std::chrono::hours(1);
 
 private:
     enum class State { kIdle, kStart, kRelease, kAgain, kNot };
 
     void Look(int buttons) {
         if (state_ == State::kStart && !buttons) return Next(State::kRelease);
-        if (state_ == State::kRelease && buttons) return Next(State::kAgain);
+        if (state_ == State::kRelease && buttons) {
+            ++double_clicks_;
+            return Next(State::kAgain);
+        }
         if (state_ != State::kStart && state_ != State::kRelease) return;
         if (looks_++ > 10) state_ = State::kNot;
     }
@@ -147,31 +143,62 @@ private:
     }
 
     State state_ = State::kIdle;
-    int looks_ = 0;
+    int looks_ = 0, double_clicks_ = 0;
     int in_view_ = 0, in_view_since_ = -1, shortest_ = 1 << 30;
 };
 
-// Two taps, each a press and a release in the same instant, 80 ms apart
-// and then 150 ms apart: a double click whether the screen updates every
-// 5 ms or every 250 ms, whatever the timer's phase.
-TEST(InputLatchDoubleClickTest, TheDoubleClickTimerTellsADoubleClickAtAnyUpdateRate) {
+// A tap, a press and a release in the same instant, `ms` into the run.
+void TapAt(int ms) {
+    const InputLatch::Clock::time_point at = DoubleClickTimer::kStart + std::chrono::milliseconds(ms);
+    mouse_b |= 1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, at);
+    mouse_b &= ~1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, at);
+}
+
+class InputLatchDoubleClickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mouse_b = 0;
+        InputLatch::Reset();
+    }
+    void TearDown() override {
+        mouse_b = 0;
+        InputLatch::Reset();
+    }
+};
+
+// Two taps 80 ms apart and then 150 ms apart: a double click whether the
+// screen updates every 5 ms or every 250 ms, whatever the timer's phase.
+TEST_F(InputLatchDoubleClickTest, TheTimerTellsADoubleClickAtAnyUpdateRate) {
     for (int gap_ms : {80, 150})
         for (int update_ms : {5, 12, 50, 250})
             for (int phase = 0; phase < 20; ++phase) {
-                mouse_b = 0;
                 InputLatch::Reset();
                 DoubleClickTimer timer;
                 for (int ms = 0; ms < 1500; ++ms) {
-                    if (ms == 0 || ms == gap_ms) TapAt(DoubleClickTimer::kStart + std::chrono::milliseconds(ms));
-                    timer.Step(ms, update_ms, phase);
+                    if (ms == 0 || ms == gap_ms) TapAt(ms);
+                    timer.Step(ms, ms % update_ms == 0, phase);
                 }
-                EXPECT_TRUE(timer.Told()) << "taps " << gap_ms << " ms apart, updates every " << update_ms
-                                          << " ms, the timer's looks at " << phase;
-                EXPECT_GE(timer.ShortestInView(), InputLatch::kLeastShown.count())
-                    << "taps " << gap_ms << " ms apart, updates every " << update_ms << " ms";
+                const std::string taps = "taps " + std::to_string(gap_ms) + " ms apart, updates every " +
+                                         std::to_string(update_ms) + " ms";
+                EXPECT_EQ(timer.DoubleClicks(), 1) << taps << ", the timer's looks at " << phase;
+                EXPECT_GE(timer.ShortestInView(), InputLatch::kLeastShown.count()) << taps;
             }
-    mouse_b = 0;
-    InputLatch::Reset();
+}
+
+// A click two seconds after another is a click of its own, though the
+// screen, slow at the first, gives it to the dialogs sooner.
+TEST_F(InputLatchDoubleClickTest, AClickLongAfterAnotherIsNoDoubleClick) {
+    for (int phase = 0; phase < 20; ++phase) {
+        InputLatch::Reset();
+        DoubleClickTimer timer;
+        for (int ms = 0; ms < 3000; ++ms) {
+            if (ms == 10 || ms == 2003) TapAt(ms);
+            timer.Step(ms, ms < 1900 ? ms % 100 == 0 : ms % 5 == 0, phase);
+        }
+        EXPECT_EQ(timer.DoubleClicks(), 0) << "the timer's looks at " << phase;
+    }
 }
 
 TEST(InputLatchKeysTest, AKeyKeepsTheModifiersHeldWhenItWasPressed) {

@@ -345,25 +345,20 @@ TEST_F(MainDialogTest, ThePauseButtonShowsThePauseHoweverItCame) {
     EXPECT_TRUE(pause->IsChecked()) << "paused by the key, the button stayed out";
     EXPECT_EQ(pause->GetStyle(), kFrameSunken);
 
-    // A click while paused asks to go on; the main loop then toggles the
-    // pause, and the button stays out.
-    PostedLog().clear();
-    gui_->Click(596 + 16, 397 + 16);
-    while (!gui_->ScriptDone()) game_->Draw();
-    ASSERT_FALSE(PostedLog().empty());
-    EXPECT_EQ(PostedCodes()[0], 18);
-    GameTimer::pause_flag = 0;
-    Frames(2);
+    // A click posts the pause command, which the main loop carries out by
+    // toggling the pause.
+    const auto click = [this] {
+        PostedLog().clear();
+        gui_->Click(596 + 16, 397 + 16);
+        while (!gui_->ScriptDone()) game_->Draw();
+        EXPECT_EQ(PostedCodes(), std::vector<int>{18});
+        GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
+        Frames(2);
+    };
+    click();  // while paused: the game goes on, the button comes out
     EXPECT_FALSE(pause->IsChecked()) << "the game goes on under a pressed button";
     EXPECT_EQ(pause->GetStyle(), kFrameRaised);
-
-    // A click while running: paused, and the button stays in.
-    PostedLog().clear();
-    gui_->Click(596 + 16, 397 + 16);
-    while (!gui_->ScriptDone()) game_->Draw();
-    ASSERT_FALSE(PostedLog().empty());
-    GameTimer::pause_flag = 1;
-    Frames(2);
+    click();  // while running: paused, and the button stays in
     EXPECT_TRUE(pause->IsChecked());
 }
 
