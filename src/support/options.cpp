@@ -250,7 +250,7 @@ void SetGroundSelection(int32_t value) { Store(ground_selection, value); }
 void SetScrollingSpeed(int32_t value) { Store(scrolling_speed, value); }
 void SetTooltipDelay(int32_t value) { Store(tooltip_delay, value); }
 void SetShowTipsAtStartup(int32_t value) { Store(show_tips_at_startup, value); }
-void SetCurrentTip(int32_t value) { Store(current_tip, value); }
+void SetCurrentTip() {}
 void SetSaveMemory(int32_t value) { Store(save_memory, value); }
 void SetPaletteCacheSize(int32_t value) { Store(palette_cache_size, value); }
 void SetGroundFx(int32_t value) { Store(ground_fx, value); }

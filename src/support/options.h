@@ -87,7 +87,7 @@ void SetGroundSelection(int32_t value);
 void SetScrollingSpeed(int32_t value);
 void SetTooltipDelay(int32_t value);
 void SetShowTipsAtStartup(int32_t value);
-void SetCurrentTip(int32_t value);
+void SetCurrentTip();  // current_tip is never written back
 void SetSaveMemory(int32_t value);
 void SetPaletteCacheSize(int32_t value);
 void SetGroundFx(int32_t value);

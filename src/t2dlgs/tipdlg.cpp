@@ -63,8 +63,9 @@ void TipDialog::Open(Widget* focus) {
 int32_t TipDialog::Run() {
     const int32_t result = RunModal(view_.get());
     Options::SetShowTipsAtStartup(check_box_->IsChecked() ? 1 : 0);
-    // The next start goes on from the tip after the one shown last.
-    Options::SetCurrentTip(view_->NextIndex());
+    // The file keeps the tip it names; only this run goes on from the next.
+    Options::current_tip = view_->NextIndex();
+    Options::SetCurrentTip();
     return result;
 }
 

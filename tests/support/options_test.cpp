@@ -184,14 +184,14 @@ TEST_F(OptionsTest, DirectoryKeepsItsOwnCopy) {
     EXPECT_EQ(Options::directory, nullptr);
 }
 
-TEST_F(OptionsTest, TheNextTipIsWrittenBackForTheNextStart) {
+TEST_F(OptionsTest, CurrentTipIsNeverWrittenBack) {
     Write("[tech_options]\ncurrent_tip = 7\n");
     Options::ReadConfig();
     EXPECT_EQ(Options::current_tip, 7);
+    Options::current_tip = 8;
     Options::SetShowTipsAtStartup(0);
-    Options::SetCurrentTip(8);
-    EXPECT_EQ(Options::current_tip, 8);
-    EXPECT_EQ(OnDisk("tech_options", "current_tip"), 8);
+    Options::SetCurrentTip();
+    EXPECT_EQ(OnDisk("tech_options", "current_tip"), 7);
     EXPECT_EQ(OnDisk("tech_options", "show_tips_at_startup"), 0);
 }
 

@@ -127,9 +127,10 @@ TEST_F(TipTest, WithoutTipsNoDialogShows) {
     }
 }
 
-// The player unchecks the box and pages on: the options are written when
-// the dialog closes (paging writes nothing), the next start goes on from
-// the tip after the last one shown, and the frame's title follows the page.
+// The player unchecks the box and pages on: the check box is written when
+// the dialog closes (paging writes nothing), this run goes on from the tip
+// after the last one shown while the file keeps the tip it names, and the
+// frame's title follows the page.
 TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     Options::current_tip = 0;
     Options::SetShowTipsAtStartup(1);
@@ -171,7 +172,7 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     EXPECT_TRUE(config_.Holds("show_tips_at_startup = 0")) << config_.Text();
     EXPECT_FALSE(written_while_paging) << "paging wrote the tip shown";
     EXPECT_EQ(Options::current_tip, 2);
-    EXPECT_TRUE(config_.Holds("current_tip = 2")) << config_.Text();
+    EXPECT_FALSE(config_.Holds("current_tip")) << "the file keeps the tip it names";
 }
 
 }  // namespace
