@@ -447,7 +447,6 @@ private:
     void UpdateFigure();
     void AutoTake();
     void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
-    bool HasEffortFor(const Spell& spell) const;
     void RunOnCast(Spell& spell, const ActionTarget& target);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();

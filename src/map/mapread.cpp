@@ -360,6 +360,25 @@ int32_t FindMapInArchive(uint32_t map) {
     return entry;
 }
 
+bool ParseMapSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height) {
+    if (size < static_cast<size_t>(kMapHeaderSize)) return false;
+    *width = static_cast<int32_t>(ReadLE32(bytes + kWidthAt));
+    *height = static_cast<int32_t>(ReadLE32(bytes + kHeightAt));
+    return InRange(*width, 1, kMaxMapSide) && InRange(*height, 1, kMaxMapSide);
+}
+
+bool ReadMapSizeInArchive(uint32_t map, int32_t* width, int32_t* height) {
+    const char* path = FileManager::FindPackFile(kMapsArchive, 0, 0);
+    const int32_t entry = path ? FindMapInArchive(map) : -1;
+    // Entry 0 is the index, never a map.
+    PACKFILE* chunk = entry > 0 ? OpenDatafileChunk(path, entry) : nullptr;
+    if (!chunk) return false;
+    uint8_t header[kMapHeaderSize];
+    const long got = pack_fread(header, kMapHeaderSize, chunk);
+    CloseDatafileChunk(chunk);
+    return got == kMapHeaderSize && ParseMapSize(header, sizeof header, width, height);
+}
+
 int32_t LookUpMapEntry(uint32_t map) {
     DATAFILE* index_object = LoadDatafileObject(ArchivePath(__LINE__), 0);
     if (!index_object || index_object[0].type == DAT_END) ArchiveError(__LINE__);

@@ -36,6 +36,15 @@ int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map);
 // for checking a map id that comes from outside (a saved game).
 int32_t FindMapInArchive(uint32_t map);
 
+// The width and height a map entry's header gives, checked as the parser
+// checks them; false when the bytes hold no header or a side is out of range.
+bool ParseMapSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
+
+// The size of a map in the archive found through the file manager, from its
+// header alone (the map is not loaded); false when the archive, the map or
+// its header is missing or malformed. Nothing is fatal.
+bool ReadMapSizeInArchive(uint32_t map, int32_t* width, int32_t* height);
+
 // The fatal forms, over the archive found through the file manager: the
 // entry number of a map, and a map entry parsed.
 int32_t LookUpMapEntry(uint32_t map);

@@ -346,6 +346,36 @@ TEST_F(MapsArchiveTest, AMapIsFoundByItsIdAndLoadedFromItsEntry) {
     EXPECT_EQ(loaded.name, "Town");
 }
 
+// A map's size is read from its header without loading it; a map that is
+// missing, absent or whose header gives a side out of range has none.
+TEST_F(MapsArchiveTest, AMapsSizeIsReadFromItsHeaderAlone) {
+    int32_t width = -1, height = -1;
+    EXPECT_FALSE(ReadMapSizeInArchive(FourCharacterId("CAVE"), &width, &height)) << "no archive";
+    Bytes wide = EncodeMapFile(MakeBlankMap(2, 2));
+    WriteLE32(wide.data() + 64, kMaxMapSide + 1);
+    // The header alone: the rest of the entry is never read.
+    Bytes header_only = EncodeMapFile(MakeBlankMap(6, 9));
+    header_only.resize(kMapHeaderSize);
+    WriteArchive({{FourCharacterId("CAVE"), 1}, {FourCharacterId("HALL"), 2}, {FourCharacterId("WIDE"), 3},
+                  {FourCharacterId("STUB"), 4}, {FourCharacterId("GONE"), -1}},
+                 {EncodeMapFile(MakeBlankMap(6, 4)), header_only, wide, Bytes(kMapHeaderSize - 1, 0)});
+    const struct {
+        const char* map;
+        bool read;
+        int32_t width, height;
+    } cases[] = {
+        {"CAVE", true, 6, 4}, {"HALL", true, 6, 9},   {"WIDE", false, 0, 0},
+        {"STUB", false, 0, 0}, {"GONE", false, 0, 0}, {"NONE", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        width = height = -1;
+        EXPECT_EQ(ReadMapSizeInArchive(FourCharacterId(c.map), &width, &height), c.read) << c.map;
+        if (!c.read) continue;
+        EXPECT_EQ(width, c.width) << c.map;
+        EXPECT_EQ(height, c.height) << c.map;
+    }
+}
+
 TEST_F(MapsArchiveTest, AMissingArchiveMapOrEntryIsFatal) {
     const std::string message = "src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk";
     MapFile loaded;
