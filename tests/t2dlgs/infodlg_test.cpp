@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ namespace {
 using world_records::Person;
 using world_records::Template;
 
-enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone };
+enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone, kTorch };
 enum CharacterId : int32_t { kBran, kMira };
 
 constexpr int32_t kWeaponHand = 6;
@@ -61,9 +62,15 @@ protected:
             end)";
         ObjectRecord cursed = Equippable(13, "cursed ring", 0);
         cursed.script = {20, "Cursed"};
+        // Held in no hand: it burns beside a weapon and a shield.
+        ObjectRecord torch = Equippable(15, "torch", 0);
+        torch.names.plural = "es";
+        torch.fixed[kObjFlags] |= kObjBurns | kObjStackable;
+        torch.fixed[kObjCharges] = 50;
+        torch.fixed[kObjMaxCharges] = 50;
         WriteObjects({Equippable(0, "sword", 1), Equippable(2, "axe", 2), Equippable(11, "shield", 1),
-                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone")},
-                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}});
+                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone"), torch},
+                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}, {}});
         CharacterRecord bran = Person("Bran");
         bran.script = {20, "Hero"};
         bran.fixed[kCharRace] = 2;
@@ -84,8 +91,9 @@ protected:
         character->SetSquare(x, y);
         game_->Map()->Cell(x, y).AddOccupant(character);
     }
-    Object* Carry(Character* character, int32_t template_id, bool equipped = false) {
+    Object* Carry(Character* character, int32_t template_id, bool equipped = false, int32_t quantity = 1) {
         Object* object = NewObject(template_id);
+        object->set_quantity(quantity);
         character->AddToInventory(object, -1, false);
         if (equipped) {
             EXPECT_EQ(character->Equip(object), kInventoryDone);
@@ -124,6 +132,33 @@ protected:
         state += "; lying";
         for (const Entity* lying : game_->Map()->Cell(2, 2).objects()) state += " " + lying->GetName();
         return state;
+    }
+    // Whether the cells show the world as it is: every thing Bran carries,
+    // but the one in the hand, in exactly one cell, on the doll when he has
+    // it equipped and among the carried things when not; the ground cells
+    // show what lies on his square; no cell shows anything else.
+    void ExpectShowsTheWorld(const InfoDialog& dialog) const {
+        std::vector<const Entity*> on_doll, carried, ground;
+        for (int32_t i = 0; i < BodyShape::PlaceCount(); ++i)
+            if (const Entity* object = dialog.GetEquipmentCell(i)->GetItem()) on_doll.push_back(object);
+        for (const auto& [grid, shown] : {std::pair{dialog.GetInventory(), &carried}, std::pair{dialog.GetGround(), &ground}})
+            for (int32_t r = 0; r < grid->GetRows(); ++r)
+                for (int32_t c = 0; c < grid->GetColumns(); ++c)
+                    if (const Entity* object = grid->Cell(c, r)->GetItem()) shown->push_back(object);
+        std::vector<const Entity*> equipped, unequipped, lying;
+        for (size_t i = 0; i < bran_->carried().size(); ++i) {
+            const Object* object = bran_->carried()[i];
+            if (object != dialog.GetHand()) (bran_->equipped(i) ? equipped : unequipped).push_back(object);
+        }
+        for (const Entity* object : game_->Map()->Cell(2, 2).objects())
+            if (object != dialog.GetHand()) lying.push_back(object);
+        const auto sorted = [](std::vector<const Entity*> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        EXPECT_EQ(sorted(on_doll), sorted(equipped)) << "the doll";
+        EXPECT_EQ(sorted(carried), sorted(unequipped)) << "the things carried";
+        EXPECT_EQ(sorted(ground), sorted(lying)) << "the ground";
     }
     static std::string Message(const InfoDialog& dialog) {
         const char* text = dialog.GetMessageLabel()->GetText();
@@ -221,7 +256,73 @@ TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
         c.presses(dialog);
         EXPECT_EQ(State(dialog), c.state);
         EXPECT_EQ(Message(dialog), "");
+        ExpectShowsTheWorld(dialog);
     }
+}
+
+// After every move the cells show the world as the move left it, whatever
+// else the move changed; and a thing moved out of a hand, or put among the
+// things carried, is no longer equipped.
+TEST_F(InfoDialogTest, AfterEveryMoveTheCellsShowTheWorld) {
+    struct Case {
+        const char* name;
+        std::function<Object*()> prepare;  // answers what the hand holds from the start
+        std::function<void(InfoDialog&)> presses;
+        const char* state;
+    };
+    const auto inventory = [](InfoDialog& d, int32_t c) { Press(d, d.GetInventory()->Cell(c, 0)); };
+    const Case cases[] = {
+        {"a shield put on the doll pushes the torch beside the sword out of the hand",
+         [&] { Carry(bran_, kSword, true); Carry(bran_, kTorch, true); Carry(bran_, kShield); return nullptr; },
+         [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetShownDoll()); },
+         "hand -; doll 6:sword 7:shield; carried torch; ground; Bran sword* torch shield*; Mira; lying"},
+        {"a stack of torches put on a hand: one burns there, the rest stays carried",
+         [&] { Carry(bran_, kTorch, false, 3); return nullptr; },
+         [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetEquipmentCell(kShieldHand)); },
+         "hand -; doll 7:torch; carried 2 torches; ground; Bran torch* 2 torches; Mira; lying"},
+        {"a worn sword held from the start put among the carried things",
+         [&] { return Carry(bran_, kSword, true); },
+         [&](InfoDialog& d) { inventory(d, 2); },
+         "hand -; doll; carried sword; ground; Bran sword; Mira; lying"},
+        {"a thing got from the ground onto the stack carried",
+         [&] {
+             Carry(bran_, kTorch, false, 2);
+             Object* more = Lay(kTorch);
+             more->set_quantity(3);
+             return nullptr;
+         },
+         [&](InfoDialog& d) { Press(d, d.GetGround()->Cell(0, 0)); },
+         "hand 5 torches; doll; carried; ground; Bran 5 torches; Mira; lying"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Character* member : {bran_, mira_})
+            while (!member->carried().empty()) Items().Delete(member->carried().back());
+        while (!game_->Map()->Cell(2, 2).objects().empty()) Items().Delete(game_->Map()->Cell(2, 2).objects().back());
+        Object* in_hand = c.prepare();
+        InfoDialog dialog(Items(), bran_, in_hand);
+        c.presses(dialog);
+        EXPECT_EQ(State(dialog), c.state);
+        EXPECT_EQ(Message(dialog), "");
+        ExpectShowsTheWorld(dialog);
+    }
+}
+
+// Pushed out of the hand, the torch goes out and is no longer equipped, so
+// another torch may be lit.
+TEST_F(InfoDialogTest, ATorchPushedOutOfTheHandGoesOutAndLetsAnotherBeLit) {
+    Carry(bran_, kSword, true);
+    Object* torch = Carry(bran_, kTorch, true);
+    Carry(bran_, kShield);
+    Object* spare = Carry(bran_, kTorch);
+    ASSERT_TRUE(torch->active());
+    InfoDialog dialog(Items(), bran_);
+    Press(dialog, dialog.GetInventory()->Cell(0, 0));
+    Press(dialog, dialog.GetShownDoll());
+    EXPECT_EQ(bran_->IsEquipped(torch), 0);
+    EXPECT_FALSE(torch->active());
+    EXPECT_EQ(bran_->PerformEquip(spare), kActionDone);
+    EXPECT_EQ(bran_->IsEquipped(spare), 1);
 }
 
 // A refused action shows why and changes nothing: not the hand, not the
