@@ -3,8 +3,9 @@
 // puts it in the inventory; a right click on it shows its page; Escape
 // closes the window, and the quick slot shows the sword no longer worn.
 // Opened again, one click takes the sword and one puts it on the hand, and
-// after Escape the quick slot shows it worn again. At 16 and 32 bits. And a
+// after Escape the quick slot shows it worn again. At 16 and 32 bits. A
 // thing taken from one hero's quick slots goes to another by her window.
+// And a shield put on the doll pushes the burning torch out of the hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -201,6 +202,50 @@ void GiveTheShield(const std::string& display) {
     e2e::SendKeys(display, "y");
 }
 
+struct PushOutcome {
+    bool town = false, lit_at_start = false, opened = false, taken = false, put_on = false, closed = false;
+    bool shield_worn = false, held_among_carried = true, torch_worn_in_slot = true, shield_worn_in_slot = false;
+};
+PushOutcome push;
+
+// Bran holds his sword and his burning torch, which takes no hand. His
+// shield from the inventory put on the doll takes the torch's place in his
+// other hand: the torch goes among the things carried, no longer held, and
+// his quick slots show it so after the window closes.
+void PushTheTorchOut(const std::string& display) {
+    constexpr Box kOtherHand{185, 154, 32, 32};
+    constexpr Box kTorchQuickSlot{117, 430, 32, 32};
+    constexpr Box kDollChest{100, 80, 48, 40};
+    e2e::XwdImage town, window, held, on, game;
+    push.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
+    if (!push.town) return;
+    push.lit_at_start = ShowsWorn(town, kTorchQuickSlot);
+    push.opened = OpenWindow(display, town, "01-open", &window);
+    if (!push.opened) return;
+    // The window lists the shield first among the things carried.
+    push.taken = ClickUntilChanged(display, kFirstCell, 1, kFirstCell, window, "02-shield-taken", &held);
+    if (!push.taken) return;
+    push.put_on = ClickUntilChanged(display, kDollChest, 1, kOtherHand, held, "03-put-on", &on);
+    if (!push.put_on) return;
+    // The cell the shield left shows the torch now.
+    e2e::ScreenshotUntil(
+        display, ShotPath("04-torch-carried"),
+        [&](const e2e::XwdImage& shot) { return Changed(held, shot, kFirstCell) > 0.15; }, 50, &on);
+    push.shield_worn = ShowsWorn(on, kOtherHand);
+    // The first row holds all he carries; none of it is held any more.
+    push.held_among_carried = false;
+    for (int column = 0; column < 10; ++column)
+        push.held_among_carried |= ShowsWorn(on, Box{kFirstCell.x + column * 34, kFirstCell.y, 32, 32});
+    push.closed = CloseWindow(display, on, "05-closed", &game);
+    if (!push.closed) return;
+    push.torch_worn_in_slot = ShowsWorn(game, kTorchQuickSlot);
+    push.shield_worn_in_slot = ShowsWorn(game, kSecondQuickSlot);
+    e2e::SendKeys(display, "alt+x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("06-exit"), [&](const e2e::XwdImage& shot) { return Changed(game, shot, kPage) > 0.1; }, 50);
+    e2e::SendKeys(display, "y");
+}
+
 class InfoTest : public e2e::XServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
@@ -244,6 +289,28 @@ TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
     ASSERT_TRUE(gift.closed) << r.err;
     EXPECT_TRUE(gift.shifted) << "Bran's quick slots still hold the shield: red " << gift.red_before << " then "
                               << gift.red_after << ", the armour's middle differs by " << gift.armour_differs;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+using PushTest = e2e::XServerTest;
+
+TEST_F(PushTest, AShieldPutOnTheDollPushesTheBurningTorchOutOfTheHandAndItIsNoLongerHeld) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig(32);
+    running_in = &sandbox_;
+    push = PushOutcome{};
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, PushTheTorchOut);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(push.town);
+    EXPECT_TRUE(push.lit_at_start) << "the quick slot does not show the torch held";
+    ASSERT_TRUE(push.opened) << "a right click on the portrait opened nothing";
+    ASSERT_TRUE(push.taken) << "a click on the shield's cell changed nothing";
+    ASSERT_TRUE(push.put_on) << "a click on the doll did not put the shield in the other hand";
+    EXPECT_TRUE(push.shield_worn) << "the shield's cell on the doll has no brass edge";
+    EXPECT_FALSE(push.held_among_carried) << "a thing among the things carried is still held";
+    ASSERT_TRUE(push.closed) << r.err;
+    EXPECT_FALSE(push.torch_worn_in_slot) << "the quick slot still shows the torch held";
+    EXPECT_TRUE(push.shield_worn_in_slot) << "the quick slot does not show the shield worn";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
