@@ -123,6 +123,14 @@ bool CloseWindow(const std::string& display, const e2e::XwdImage& window, const 
         50, game);
 }
 
+// Alt+X, and Yes once the question shows over the last picture.
+void Leave(const std::string& display, const e2e::XwdImage& last) {
+    e2e::SendKeys(display, "alt+x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(last, shot, kPage) > 0.1; }, 50);
+    e2e::SendKeys(display, "y");
+}
+
 void MoveTheSword(const std::string& display) {
     e2e::XwdImage town;
     outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
@@ -155,10 +163,7 @@ void MoveTheSword(const std::string& display) {
     if (!outcome.put_on) return;
     outcome.closed_again = CloseWindow(display, on, "09-closed-again", &end);
     if (outcome.closed_again) outcome.worn_at_end = ShowsWorn(end, kQuickSlot);
-    e2e::SendKeys(display, "alt+x");
-    e2e::ScreenshotUntil(
-        display, ShotPath("10-exit"), [&](const e2e::XwdImage& shot) { return Changed(end, shot, kPage) > 0.1; }, 50);
-    e2e::SendKeys(display, "y");
+    Leave(display, end);
 }
 
 struct GiftOutcome {
@@ -196,10 +201,7 @@ void GiveTheShield(const std::string& display) {
         gift.armour_differs = Differs(town, middle(kThirdQuickSlot), game, middle(kSecondQuickSlot));
         gift.shifted = gift.red_before > 20 && gift.red_after < 3 && gift.armour_differs < 0.4;
     }
-    e2e::SendKeys(display, "alt+x");
-    e2e::ScreenshotUntil(
-        display, ShotPath("05-exit"), [&](const e2e::XwdImage& shot) { return Changed(game, shot, kPage) > 0.1; }, 50);
-    e2e::SendKeys(display, "y");
+    Leave(display, game);
 }
 
 struct PushOutcome {
@@ -240,20 +242,27 @@ void PushTheTorchOut(const std::string& display) {
     if (!push.closed) return;
     push.torch_worn_in_slot = ShowsWorn(game, kTorchQuickSlot);
     push.shield_worn_in_slot = ShowsWorn(game, kSecondQuickSlot);
-    e2e::SendKeys(display, "alt+x");
-    e2e::ScreenshotUntil(
-        display, ShotPath("06-exit"), [&](const e2e::XwdImage& shot) { return Changed(game, shot, kPage) > 0.1; }, 50);
-    e2e::SendKeys(display, "y");
+    Leave(display, game);
+}
+
+// The demonstration at the colour depth, played by `play` on the display.
+e2e::RunResult Play(const e2e::Sandbox& sandbox, const std::string& display, int depth,
+                    void (*play)(const std::string& display)) {
+    e2e::RunResult failed;
+    if (!sandbox.MakeDemonstrationData()) {
+        failed.err = "the demonstration's data could not be made";
+        return failed;
+    }
+    sandbox.WriteWindowedConfig(depth);
+    running_in = &sandbox;
+    return sandbox.Run({"-q"}, display, 150.0, play);
 }
 
 class InfoTest : public e2e::XServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig(GetParam());
-    running_in = &sandbox_;
     outcome = Outcome{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, MoveTheSword);
+    const e2e::RunResult r = Play(sandbox_, Display(), GetParam(), MoveTheSword);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.town);
     EXPECT_TRUE(outcome.worn_at_start) << "the quick slot does not show the sword worn";
@@ -276,11 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, InfoTest, ::testing::Values(16, 32));
 using GiftTest = e2e::XServerTest;
 
 TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig(32);
-    running_in = &sandbox_;
     gift = GiftOutcome{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, GiveTheShield);
+    const e2e::RunResult r = Play(sandbox_, Display(), 32, GiveTheShield);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(gift.town);
     ASSERT_TRUE(gift.in_hand) << "a click on the quick slot took nothing into the hand";
@@ -295,11 +301,8 @@ TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
 using PushTest = e2e::XServerTest;
 
 TEST_F(PushTest, AShieldPutOnTheDollPushesTheBurningTorchOutOfTheHandAndItIsNoLongerHeld) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig(32);
-    running_in = &sandbox_;
     push = PushOutcome{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, PushTheTorchOut);
+    const e2e::RunResult r = Play(sandbox_, Display(), 32, PushTheTorchOut);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(push.town);
     EXPECT_TRUE(push.lit_at_start) << "the quick slot does not show the torch held";

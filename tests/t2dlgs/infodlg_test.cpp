@@ -201,7 +201,10 @@ TEST_F(InfoDialogTest, ARaceOrSexOutsideItsTableShowsTheNearestDoll) {
 }
 
 // Each flow: what the world holds first, the presses in order, and what
-// the window and the world show after.
+// the window and the world show after. After every move the cells show the
+// world as the move left it, whatever else the move changed; and a thing
+// moved out of a hand, or put among the things carried, is no longer
+// equipped.
 TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
     using Presses = std::function<void(InfoDialog&)>;
     struct Case {
@@ -245,33 +248,6 @@ TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
         {"give from another member into the inventory", [&] { return Carry(mira_, kRing); },
          [&](InfoDialog& d) { inventory(d, 1); },
          "hand -; doll; carried ring; ground; Bran ring; Mira; lying"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (Character* member : {bran_, mira_})
-            while (!member->carried().empty()) Items().Delete(member->carried().back());
-        while (!game_->Map()->Cell(2, 2).objects().empty()) Items().Delete(game_->Map()->Cell(2, 2).objects().back());
-        Object* in_hand = c.prepare();
-        InfoDialog dialog(Items(), bran_, in_hand);
-        c.presses(dialog);
-        EXPECT_EQ(State(dialog), c.state);
-        EXPECT_EQ(Message(dialog), "");
-        ExpectShowsTheWorld(dialog);
-    }
-}
-
-// After every move the cells show the world as the move left it, whatever
-// else the move changed; and a thing moved out of a hand, or put among the
-// things carried, is no longer equipped.
-TEST_F(InfoDialogTest, AfterEveryMoveTheCellsShowTheWorld) {
-    struct Case {
-        const char* name;
-        std::function<Object*()> prepare;  // answers what the hand holds from the start
-        std::function<void(InfoDialog&)> presses;
-        const char* state;
-    };
-    const auto inventory = [](InfoDialog& d, int32_t c) { Press(d, d.GetInventory()->Cell(c, 0)); };
-    const Case cases[] = {
         {"a shield put on the doll pushes the torch beside the sword out of the hand",
          [&] { Carry(bran_, kSword, true); Carry(bran_, kTorch, true); Carry(bran_, kShield); return nullptr; },
          [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetShownDoll()); },
