@@ -28,7 +28,7 @@ namespace {
 using world_records::Person;
 using world_records::Template;
 
-enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone, kTorch };
+enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone, kTorch, kCursedLamp };
 enum CharacterId : int32_t { kBran, kMira };
 
 constexpr int32_t kWeaponHand = 6;
@@ -68,9 +68,11 @@ protected:
         torch.fixed[kObjFlags] |= kObjBurns | kObjStackable;
         torch.fixed[kObjCharges] = 50;
         torch.fixed[kObjMaxCharges] = 50;
+        ObjectRecord cursed_lamp = Equippable(15, "cursed lamp", 0);
+        cursed_lamp.script = {20, "Cursed"};
         WriteObjects({Equippable(0, "sword", 1), Equippable(2, "axe", 2), Equippable(11, "shield", 1),
-                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone"), torch},
-                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}, {}});
+                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone"), torch, cursed_lamp},
+                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}, {}, {}});
         CharacterRecord bran = Person("Bran");
         bran.script = {20, "Hero"};
         bran.fixed[kCharRace] = 2;
@@ -329,6 +331,10 @@ TEST_F(InfoDialogTest, ARefusedActionShowsWhyAndChangesNothing) {
          [&] { Carry(bran_, kCursedRing, true); Carry(bran_, kRing); return nullptr; },
          [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(0, 0)); },
          [&](InfoDialog& d) { Press(d, d.GetEquipmentCell(kFirstRing)); }, "cursed ring cannot be taken off"},
+        {"a shield on the doll where a cursed lamp holds the other hand",
+         [&] { Carry(bran_, kSword, true); Carry(bran_, kCursedLamp, true); Carry(bran_, kShield); return nullptr; },
+         [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(0, 0)); },
+         [&](InfoDialog& d) { Press(d, d.GetShownDoll()); }, "cursed lamp cannot be taken off"},
         {"a gift the receiver refuses",
          [&] { Run("refuse_gifts = true"); return Carry(mira_, kSword); },
          [](InfoDialog&) {}, [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(2, 0)); },
