@@ -316,9 +316,8 @@ void InfoDialog::ShowCarried(const Character& character, std::unordered_set<cons
     }
 }
 
-// What lies on the character's square, as far as the cells go. The Parts
-// leave it to us which objects the ground shows: these are the ones the
-// character could take without a step.
+// What lies on the character's square, as far as the cells go: the things
+// the character could take without a step.
 void InfoDialog::ShowLying(const IsoTile& square, std::unordered_set<const Entity*>& shown) {
     for (Entity* lying : square.objects()) {
         auto* object = dynamic_cast<Object*>(lying);
