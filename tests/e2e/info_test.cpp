@@ -123,6 +123,15 @@ bool CloseWindow(const std::string& display, const e2e::XwdImage& window, const 
         50, game);
 }
 
+// A closed window gives back the picture it covered, and the quick slots
+// catch up with its moves at the game's next frame: whether the slot comes
+// to show its thing worn (or not), the last look in *shot.
+bool QuickSlotComesToShow(const std::string& display, const std::string& name, const Box& slot, bool worn,
+                          e2e::XwdImage* shot) {
+    return e2e::ScreenshotUntil(
+        display, ShotPath(name), [&](const e2e::XwdImage& s) { return ShowsWorn(s, slot) == worn; }, 50, shot);
+}
+
 // Alt+X, and Yes once the question shows over the last picture.
 void Leave(const std::string& display, const e2e::XwdImage& last) {
     e2e::SendKeys(display, "alt+x");
@@ -151,7 +160,7 @@ void MoveTheSword(const std::string& display) {
         &page);
     outcome.closed = CloseWindow(display, page, "05-closed", &game);
     if (!outcome.closed) return;
-    outcome.worn_after_taking_off = ShowsWorn(game, kQuickSlot);
+    outcome.worn_after_taking_off = !QuickSlotComesToShow(display, "05-slot", kQuickSlot, false, &game);
 
     e2e::XwdImage again, held, on, end;
     outcome.reopened = OpenWindow(display, game, "06-open-again", &again);
@@ -162,7 +171,7 @@ void MoveTheSword(const std::string& display) {
     outcome.put_on = ClickUntilChanged(display, kWeaponHand, 1, kWeaponHand, held, "08-put-on", &on);
     if (!outcome.put_on) return;
     outcome.closed_again = CloseWindow(display, on, "09-closed-again", &end);
-    if (outcome.closed_again) outcome.worn_at_end = ShowsWorn(end, kQuickSlot);
+    if (outcome.closed_again) outcome.worn_at_end = QuickSlotComesToShow(display, "09-slot", kQuickSlot, true, &end);
     Leave(display, end);
 }
 
@@ -240,7 +249,7 @@ void PushTheTorchOut(const std::string& display) {
         push.held_among_carried |= ShowsWorn(on, Box{kFirstCell.x + column * 34, kFirstCell.y, 32, 32});
     push.closed = CloseWindow(display, on, "05-closed", &game);
     if (!push.closed) return;
-    push.torch_worn_in_slot = ShowsWorn(game, kTorchQuickSlot);
+    push.torch_worn_in_slot = !QuickSlotComesToShow(display, "05-slots", kTorchQuickSlot, false, &game);
     push.shield_worn_in_slot = ShowsWorn(game, kSecondQuickSlot);
     Leave(display, game);
 }
