@@ -216,13 +216,6 @@ void Object::CopyStateFrom(const Object& original) {
     CopyTableFrom(original);
 }
 
-Object* Object::SplitOff(int32_t count) {
-    if (count < 1 || count >= quantity_) return this;
-    Object* part = NewPartOfStack(count);
-    quantity_ -= count;
-    return part;
-}
-
 Object* Object::Split(int32_t count) {
     if (count < 1 || count >= quantity_) return this;
     Object* rest = NewPartOfStack(quantity_ - count);
