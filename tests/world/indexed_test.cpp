@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,36 +98,118 @@ struct FatalCase {
     const char* message;
 };
 
-TEST_F(IndexedTest, DamagedDatabasesAreFatal) {
+// Each message names the one file at fault and what is wrong with it.
+TEST_F(IndexedTest, DamagedDatabasesAreFatalNamingTheFileAtFault) {
     const Bytes data(100, 'x');
     const FatalCase cases[] = {
         {"record E - 1 reads past the index", LittleEndianWords({0, 0, 10, 0, 20, 0}), data, 2,
-         "Error reading file: db.idx"},
-        {"short index", Bytes{0, 0, 0, 0, 10, 0}, data, 0, "Error reading file: db.idx"},
-        // The index places a record the data file cannot give: either file
-        // may be the damaged one.
-        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "Error reading file: db.dat or db.idx"},
-        {"end below start", LittleEndianWords({20, 0, 10, 0}), data, 0, "Error reading file: db.idx"},
+         "db.idx, record 2: not in the index"},
+        {"index of part of an entry", Bytes{0, 0, 0, 0, 10, 0}, data, 0, "db.idx: 6 bytes, not whole 8-byte entries"},
+        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "db.idx, record 0: empty"},
+        {"end below start", LittleEndianWords({20, 0, 10, 0}), data, 0,
+         "db.idx, record 0: its end lies before its start"},
         {"record past the data file", LittleEndianWords({90, 0, 110, 0}), data, 0,
-         "Error reading file: db.dat or db.idx"},
+         "db.dat: cut short: 100 bytes, record 0 ends at 110"},
         {"record far larger than the data file", LittleEndianWords({0, 0, 0xFFFFFFF0u, 0}), data, 0,
-         "Error reading file: db.dat or db.idx"},
+         "db.dat: cut short: 100 bytes, record 0 ends at 4294967280"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
         Put("db.idx", c.index);
         Put("db.dat", c.data);
         EXPECT_EXIT(ReadIndexedRecord("db.dat", "db.idx", 0, c.record), ::testing::ExitedWithCode(1),
-                    std::string("^Error: src/indexed \\([0-9]+\\): ") + c.message + ", record " +
-                        std::to_string(c.record) + "\n");
+                    std::string("^Error: src/indexed \\([0-9]+\\): Error reading file: ") + c.message + "\n");
     }
+}
+
+// A record the index does not hold is no record; a database that cannot be
+// read is no answer to that question.
+TEST_F(IndexedTest, ARecordIsAbsentOnlyWhenTheIndexEndsBeforeIt) {
+    WriteCharacters();
+    Bytes record;
+    EXPECT_TRUE(ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, 2, &record));
+    EXPECT_FALSE(ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, 3, &record));
+    EXPECT_TRUE(record.empty());
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* message;
+    } cases[] = {
+        {"data missing", [&] { fs::remove(At("chars.dat")); }, "File not found: chars.dat"},
+        {"index missing", [&] { fs::remove(At("chars.idx")); }, "File not found: chars.idx"},
+        {"data a directory", [&] { fs::remove(At("chars.dat")); fs::create_directory(At("chars.dat")); },
+         "Not a regular file: chars.dat"},
+        {"index a FIFO", [&] { fs::remove(At("chars.idx")); mkfifo(At("chars.idx").c_str(), 0600); },
+         "Not a regular file: chars.idx"},
+        {"data emptied", [&] { Put("chars.dat", {}); }, "chars.dat: cut short: 0 bytes, record 0 ends at 10"},
+        {"index emptied", [&] { Put("chars.idx", {}); }, "chars.idx: holds no entry"},
+        {"index cut", [&] { Put("chars.idx", Bytes(13, 0)); }, "chars.idx: 13 bytes, not whole 8-byte entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteCharacters();
+        c.damage();
+        EXPECT_EXIT(ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, 0, &record), ::testing::ExitedWithCode(1),
+                    c.message);
+        fs::remove_all(At("chars.dat"));
+        fs::remove_all(At("chars.idx"));
+    }
+}
+
+struct DatabaseCase {
+    const char* name;
+    Bytes index;
+    Bytes data;
+    Bytes second;
+    const char* message;  // empty: whole
+};
+
+TEST_F(IndexedTest, CheckingADatabaseNamesTheFileAtFault) {
+    const DatabaseCase cases[] = {
+        {"whole", LittleEndianWords({0, 0, 3, 1, 5, 2}), Bytes(5), Bytes(2), ""},
+        {"no record", LittleEndianWords({0, 0}), {}, {}, "db.idx: holds no record"},
+        {"emptied index", {}, Bytes(5), Bytes(2), "db.idx: holds no entry"},
+        {"index of part of an entry", Bytes(20), Bytes(5), Bytes(2), "db.idx: 20 bytes, not whole 8-byte entries"},
+        {"first column goes back", LittleEndianWords({0, 0, 6, 1, 5, 2}), Bytes(5), Bytes(2),
+         "db.idx, record 1: its end lies before its start"},
+        {"second column goes back", LittleEndianWords({0, 0, 3, 3, 5, 2}), Bytes(5), Bytes(2),
+         "db.idx, record 1: its end lies before its start"},
+        {"data cut short", LittleEndianWords({0, 0, 3, 1, 5, 2}), Bytes(4), Bytes(2),
+         "db.dat: cut short: 4 bytes, its records end at 5"},
+        {"second data emptied", LittleEndianWords({0, 0, 3, 1, 5, 2}), Bytes(5), {},
+         "dba.dat: cut short: 0 bytes, its records end at 2"},
+        {"index lost its last entry", LittleEndianWords({0, 0, 3, 1}), Bytes(5), Bytes(2),
+         "db.idx: its records end at 3, short of the 5 bytes of their data"},
+    };
+    for (const DatabaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("db.idx", c.index);
+        Put("db.dat", c.data);
+        Put("dba.dat", c.second);
+        const DatabaseFiles database{"db.idx", {"db.dat", "dba.dat"}};
+        if (*c.message == '\0')
+            CheckDatabase(database);
+        else
+            EXPECT_EXIT(CheckDatabase(database), ::testing::ExitedWithCode(1),
+                        std::string("^Error: src/indexed \\([0-9]+\\): Error reading file: ") + c.message + "\n");
+    }
+}
+
+// Two columns in one file: the file ends where the later column does.
+TEST_F(IndexedTest, ColumnsSharingAFileEndItTogether) {
+    Put("db.idx", LittleEndianWords({0, 3, 3, 5, 5, 7}));
+    Put("db.dat", Bytes(7));
+    CheckDatabase(DatabaseFiles{"db.idx", {"db.dat", "db.dat"}});
+    Put("db.dat", Bytes(6));
+    EXPECT_EXIT(CheckDatabase(DatabaseFiles{"db.idx", {"db.dat", "db.dat"}}), ::testing::ExitedWithCode(1),
+                "db.dat: cut short: 6 bytes, its records end at 7");
 }
 
 TEST_F(IndexedTest, LastRecordEndsAtTheEndEntry) {
     WriteCharacters();
     EXPECT_EQ(ReadIndexedRecord("chars.dat", "chars.idx", 0, 2), Bytes(24, 'c'));
     EXPECT_EXIT(ReadIndexedRecord("chars.dat", "chars.idx", 0, 3), ::testing::ExitedWithCode(1),
-                "Error reading file: chars.idx, record 3");
+                "Error reading file: chars.idx, record 3: not in the index");
 }
 
 TEST_F(IndexedTest, MissingFileIsFatal) {
