@@ -16,6 +16,7 @@
 #include "game/cellworld.h"
 #include "host/host.h"
 #include "game/game.h"
+#include "world/indexed.h"
 #include "world/isosprit.h"
 #include "map/lightsrc.h"
 #include "api/luaexts.h"
@@ -38,6 +39,7 @@
 #include "support/pointer.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "support/volume.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/gamestart.h"
@@ -186,20 +188,38 @@ void StartSoundAndMusic() {
 }
 
 // Entry n of an archive as the one object the caller keeps: the object's
-// data is taken out of its wrapper, which is unloaded. Null when the archive
-// or the entry is missing, or the entry's first object is not of the type.
+// data is taken out of its wrapper, which is unloaded. A missing archive or
+// entry, or a first object not of the type, is fatal, naming them.
 void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size = 0) {
-    const char* path = FileManager::FindFile(archive, 0, 0);
-    if (!path) return nullptr;
-    DATAFILE* wrapper = LoadDatafileObject(path, n);
-    if (!wrapper) return nullptr;
-    void* data = nullptr;
-    if (wrapper[0].type == type && wrapper[0].size >= min_size) {
-        data = wrapper[0].dat;
-        wrapper[0].dat = nullptr;
+    DATAFILE* wrapper = LoadArchiveEntry(archive, n, type);
+    if (wrapper[0].size < min_size) {
+        UnloadDatafileObject(wrapper);
+        ArchiveEntryFault(archive, n, "an object smaller than its kind");
     }
+    void* data = wrapper[0].dat;
+    wrapper[0].dat = nullptr;
     UnloadDatafileObject(wrapper);
     return data;
+}
+
+// The archives and record databases the game reads, each checked whole (its
+// tables, and where its files end) before anything is loaded from them: a
+// damaged file ends the program at start, named, rather than in the middle
+// of a game when something in it is first needed.
+constexpr const char* kArchives[] = {"font.tpk",    "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk",
+                                     "fringes.tpk", "objs.tpk",    "lscripts.tpk", "maps.tpk",  "sfx.tpk"};
+constexpr DatabaseFiles kDatabases[] = {
+    {"chars.idx", {"chars.dat", "charsa.dat"}},     {"objs.idx", {"objs.dat", "objsa.dat"}},
+    {"spells.idx", {"spells.dat", "spellsa.dat"}},  {"potions.idx", {"potions.dat", "potions.dat"}},
+    {"misls.idx", {"misls.dat", nullptr}},          {"dmis.idx", {"dmis.dat", nullptr}},
+};
+
+void CheckGameData() {
+    for (const char* archive : kArchives) {
+        const std::string problem = VolumeProblem(FileManager::FindFile(archive, 1, 0));
+        if (!problem.empty()) Fatal("%s (%d): Error reading file: %s: %s", kUnit, __LINE__, archive, problem.c_str());
+    }
+    for (const DatabaseFiles& database : kDatabases) CheckDatabase(database);
 }
 
 // Kept loaded for the whole run: misc sprite 2, figure 33 and the widget
@@ -239,13 +259,7 @@ void SetUpWidgets() {
 }
 
 // Object n of the font archive, which must be there and hold a font.
-FONT* LoadFont(int32_t n) {
-    constexpr char kFontArchive[] = "font.tpk";
-    if (!FileManager::FindFile(kFontArchive, 0, 0)) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kFontArchive);
-    auto* loaded = static_cast<FONT*>(TakeArchiveObject(kFontArchive, n, DAT_FONT));
-    if (!loaded) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kFontArchive, static_cast<int>(n));
-    return loaded;
-}
+FONT* LoadFont(int32_t n) { return static_cast<FONT*>(TakeArchiveObject("font.tpk", n, DAT_FONT)); }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
 void LoadFonts() {
@@ -302,7 +316,6 @@ ModeChoice FallBackToSafeMode(int card, int depth) {
 // Object 1 of "misc.tpk" is the palette of an 8-bit screen.
 void SetPaletteForEightBits() {
     auto* palette = static_cast<RGB*>(TakeArchiveObject("misc.tpk", 1, DAT_PALETTE, sizeof(PALETTE)));
-    if (!palette) Fatal("%s (%d): File not found", kUnit, __LINE__);
     set_palette(palette);
     rgb_table = new RGB_MAP;
     create_rgb_table(rgb_table, palette, nullptr);
@@ -453,6 +466,7 @@ void InitProgram() {
     set_window_title("Tamrel II");
     Options::ReadConfig();
     FileManager::Init(Options::directory);
+    CheckGameData();
     check_cpu();
     InstallInputAndTimer();
     freeze_mouse_flag = TRUE;
