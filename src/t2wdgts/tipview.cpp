@@ -37,7 +37,13 @@ TipRead ReadTipPage(FILE* index_file, FILE* data_file, int32_t tip, std::string*
 
 int32_t FirstTipToShow(int32_t wanted, int32_t count) { return wanted >= 0 && wanted < count ? wanted : 0; }
 
-TipView::TipView() { count_ = CountTips(FilePtr(FileManager::OpenFile(kIndexFile, "rb", 1, 0)).get()); }
+TipView::TipView() {
+    count_ = CountTips(FilePtr(FileManager::OpenFile(kIndexFile, "rb", 1, 0)).get());
+    // Tips there are to show are checked whole before the first shows: a
+    // damaged index, or pages cut short, is then named as what it is rather
+    // than met as the other file's fault when its page is asked for.
+    if (count_ > 0) CheckDatabase(DatabaseFiles{kIndexFile, {kDataFile, nullptr}});
+}
 
 void TipView::ShowTip(int32_t tip) {
     current_ = tip;

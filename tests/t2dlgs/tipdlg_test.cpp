@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,22 +82,39 @@ TEST_F(TipTest, AnIndexTooShortForTheTipEndsTheProgramNamingIt) {
                 "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.idx");
 }
 
-TEST_F(TipTest, AnEndBeforeItsStartIsADamagedIndex) {
-    SetStart(2, 1);  // the second tip would end before it starts
-    TipView view;
-    view.ShowTip(0);
-    EXPECT_EXIT(view.ShowTip(1), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.idx");
-}
-
-TEST_F(TipTest, APageBeyondTheDataFileEndsTheProgramNamingIt) {
-    TipFiles files = BuildTipFiles(kThreeTips);
-    files.data.resize(files.data.size() - 1);
-    WriteTips(files);
-    TipView view;
-    view.ShowTip(1);
-    EXPECT_EXIT(view.ShowTip(2), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.dat");
+// Damaged tips end the program as the view opens, before any page shows,
+// naming the file that is damaged: an index entry flipped past the pages is
+// the index's fault, never the pages'.
+TEST_F(TipTest, DamagedTipsEndTheProgramNamingTheDamagedFile) {
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* message;
+    } cases[] = {
+        {"an end before its start", [this] { SetStart(2, 1); }, "tips.idx, record 1: its end lies before its start"},
+        {"a start flipped past the pages", [this] { SetStart(1, 0xA5A5); },
+         "tips.idx, record 1: its end lies before its start"},
+        {"pages cut short",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             files.data.resize(files.data.size() - 1);
+             WriteTips(files);
+         },
+         "tips.dat: cut short"},
+        {"an index cut inside an entry",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             files.index.resize(files.index.size() - 3);
+             WriteTips(files);
+         },
+         "tips.idx: 29 bytes, not whole 8-byte entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        EXPECT_EXIT(TipView(), ::testing::ExitedWithCode(1),
+                    std::string("^Error: src/indexed \\([0-9]+\\): Error reading file: ") + c.message);
+    }
 }
 
 // The dialog is closed by Escape once the step has looked at it.
