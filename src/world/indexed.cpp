@@ -46,6 +46,13 @@ uint32_t ColumnWord(const std::vector<uint8_t>& index, uint32_t entry, int colum
     return ReadLE32(index.data() + size_t{entry} * kEntrySize + 4 * static_cast<size_t>(column));
 }
 
+// The size of a data file, fatal when it cannot be told.
+long DataFileSize(const char* data_file) {
+    const long size = FileSize(OpenDatabaseFile(data_file).get());
+    if (size < 0) Damaged(__LINE__, data_file, "cannot be read");
+    return size;
+}
+
 // Fatal unless the column's offsets never go back; answers the last one.
 uint32_t CheckedColumnEnd(const std::vector<uint8_t>& index, int column, const char* index_file) {
     const auto entries = static_cast<uint32_t>(index.size() / kEntrySize);
@@ -54,6 +61,13 @@ uint32_t CheckedColumnEnd(const std::vector<uint8_t>& index, int column, const c
             DamagedRecord(__LINE__, index_file, entry - 1, "its end lies before its start");
     return ColumnWord(index, entries - 1, column);
 }
+
+// Whether records said to end at `end` in a data file of `size` bytes tell
+// of a damaged index rather than of data cut short: a file cut short keeps
+// a good part of what its index counts (an emptied one keeps nothing, and
+// is cut short whatever the index says), while a damaged offset, whose
+// high bytes have changed, claims many times the data there is.
+bool ClaimsFarBeyond(uint64_t end, long size) { return size > 0 && end > 16 * static_cast<uint64_t>(size); }
 
 // The whole index, fatal unless it holds whole entries and at least
 // `least_records` records.
@@ -71,9 +85,10 @@ std::vector<uint8_t> ReadCheckedIndex(const char* index_file, uint32_t least_rec
 // Fatal unless the data file ends where its last record does. A file that
 // ends early was cut short; one that goes on has an index that lost its
 // last entries.
-void CheckDataEnd(const char* data_file, uint32_t records_end, const char* index_file) {
-    const long size = FileSize(OpenDatabaseFile(data_file).get());
-    if (size < 0) Damaged(__LINE__, data_file, "cannot be read");
+void CheckDataEnd(const char* data_file, long size, uint32_t records_end, const char* index_file) {
+    if (ClaimsFarBeyond(records_end, size))
+        Damaged(__LINE__, index_file,
+                FormatString("its records end at %u, far beyond the %ld bytes of their data", records_end, size));
     if (static_cast<uint64_t>(size) < records_end)
         Damaged(__LINE__, data_file, FormatString("cut short: %ld bytes, its records end at %u", size, records_end));
     if (static_cast<uint64_t>(size) > records_end)
@@ -114,10 +129,13 @@ bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, i
     if (span.size == 0) DamagedRecord(__LINE__, index_file, index, "empty");
     const FilePtr data_stream = OpenDatabaseFile(data_file);
     const long size = FileSize(data_stream.get());
-    if (size >= 0 && uint64_t{span.offset} + span.size > static_cast<uint64_t>(size))
+    const uint64_t end = uint64_t{span.offset} + span.size;
+    if (ClaimsFarBeyond(end, size))
+        DamagedRecord(__LINE__, index_file, index, "it ends far beyond all of its data");
+    if (size >= 0 && end > static_cast<uint64_t>(size))
         Damaged(__LINE__, data_file,
                 FormatString("cut short: %ld bytes, record %u ends at %llu", size, index,
-                             static_cast<unsigned long long>(uint64_t{span.offset} + span.size)));
+                             static_cast<unsigned long long>(end)));
     if (!ReadRecordBytes(data_stream.get(), span, record)) DamagedRecord(__LINE__, data_file, index, "cannot be read");
     return true;
 }
@@ -131,7 +149,7 @@ std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_
 
 uint32_t CheckedRecordCount(const char* index_file, int column, const char* data_file) {
     const std::vector<uint8_t> index = ReadCheckedIndex(index_file, 0);
-    CheckDataEnd(data_file, CheckedColumnEnd(index, column, index_file), index_file);
+    CheckDataEnd(data_file, DataFileSize(data_file), CheckedColumnEnd(index, column, index_file), index_file);
     return static_cast<uint32_t>(index.size() / kEntrySize - 1);
 }
 
@@ -139,13 +157,17 @@ void CheckDatabase(const DatabaseFiles& database) {
     const std::vector<uint8_t> index = ReadCheckedIndex(database.index_file, 1);
     const char* const* files = database.column_files;
     uint32_t ends[2] = {};
-    for (int column = 0; column < 2; ++column)
-        if (files[column]) ends[column] = CheckedColumnEnd(index, column, database.index_file);
+    long sizes[2] = {};
+    for (int column = 0; column < 2; ++column) {
+        if (!files[column]) continue;
+        sizes[column] = DataFileSize(files[column]);
+        ends[column] = CheckedColumnEnd(index, column, database.index_file);
+    }
     // Two columns in one file: the file ends where the later of them does.
     if (files[0] && files[1] && std::string(files[0]) == files[1]) {
-        CheckDataEnd(files[0], std::max(ends[0], ends[1]), database.index_file);
+        CheckDataEnd(files[0], sizes[0], std::max(ends[0], ends[1]), database.index_file);
         return;
     }
     for (int column = 0; column < 2; ++column)
-        if (files[column]) CheckDataEnd(files[column], ends[column], database.index_file);
+        if (files[column]) CheckDataEnd(files[column], sizes[column], ends[column], database.index_file);
 }

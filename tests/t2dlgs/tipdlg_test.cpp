@@ -94,6 +94,13 @@ TEST_F(TipTest, DamagedTipsEndTheProgramNamingTheDamagedFile) {
         {"an end before its start", [this] { SetStart(2, 1); }, "tips.idx, record 1: its end lies before its start"},
         {"a start flipped past the pages", [this] { SetStart(1, 0xA5A5); },
          "tips.idx, record 1: its end lies before its start"},
+        {"every start flipped alike past the pages",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             for (size_t at = 10; at < files.index.size(); at += 8) files.index[at] ^= 0xA5;
+             WriteTips(files);
+         },
+         "tips.idx: its records end at [0-9]+, far beyond the [0-9]+ bytes of their data"},
         {"pages cut short",
          [this] {
              TipFiles files = BuildTipFiles(kThreeTips);

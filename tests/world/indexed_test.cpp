@@ -110,8 +110,10 @@ TEST_F(IndexedTest, DamagedDatabasesAreFatalNamingTheFileAtFault) {
          "db.idx, record 0: its end lies before its start"},
         {"record past the data file", LittleEndianWords({90, 0, 110, 0}), data, 0,
          "db.dat: cut short: 100 bytes, record 0 ends at 110"},
+        // A file cut short keeps a good part of what its index counts: an
+        // offset many times beyond it is the index's damage.
         {"record far larger than the data file", LittleEndianWords({0, 0, 0xFFFFFFF0u, 0}), data, 0,
-         "db.dat: cut short: 100 bytes, record 0 ends at 4294967280"},
+         "db.idx, record 0: it ends far beyond all of its data"},
     };
     for (const FatalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +182,12 @@ TEST_F(IndexedTest, CheckingADatabaseNamesTheFileAtFault) {
          "dba.dat: cut short: 0 bytes, its records end at 2"},
         {"index lost its last entry", LittleEndianWords({0, 0, 3, 1}), Bytes(5), Bytes(2),
          "db.idx: its records end at 3, short of the 5 bytes of their data"},
+        // Flipped bytes in the last entry: the offsets still go forward, but
+        // past all the data there is.
+        {"last entry flipped", LittleEndianWords({0, 0, 3, 1, 0xA5A5A5A5u, 2}), Bytes(5), Bytes(2),
+         "db.idx: its records end at 2779096485, far beyond the 5 bytes of their data"},
+        {"every entry flipped alike", LittleEndianWords({0, 0, 0xA50003u, 1, 0xA50005u, 2}), Bytes(5), Bytes(2),
+         "db.idx: its records end at 10813445, far beyond the 5 bytes of their data"},
     };
     for (const DatabaseCase& c : cases) {
         SCOPED_TRACE(c.name);
