@@ -228,14 +228,21 @@ constexpr int32_t kPermanentMiscSprite = 2;
 constexpr int32_t kPermanentCharSprite = 33;
 constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
 
+// The box that says a report could not be written, and why.
+void ShowReportFailure(const char* what, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s: %s\n", what, kSystemReportFile, problem.c_str());
+    MessageBox("%s: %s: %s", what, kSystemReportFile, problem.c_str());
+}
+
 // Asked at every start, so that a report is written only when the player
 // wants one.
 void OfferSystemReport() {
     system_report = false;
     if (YesNo("Do you want system information to be written to sysinfo.txt ?") != kModalYes) return;
     system_report = true;
-    if (WriteSystemReport() == 0) return;
-    MessageBox("Failed writing system information");
+    std::string problem;
+    if (WriteSystemReport(kSystemReportFile, &problem) == 0) return;
+    ShowReportFailure("Failed writing system information", problem);
     system_report = false;
 }
 
@@ -487,7 +494,9 @@ void InitProgram() {
 
 void ShutdownGame() {
     GameTimer::Suspend();
-    if (system_report && AppendStatistics() != 0) MessageBox("Failed writing statistics");
+    std::string problem;
+    if (system_report && AppendStatistics(kSystemReportFile, &problem) != 0)
+        ShowReportFailure("Failed writing statistics", problem);
     ReleaseProgramResources();
     ShutdownDirtyRects();
     FileManager::Shutdown();
