@@ -16,6 +16,7 @@
 #include "game/cellworld.h"
 #include "host/host.h"
 #include "game/game.h"
+#include "world/dbrecord.h"
 #include "world/indexed.h"
 #include "world/isosprit.h"
 #include "map/lightsrc.h"
@@ -23,7 +24,12 @@
 #include "script/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "chars/charrec.h"
 #include "chars/party.h"
+#include "game/misslrec.h"
+#include "items/objrec.h"
+#include "items/spellrec.h"
+#include "map/dmi.h"
 #include "world/playrmsg.h"
 #include "sound/sndmngr.h"
 #include "sound/sndvoice.h"
@@ -208,10 +214,38 @@ void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size 
 // of a game when something in it is first needed.
 constexpr const char* kArchives[] = {"font.tpk",    "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk",
                                      "fringes.tpk", "objs.tpk",    "lscripts.tpk", "maps.tpk",  "sfx.tpk"};
-constexpr DatabaseFiles kDatabases[] = {
-    {"chars.idx", {"chars.dat", "charsa.dat"}},     {"objs.idx", {"objs.dat", "objsa.dat"}},
-    {"spells.idx", {"spells.dat", "spellsa.dat"}},  {"potions.idx", {"potions.dat", "potions.dat"}},
-    {"misls.idx", {"misls.dat", nullptr}},          {"dmis.idx", {"dmis.dat", nullptr}},
+template <class Record, bool (*kParse)(const uint8_t*, size_t, Record*, size_t*)>
+bool Fits(const uint8_t* bytes, size_t size) {
+    Record record;
+    return kParse(bytes, size, &record, nullptr);
+}
+bool MissileFits(const uint8_t* bytes, size_t size) {
+    MissileRecord record;
+    return ParseMissileRecord(bytes, size, &record);
+}
+bool FixtureFits(const uint8_t* bytes, size_t size) {
+    DmiRecord record;
+    return ParseDmiRecord(bytes, size, &record);
+}
+
+struct GameDatabase {
+    DatabaseFiles files;
+    RecordCheck checks[2];
+};
+
+constexpr char kFieldsFault[] = "its fields do not fit it";
+constexpr char kDescriptionFault[] = "its description is not text";
+constexpr RecordCheck kDescriptions{IsTextPieces, kDescriptionFault};
+const GameDatabase kDatabases[] = {
+    {{"chars.idx", {"chars.dat", "charsa.dat"}},
+     {{Fits<CharacterRecord, ParseCharacterRecord>, kFieldsFault}, kDescriptions}},
+    {{"objs.idx", {"objs.dat", "objsa.dat"}}, {{Fits<ObjectRecord, ParseObjectRecord>, kFieldsFault}, kDescriptions}},
+    {{"spells.idx", {"spells.dat", "spellsa.dat"}},
+     {{Fits<SpellRecord, ParseSpellRecord>, kFieldsFault}, kDescriptions}},
+    {{"potions.idx", {"potions.dat", "potions.dat"}},
+     {{Fits<PotionRecord, ParsePotionRecord>, kFieldsFault}, kDescriptions}},
+    {{"misls.idx", {"misls.dat", nullptr}}, {{MissileFits, kFieldsFault}, {}}},
+    {{"dmis.idx", {"dmis.dat", nullptr}}, {{FixtureFits, kFieldsFault}, {}}},
 };
 
 void CheckGameData() {
@@ -219,7 +253,7 @@ void CheckGameData() {
         const std::string problem = VolumeProblem(FileManager::FindFile(archive, 1, 0));
         if (!problem.empty()) Fatal("%s (%d): Error reading file: %s: %s", kUnit, __LINE__, archive, problem.c_str());
     }
-    for (const DatabaseFiles& database : kDatabases) CheckDatabase(database);
+    for (const GameDatabase& database : kDatabases) CheckDatabaseRecords(database.files, database.checks);
 }
 
 // Kept loaded for the whole run: misc sprite 2, figure 33 and the widget

@@ -70,6 +70,18 @@ int32_t RecordReader::Count(int32_t count, size_t least_size) {
 
 void RecordReader::Skip(size_t size) { Take(size); }
 
+bool IsTextPieces(const uint8_t* bytes, size_t size) {
+    if (size == 0 || bytes[size - 1] != 0) return false;
+    size_t start = 0;
+    while (start < size) {
+        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes + start, 0, size - start));
+        const auto length = static_cast<size_t>(end - (bytes + start));
+        if (TextPrefixLength(bytes + start, length) != length) return false;
+        start += length + 1;
+    }
+    return true;
+}
+
 ScriptHead ReadScriptHead(RecordReader& in) {
     ScriptHead head;
     head.chunk = in.Word();

@@ -76,6 +76,10 @@ struct RecordNames {
     std::string gender;
 };
 
+// Whether the bytes are texts each ended by its NUL (descriptions: one text,
+// or pieces and an empty one), every text UTF-8.
+bool IsTextPieces(const uint8_t* bytes, size_t size);
+
 // Five texts: name, suffix, plural suffix, prefix, gender text; bytes that
 // are not UTF-8 text fail the reader.
 RecordNames ReadRecordNames(RecordReader& in);

@@ -126,7 +126,8 @@ bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, i
     RecordSpan span{};
     if (!ReadRecordSpan(index_stream.get(), column, index, &span))
         DamagedRecord(__LINE__, index_file, index, "its end lies before its start");
-    if (span.size == 0) DamagedRecord(__LINE__, index_file, index, "empty");
+    // The writers leave an id the sources skip as an empty record.
+    if (span.size == 0) return false;
     const FilePtr data_stream = OpenDatabaseFile(data_file);
     const long size = FileSize(data_stream.get());
     const uint64_t end = uint64_t{span.offset} + span.size;
@@ -143,7 +144,7 @@ bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, i
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index) {
     std::vector<uint8_t> record;
     if (!ReadIndexedRecordIfPresent(data_file, index_file, column, index, &record))
-        DamagedRecord(__LINE__, index_file, index, "not in the index");
+        DamagedRecord(__LINE__, index_file, index, "no such record");
     return record;
 }
 
@@ -151,6 +152,25 @@ uint32_t CheckedRecordCount(const char* index_file, int column, const char* data
     const std::vector<uint8_t> index = ReadCheckedIndex(index_file, 0);
     CheckDataEnd(data_file, DataFileSize(data_file), CheckedColumnEnd(index, column, index_file), index_file);
     return static_cast<uint32_t>(index.size() / kEntrySize - 1);
+}
+
+void CheckDatabaseRecords(const DatabaseFiles& database, const RecordCheck (&checks)[2]) {
+    CheckDatabase(database);
+    const std::vector<uint8_t> index = ReadCheckedIndex(database.index_file, 1);
+    const auto records = static_cast<uint32_t>(index.size() / kEntrySize - 1);
+    for (int column = 0; column < 2; ++column) {
+        const char* file = database.column_files[column];
+        if (!file || !checks[column].fits) continue;
+        std::vector<uint8_t> data;
+        const WholeFile read = ReadWholeFile(OpenDatabaseFile(file).get(), &data);
+        if (read != WholeFile::kRead) Damaged(__LINE__, file, WholeFileProblem(read));
+        for (uint32_t record = 0; record < records; ++record) {
+            const uint32_t start = ColumnWord(index, record, column), end = ColumnWord(index, record + 1, column);
+            // CheckDatabase saw every record inside its file.
+            if (end > start && !checks[column].fits(data.data() + start, end - start))
+                DamagedRecord(__LINE__, file, record, checks[column].fault);
+        }
+    }
 }
 
 void CheckDatabase(const DatabaseFiles& database) {

@@ -5,6 +5,7 @@
 // E - 1 records: (index size / 8) - 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -32,8 +33,9 @@ bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* rec
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index);
 
 // The same, but false (and the record emptied) when the index holds no
-// record `index`: a script's or a saved game's reference to a record is
-// checked with it. A database that cannot be read is as fatal as above:
+// record `index`, or an empty one (the writers leave an id the sources skip
+// empty): a script's or a saved game's reference to a record is checked
+// with it. A database that cannot be read is as fatal as above:
 // the game cannot run without it, whatever was asked of it.
 bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, int column, uint32_t index,
                                 std::vector<uint8_t>* record);
@@ -58,3 +60,17 @@ struct DatabaseFiles {
 // one ends the program before a game has begun rather than when a record
 // is first needed.
 void CheckDatabase(const DatabaseFiles& database);
+
+// How a column's records are read as made: false for one that is damaged,
+// with what `fault` says of it ("its fields do not fit it").
+struct RecordCheck {
+    bool (*fits)(const uint8_t* bytes, size_t size);
+    const char* fault;
+};
+
+// CheckDatabase, and then every record there is (an empty one is an id the
+// sources skip) of each column with a check: one that fails is fatal,
+// naming its data file and the record. Start-up reads the game's databases
+// whole so, since a record a game reads only late (a missile's, say) would
+// otherwise end the program in the middle of play, or not at all.
+void CheckDatabaseRecords(const DatabaseFiles& database, const RecordCheck (&checks)[2]);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "harness/headless.h"
 #include "writers/recordwriter.h"
 #include "support/filemngr.h"
+#include "world/dbrecord.h"
 
 namespace fs = std::filesystem;
 
@@ -103,9 +105,9 @@ TEST_F(IndexedTest, DamagedDatabasesAreFatalNamingTheFileAtFault) {
     const Bytes data(100, 'x');
     const FatalCase cases[] = {
         {"record E - 1 reads past the index", LittleEndianWords({0, 0, 10, 0, 20, 0}), data, 2,
-         "db.idx, record 2: not in the index"},
+         "db.idx, record 2: no such record"},
         {"index of part of an entry", Bytes{0, 0, 0, 0, 10, 0}, data, 0, "db.idx: 6 bytes, not whole 8-byte entries"},
-        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "db.idx, record 0: empty"},
+        {"empty record", LittleEndianWords({10, 0, 10, 0}), data, 0, "db.idx, record 0: no such record"},
         {"end below start", LittleEndianWords({20, 0, 10, 0}), data, 0,
          "db.idx, record 0: its end lies before its start"},
         {"record past the data file", LittleEndianWords({90, 0, 110, 0}), data, 0,
@@ -132,6 +134,12 @@ TEST_F(IndexedTest, ARecordIsAbsentOnlyWhenTheIndexEndsBeforeIt) {
     EXPECT_TRUE(ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, 2, &record));
     EXPECT_FALSE(ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, 3, &record));
     EXPECT_TRUE(record.empty());
+    // An id the sources skip is an empty record: no record either.
+    Put("skips.idx", LittleEndianWords({0, 0, 4, 0, 4, 0, 6, 0}));
+    Put("skips.dat", Bytes(6, 'x'));
+    EXPECT_FALSE(ReadIndexedRecordIfPresent("skips.dat", "skips.idx", 0, 1, &record));
+    EXPECT_TRUE(ReadIndexedRecordIfPresent("skips.dat", "skips.idx", 0, 2, &record));
+    EXPECT_EQ(record, Bytes(2, 'x'));
     const struct {
         const char* what;
         std::function<void()> damage;
@@ -217,7 +225,7 @@ TEST_F(IndexedTest, LastRecordEndsAtTheEndEntry) {
     WriteCharacters();
     EXPECT_EQ(ReadIndexedRecord("chars.dat", "chars.idx", 0, 2), Bytes(24, 'c'));
     EXPECT_EXIT(ReadIndexedRecord("chars.dat", "chars.idx", 0, 3), ::testing::ExitedWithCode(1),
-                "Error reading file: chars.idx, record 3: not in the index");
+                "Error reading file: chars.idx, record 3: no such record");
 }
 
 TEST_F(IndexedTest, MissingFileIsFatal) {
@@ -238,6 +246,44 @@ TEST_F(IndexedTest, SpanOfAnUnknownColumnIsRefused) {
     EXPECT_FALSE(ReadRecordSpan(index, 2, 1, &span));
     EXPECT_FALSE(ReadRecordSpan(index, -1, 1, &span));
     std::fclose(index);
+}
+
+// Every record there is gets read at start, so that one the game reads only
+// late is named before play begins; the ids the sources skip are passed
+// over.
+TEST_F(IndexedTest, EveryRecordThereIsIsCheckedAndTheFirstDamagedOneNamed) {
+    // Records "ab", (skipped), "xx"; descriptions "a\0", (skipped), "b\0".
+    Put("db.idx", LittleEndianWords({0, 0, 2, 2, 2, 2, 4, 4}));
+    Put("db.dat", Bytes{'a', 'b', 'x', 'x'});
+    Put("dba.dat", Bytes{'a', 0, 'b', 0});
+    const auto no_x = [](const uint8_t* bytes, size_t size) { return std::find(bytes, bytes + size, 'x') == bytes + size; };
+    const DatabaseFiles database{"db.idx", {"db.dat", "dba.dat"}};
+    const RecordCheck descriptions{IsTextPieces, "its description is not text"};
+    CheckDatabaseRecords(database, {{nullptr, ""}, descriptions});
+    EXPECT_EXIT(CheckDatabaseRecords(database, {{no_x, "it holds an x"}, descriptions}), ::testing::ExitedWithCode(1),
+                "^Error: src/indexed \\([0-9]+\\): Error reading file: db.dat, record 2: it holds an x\n");
+    Put("dba.dat", Bytes{'a', 0, 0xE9, 0});
+    EXPECT_EXIT(CheckDatabaseRecords(database, {{nullptr, ""}, descriptions}), ::testing::ExitedWithCode(1),
+                "Error reading file: dba.dat, record 2: its description is not text\n");
+}
+
+TEST(TextPiecesTest, TextsEachEndedByItsNul) {
+    const struct {
+        std::string bytes;
+        bool pieces;
+    } cases[] = {
+        {std::string("a dagger\0", 9), true},
+        {std::string("plain\0sharp\0\0", 14), true},
+        {std::string("\0", 1), true},
+        {"no end", false},
+        {"", false},
+        {std::string("caf\xC3\xA9" "\0", 6), true},
+        {std::string("flipp\xC4" "d\0", 8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(IsTextPieces(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.pieces);
+    }
 }
 
 }  // namespace
