@@ -82,7 +82,6 @@ int TipDialog::Broadcast(int msg, int c) {
 
 void ShowTipWindow() {
     TipDialog dialog;
-    if (dialog.GetView()->GetCount() <= 0) return;
     dialog.Run();
     ShowOptionsWriteFailure();
 }

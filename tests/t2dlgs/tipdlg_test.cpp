@@ -53,8 +53,10 @@ protected:
         WriteTips(files);
     }
 
-    options_fixture::ConfigFile config_;
+    // The library first: a configuration set before it starts is one it
+    // cannot reload as it starts.
     harness::GuiHarness gui_{16};
+    options_fixture::ConfigFile config_;
     std::string directory_;
 };
 
@@ -84,7 +86,8 @@ TEST_F(TipTest, AnIndexTooShortForTheTipEndsTheProgramNamingIt) {
 
 // Damaged tips end the program as the view opens, before any page shows,
 // naming the file that is damaged: an index entry flipped past the pages is
-// the index's fault, never the pages'.
+// the index's fault, never the pages', and an index with no tip to show is
+// damaged too.
 TEST_F(TipTest, DamagedTipsEndTheProgramNamingTheDamagedFile) {
     const struct {
         const char* what;
@@ -115,6 +118,14 @@ TEST_F(TipTest, DamagedTipsEndTheProgramNamingTheDamagedFile) {
              WriteTips(files);
          },
          "tips.idx: 29 bytes, not whole 8-byte entries"},
+        {"an emptied index", [this] { ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", {})); },
+         "tips.idx: holds no entry"},
+        {"an index of the end mark alone",
+         [this] {
+             ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", std::vector<uint8_t>(8, 0)));
+             ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.dat", {}));
+         },
+         "tips.idx: holds no record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,15 +151,6 @@ TEST_F(TipTest, AStaleTipNumberStartsAgainFromTheFirst) {
         ShowTipWindow();
         EXPECT_EQ(shown, c.shown) << c.wanted;
         EXPECT_EQ(Options::current_tip, (c.shown + 1) % 3) << "the next start goes on from the next";
-    }
-}
-
-TEST_F(TipTest, WithoutTipsNoDialogShows) {
-    for (const std::vector<uint8_t>& index : {std::vector<uint8_t>{}, std::vector<uint8_t>(8, 0)}) {
-        ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", index));
-        const int updates = gui_.UpdatesRun();
-        ShowTipWindow();
-        EXPECT_EQ(gui_.UpdatesRun(), updates) << index.size() << "-byte index";
     }
 }
 
