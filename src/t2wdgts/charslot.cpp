@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kUnit[] = "src/t2wdgts/charslot";
 constexpr char kWidgetArchive[] = "widgets.tpk";
 
 constexpr int32_t kFrameEntry = 1;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kUnit[] = "src/t2wdgts/modeicon";
 constexpr char kWidgetArchive[] = "widgets.tpk";
 
 }  // namespace
