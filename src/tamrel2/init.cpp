@@ -507,12 +507,12 @@ void InitProgram() {
     set_window_title("Tamrel II");
     Options::ReadConfig();
     FileManager::Init(Options::directory);
-    CheckGameData();
     check_cpu();
     InstallInputAndTimer();
     freeze_mouse_flag = TRUE;
     SetupGraphicsMode();
     InstallSound();
+    CheckGameData();
     LoadProgramResources();
     std::atexit(GameTimer::Stop);
     FollowDriverPointer();

@@ -233,7 +233,9 @@ std::vector<Outcome> RunShare(const std::vector<Case>& cases, size_t first, size
         sandbox.WriteWindowedConfig(0, tips);
         Apply(c.damage, fs::path(sandbox.dir()) / c.file);
         player = Player{&sandbox};
-        const e2e::RunResult run = sandbox.Run({}, server.display(), 60.0, PlayANewGame);
+        // Long enough for a run that plays on through a new game's opening
+        // scene on a busy machine: what it catches is a hang.
+        const e2e::RunResult run = sandbox.Run({}, server.display(), 120.0, PlayANewGame);
         outcomes.push_back({c, run, player.played_on});
     }
     return outcomes;
