@@ -296,9 +296,9 @@ TEST(MapFileDeathTest, EveryMalformedMapIsTheLoadersFatalErrorReadingFile) {
         MapFile map;
         MapReadError error;
         ParseMapFile(bytes.data(), bytes.size(), &map, &error);
-        const std::string message =
-            "Error: src/t2wdgts/loader \\(" + std::to_string(error.line) + "\\): Error reading file\n";
-        EXPECT_EXIT(ParseMapFileOrDie(bytes.data(), bytes.size(), &map), ::testing::ExitedWithCode(1), message);
+        const std::string message = "Error: src/t2wdgts/loader \\(" + std::to_string(error.line) +
+                                    "\\): Error reading file: maps.tpk, entry 3: a damaged map\n";
+        EXPECT_EXIT(ParseMapFileOrDie(bytes.data(), bytes.size(), &map, 3), ::testing::ExitedWithCode(1), message);
     }
 }
 
@@ -377,22 +377,27 @@ TEST_F(MapsArchiveTest, AMapsSizeIsReadFromItsHeaderAlone) {
 }
 
 TEST_F(MapsArchiveTest, AMissingArchiveMapOrEntryIsFatal) {
-    const std::string message = "src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk";
     MapFile loaded;
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1), message);
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1),
+                "^Error: src/support/filemngr \\([0-9]+\\): File not found: maps.tpk\n");
+    EXPECT_EXIT(FindMapInArchive(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1),
+                "File not found: maps.tpk\n");
     WriteArchive({{FourCharacterId("GONE"), -1}, {FourCharacterId("TOWN"), 1}}, {EncodeMapFile(MakeBlankMap(1, 1))});
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("GONE")), ::testing::ExitedWithCode(1), message);
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("NONE")), ::testing::ExitedWithCode(1), message);
-    EXPECT_EXIT(LoadMapFile(5, &loaded), ::testing::ExitedWithCode(1), message);
+    const std::string loader = "^Error: src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk, ";
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("GONE")), ::testing::ExitedWithCode(1),
+                loader + "entry 0: no map [0-9A-F]{8} in the index of maps\n");
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("NONE")), ::testing::ExitedWithCode(1),
+                loader + "entry 0: no map [0-9A-F]{8} in the index of maps\n");
+    EXPECT_EXIT(LoadMapFile(5, &loaded), ::testing::ExitedWithCode(1), loader + "entry 5: no such entry\n");
 }
 
-TEST_F(MapsArchiveTest, AMalformedEntryIsFatalWithoutTheArchiveName) {
+TEST_F(MapsArchiveTest, AMalformedEntryIsFatalNamingTheArchiveAndTheEntry) {
     Bytes bytes = EncodeMapFile(MakeBlankMap(2, 2));
     WriteLE32(bytes.data() + 64, 0);
     WriteArchive({{FourCharacterId("TOWN"), 1}}, {bytes});
     MapFile loaded;
     EXPECT_EXIT(LoadMapFile(1, &loaded), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/loader \\([0-9]+\\): Error reading file\n");
+                "src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk, entry 1: a damaged map\n");
 }
 
 }  // namespace
