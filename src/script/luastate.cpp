@@ -90,7 +90,7 @@ int XpcallWithHandlerAfterwards(lua_State* L) {
         return lua_gettop(L) - count;
     }
     // As the library does, a memory error goes to no handler.
-    if (status != LUA_ERRMEM) {
+    if (status != LUA_ERRMEM && !IsOutOfScriptMemory(L, -1)) {
         lua_pushvalue(L, 2);
         lua_insert(L, -2);
         if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
@@ -149,6 +149,8 @@ void SetMetatableWithoutFinaliser(lua_State* L, int index) {
 }
 
 int ScriptTraceback(lua_State* L) {
+    // As the interpreter's own memory error, which comes to no handler.
+    if (IsOutOfScriptMemory(L, 1)) return 1;
     const char* message = lua_tostring(L, 1);
     if (!message) message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     luaL_traceback(L, L, message, 1);

@@ -39,7 +39,8 @@ void ReportScriptError(const std::string& message);
 // console would show it, is going.
 void FlushScriptErrorReports();
 
-// Message handler for lua_pcall: appends the traceback to the error.
+// Message handler for lua_pcall: appends the traceback to the error (but
+// for a memory error, which stays as the interpreter gives it).
 int ScriptTraceback(lua_State* L);
 
 // Counts the metatables set in the state: scripts set them only through the
