@@ -18,5 +18,5 @@ Object* CreateObjectCarried(Game& game, int32_t record, Character& carrier) {
     auto* object = new Object(game.ScriptState(), *game.Items(), record);
     object->position() = Position(0, -1, -1);
     // Stacked, the carrier's stack holds it from now on.
-    return carrier.PutInInventory(object, -1, true);
+    return game.Items()->Settle(object, [&] { return carrier.PutInInventory(object, -1, true); });
 }

@@ -266,6 +266,8 @@ void CloseBoundedState(lua_State* L) {
     delete bounds;
 }
 
+void SetScriptLimits(lua_State* L, const ScriptLimits& limits) { BoundsOf(L).limits = limits; }
+
 ScriptCall::ScriptCall(lua_State* L) : state_(L) {
     Bounds& bounds = BoundsOf(L);
     if (bounds.exhausted && bounds.calls == 0) ReadyFrames(L);

@@ -54,6 +54,9 @@ inline constexpr int kScriptInstructionStep = 1000;
 // call ends at its first instruction until the collections resume.
 lua_State* NewBoundedState(const ScriptLimits& limits);
 void CloseBoundedState(lua_State* L);
+// The bounds of an open state, changed from the next allocation and the
+// next call on; what the state holds already stays.
+void SetScriptLimits(lua_State* L, const ScriptLimits& limits);
 
 // One call from the engine into script code, for the scope's lifetime. The
 // instruction count starts afresh for it; a call made from inside another

@@ -157,8 +157,8 @@ int ScriptTraceback(lua_State* L) {
     return 1;
 }
 
-bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
-                   std::string* error) {
+bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name, std::string* error,
+                   bool* out_of_memory) {
     ScriptStackGuard guard(L);
     lua_pushcfunction(L, ScriptTraceback);
     const int handler = lua_gettop(L);
@@ -167,6 +167,7 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
     if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
     if (status == LUA_OK) return true;
     if (error) *error = ScriptFailureMessage(L, status);
+    if (out_of_memory) *out_of_memory = status == LUA_ERRMEM || IsOutOfScriptMemory(L, -1);
     return false;
 }
 
