@@ -26,6 +26,7 @@ int CreateCharacter(lua_State* L) {
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
+    CheckRoomToMake(L);
     PushMade(L, MakeCharacter(RunningGame(L), record, map, x, y));
     return 1;
 }
@@ -36,12 +37,14 @@ int CreateObject(lua_State* L) {
     if (!IsObjectRecord(record)) return luaL_argerror(L, 1, "no such object record");
     if (lua_istable(L, 2) || lua_islightuserdata(L, 2)) {
         Character& carrier = *ArgCharacter(L, 2);
+        CheckRoomToMake(L);
         PushMade(L, CreateObjectCarried(RunningGame(L), record, carrier));
         return 1;
     }
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
+    CheckRoomToMake(L);
     PushMade(L, CreateObjectAt(RunningGame(L), record, map, x, y));
     return 1;
 }
