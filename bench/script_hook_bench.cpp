@@ -1,20 +1,27 @@
-// Engine-to-script hook calls and script-to-engine API calls, against a bare
-// protected call of an empty Lua function in the same state. Goal: a hook
-// call costs at most twice the bare call; HookCallAgainstBare times the two
-// in turns and reports the quotient as its counter "ratio".
+// Engine-to-script hook calls and script-to-engine API calls.
+//
+// HookCallAgainstProtectedCall compares a hook call with a protected call
+// (lua_pcall) of the same hook function with the same self argument, made
+// straight from a reference to the function: the call itself is the same
+// work on both sides, so the quotient is the hook's own cost beyond it
+// (the message handler, the lookup of the hook by name in the table, the
+// instruction count's bookkeeping, reading the answer). Goal: at most 1.3.
+// The two run in blocks, in turns, each block timed by the thread's CPU
+// clock, so both see the same machine and time the thread spends preempted
+// is not counted.
 #include <benchmark/benchmark.h>
 #include <lua5.4/lua.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "host/host.h"
 #include "script/luachunks.h"
 #include "api/luaexts.h"
 #include "script/luastate.h"
+#include "thread_clock.h"
 #include "world/scripted.h"
 
 namespace {
@@ -96,40 +103,46 @@ void BM_HookCallWithArguments(benchmark::State& state) {
 }
 BENCHMARK(BM_HookCallWithArguments);
 
-// Blocks of hook calls and of bare calls in turns, so that both see the same
-// machine; "ratio" is the hook call's time over the bare call's, each taken
-// as its fastest block (a block that another process interrupted only looks
-// slower), and "ratio_of_sums" the same over all blocks.
-void BM_HookCallAgainstBare(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+// "ratio" is the median over pairs of neighbouring blocks of the hook
+// block's time over the protected call block's; "ratio_fastest" the fastest
+// hook block over the fastest protected call block.
+void BM_HookCallAgainstProtectedCall(benchmark::State& state) {
     constexpr int kBlock = 1000;
+    constexpr int kPairs = 200;
     BenchGame bench;
     bench.MakeThinker("function thinker:think() end");
     lua_State* L = bench.L();
-    const int empty = bench.Reference("empty");
-    Clock::duration hooks{}, bares{};
-    Clock::duration fastest_hooks = Clock::duration::max(), fastest_bares = Clock::duration::max();
+    lua_getglobal(L, "thinker");
+    lua_getfield(L, -1, "think");
+    const int think = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    Thinker& thinker = *bench.thinker;
+    std::vector<double> ratios, hooks, calls;
     int32_t sink = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBlock; ++i) sink += bench.thinker->CallHook("think").value;
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kBlock; ++i) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, empty);
-            sink += lua_pcall(L, 0, 0, 0);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double t0 = bench::ThreadMicros();
+            for (int i = 0; i < kBlock; ++i) sink += thinker.CallHook("think").value;
+            const double t1 = bench::ThreadMicros();
+            for (int i = 0; i < kBlock; ++i) {
+                lua_rawgeti(L, LUA_REGISTRYINDEX, think);
+                thinker.PushTable(L);
+                sink += lua_pcall(L, 1, 1, 0);
+                lua_pop(L, 1);
+            }
+            const double t2 = bench::ThreadMicros();
+            hooks.push_back(t1 - t0);
+            calls.push_back(t2 - t1);
+            ratios.push_back((t1 - t0) / (t2 - t1));
         }
-        const auto t2 = Clock::now();
-        hooks += t1 - t0;
-        bares += t2 - t1;
-        fastest_hooks = std::min(fastest_hooks, t1 - t0);
-        fastest_bares = std::min(fastest_bares, t2 - t1);
     }
     benchmark::DoNotOptimize(sink);
-    using Seconds = std::chrono::duration<double>;
-    state.counters["ratio"] = Seconds(fastest_hooks).count() / Seconds(fastest_bares).count();
-    state.counters["ratio_of_sums"] = Seconds(hooks).count() / Seconds(bares).count();
+    state.counters["ratio"] = bench::Quantile(ratios, 0.5);
+    state.counters["ratio_fastest"] = bench::Quantile(hooks, 0) / bench::Quantile(calls, 0);
+    state.counters["hook_ns"] = bench::Quantile(hooks, 0.5) * 1000 / kBlock;
+    state.counters["pcall_ns"] = bench::Quantile(calls, 0.5) * 1000 / kBlock;
 }
-BENCHMARK(BM_HookCallAgainstBare);
+BENCHMARK(BM_HookCallAgainstProtectedCall)->Iterations(1);
 
 // One engine function called from the engine side as a script would.
 void BM_ApiCall(benchmark::State& state) {

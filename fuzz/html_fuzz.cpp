@@ -6,9 +6,9 @@
 // Two leading bytes build the extreme pages that random mutation rarely
 // reaches; the rest of such an input is "prefix|unit|suffix":
 //   'D' repeats the unit past the nesting limit (deep pages),
-//   'L' repeats the unit to a megabyte (long text runs and values), or to
-//       64 KiB when the unit holds markup, whose many nodes would otherwise
-//       take most of the fuzzing time.
+//   'L' repeats the unit to 16 KiB: long text runs, values and numbers,
+//       past every number's range and, at the font's 8 pixels a character,
+//       past any 16-bit width; short enough for the fuzzer to try many.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +44,14 @@ std::string Repeated(const Repetition& spec, size_t times, size_t max_size) {
     return page + suffix;
 }
 
+constexpr size_t kLongPage = 16 << 10;
+
 std::string BuildPage(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     if (size == 0 || (data[0] != 'D' && data[0] != 'L')) return input;
     const Repetition spec = SplitSpec(input.substr(1));
     if (data[0] == 'D') return Repeated(spec, kMaxHtmlNesting + 100, 1 << 20);
-    const bool markup = spec.unit.find_first_of("<&") != std::string::npos;
-    return Repeated(spec, SIZE_MAX, markup ? 64 << 10 : 1 << 20);
+    return Repeated(spec, SIZE_MAX, kLongPage);
 }
 
 void Check(bool condition, const char* what) {

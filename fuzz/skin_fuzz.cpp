@@ -99,8 +99,11 @@ void DrawEveryKind() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareOnce();
+    // The entries the skin does not read stay empty: writing the input into
+    // all of them would only make every run slower.
     const std::vector<uint8_t> body(data, data + size);
-    std::vector<std::vector<uint8_t>> entries(kSkinObjects[kSkinPattern] + 1, body);
+    std::vector<std::vector<uint8_t>> entries(kSkinObjects[kSkinPattern] + 1);
+    for (const int32_t object : kSkinObjects) entries[static_cast<size_t>(object)] = body;
     if (!WriteBytesToFile(fuzz::ScratchPath("skin_fuzz"), BuildVolume(entries))) std::abort();
     LoadSkin(fuzz::ScratchPath("skin_fuzz"));
     BITMAP* pattern = GetSkinImage(kSkinPattern);

@@ -62,6 +62,24 @@ void Join(std::unique_ptr<Path>* joined, std::unique_ptr<Path> leg) {
     }
 }
 
+// Where the heuristic aims, and its weight. Towards a goal near the map the
+// heuristic stays far below the cap, and is worked out in 32 bits.
+struct Aim {
+    int32_t x;
+    int32_t y;
+    int32_t weight;
+    bool near_map;
+
+    uint32_t Heuristic(int32_t from_x, int32_t from_y) const {
+        if (near_map) {
+            const int32_t dx = from_x > x ? from_x - x : x - from_x;
+            const int32_t dy = from_y > y ? from_y - y : y - from_y;
+            return static_cast<uint32_t>((dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx) * weight);
+        }
+        return static_cast<uint32_t>(std::min(Distance64(from_x, from_y, x, y) * weight, kMaxHeuristic));
+    }
+};
+
 bool EndsOn(const PathResult& result, int32_t x, int32_t y) {
     return result.code == kPathFound && result.path && result.path->step(0) == PathStep{x, y};
 }
@@ -95,7 +113,9 @@ bool PathFinder::Touched(const Node& node) const { return node.stamp == stamp_; 
 // equal keys the node queued last comes out first (on open ground that is the
 // deepest, which keeps the search on one of the many equally short routes).
 // Entries are never moved when a node's key falls: the node is queued again
-// under its new key and the caller passes over the outdated entry.
+// under its new key and the caller passes over the outdated entry. A popped
+// entry's place is taken by the next one queued, so the entries in use stay
+// few and in the cache however long the search.
 //
 // Queued keys lie in [low_, high_], which is kept narrower than the ring, so
 // each bucket holds one key. A* keys rise slowly (by at most one step cost
@@ -108,11 +128,13 @@ public:
     void Clear() {
         if (queued_ > 0) std::fill(heads_.begin(), heads_.end(), kNone);
         entries_.clear();
+        free_ = kNone;
         queued_ = 0;
     }
 
-    // `tile` is the caller's, handed back by Pop.
-    void Push(uint32_t node, uint32_t key, uint32_t tile) {
+    // `tile` is the caller's, handed back by Pop. Inlined into the search
+    // loop, which queues a node for nearly every step it takes.
+    [[gnu::always_inline]] void Push(uint32_t node, uint32_t key, uint32_t tile) {
         if (queued_ == 0) {
             low_ = high_ = key;
         } else {
@@ -123,21 +145,30 @@ public:
             high_ = high;
         }
         uint32_t& head = heads_[key & Mask()];
-        entries_.push_back({node, key, tile, head});
-        head = static_cast<uint32_t>(entries_.size() - 1);
+        uint32_t at = free_;
+        if (at != kNone) {
+            free_ = entries_[at].next;
+            entries_[at] = {node, key, tile, head};
+        } else {
+            at = static_cast<uint32_t>(entries_.size());
+            entries_.push_back({node, key, tile, head});
+        }
+        head = at;
         ++queued_;
     }
 
     // The entry of least key, of those the one queued last.
-    bool Pop(uint32_t* node, uint32_t* key, uint32_t* tile) {
+    bool Pop(uint32_t* node, uint32_t* tile) {
         if (queued_ == 0) return false;
         uint32_t* head = &heads_[low_ & Mask()];
         while (*head == kNone) head = &heads_[++low_ & Mask()];
-        const Entry& entry = entries_[*head];
+        const uint32_t at = *head;
+        Entry& entry = entries_[at];
         *head = entry.next;
+        entry.next = free_;
+        free_ = at;
         --queued_;
         *node = entry.node;
-        *key = entry.key;
         *tile = entry.tile;
         return true;
     }
@@ -167,6 +198,7 @@ private:
 
     std::vector<uint32_t> heads_;
     std::vector<Entry> entries_;
+    uint32_t free_ = kNone;  // popped entries, each naming the one popped before it, reused first
     uint32_t low_ = 0;
     uint32_t high_ = 0;
     uint32_t queued_ = 0;
@@ -392,15 +424,8 @@ bool PathFinder::IsGoal(const Goal& goal, int32_t x, int32_t y) const {
     return false;
 }
 
-// Towards a goal near the map the heuristic stays far below the cap, and is
-// worked out in 32 bits.
 uint32_t PathFinder::Heuristic(const Goal& goal, int32_t x, int32_t y) const {
-    if (goal_near_map_) {
-        const int32_t dx = x > goal.x ? x - goal.x : goal.x - x;
-        const int32_t dy = y > goal.y ? y - goal.y : goal.y - y;
-        return static_cast<uint32_t>((dx > dy ? 5 * dx + 2 * dy : 5 * dy + 2 * dx) * weight_);
-    }
-    return static_cast<uint32_t>(std::min(Distance64(x, y, goal.x, goal.y) * weight_, kMaxHeuristic));
+    return Aim{goal.x, goal.y, weight_, goal_near_map_}.Heuristic(x, y);
 }
 
 PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover,
@@ -434,20 +459,30 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
 
 // Expands nodes until one is a goal (its index) or the open list runs dry
 // (-1).
+//
+// An entry whose node is no longer open is passed over. That is the only
+// outdated entry there is: a node is queued again only when its g falls,
+// under a key less than all its older entries', so its newest entry comes
+// out first and closes it.
 int32_t PathFinder::Run(const Searching& searching) {
+    const bool to_tile = searching.goal.kind == Goal::Kind::kTile;
+    const uint32_t goal_tile = to_tile ? PackTile(searching.goal.x, searching.goal.y) : 0;
     bool forward = true;
     uint32_t index = 0;
-    uint32_t key = 0;
     uint32_t tile = 0;
-    while (open_->Pop(&index, &key, &tile)) {
+    uint64_t expanded = 0;
+    int32_t found = -1;
+    while (open_->Pop(&index, &tile)) {
         Node& node = nodes_[index];
-        if ((node.flags & kStateMask) != kStateOpen) continue;  // closed since it was queued
+        if ((node.flags & kStateMask) != kStateOpen) continue;
+        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
+        ++expanded;
         const int32_t x = static_cast<int32_t>(tile >> 16);
         const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
-        if (node.g + Heuristic(searching.goal, x, y) != key) continue;  // queued again, cheaper, since
-        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
-        ++expansions_;
-        if (IsGoal(searching.goal, x, y)) return static_cast<int32_t>(index);
+        if (to_tile ? tile == goal_tile : IsGoal(searching.goal, x, y)) {
+            found = static_cast<int32_t>(index);
+            break;
+        }
         if (forward) {
             Expand<true>(index, x, y, searching);
         } else {
@@ -455,45 +490,73 @@ int32_t PathFinder::Run(const Searching& searching) {
         }
         forward = !forward;
     }
-    return -1;
+    expansions_ += expanded;
+    return found;
 }
 
 // Only the steps that no wall or blocked tile refuses are looked at: those
 // refuse every mover in every search, whatever state the neighbour is in.
 // Forward takes the open steps from code 0 up, backward from code 7 down.
+//
+// The records, the stamp and the open list are held in locals: the stores
+// into records of bytes could otherwise alias every member, which the loop
+// would then read again after each of them.
 template <bool kForward>
 void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching) {
-    const uint32_t g = nodes_[index].g;
-    uint32_t open_steps = ~uint32_t{nodes_[index].refused} & 0xFFu;
+    Node* const nodes = nodes_.data();
+    const uint8_t stamp = static_cast<uint8_t>(stamp_);
+    OpenList& open = *open_;
+    const Aim aim{searching.goal.x, searching.goal.y, weight_, goal_near_map_};
+    const uint32_t g = nodes[index].g;
+    uint32_t open_steps = ~uint32_t{nodes[index].refused} & 0xFFu;
+    // The neighbours' records lie in three columns: start fetching the two
+    // beside this one (both ends of each, which may lie on two lines).
+    const uint32_t stride = static_cast<uint32_t>(stride_);
+    __builtin_prefetch(&nodes[index - stride - 1]);
+    __builtin_prefetch(&nodes[index - stride + 1]);
+    __builtin_prefetch(&nodes[index + stride - 1]);
+    __builtin_prefetch(&nodes[index + stride + 1]);
     while (open_steps != 0) {
         const int32_t code = kForward ? __builtin_ctz(open_steps) : 31 - __builtin_clz(open_steps);
         open_steps &= ~(1u << code);
         const StepDirection& d = kStepDirections[code];
         const uint32_t n_index = index + step_offsets_[code];
-        Node& n = nodes_[n_index];
+        Node& n = nodes[n_index];
         const uint32_t n_g = g + uint32_t{n.cost} * static_cast<uint32_t>(d.factor);
         const int32_t nx = x + d.dx;
         const int32_t ny = y + d.dy;
-        // A closed or barred node, or an open one reached no cheaper, stays
-        // as it is whoever stands there: ask the map only when the answer
-        // matters. A taken tile, or an exit elsewhere, is barred for the rest
-        // of the search.
-        if (Touched(n)) {
-            if ((n.flags & kStateMask) != kStateOpen || n_g >= n.g) continue;
-            if (TakenFor(searching, n, nx, ny)) continue;
-        } else if (TakenFor(searching, n, nx, ny) ||
-                   ((n.flags & kExitTile) && !LeadsToGoal(nx, ny, searching.goal_key))) {
-            Mark(n, kStateBarred);
+        // Most tiles have no one on them and no exit: whether the step is
+        // taken then depends only on the record, decided with one branch
+        // (the search's others would go either way at random). A node of
+        // another search is new.
+        const bool fresh = n.stamp != stamp;
+        if (__builtin_expect((n.flags & kTileBits) != 0, 0)) {
+            if (!MayEnter(searching, n, nx, ny, fresh, n_g)) continue;
+        } else if (!(fresh | (((n.flags & kStateMask) == kStateOpen) & (n_g < n.g)))) {
             continue;
         }
         n.g = n_g;
-        Mark(n, static_cast<uint8_t>(kStateOpen | (code << kDirectionShift)));
+        n.stamp = stamp;
+        n.flags = static_cast<uint8_t>(kStateOpen | (code << kDirectionShift) | (n.flags & kTileBits));
         // A node queued now is often expanded soon: start fetching the
         // records of its neighbour columns (the border keeps both in the grid).
-        __builtin_prefetch(&nodes_[n_index - static_cast<uint32_t>(stride_)]);
-        __builtin_prefetch(&nodes_[n_index + static_cast<uint32_t>(stride_)]);
-        open_->Push(n_index, n_g + Heuristic(searching.goal, nx, ny), PackTile(nx, ny));
+        __builtin_prefetch(&nodes[n_index - stride]);
+        __builtin_prefetch(&nodes[n_index + stride]);
+        open.Push(n_index, n_g + aim.Heuristic(nx, ny), PackTile(nx, ny));
     }
+}
+
+// A closed or barred node, or an open one reached no cheaper, stays as it is
+// whoever stands there: the map is asked only when the answer matters. A
+// taken tile, or an exit elsewhere, is barred for the rest of the search.
+bool PathFinder::MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh,
+                          uint32_t g) const {
+    if (!fresh) return (node.flags & kStateMask) == kStateOpen && g < node.g && !TakenFor(searching, node, x, y);
+    if (TakenFor(searching, node, x, y) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key))) {
+        Mark(node, kStateBarred);
+        return false;
+    }
+    return true;
 }
 
 bool PathFinder::TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const {

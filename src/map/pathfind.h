@@ -209,6 +209,10 @@ private:
     // Whether someone other than the mover stands on the tile and occupants
     // count in this search.
     bool TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const;
+    // Whether a step into the tile, reaching it at cost g, is taken, for a
+    // tile someone stands on or with an exit; `fresh`: the search has not
+    // touched the node yet.
+    bool MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh, uint32_t g) const;
     uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
     // Whether the exit tile leads where the goal's exit does.

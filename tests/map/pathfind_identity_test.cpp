@@ -94,6 +94,29 @@ TEST(PathFinderIdentityTest, TheBenchmarkMapsGiveTheReferencePaths) {
     }
 }
 
+// Rough ground and mazes of many sides (each side seeds its own map), with
+// the heuristic's weight changing from map to map: searches of every length
+// over open lists of every size.
+TEST(PathFinderIdentityTest, ManySeededRoughFieldsAndMazesGiveTheReferencePaths) {
+    for (int32_t side = 40; side < 104; side += 2) {
+        for (GridMap map : {harness::RoughField(side), harness::Maze(side + 1)}) {
+            SCOPED_TRACE(testing::Message() << "side " << map.Width());
+            map.SetWeight(side % 3);
+            Finders finders(map, 0, {});
+            std::mt19937 random(static_cast<uint32_t>(side));
+            for (int query = 0; query < 12; ++query) {
+                const PathStep from = RandomOpenTile(map, random);
+                const PathStep to = RandomOpenTile(map, random);
+                SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " to " << to.x << "," << to.y);
+                ExpectSame(finders, [&](auto& finder) { return finder.FindPath(from.x, from.y, to.x, to.y, nullptr, false); });
+                ExpectSame(finders, [&](auto& finder) {
+                    return finder.FindPathAround(from.x, from.y, to.x, to.y, 1, 3, nullptr, true);
+                });
+            }
+        }
+    }
+}
+
 // A random house: a grid of rooms (one region each) in rock with rough
 // floors, furniture, one-way walls and exits, a door in most walls between
 // two rooms, and characters standing about.
