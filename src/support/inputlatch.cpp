@@ -2,9 +2,13 @@
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 namespace InputLatch {
 namespace {
@@ -18,8 +22,18 @@ struct LatchedKey {
     int shifts;
 };
 
+// The button state after a change, when it came, and its place in the
+// order of all changes.
+struct Change {
+    int buttons;
+    Clock::time_point at;
+    uint64_t serial;
+};
+
 std::mutex latch_mutex;
-std::deque<int> button_changes;  // the button state after each change
+std::deque<Change> button_changes;  // not yet given to the dialogs
+std::deque<Change> recent_changes;  // the last ones, given or not, for the timer
+uint64_t changes_latched = 0;
 std::deque<LatchedKey> keys;
 int latched_buttons = 0;         // as the last latched change left them
 int shown_buttons = 0;
@@ -27,6 +41,17 @@ constexpr std::chrono::milliseconds kLongestHold{500};
 bool press_held_back = false;
 std::chrono::steady_clock::time_point held_since;
 int (*previous_reader)() = nullptr;
+// The thread that advances the latch; the library's timer reads from another.
+std::atomic<std::thread::id> dialog_thread;
+
+// The press the dialogs were last given, and when: the timer's view starts
+// there.
+struct Replay {
+    bool on = false;
+    uint64_t serial = 0;
+    Clock::time_point pressed, given;
+};
+Replay replay;
 
 int ButtonsAfter(int buttons, int flags) {
     if (flags & MOUSE_FLAG_LEFT_DOWN) buttons |= 1;
@@ -44,7 +69,9 @@ void PushBounded(std::deque<T>& queue, const T& value) {
     queue.push_back(value);
 }
 
-int ReadButtons() { return Buttons(); }
+int ReadButtons() {
+    return std::this_thread::get_id() == dialog_thread ? Buttons() : TimerButtons(Clock::now());
+}
 
 int KeyCallback(int key, int* scancode) {
     OnKey(scancode ? *scancode : 0, key_shifts);
@@ -53,12 +80,16 @@ int KeyCallback(int key, int* scancode) {
 
 }  // namespace
 
-void OnMouseFlags(int flags) {
+void OnMouseFlags(int flags) { OnMouseFlagsAt(flags, Clock::now()); }
+
+void OnMouseFlagsAt(int flags, Clock::time_point at) {
     std::lock_guard<std::mutex> lock(latch_mutex);
     const int after = ButtonsAfter(latched_buttons, flags);
     if (after == latched_buttons) return;
     latched_buttons = after;
-    PushBounded(button_changes, after);
+    const Change change{after, at, ++changes_latched};
+    PushBounded(button_changes, change);
+    PushBounded(recent_changes, change);
 }
 
 void OnKey(int scancode, int shifts) {
@@ -74,13 +105,12 @@ int Buttons() {
 namespace {
 
 bool PressWaiting() {
-    return !button_changes.empty() && (button_changes.front() & ~shown_buttons) != 0;
+    return !button_changes.empty() && (button_changes.front().buttons & ~shown_buttons) != 0;
 }
 
 // How long a press may wait for the engine to find the widget under the
 // pointer; past it the press goes wherever the engine looks.
-bool WaitedTooLong() {
-    const auto now = std::chrono::steady_clock::now();
+bool WaitedTooLong(Clock::time_point now) {
     if (!press_held_back) {
         press_held_back = true;
         held_since = now;
@@ -88,20 +118,71 @@ bool WaitedTooLong() {
     return now - held_since > kLongestHold;
 }
 
+// The timer's view from the replayed press on: each change at the moment it
+// came, or kLeastShown after the one before, whichever is later, as a time
+// after the press; `visit` answers whether to go on.
+template <typename Visit>
+void WalkReplay(const Visit& visit) {
+    bool started = false;
+    Clock::time_point in_view;
+    for (const Change& change : recent_changes) {
+        if (change.serial < replay.serial) continue;
+        const Clock::time_point at = started ? std::max(change.at, in_view + kLeastShown) : change.at;
+        if (!visit(change, at - replay.pressed)) return;
+        in_view = at;
+        started = true;
+    }
+}
+
+// Whether the timer's view has come to the change.
+bool ReplayHasShown(uint64_t serial, Clock::time_point now) {
+    bool shown = true;
+    WalkReplay([&](const Change& change, Clock::duration after_press) {
+        if (change.serial != serial) return true;
+        shown = after_press <= now - replay.given;
+        return false;
+    });
+    return shown;
+}
+
+// Whether a press the dialogs are given starts a click of its own: a press
+// soon after the replayed one that the timer's view has not come to yet is
+// the second press of a double click, given to the dialogs sooner than the
+// first was.
+bool StartsAClick(const Change& press, Clock::time_point now) {
+    return !replay.on || press.at - replay.pressed > kDoubleClickTime || ReplayHasShown(press.serial, now);
+}
+
 }  // namespace
 
-void Advance(bool press_may_come) {
+void Advance(bool press_may_come, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(latch_mutex);
-    if (PressWaiting() && !press_may_come && !WaitedTooLong()) return;
+    dialog_thread = std::this_thread::get_id();
+    if (PressWaiting() && !press_may_come && !WaitedTooLong(now)) return;
     press_held_back = false;
     if (!button_changes.empty()) {
-        shown_buttons = button_changes.front();
+        const Change change = button_changes.front();
         button_changes.pop_front();
+        const bool press = (change.buttons & ~shown_buttons) != 0;
+        if (press && StartsAClick(change, now)) replay = {true, change.serial, change.at, now};
+        shown_buttons = change.buttons;
     } else {
         // Nothing waiting: the live state, which also puts right a change
         // that reached the library without a callback.
         shown_buttons = latched_buttons = mouse_b;
     }
+}
+
+int TimerButtons(Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(latch_mutex);
+    if (!replay.on) return shown_buttons;
+    int seen = shown_buttons;
+    WalkReplay([&](const Change& change, Clock::duration after_press) {
+        if (after_press > now - replay.given) return false;
+        seen = change.buttons;
+        return true;
+    });
+    return seen;
 }
 
 int ShiftsOfKey(int scancode, int live) {
@@ -116,6 +197,7 @@ int ShiftsOfKey(int scancode, int live) {
 
 void Install() {
     Reset(mouse_b);
+    dialog_thread = std::this_thread::get_id();
     previous_reader = gui_mouse_b;
     gui_mouse_b = ReadButtons;
     keyboard_ucallback = KeyCallback;
@@ -133,9 +215,11 @@ void Uninstall() {
 void Reset(int live_buttons) {
     std::lock_guard<std::mutex> lock(latch_mutex);
     button_changes.clear();
+    recent_changes.clear();
     keys.clear();
     latched_buttons = shown_buttons = live_buttons;
     press_held_back = false;
+    replay = Replay{};
 }
 
 }  // namespace InputLatch

@@ -76,14 +76,11 @@ constexpr Point kPartyButton{35, 339};
 constexpr Box kQuestion{160, 184, 320, 112};
 
 // The talk: its title, the log, "Hello" among the stock phrases; "cave" is
-// the fourth keyword, brought up third by a click under the scroll bar's
-// thumb.
+// the fourth of the five keywords the view shows whole.
 constexpr Box kTalkTitle{40, 28, 130, 14};
 constexpr Box kLog{56, 84, 400, 150};
-constexpr Box kKeywords{56, 296, 400, 88};
 constexpr Point kHello{517, 283};
-constexpr Point kBelowTheThumb{447, 372};
-constexpr Point kThirdKeyword{80, 345};
+constexpr Point kFourthKeyword{80, 387};
 
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
@@ -153,7 +150,7 @@ bool AnyHeroAt(const GameState& state, int off) {
 
 // From the title menu to the task's scene played out, the view back on Bran.
 bool TakeTheTask() {
-    XwdImage greeting, mode, talk, hello, scrolled, answer, closed;
+    XwdImage greeting, mode, talk, hello, answer, closed;
     std::string missing;
     journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
                                               {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
@@ -179,13 +176,9 @@ bool TakeTheTask() {
         },
         &hello);
     if (!journey.hello) return Stop("the answer to Hello");
-    window.Click(kBelowTheThumb);
-    if (!window.Until("04-keywords", [&](const XwdImage& s) { return window.Changed(hello, s, kKeywords) > 0.01; },
-                      &scrolled))
-        return Stop("the keywords scrolled");
-    window.Click(kThirdKeyword);
+    window.Click(kFourthKeyword);
     journey.cave_asked =
-        window.Until("05-cave", [&](const XwdImage& s) { return window.Changed(scrolled, s, kLog) > 0.01; }, &answer);
+        window.Until("05-cave", [&](const XwdImage& s) { return window.Changed(hello, s, kLog) > 0.01; }, &answer);
     if (!journey.cave_asked) return Stop("the answer about the cave");
     e2e::SendKeys(window.display, "Escape");
     if (!window.Until("06-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed))

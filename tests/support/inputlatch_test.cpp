@@ -3,6 +3,8 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,9 @@ void DriverReports(int flags) {
     InputLatch::OnMouseFlags(flags);
 }
 
-class InputLatchTest : public ::testing::TestWithParam<LatchCase> {
+// Each test starts and ends with no button down and nothing latched.
+template <typename Base>
+class LatchFixture : public Base {
 protected:
     void SetUp() override {
         mouse_b = 0;
@@ -56,6 +60,8 @@ protected:
         InputLatch::Reset();
     }
 };
+
+using InputLatchTest = LatchFixture<::testing::TestWithParam<LatchCase>>;
 
 TEST_P(InputLatchTest, EveryChangeReachesOneUpdate) {
     const LatchCase& c = GetParam();
@@ -90,6 +96,103 @@ TEST(InputLatchMoveTest, APressWaitsUntilTheEngineHasFoundTheWidget) {
     }
     EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 0, 0}));
     InputLatch::Reset();
+}
+
+// Clicks as the library's double-click timer tells them: when the dialogs
+// get a press (and no click is being told) the timer starts; every 20 ms it
+// looks for the release and then for the second press, each within 11
+// looks. The shortest time a state stayed in the timer's view, the last one
+// apart, is kept: a timer late by a few milliseconds must not miss one.
+class DoubleClickTimer {
+public:
+    static inline const InputLatch::Clock::time_point kStart =
+        InputLatch::Clock::time_point{} + std::chrono::hours(1);
+
+    // One millisecond: the dialogs update when `update` says so; the timer
+    // looks at `phase` and every 20 ms after.
+    void Step(int ms, bool update, int phase) {
+        const InputLatch::Clock::time_point now = kStart + std::chrono::milliseconds(ms);
+        if (update) {
+            const int before = InputLatch::Buttons();
+            InputLatch::Advance(true, now);
+            if (!before && InputLatch::Buttons() && state_ != State::kStart && state_ != State::kRelease)
+                Next(State::kStart);
+        }
+        const int in_view = InputLatch::TimerButtons(now);
+        if (in_view != in_view_) {
+            if (in_view_since_ >= 0) shortest_ = std::min(shortest_, ms - in_view_since_);
+            in_view_ = in_view;
+            in_view_since_ = ms;
+        }
+        if (ms % 20 == phase) Look(in_view);
+    }
+    int DoubleClicks() const { return double_clicks_; }
+    int ShortestInView() const { return shortest_; }
+
+private:
+    enum class State { kIdle, kStart, kRelease, kAgain, kNot };
+
+    void Look(int buttons) {
+        if (state_ == State::kStart && !buttons) return Next(State::kRelease);
+        if (state_ == State::kRelease && buttons) {
+            ++double_clicks_;
+            return Next(State::kAgain);
+        }
+        if (state_ != State::kStart && state_ != State::kRelease) return;
+        if (looks_++ > 10) state_ = State::kNot;
+    }
+    void Next(State state) {
+        state_ = state;
+        looks_ = 0;
+    }
+
+    State state_ = State::kIdle;
+    int looks_ = 0, double_clicks_ = 0;
+    int in_view_ = 0, in_view_since_ = -1, shortest_ = 1 << 30;
+};
+
+// A tap, a press and a release in the same instant, `ms` into the run.
+void TapAt(int ms) {
+    const InputLatch::Clock::time_point at = DoubleClickTimer::kStart + std::chrono::milliseconds(ms);
+    mouse_b |= 1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, at);
+    mouse_b &= ~1;
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, at);
+}
+
+using InputLatchDoubleClickTest = LatchFixture<::testing::Test>;
+
+// Two taps 80 ms apart and then 150 ms apart: a double click whether the
+// screen updates every 5 ms or every 250 ms, whatever the timer's phase.
+TEST_F(InputLatchDoubleClickTest, TheTimerTellsADoubleClickAtAnyUpdateRate) {
+    for (int gap_ms : {80, 150})
+        for (int update_ms : {5, 12, 50, 250})
+            for (int phase = 0; phase < 20; ++phase) {
+                InputLatch::Reset();
+                DoubleClickTimer timer;
+                for (int ms = 0; ms < 1500; ++ms) {
+                    if (ms == 0 || ms == gap_ms) TapAt(ms);
+                    timer.Step(ms, ms % update_ms == 0, phase);
+                }
+                const std::string taps = "taps " + std::to_string(gap_ms) + " ms apart, updates every " +
+                                         std::to_string(update_ms) + " ms";
+                EXPECT_EQ(timer.DoubleClicks(), 1) << taps << ", the timer's looks at " << phase;
+                EXPECT_GE(timer.ShortestInView(), InputLatch::kLeastShown.count()) << taps;
+            }
+}
+
+// A click two seconds after another is a click of its own, though the
+// screen, slow at the first, gives it to the dialogs sooner.
+TEST_F(InputLatchDoubleClickTest, AClickLongAfterAnotherIsNoDoubleClick) {
+    for (int phase = 0; phase < 20; ++phase) {
+        InputLatch::Reset();
+        DoubleClickTimer timer;
+        for (int ms = 0; ms < 3000; ++ms) {
+            if (ms == 10 || ms == 2003) TapAt(ms);
+            timer.Step(ms, ms < 1900 ? ms % 100 == 0 : ms % 5 == 0, phase);
+        }
+        EXPECT_EQ(timer.DoubleClicks(), 0) << "the timer's looks at " << phase;
+    }
 }
 
 TEST(InputLatchKeysTest, AKeyKeepsTheModifiersHeldWhenItWasPressed) {

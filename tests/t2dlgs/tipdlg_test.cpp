@@ -127,7 +127,9 @@ TEST_F(TipTest, WithoutTipsNoDialogShows) {
     }
 }
 
-// The player unchecks the box and pages on: the option is written, and the
+// The player unchecks the box and pages on: the check box is written when
+// the dialog closes (paging writes nothing), this run goes on from the tip
+// after the last one shown while the file keeps the tip it names, and the
 // frame's title follows the page.
 TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     Options::current_tip = 0;
@@ -145,6 +147,7 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     }
     std::string first_title, second_title;
     int32_t second = -1;
+    bool written_while_paging = true;
     gui_.Idle(2);
     gui_.Call([&first_title] {
         const char* title = dynamic_cast<TipDialog*>(TopDialog())->GetViewFrame()->GetTitle();
@@ -153,11 +156,12 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     gui_.Click(click_box_x, click_box_y);
     gui_.Click(next_x, next_y);
     gui_.Idle(2);
-    gui_.Call([&second_title, &second] {
+    gui_.Call([this, &second_title, &second, &written_while_paging] {
         auto* dialog = dynamic_cast<TipDialog*>(TopDialog());
         const char* title = dialog->GetViewFrame()->GetTitle();
         second_title = title ? title : "";
         second = dialog->GetView()->GetCurrent();
+        written_while_paging = config_.Text().find("current_tip") != std::string::npos;
     });
     gui_.Click(close_x, close_y);
     ShowTipWindow();
@@ -166,8 +170,9 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     EXPECT_EQ(second_title, "Second");
     EXPECT_EQ(Options::show_tips_at_startup, 0);
     EXPECT_TRUE(config_.Holds("show_tips_at_startup = 0")) << config_.Text();
+    EXPECT_FALSE(written_while_paging) << "paging wrote the tip shown";
     EXPECT_EQ(Options::current_tip, 2);
-    EXPECT_FALSE(config_.Holds("current_tip = 2")) << "the file keeps the tip it names";
+    EXPECT_FALSE(config_.Holds("current_tip")) << "the file keeps the tip it names";
 }
 
 }  // namespace
