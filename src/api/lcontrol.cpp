@@ -87,6 +87,7 @@ int PlayEffect(lua_State* L) {
     const int32_t height = MapHeight(*game.Map(), map);
     int32_t pixel_x = 0, pixel_y = 0;
     MapToScreen(x, y, height, &pixel_x, &pixel_y);
+    CheckRoomToMake(L);
     auto* effect = new Effect(map, pixel_x, pixel_y, height, extra, sprite, start, kOpaque, lifetime);
     if (lit) effect->light() = light;
     game.Items()->AddEffect(effect);

@@ -110,6 +110,11 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object) {
         lua_pushnil(L);
 }
 
+void CheckRoomToMake(lua_State* L) {
+    if (RunningGame(L).CountThingsScriptsMake() >= kMostThingsScriptsMake)
+        luaL_error(L, "too many things in the world: scripts may make %d", static_cast<int>(kMostThingsScriptsMake));
+}
+
 Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L, index, "character"); }
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
 Dmi* ArgDmi(lua_State* L, int index) { return ArgBound<Dmi>(L, index, "map fixture"); }

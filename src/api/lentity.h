@@ -129,6 +129,28 @@ struct Arg<Game&> {
     static Game& Get(lua_State* L, int) { return RunningGame(L); }
 };
 
+// The most things of the kinds that scripts make (Game::CountThingsScriptsMake)
+// that a game's world holds before scripts may make no more. The
+// demonstration and the soak never hold more than 60; a script that makes
+// them without end stops here with some tens of MiB of them.
+inline constexpr int64_t kMostThingsScriptsMake = 16384;
+// A script error, "too many things in the world: scripts may make 16384",
+// when the running game's world holds that many.
+void CheckRoomToMake(lua_State* L);
+// The running game, with room for one more thing (CheckRoomToMake), taken
+// from no argument.
+struct GameWithRoom {
+    Game& game;
+};
+template <>
+struct Arg<GameWithRoom> {
+    static constexpr int kWidth = 0;
+    static GameWithRoom Get(lua_State* L, int) {
+        CheckRoomToMake(L);
+        return {RunningGame(L)};
+    }
+};
+
 // Characters and objects go back as their own tables; null as nil.
 template <>
 struct Push<Character*> {

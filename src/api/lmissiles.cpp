@@ -137,6 +137,7 @@ int SpawnMissile(lua_State* L) {
     ArgTile(L, 2, &x, &y);
     const Aim aim = ArgAim(L);
     const WorldMap& world = CurrentMap(L);
+    CheckRoomToMake(L);
     Missile* made = nullptr;
     if (aim.target) {
         made = new Missile(L, *game.Items(), kind, x, y, aim.target, aim.owner);

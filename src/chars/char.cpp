@@ -88,7 +88,15 @@ Character::Character(lua_State* L, ItemManager& items, int32_t index)
       inventory_(std::make_unique<Inventory>(this, items)),
       affects_(std::make_unique<AffectList>()),
       schedule_(std::make_unique<ScheduledActions>()) {
-    LoadFromDatabase(index, false);
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        LoadFromDatabase(index, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveCharacter(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 Character::Character(lua_State* L, ItemManager& items)
@@ -98,7 +106,9 @@ Character::Character(lua_State* L, ItemManager& items)
       affects_(std::make_unique<AffectList>()),
       schedule_(std::make_unique<ScheduledActions>()) {}
 
-Character::~Character() {
+Character::~Character() { LeaveTheWorld(); }
+
+void Character::LeaveTheWorld() {
     SetSpriteKind(-1);
     Game* game = items_->game();
     if (WorldMap* world = MapOf(game)) world->RemoveFromCell(*this);

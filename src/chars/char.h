@@ -420,6 +420,9 @@ private:
     // Reads record `index`: all of it, or (reloading after a saved game) only
     // the script chunk and class.
     void LoadFromDatabase(int32_t index, bool reload);
+    // What the destructor undoes: its sprites, its cell, its stop watches,
+    // its fight groups and what it carries.
+    void LeaveTheWorld();
     void TakeRecord(const CharacterRecord& record);
     void RollStatsAndSkills(const CharacterRecord& record);
     void TakeStartingInventory(const CharacterRecord& record);

@@ -168,7 +168,7 @@ bool IsMissileRecord(int32_t definition) {
 Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t x, int32_t y, Character* target,
                  Character* shooter)
     : ScriptedObject(L), items_(&items) {
-    if (!LoadDefinition(definition, false)) return;
+    if (!MakeFrom(definition)) return;
     SetPosition(x, y);
     int32_t target_x = pixel_x_, target_y = pixel_y_;
     if (target) MapToScreen(target->position().x, target->position().y, MapHeight(), &target_x, &target_y);
@@ -178,17 +178,32 @@ Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t x
 Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t target_x, int32_t target_y,
                  int32_t start_x, int32_t start_y, Character* shooter)
     : ScriptedObject(L), items_(&items) {
-    if (!LoadDefinition(definition, false)) return;
+    if (!MakeFrom(definition)) return;
     SetPixelPosition(start_x, start_y);
     Launch(start_x, start_y, target_x, target_y, shooter);
 }
 
 Missile::Missile(lua_State* L, ItemManager& items) : ScriptedObject(L), items_(&items) {}
 
-Missile::~Missile() {
+Missile::~Missile() { LeaveTheWorld(); }
+
+void Missile::LeaveTheWorld() {
     rotated_player_.reset();
     rotated_.reset();
     if (sprite_ >= 0) MiscSprites().Release(sprite_);
+    sprite_ = -1;
+}
+
+bool Missile::MakeFrom(int32_t definition) {
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        return LoadDefinition(definition, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveMissile(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 bool Missile::LoadDefinition(int32_t definition, bool reload) {

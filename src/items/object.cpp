@@ -45,12 +45,22 @@ SoundList* SoundsOf(const Game* game) { return game ? game->Sounds() : nullptr; 
 }  // namespace
 
 Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L), items_(&items) {
-    LoadFromDatabase(template_id, false);
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        LoadFromDatabase(template_id, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveObject(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
-Object::~Object() {
+Object::~Object() { LeaveTheWorld(); }
+
+void Object::LeaveTheWorld() {
     DetachSound();
     LeaveCarrierAndContainer();
     if (IsoTile* cell = CellOf(items_->game(), position_)) cell->RemoveObject(this);

@@ -167,6 +167,9 @@ private:
     // Reads the template's record: all of it, or (reloading after a saved
     // game) only the script chunk and class.
     void LoadFromDatabase(int32_t template_id, bool reload);
+    // What the destructor undoes: its sound, its carrier and container, its
+    // cell, its contents, its sprites and its light.
+    void LeaveTheWorld();
     void TakeRecord(const ObjectRecord& record);
     // Every change of its light goes through here, so that the old light is
     // never left behind as a live handle.

@@ -18,6 +18,6 @@ Object* CreateObjectCarried(Game& game, int32_t record, Character& carrier) {
     auto* object = new Object(game.ScriptState(), *game.Items(), record);
     object->position() = Position(0, -1, -1);
     // Stacked, it takes the place of the carrier's stack of its kind.
-    carrier.AddToInventory(object, -1, true);
+    game.Items()->Settle(object, [&] { return carrier.AddToInventory(object, -1, true); });
     return object;
 }

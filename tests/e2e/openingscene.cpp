@@ -50,6 +50,14 @@ bool WaitForTheGreeting(const std::string& display, int x, int y, const std::str
 
 bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* x, int* y, XwdImage* greeting,
                        WindowPoint pointer, std::string* missing) {
+    if (!PlayToTheTown(display, sandbox, x, y, pointer, missing)) return false;
+    if (!WaitForTheGreeting(display, *x, *y, sandbox.Path("greeting.xwd"), greeting))
+        return Missing(missing, "the greeting");
+    return true;
+}
+
+bool PlayToTheTown(const std::string& display, const Sandbox& sandbox, int* x, int* y, WindowPoint pointer,
+                   std::string* missing) {
     if (!AnswerReportQuestion(display, sandbox.Path("report-question.xwd"), x, y, ReportAnswer::kNo, missing))
         return false;
     const int ox = *x, oy = *y;
@@ -62,8 +70,6 @@ bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* 
     const bool town = ScreenshotUntil(
         display, sandbox.Path("town.xwd"), [ox, oy](const XwdImage& shot) { return ShowsTheTown(shot, ox, oy); }, 150);
     if (!town) return Missing(missing, "the town");
-    if (!WaitForTheGreeting(display, ox, oy, sandbox.Path("greeting.xwd"), greeting))
-        return Missing(missing, "the greeting");
     return true;
 }
 

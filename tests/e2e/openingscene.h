@@ -37,5 +37,9 @@ struct WindowPoint {
 bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* x, int* y,
                        XwdImage* greeting = nullptr, WindowPoint pointer = {320, 420},
                        std::string* missing = nullptr);
+// The same up to the town, while the scene plays; the screenshots
+// "report-question", "title" and "town".
+bool PlayToTheTown(const std::string& display, const Sandbox& sandbox, int* x, int* y, WindowPoint pointer,
+                   std::string* missing = nullptr);
 
 }  // namespace e2e
