@@ -48,8 +48,8 @@ struct Settings {
     std::string data_dir;
     std::vector<int32_t> wolves{16, 64, 256, 1024};
     int32_t repetitions = 5;
-    int32_t settle = 200;
-    int32_t ticks = 200;
+    int32_t settle = 1000;
+    int32_t ticks = 500;
     uint32_t seed = 1;
 };
 
