@@ -278,6 +278,7 @@ void PathFinder::MakeGrid(int32_t width, int32_t height, int32_t region_count) {
     const size_t records = static_cast<size_t>(width + 2) * static_cast<size_t>(stride_);
     nodes_.assign(records, Node{0, 0, 0, 0, kEveryStep});
     tile_regions_.assign(records, -1);
+    sole_occupants_.assign(records, nullptr);
     least_cost_ = std::numeric_limits<uint8_t>::max();
     pocket_marks_.assign(records, 0);
     pocket_stamp_ = 0;
@@ -315,7 +316,9 @@ void PathFinder::RefreshSteps(int32_t x, int32_t y) {
 void PathFinder::RefreshOccupants(int32_t x, int32_t y) {
     uint8_t tile = map_.BlocksMove(nullptr, x, y) == 2 ? kTakenTile : 0;
     if (map_.IsExit(x, y)) tile |= kExitTile;
-    Node& node = nodes_[static_cast<size_t>(IndexOf(x, y))];
+    const auto index = static_cast<size_t>(IndexOf(x, y));
+    sole_occupants_[index] = (tile & kTakenTile) ? map_.SoleOccupant(x, y) : nullptr;
+    Node& node = nodes_[index];
     node.flags = static_cast<uint8_t>((node.flags & ~kTileBits) | tile);
 }
 
@@ -355,6 +358,7 @@ void PathFinder::FreePathFinding() {
     regions_.reset();
     nodes_ = {};
     tile_regions_ = {};
+    sole_occupants_ = {};
     pocket_marks_ = {};
     width_ = height_ = stride_ = 0;
 }
@@ -523,9 +527,10 @@ int32_t PathFinder::Run(const Searching& searching) {
 bool PathFinder::Barred(const Searching& searching, uint32_t index) const {
     const Node& node = nodes_[index];
     if (!(node.flags & kTileBits)) return false;
-    const int32_t x = static_cast<int32_t>(index) / stride_ - 1;
-    const int32_t y = static_cast<int32_t>(index) % stride_ - 1;
-    return TakenFor(searching, node, x, y) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key));
+    if (TakenFor(searching, node, index)) return true;
+    if (!(node.flags & kExitTile)) return false;
+    return !LeadsToGoal(static_cast<int32_t>(index) / stride_ - 1, static_cast<int32_t>(index) % stride_ - 1,
+                        searching.goal_key);
 }
 
 uint32_t PathFinder::NextPocketStamp() {
@@ -687,7 +692,7 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
         // another search is new.
         const bool fresh = n.stamp != stamp;
         if (__builtin_expect((n.flags & kTileBits) != 0, 0)) {
-            if (!MayEnter(searching, n, nx, ny, fresh, n_g)) continue;
+            if (!MayEnter(searching, n, n_index, nx, ny, fresh, n_g)) continue;
         } else if (!(fresh | (((n.flags & kStateMask) == kStateOpen) & (n_g < n.g)))) {
             continue;
         }
@@ -705,18 +710,20 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
 // A closed or barred node, or an open one reached no cheaper, stays as it is
 // whoever stands there: the map is asked only when the answer matters. A
 // taken tile, or an exit elsewhere, is barred for the rest of the search.
-bool PathFinder::MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh,
+bool PathFinder::MayEnter(const Searching& searching, Node& node, uint32_t index, int32_t x, int32_t y, bool fresh,
                           uint32_t g) const {
-    if (!fresh) return (node.flags & kStateMask) == kStateOpen && g < node.g && !TakenFor(searching, node, x, y);
-    if (TakenFor(searching, node, x, y) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key))) {
+    if (!fresh) return (node.flags & kStateMask) == kStateOpen && g < node.g && !TakenFor(searching, node, index);
+    if (TakenFor(searching, node, index) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key))) {
         Mark(node, kStateBarred);
         return false;
     }
     return true;
 }
 
-bool PathFinder::TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const {
-    return (node.flags & kTakenTile) && !searching.ignore_occupants && map_.BlocksMove(searching.mover, x, y) == 2;
+bool PathFinder::TakenFor(const Searching& searching, const Node& node, uint32_t index) const {
+    if (!(node.flags & kTakenTile) || searching.ignore_occupants) return false;
+    const Character* sole = sole_occupants_[index];
+    return !sole || sole != searching.mover;
 }
 
 bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {

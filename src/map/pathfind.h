@@ -67,6 +67,11 @@ public:
     // else 0. A null mover is nobody: every occupant counts. Whether the
     // answer is 1 does not depend on the mover.
     virtual int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const = 0;
+    // The character standing on the tile when it alone stands there, else
+    // null (nobody, several, or someone who is not a character): the one
+    // mover for whom BlocksMove does not answer 2 on a tile someone stands
+    // on. Asked only when the tile's occupants change.
+    virtual const Character* SoleOccupant(int32_t x, int32_t y) const = 0;
     // Whether `mover` may step from a tile onto its neighbour (x1, y1): 1
     // when a wall between them blocks the step, else BlocksMove's answer for
     // (x1, y1). The finder relies on that: a tile that BlocksMove refuses is
@@ -222,11 +227,12 @@ private:
     void Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching);
     // Whether someone other than the mover stands on the tile and occupants
     // count in this search.
-    bool TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const;
+    bool TakenFor(const Searching& searching, const Node& node, uint32_t index) const;
     // Whether a step into the tile, reaching it at cost g, is taken, for a
     // tile someone stands on or with an exit; `fresh`: the search has not
     // touched the node yet.
-    bool MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh, uint32_t g) const;
+    bool MayEnter(const Searching& searching, Node& node, uint32_t index, int32_t x, int32_t y, bool fresh,
+                  uint32_t g) const;
     uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
     // Whether the exit tile leads where the goal's exit does.
@@ -264,6 +270,9 @@ private:
     uint32_t step_offsets_[kDirectionCount] = {};  // from a node's index to its neighbours' (wrapping)
     std::vector<Node> nodes_;
     std::vector<int16_t> tile_regions_;  // by record index; -1 none
+    // By record index: SoleOccupant's answer for a tile someone stands on,
+    // so that a search learns who is in the way without asking the map.
+    std::vector<const Character*> sole_occupants_;
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
     std::unique_ptr<RegionGraph> regions_;

@@ -508,6 +508,52 @@ TEST(PathFinderTest, ASearchThatCannotReachItsGoalStopsOnceItsFallBackIsSettled)
     }
 }
 
+// A pack ('P', all one character) round a goal, and a mover ('M') among
+// it: walled in beyond the fall-back's rings, walled in on its second
+// ring, or one of the pack, whom the others' tiles do not stop. The search
+// knows who stands where from its own records: it asks the map nothing.
+TEST(PathFinderTest, ASearchKnowsWhoStandsInItsWayWithoutAskingTheMap) {
+    const std::vector<std::string> beyond = {
+        "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP",
+        "PPPPPPPPPPPPPPPPP", "PPPPGPPPPPPPPPMPP", "PPPPPPPPPPPPPPPPP",
+        "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP"};
+    const std::vector<std::string> second_ring = {
+        "..........", ".PPPPPPP..", ".PPPPPPP..", ".PPPPPPP..", ".PPPGPMP..",
+        ".PPPPPPP..", ".PPPPPPP..", ".PPPPPPP..", ".........."};
+    const struct {
+        const char* scene;
+        const std::vector<std::string>& rows;
+        const Character* mover;
+        int32_t code;
+    } cases[] = {
+        {"walled in beyond the rings", beyond, FakeCharacter(0), kNoPath},
+        {"walled in on the second ring", second_ring, FakeCharacter(0), kPartialPath},
+        {"one of the pack", beyond, FakeCharacter(1), kPathFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GridMap map = GridMap::FromRows(c.rows);
+        PathStep goal{}, start{};
+        for (int32_t y = 0; y < map.Height(); ++y) {
+            for (int32_t x = 0; x < map.Width(); ++x) {
+                const char tile = c.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                if (tile == 'P') map.Occupy(x, y, FakeCharacter(1));
+                if (tile == 'G') goal = {x, y};
+                if (tile == 'M') start = {x, y};
+            }
+        }
+        Finder f(map);
+        const int32_t before = map.occupant_questions();
+        PathResult result = f.finder.FindPathAround(start.x, start.y, goal.x, goal.y, 1, 1, c.mover, false);
+        EXPECT_EQ(map.occupant_questions() - before, 0);
+        ASSERT_EQ(result.code, c.code);
+        EXPECT_EQ(result.path != nullptr, c.code == kPathFound);
+        if (result.path) {
+            EXPECT_EQ(PathCost(map, start.x, start.y, *result.path), 5 * (start.x - goal.x - 1));
+        }
+    }
+}
+
 // Random maps of costs 1-9 and a few dearer tiles, blocked tiles and
 // one-way walls, searched between random tiles.
 GridMap RandomMap(std::mt19937& random, int32_t width, int32_t height, int blocked_percent = 30) {
