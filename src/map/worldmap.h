@@ -221,6 +221,7 @@ public:
     uint8_t MoveCost(int32_t x, int32_t y) const override { return Cell(x, y).cost; }
     int32_t Region(int32_t x, int32_t y) const override;
     int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const override;
+    const Character* SoleOccupant(int32_t x, int32_t y) const override;
     int32_t IsBlockedFor(const Character* mover, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override;
     bool IsExit(int32_t x, int32_t y) const override { return (Cell(x, y).flags & kTileExit) != 0; }
     bool FindExitKey(int32_t x, int32_t y, ExitKey* key) const override;
