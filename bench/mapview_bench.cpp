@@ -13,8 +13,19 @@
 //
 // Counters: cells (of the view's diamond, drawn each frame), sprites (floors,
 // fringes, figures and their ellipses, effects, on those cells, and the
-// outside pictures), ms_per_frame and tick_percent (one frame's part of the
-// 50 ms tick).
+// outside pictures), ms_per_frame (the drawing thread's CPU time, the
+// median frame), wall_ms_per_frame (the wall clock's mean, which also
+// counts the time other processes had the processor) and tick_percent (one
+// frame's part of the 50 ms tick, by CPU time). With figures:
+// figure_bytes, the bytes of the 1,000 figures' pictures at the view's
+// depth, memcpy_ms, copying that many bytes with memcpy, and
+// over_memcpy, a frame's CPU time over that copy's.
+//
+// Why over_memcpy is fair: a frame must at least move its figures' pixels;
+// copying as many bytes is the cheapest way to move them, and it is timed
+// in the same process, one copy after each frame and one before the next
+// in turn, by the thread's CPU clock, so that other processes' load falls
+// on both alike; the ratio is that of the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +55,7 @@
 #include "maf/pixels.h"
 #include "maf/sprite.h"
 #include "map/mapread.h"
+#include "world/isosprit.h"
 #include "world/sprmngr.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
@@ -51,6 +64,7 @@
 #include "t2wdgts/mapview.h"
 #include "widgets/dialog.h"
 #include "map/worldmap.h"
+#include "thread_clock.h"
 
 namespace {
 
@@ -199,6 +213,13 @@ public:
     void Draw() { view_->Draw(0); }
     int32_t cells() const { return view_->cells_drawn(); }
     int32_t sprites() const { return sprites_; }
+    // The bytes of the figures' pictures at the view's depth.
+    size_t FigureBytes() const {
+        if (figures_.empty()) return 0;
+        const Sprite& body = *CharSprites().Get(1)->GetFrame(0).sprite;
+        return figures_.size() * static_cast<size_t>(body.GetWidth() * body.GetHeight()) *
+               static_cast<size_t>((GetSpriteColourDepth() + 7) / 8);
+    }
 
 private:
     // kManyThings on the seen cells of the view, spread over them.
@@ -261,22 +282,50 @@ private:
     int32_t sprites_ = 0;
 };
 
+// Timed by the thread's CPU clock.
+template <typename Work>
+double CpuSeconds(Work work) {
+    const double start = bench::ThreadMicros();
+    work();
+    return (bench::ThreadMicros() - start) * 1e-6;
+}
+
 void DrawFrames(benchmark::State& state, const MapFile& map, int32_t x, int32_t y, Crowd crowd) {
     TheData();
     Frame frame(static_cast<int>(state.range(0)), map, x, y, crowd);
     Options::transparency = static_cast<int32_t>(state.range(1));
-    std::chrono::duration<double, std::milli> drawing{0};
+    const size_t figure_bytes = frame.FigureBytes();
+    std::vector<uint8_t> from(figure_bytes, 7), to(figure_bytes);
+    auto copy = [&] {
+        std::memcpy(to.data(), from.data(), figure_bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    };
+    std::vector<double> frames, copies;
+    std::chrono::duration<double, std::milli> wall{0};
+    bool frame_first = true;
     for (auto _ : state) {
+        if (figure_bytes && !frame_first) copies.push_back(CpuSeconds(copy));
         const auto start = std::chrono::steady_clock::now();
-        frame.Draw();
-        drawing += std::chrono::steady_clock::now() - start;
+        frames.push_back(CpuSeconds([&] { frame.Draw(); }));
+        wall += std::chrono::steady_clock::now() - start;
+        if (figure_bytes && frame_first) copies.push_back(CpuSeconds(copy));
+        frame_first = !frame_first;
     }
     Options::ResetToDefaults();
-    const double ms = drawing.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double ms = 1e3 * bench::Quantile(frames, 0.5);
     state.counters["cells"] = frame.cells();
     state.counters["sprites"] = frame.sprites();
     state.counters["ms_per_frame"] = ms;
+    state.counters["wall_ms_per_frame"] =
+        wall.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["tick_percent"] = 100.0 * ms / kTickMs;
+    if (figure_bytes) {
+        const double copy_ms = 1e3 * bench::Quantile(copies, 0.5);
+        state.counters["figure_bytes"] = static_cast<double>(figure_bytes);
+        state.counters["memcpy_ms"] = copy_ms;
+        state.counters["over_memcpy"] = ms / copy_ms;
+    }
 }
 
 void Town(benchmark::State& state) {

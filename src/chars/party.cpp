@@ -20,8 +20,6 @@
 
 namespace {
 
-uint32_t selection_mask = 0;
-
 constexpr int32_t kMaskBits = 32;
 // How far, in whole squares, a member may stand from the leader to join
 // him when the party regroups.
@@ -112,7 +110,7 @@ public:
         const ReferringList<Character>* members = Members(Running());
         return member && members ? members->IndexOf(member) : -1;
     }
-    uint32_t GetSelection() override { return selection_mask; }
+    uint32_t GetSelection() override { return Party::GetSelection(); }
 };
 
 }  // namespace
@@ -125,11 +123,13 @@ PartySelection& ThePartySelection() {
 }
 
 
-uint32_t GetSelection() { return selection_mask; }
-void StoreSelection(uint32_t mask) { selection_mask = mask; }
+uint32_t GetSelection() { return Running() ? Running()->selection() : 0; }
+void StoreSelection(uint32_t mask) {
+    if (Game* game = Running()) game->set_selection(mask);
+}
 
 Character* GetFirstSelected() { return MemberAt(Running(), GetFirstSelectedIndex()); }
-int32_t GetFirstSelectedIndex() { return FirstNamedIndex(Running(), selection_mask); }
+int32_t GetFirstSelectedIndex() { return FirstNamedIndex(Running(), GetSelection()); }
 
 uint32_t RestrictSelectionToMap(uint32_t mask) {
     const Game* game = Running();
@@ -154,7 +154,7 @@ void SetSelection(uint32_t mask) {
             if (member->position().map != map || !InsideCurrentMap(game, *member)) mask &= ~(1u << i);
         }
     }
-    selection_mask = mask;
+    StoreSelection(mask);
     if (GameScreen* screen = CurrentGameScreen()) screen->ShowSelection(mask);
 }
 

@@ -14,10 +14,11 @@ namespace Party {
 
 constexpr int32_t kMaxMembers = 6;
 
-// The selection mask: bit i for party member i.
+// The running game's selection mask: bit i for party member i; 0 without a
+// game.
 uint32_t GetSelection();
-// Stores the mask as it is (a loaded game's, or a test's); SetSelection is
-// what the player's choice goes through.
+// Stores the mask in the running game as it is (a test's); SetSelection is
+// what the player's choice goes through. Without a game nothing is kept.
 void StoreSelection(uint32_t mask);
 
 // The member of the lowest selected bit, and its position; null and -1 when

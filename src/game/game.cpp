@@ -275,7 +275,7 @@ void Game::Save(SaveStream& stream) {
     script_manager_->Save(stream);
     const auto* followed_character = dynamic_cast<const Character*>(followed_.Get());
     stream.Save32(static_cast<uint32_t>(item_manager_->IndexOfCharacter(followed_character) + 1));
-    stream.Save32(Party::GetSelection());
+    stream.Save32(selection_);
     stream.Save32Signed(GameTimer::pause_flag.load());
     stop_watches_->Save(stream);
 }
@@ -312,10 +312,10 @@ void Game::Load(LoadStream& stream) {
     followed_ = WorldRef<const WorldObject>(followed_character);
     followed_at_ = followed_character ? &followed_character->position() : nullptr;
     GameTimer::pause_flag = paused;
-    stored_selection_ = selection;
+    selection_ = selection;
 }
 
-void Game::RestoreSelection() { Party::SetSelection(stored_selection_); }
+void Game::RestoreSelection() { Party::SetSelection(selection_); }
 
 void Game::SuppressHooks() {
     if (world_map_) world_map_->SuppressLeaveHooks();

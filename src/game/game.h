@@ -73,6 +73,11 @@ public:
     // The party selection a load read: the screen built after the load
     // shows it.
     void RestoreSelection();
+    // Which party members the player's orders go to (bit i for member i):
+    // the game's own, so that none is left over from a game before it.
+    // Party::SetSelection is what the player's choice goes through.
+    uint32_t selection() const { return selection_; }
+    void set_selection(uint32_t mask) { selection_ = mask; }
     // Before a game that failed to load is deleted: its scripts hear nothing
     // of its end.
     void SuppressHooks();
@@ -143,7 +148,7 @@ private:
     std::unique_ptr<CommandQueue> commands_;
     std::unique_ptr<FightManager> fight_manager_;
     std::unique_ptr<LuaScriptManager> script_manager_;
-    uint32_t stored_selection_ = 0;
+    uint32_t selection_ = 0;
     int32_t hover_action_ = 0;  // the default action for what lies under the mouse
     WorldRef<const WorldObject> followed_;
     const Position* followed_at_ = nullptr;  // read only while followed_ is there

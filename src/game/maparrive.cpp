@@ -152,9 +152,12 @@ bool WorldMap::MovePartyToMap(Character& character, uint32_t map, int32_t entry)
     LoadMap(map, false);
     if (map_.id != map) return false;
     // What each member was doing was meant for the map left behind.
+    // Each member sees round where it arrives at once, as after a step: the
+    // view keeps over what has been explored, and must show them there.
     movers.ForEach([this, entry](Character& member) {
         PlaceAtEntryPoint(&member, entry, 0);
         member.CancelScheduledActions();
+        Explore(member.position().x, member.position().y, member.sight_radius());
     });
     GameScreen* screen = CurrentGameScreen();
     if (screen && leader.Get() && character.position().map == map_.id)

@@ -1,9 +1,16 @@
 #include "maf/blitters.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 shift intrinsics warn about the undefined register they
+// start from.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <allegro/internal/aintern.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "maf/indexlookup.h"
@@ -381,12 +388,13 @@ void DrawRleMapped(BITMAP* target, const RLE_SPRITE* image, int x, int y, const 
     const int bytes_per_pixel = MappedBytesPerPixel(bitmap_color_depth(target));
     // Memory bitmaps only: the rows are written through their line
     // addresses, without the library's line calls.
-    if ((bytes_per_pixel == 2 || bytes_per_pixel == 4) && is_memory_bitmap(target) && IndexLookupAvailable()) {
+    if (bytes_per_pixel != 0 && is_memory_bitmap(target) && IndexLookupAvailable()) {
         Area a;
         if (!ClipToTarget(target, image->w, image->h, x, y, target->clip != 0, &a)) return;
         const int8_t* p = reinterpret_cast<const int8_t*>(image->dat);
         for (int row = 0; row < a.sy; ++row) p = SkipRow(p);
-        LookUpRleRows(table, bytes_per_pixel, p, a.h, target->line + a.dy, x, a.sx, a.sx + a.w, image->w);
+        LookUpRleRows(table, bytes_per_pixel, p, reinterpret_cast<const int8_t*>(image->dat) + image->size, a.h,
+                      target->line + a.dy, x, a.sx, a.sx + a.w, image->w);
         return;
     }
     ForSolidRleRuns(target, image, x, y, [&](auto pixels, auto, uintptr_t line, int tx, const uint8_t* indices,
@@ -600,17 +608,55 @@ void ForRunFormat(BITMAP* target, const MappedRuns& runs, Fn&& f) {
 
 namespace runkernels {
 bool use_vectors = true;
+#if TAMREL_WIDE_RUNS
+bool WideRunsAvailable() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("bmi2");
+    return use_vectors && has;
+}
+#endif
 }  // namespace runkernels
 
 void UseVectorLoops(bool on) { runkernels::use_vectors = on; }
+
+namespace {
+
+#if TAMREL_WIDE_RUNS
+// A run drawn with the wide loops (a call per run: the walk over the runs
+// is compiled for every processor).
+template <typename F, typename Op>
+struct WideVisit {
+    const Op& op;
+    TAMREL_WIDE_TARGET void operator()(uint8_t* to, const uint8_t* from, int count) const {
+        runkernels::ForWideRun<F>(to, from, count, op);
+    }
+};
+
+#endif
+
+// The visible runs each through op: with the wide loops where they serve,
+// else a run at a time with the vector or plain loops.
+template <typename F, typename Op>
+void DrawRunsThrough(BITMAP* target, const MappedRuns& runs, int x, int y, RunsClip clip, const Op& op) {
+#if TAMREL_WIDE_RUNS
+    if constexpr (F::kWidePixels > 0) {
+        if (runkernels::WideRunsAvailable()) {
+            ForVisibleRuns(target, runs, x, y, clip, WideVisit<F, Op>{op});
+            return;
+        }
+    }
+#endif
+    ForVisibleRuns(target, runs, x, y, clip,
+                   [&](uint8_t* to, const uint8_t* from, int count) { runkernels::ForRun<F>(to, from, count, op); });
+}
+
+}  // namespace
 
 void DrawMappedRunsLit(BITMAP* target, const MappedRuns& runs, int x, int y, uint32_t light, RunsClip clip) {
     ForRunFormat(target, runs, [&](auto format) {
         using F = decltype(format);
         const typename F::Lit lit = F::MakeLit(light);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::LightRun<F>(lit, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::LightOp<F>{lit});
     });
 }
 
@@ -618,9 +664,7 @@ void DrawMappedRunsTranslucent(BITMAP* target, const MappedRuns& runs, int x, in
     ForRunFormat(target, runs, [&](auto format) {
         using F = decltype(format);
         const typename F::Blend blend = F::MakeBlend(opacity);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::BlendRun<F>(blend, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::BlendOp<F>{blend});
     });
 }
 
@@ -630,9 +674,7 @@ void DrawMappedRunsLitTranslucent(BITMAP* target, const MappedRuns& runs, int x,
         using F = decltype(format);
         const typename F::Lit lit = F::MakeLit(light);
         const typename F::Blend blend = F::MakeBlend(opacity);
-        ForVisibleRuns(target, runs, x, y, clip, [&](uint8_t* to, const uint8_t* from, int count) {
-            runkernels::LitBlendRun<F>(lit, blend, to, from, count);
-        });
+        DrawRunsThrough<F>(target, runs, x, y, clip, runkernels::LitBlendOp<F>{lit, blend});
     });
 }
 
@@ -716,6 +758,52 @@ void DrawTintedAlpha(BITMAP* target, BITMAP* image, int red, int green, int blue
 
 namespace {
 
+// The points do_ellipse plots for a pair of radii, relative to the centre,
+// in its order (a point plotted twice stays twice: blending it twice is
+// what the library does). Made once per pair: the map view draws the same
+// few sizes thousands of times a frame.
+struct EllipsePoints {
+    int rx, ry;
+    std::vector<std::pair<int, int>> points;
+};
+constexpr size_t kEllipseSizesKept = 16;
+std::vector<EllipsePoints> ellipse_points;
+std::vector<std::pair<int, int>>* recorded_points = nullptr;
+
+void RecordPoint(BITMAP*, int x, int y, int) { recorded_points->push_back({x, y}); }
+
+// Null once kEllipseSizesKept sizes are kept and this is another.
+const std::vector<std::pair<int, int>>* PointsOf(BITMAP* any, int rx, int ry) {
+    for (const EllipsePoints& e : ellipse_points)
+        if (e.rx == rx && e.ry == ry) return &e.points;
+    if (ellipse_points.size() >= kEllipseSizesKept) return nullptr;
+    ellipse_points.push_back({rx, ry, {}});
+    recorded_points = &ellipse_points.back().points;
+    do_ellipse(any, 0, 0, rx, ry, 0, RecordPoint);
+    recorded_points = nullptr;
+    return &ellipse_points.back().points;
+}
+
+// What the library's ellipse plots point by point: nothing when the whole
+// ellipse lies off the clip rectangle (the library decides that before
+// plotting), else each point inside it (or every point with clipping off)
+// through plot(pixel address). Memory bitmaps only: false for others, and
+// for sizes past those kept.
+template <typename F, typename Plot>
+bool PlotEllipse(BITMAP* bmp, int x, int y, int rx, int ry, Plot plot) {
+    if (!is_memory_bitmap(bmp)) return false;
+    if (bmp->clip && (x - rx - 1 >= bmp->cr || y - ry - 1 >= bmp->cb || x + rx + 1 < bmp->cl || y + ry + 1 < bmp->ct))
+        return true;
+    const std::vector<std::pair<int, int>>* points = PointsOf(bmp, rx, ry);
+    if (!points) return false;
+    for (const auto& [dx, dy] : *points) {
+        const int px = x + dx, py = y + dy;
+        if (bmp->clip && (px < bmp->cl || px >= bmp->cr || py < bmp->ct || py >= bmp->cb)) continue;
+        plot(bmp->line[py] + static_cast<size_t>(px) * F::kBytes);
+    }
+    return true;
+}
+
 // The blend of the ellipse being drawn; do_ellipse's point function takes
 // no more than the colour.
 struct EllipseBlend {
@@ -743,6 +831,12 @@ bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int co
         ellipse_blend.n = F::MakeBlend(opacity).n;
         // Whole ellipses off the clip rectangle draw nothing, as the
         // library's own ellipse decides before plotting.
+        const typename F::Blend blend{ellipse_blend.n};
+        const uint32_t c = static_cast<uint32_t>(colour);
+        if (PlotEllipse<F>(target, x, y, rx, ry, [&](uint8_t* at) { F::Store(at, F::Mix(blend, c, F::Load(at))); })) {
+            drawn = true;
+            return;
+        }
         if (target->clip && (x - rx - 1 >= target->cr || y - ry - 1 >= target->cb || x + rx + 1 < target->cl ||
                              y + ry + 1 < target->ct)) {
             drawn = true;
@@ -750,6 +844,17 @@ bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int co
         }
         do_ellipse(target, x, y, rx, ry, colour, BlendPoint<F>);
         drawn = true;
+    });
+    return drawn;
+}
+
+bool DrawSolidEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour) {
+    if (_drawing_mode != DRAW_MODE_SOLID) return false;
+    bool drawn = false;
+    runkernels::ForFormat(bitmap_color_depth(target), [&](auto format) {
+        using F = decltype(format);
+        const uint32_t c = static_cast<uint32_t>(colour);
+        drawn = PlotEllipse<F>(target, x, y, rx, ry, [c](uint8_t* at) { F::Store(at, c); });
     });
     return drawn;
 }

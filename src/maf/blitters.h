@@ -91,6 +91,10 @@ void DrawRleMappedTranslucent(BITMAP* target, const RLE_SPRITE* image, int x, in
 // library's blender call per point. False, drawing nothing, for target
 // depths or opacities it does not serve.
 bool DrawTranslucentEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour, int opacity);
+// What ellipse() draws in solid drawing mode, point for point, without the
+// library's call per point. False, drawing nothing, in other drawing modes
+// and for targets or sizes it does not serve.
+bool DrawSolidEllipse(BITMAP* target, int x, int y, int rx, int ry, int colour);
 
 // The ends of every solid run and the solid pixels with nothing solid above.
 void DrawRleOutline(BITMAP* target, const RLE_SPRITE* image, int x, int y, uint32_t colour);

@@ -25,6 +25,17 @@
 #define TAMREL_RUN_VECTORS 0
 #endif
 
+// Wide loops: 64 bytes at a time with AVX-512, for processors that have it,
+// chosen when a picture is drawn (WideRunsAvailable).
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TAMREL_WIDE_RUNS 1
+#define TAMREL_WIDE_TARGET __attribute__((target("avx512f,avx512bw,bmi2")))
+#define TAMREL_WIDE_INLINE TAMREL_WIDE_TARGET inline __attribute__((always_inline))
+#else
+#define TAMREL_WIDE_RUNS 0
+#endif
+
 namespace runkernels {
 
 // Whether the vector loops run (tests switch them off to check the plain
@@ -91,6 +102,35 @@ struct Packed16 {
         return _mm_or_si128(
             _mm_or_si128(MixField(x, y, n, m, kRedShift, five),
                          MixField(x, y, n, m, 5, _mm_set1_epi16(static_cast<short>(kGreenMask)))),
+            MixField(x, y, n, m, 0, five));
+    }
+#endif
+#if TAMREL_WIDE_RUNS
+    static constexpr int kWidePixels = 32;
+    static TAMREL_WIDE_INLINE __m512i Light(const Lit& l, __m512i p) {
+        const __m512i five = _mm512_set1_epi16(31);
+        const __m512i r = _mm512_and_si512(_mm512_srli_epi16(p, kRedShift), five);
+        const __m512i g = _mm512_and_si512(_mm512_srli_epi16(p, 5), _mm512_set1_epi16(static_cast<short>(kGreenMask)));
+        const __m512i b = _mm512_and_si512(p, five);
+        const __m512i lr = _mm512_srli_epi16(_mm512_mullo_epi16(r, _mm512_set1_epi16(static_cast<short>(l.r))), 5);
+        const __m512i lg =
+            _mm512_srli_epi16(_mm512_mullo_epi16(g, _mm512_set1_epi16(static_cast<short>(l.g))), kGreenBits);
+        const __m512i lb = _mm512_srli_epi16(_mm512_mullo_epi16(b, _mm512_set1_epi16(static_cast<short>(l.b))), 5);
+        return _mm512_or_si512(_mm512_or_si512(_mm512_slli_epi16(lr, kRedShift), _mm512_slli_epi16(lg, 5)), lb);
+    }
+    static TAMREL_WIDE_INLINE __m512i MixField(__m512i x, __m512i y, __m512i n, __m512i m, int shift, __m512i mask) {
+        const __m512i xs = _mm512_and_si512(_mm512_srli_epi16(x, shift), mask);
+        const __m512i ys = _mm512_and_si512(_mm512_srli_epi16(y, shift), mask);
+        const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(xs, n), _mm512_mullo_epi16(ys, m));
+        return _mm512_slli_epi16(_mm512_srli_epi16(sum, 5), shift);
+    }
+    static TAMREL_WIDE_INLINE __m512i Mix(const Blend& t, __m512i x, __m512i y) {
+        const __m512i n = _mm512_set1_epi16(static_cast<short>(t.n));
+        const __m512i m = _mm512_set1_epi16(static_cast<short>(32 - t.n));
+        const __m512i five = _mm512_set1_epi16(31);
+        return _mm512_or_si512(
+            _mm512_or_si512(MixField(x, y, n, m, kRedShift, five),
+                            MixField(x, y, n, m, 5, _mm512_set1_epi16(static_cast<short>(kGreenMask)))),
             MixField(x, y, n, m, 0, five));
     }
 #endif
@@ -165,6 +205,32 @@ struct Bytes8 {
         return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
     }
 #endif
+#if TAMREL_WIDE_RUNS
+    // The same on sixteen pixels: each 128-bit lane unpacks and packs as above.
+    static constexpr int kWidePixels = kBytesPerPixel == 4 ? 16 : 0;
+    static TAMREL_WIDE_INLINE __m512i Light(const Lit& l, __m512i p) {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i light = _mm512_set1_epi64(static_cast<long long>(l.b | (l.g << 16) | (uint64_t{l.r} << 32)));
+        const __m512i lo = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(p, zero), light), 8);
+        const __m512i hi = _mm512_srli_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(p, zero), light), 8);
+        return _mm512_packus_epi16(lo, hi);
+    }
+    static TAMREL_WIDE_INLINE __m512i MixHalf(__m512i x, __m512i y, __m512i n, __m512i m) {
+        const __m512i red_only = _mm512_set1_epi64(0x0000FFFF00000000ll);
+        const __m512i carry = _mm512_and_si512(_mm512_slli_epi64(y, 16), red_only);
+        const __m512i sum =
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, n), _mm512_mullo_epi16(y, m)), carry);
+        return _mm512_srli_epi16(sum, 8);
+    }
+    static TAMREL_WIDE_INLINE __m512i Mix(const Blend& t, __m512i x, __m512i y) {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i n = _mm512_set1_epi16(static_cast<short>(t.n));
+        const __m512i m = _mm512_set1_epi16(static_cast<short>(256 - t.n));
+        const __m512i lo = MixHalf(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(y, zero), n, m);
+        const __m512i hi = MixHalf(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(y, zero), n, m);
+        return _mm512_and_si512(_mm512_packus_epi16(lo, hi), _mm512_set1_epi32(0x00FFFFFF));
+    }
+#endif
 };
 
 using Format15 = Packed16<10, 5>;
@@ -217,6 +283,9 @@ struct LightOp {
 #if TAMREL_RUN_VECTORS
     __m128i Vector(__m128i p, __m128i) const { return F::Light(lit, p); }
 #endif
+#if TAMREL_WIDE_RUNS
+    TAMREL_WIDE_INLINE __m512i Wide(__m512i p, __m512i) const { return F::Light(lit, p); }
+#endif
 };
 
 template <typename F>
@@ -225,6 +294,9 @@ struct BlendOp {
     uint32_t Plain(uint32_t p, uint32_t under) const { return F::Mix(blend, p, under); }
 #if TAMREL_RUN_VECTORS
     __m128i Vector(__m128i p, __m128i under) const { return F::Mix(blend, p, under); }
+#endif
+#if TAMREL_WIDE_RUNS
+    TAMREL_WIDE_INLINE __m512i Wide(__m512i p, __m512i under) const { return F::Mix(blend, p, under); }
 #endif
 };
 
@@ -239,7 +311,32 @@ struct LitBlendOp {
 #if TAMREL_RUN_VECTORS
     __m128i Vector(__m128i p, __m128i under) const { return F::Mix(blend, F::Light(lit, p), under); }
 #endif
+#if TAMREL_WIDE_RUNS
+    TAMREL_WIDE_INLINE __m512i Wide(__m512i p, __m512i under) const { return F::Mix(blend, F::Light(lit, p), under); }
+#endif
 };
+
+#if TAMREL_WIDE_RUNS
+// Whether the wide loops run: the processor has them and the vector loops
+// are on.
+bool WideRunsAvailable();
+
+// One pass over a run with op.Wide, 64 bytes at a time; what is left after
+// the last whole 64 goes under a mask.
+template <typename F, typename Op>
+TAMREL_WIDE_INLINE void ForWideRun(uint8_t* to, const uint8_t* from, int count, const Op& op) {
+    constexpr int kB = F::kBytes, kV = F::kWidePixels;
+    int i = 0;
+    for (; i + kV <= count; i += kV)
+        _mm512_storeu_si512(to + i * kB, op.Wide(_mm512_loadu_si512(from + i * kB), _mm512_loadu_si512(to + i * kB)));
+    if (i < count) {
+        const __mmask64 bytes = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>((count - i) * kB));
+        const __m512i p = _mm512_maskz_loadu_epi8(bytes, from + i * kB);
+        const __m512i under = _mm512_maskz_loadu_epi8(bytes, to + i * kB);
+        _mm512_mask_storeu_epi8(to + i * kB, bytes, op.Wide(p, under));
+    }
+}
+#endif
 
 // The run's pixels lit into the target.
 template <typename F>

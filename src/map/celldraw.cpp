@@ -179,8 +179,9 @@ void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, in
             drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
             set_trans_blender(0, 0, 0, opacity);
         }
-        if (inner) ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
-        ellipse(bitmap, px, ey, radius, radius / 2, colour);
+        if (inner && !DrawSolidEllipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour))
+            ellipse(bitmap, px, ey, radius - 2, (radius - 2) / 2, colour);
+        if (!DrawSolidEllipse(bitmap, px, ey, radius, radius / 2, colour)) ellipse(bitmap, px, ey, radius, radius / 2, colour);
         if (opacity != kOpaque) solid_mode();
     }
     if (caught) state.hover_column = static_cast<int32_t>(standing);

@@ -50,10 +50,12 @@ struct CopyCosts {
     int32_t per_rectangle;  // each rectangle copied: the blit call, the sweep that made it
     int32_t per_report;     // each rectangle reported: adding and sorting it
 };
-// Measured with blits between memory bitmaps: about 4 ns a line, 17 ns a
-// rectangle copied and 25 ns a rectangle reported, where a byte takes
-// 0.017 ns. bench/dirtyrct_bench shows the choices they lead to.
-constexpr CopyCosts kMeasuredCopyCosts = {240, 1000, 1500};
+// Fitted to bench/dirtyrct_bench's figures for rectangles really copied
+// against one full copy, at 16 and 32 bits (blits between memory bitmaps,
+// where a byte of a full copy takes 0.04 ns at 16 bits and 0.08 ns at 32):
+// with these the cut-off picks the cheaper way in every case measured, a
+// few large to 500 small to large rectangles.
+constexpr CopyCosts kMeasuredCopyCosts = {20, 500, 1500};
 void SetCopyCosts(const CopyCosts& costs);
 
 // True when copying the list, once optimised, is expected to cost more than

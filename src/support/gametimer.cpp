@@ -22,6 +22,8 @@ int32_t ticks_at_last_draw = 0;
 
 namespace {
 
+bool running = false;
+
 void OnMouse(int flags) {
     InputLatch::OnMouseFlags(flags);
     OnInput();
@@ -34,12 +36,14 @@ void Install() { Start(); }
 
 void Start() {
     install_int_ex(Tick, kHardwareTicksPerSecond / ticks_per_second.load());
+    running = true;
     mouse_callback = OnMouse;
     keyboard_lowlevel_callback = OnKey;
 }
 
 void Stop() {
     remove_int(Tick);
+    running = false;
     mouse_callback = nullptr;
     keyboard_lowlevel_callback = nullptr;
 }
@@ -59,6 +63,8 @@ void Tick() {
         last_fps = drawn;
     }
 }
+
+bool IsRunning() { return running; }
 
 void OnInput() { idle_ticks = 0; }
 void ResetIdleTicks() { idle_ticks = 0; }

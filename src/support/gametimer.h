@@ -31,6 +31,8 @@ constexpr int32_t kHardwareTicksPerSecond = 1193181;
 void Install();  // start-up entry: Start
 void Start();    // installs Tick and the input callbacks
 void Stop();     // removes Tick and the input callbacks
+// Whether Tick is installed: between Start and Stop.
+bool IsRunning();
 void Tick();     // one timer period
 void OnInput();  // any key, mouse movement or button
 void ResetIdleTicks();

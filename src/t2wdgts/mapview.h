@@ -135,6 +135,9 @@ public:
     int32_t press_y() const { return press_y_; }
     // The cell at the centre, null off the map.
     IsoTile* CentreCell() const;
+    // Where a cell's anchor (the middle of its diamond, where the ring at a
+    // figure's feet is centred) lies on the view's surface now.
+    void CellToView(int32_t x, int32_t y, int32_t* px, int32_t* py) const;
     // A cell of the view's diamond and its anchor on the surface.
     struct ViewCell {
         int32_t x, y, px, py;
@@ -167,7 +170,6 @@ private:
     void Distort(BITMAP* frame, BITMAP* surface);
     void UpdateAmbientSounds();
     void SetWindow();
-    void CellToView(int32_t x, int32_t y, int32_t* px, int32_t* py) const;
     void Scroll(int32_t dx, int32_t dy);
     void PostCommand(CommandCode code, intptr_t b);
 

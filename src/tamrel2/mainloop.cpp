@@ -12,6 +12,7 @@
 #include "dialogs/basedlgs.h"
 #include "game/game.h"
 #include "tamrel2/init.h"
+#include "tamrel2/statereport.h"
 #include "support/dirtyrct.h"
 #include "support/endsignal.h"
 #include "support/display.h"
@@ -214,7 +215,10 @@ public:
         if (Game* game = RunningGame()) game->Tick();
     }
     void Draw() override {
-        if (Game* game = RunningGame()) game->Draw();
+        Game* game = RunningGame();
+        if (!game) return;
+        game->Draw();
+        if (StateReportWanted()) ReportGameState(*game);
     }
     void RestBeforeDrawing() override { pacer_.RestBeforeDrawing(); }
 

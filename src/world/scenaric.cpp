@@ -8,12 +8,16 @@ namespace {
 
 int32_t scenaric_request = 0;
 int32_t fast_forward = 0;
+// Whether the timer counted when the skip stopped it: the skip's end puts it
+// back as it was, and starts none that never ran.
+bool timer_stopped = false;
 
 // Ticks come from the timer again.
 void EndFastForward() {
     if (!fast_forward) return;
     fast_forward = 0;
-    GameTimer::Start();
+    if (timer_stopped) GameTimer::Start();
+    timer_stopped = false;
 }
 
 }  // namespace
@@ -27,6 +31,7 @@ void SetScenaricControl() {
 void EnterScenaricControl() {
     if (!scenaric_request || fast_forward) return;
     fast_forward = 1;
+    timer_stopped = GameTimer::IsRunning();
     GameTimer::Stop();
 }
 

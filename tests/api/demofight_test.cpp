@@ -31,6 +31,8 @@ enum DemoCharacter : int32_t { kBran, kWren, kOdo, kSkeleton = 8, kYoungWolf = 9
 // Squares of the town's road a little west of the meadow where the pack
 // lies, as the party comes along it.
 constexpr int32_t kRoadX = 35, kRoadY = 19;
+// The road's last square, on the town's east edge.
+constexpr int32_t kRoadsEndX = 47, kRoadsEndY = 20;
 constexpr uint32_t kWholeParty = ~0u;
 constexpr int32_t kPictures = 300;
 // A square a few steps into the cave from its mouth (1, 15), and the square
@@ -318,5 +320,16 @@ TEST_P(DemonstrationFightSeedTest, ThePartyWalkingUpToTheSkeletonBeatsItWithNobo
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemonstrationFightSeedTest, ::testing::Range(1u, 21u));
+
+// Where the road ends on the town's east edge the party goes on into the
+// cave: a walk onto the road's last square takes it there.
+TEST_F(DemonstrationFightTest, AWalkOntoTheRoadsLastSquareTakesThePartyIntoTheCave) {
+    NewGame(1);
+    const int32_t squares[][2] = {{kRoadsEndX - 2, kRoadsEndY}, {kRoadsEndX - 3, kRoadsEndY}, {kRoadsEndX - 2, kRoadsEndY + 1}};
+    for (size_t i = 0; i < Heroes().size(); ++i) Heroes()[i]->BeamTo(squares[i][0], squares[i][1]);
+    Order(*Hero(kBran), ScheduledKind::kGoTo, Square(kRoadsEndX, kRoadsEndY));
+    EXPECT_NE(TickUntil([&] { return game_->Map()->map_id() == Cave(); }, 200), 0)
+        << "Bran stands at " << Hero(kBran)->position().x << ", " << Hero(kBran)->position().y;
+}
 
 }  // namespace

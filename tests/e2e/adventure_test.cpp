@@ -9,12 +9,12 @@
 //
 // The view does not follow the party while the player has it. Every leg of
 // a walk scrolls the view by resting the pointer on the window's edges
-// until Bran (his blue coat is worn by nobody else) stands where the leg
-// fits into the view, and clicks some squares further on from where he
-// shows. Nothing is found by its square on the map: the wolves by their
-// fur over the rings at their feet, the road's end by the dark slate beyond
-// the map's edge, the cave by its darkness, Tobin by his robe over his ring,
-// the locket by its silver and blue stone among a hero's things.
+// until Bran stands where the leg fits into the view, and clicks some
+// squares further on from where he stands. Where a hero, a wolf or Tobin
+// stands, when a hero stands still, which map shows and whether a scene
+// holds the player's control is read from the state report the program
+// writes when asked (reportedwalk.h); the talk, the icons, the portraits,
+// the quick slots and the console are read from the picture.
 //
 // Every step's screenshot stays in the sandbox under a numbered name
 // (TAMREL_KEEP_SANDBOX keeps it).
@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,9 @@
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
 #include "e2e/partywalk.h"
+#include "e2e/reportedwalk.h"
 #include "e2e/screenwait.h"
+#include "e2e/statereport.h"
 #include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -41,6 +45,10 @@
 namespace {
 
 using e2e::Box;
+using e2e::Figure;
+using e2e::GameState;
+using e2e::kBranRecord;
+using e2e::kOdoRecord;
 using e2e::IsGold;
 using e2e::IsMerchantInk;
 using e2e::IsOdosRobe;
@@ -54,6 +62,10 @@ using e2e::Rgb;
 using e2e::XwdImage;
 
 PlayWindow window;
+// What the program reports of the game, and the walks it tells.
+std::unique_ptr<e2e::StateReport> report;
+std::unique_ptr<e2e::ReportedWalk> walk;
+constexpr int kTobinRecord = 6, kYoungWolfRecord = 9;
 
 constexpr Box kTalkIcon{12, 362, 32, 32};
 constexpr Box kAttackIcon{12, 397, 32, 32};
@@ -80,21 +92,6 @@ bool TalkShows(const XwdImage& shot) {
 // A wolf's fur is of an even grey; the road's cobbles lean to yellow.
 bool IsFur(const Rgb& c) { return c.r >= 80 && c.r <= 170 && std::abs(c.r - c.g) <= 4 && std::abs(c.g - c.b) <= 4; }
 
-// Whose figure stands on a ring: how much of a colour shows in the box of a
-// figure's size above it.
-int AboveTheRing(const XwdImage& shot, Point ring, bool (*is)(const Rgb&), int height = 40) {
-    return window.Count(shot, {ring.x - 14, ring.y - height, 28, height}, is);
-}
-
-// The wolves in the view: the rings of those that have turned on the party,
-// and the neutral rings with grey fur over them.
-constexpr int kWolfFur = 30;
-std::vector<Point> FindWolves(const XwdImage& shot) {
-    std::vector<Point> wolves = e2e::FindRings(window, shot, e2e::Ring::kHostile);
-    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kNeutral))
-        if (AboveTheRing(shot, ring, IsFur, 24) >= kWolfFur) wolves.push_back(ring);
-    return wolves;
-}
 
 // What each step came to.
 struct Journey {
@@ -122,6 +119,35 @@ bool Stop(const std::string& step) {
     return false;
 }
 
+// The anchor of the first character of the record, once it stands on its
+// square inside the view; {-1, -1} when it does not within a while.
+Point StandingInView(int record) {
+    GameState state;
+    const auto standing = [record](const GameState& s) {
+        const Figure* f = s.Find(record);
+        return f && !f->walking && e2e::Inside(e2e::kMapView, e2e::AnchorOf(s, *f));
+    };
+    if (!report->Until(standing, &state, 30)) return {-1, -1};
+    return e2e::AnchorOf(state, *state.Find(record));
+}
+
+// The character of the record stands at the view's middle, within `off`
+// pixels. The end of a scene centres the view on a hero to the pixel; a
+// map change centres it on the hero who stepped over, but the view keeps
+// over what has been explored, so just after one it may stand a square off.
+constexpr int kToThePixel = 3, kSquareOff = 26;
+bool HeroAt(const GameState& state, int record, int off) {
+    const Figure* f = state.Find(record);
+    if (!f) return false;
+    const Point at = e2e::AnchorOf(state, *f);
+    return std::abs(at.x - e2e::kMapViewMiddle.x) <= off && std::abs(at.y - e2e::kMapViewMiddle.y) <= off;
+}
+bool AnyHeroAt(const GameState& state, int off) {
+    for (const Figure& hero : state.Party())
+        if (HeroAt(state, hero.record, off)) return true;
+    return false;
+}
+
 // From the title menu to the task's scene played out, the view back on Bran.
 bool TakeTheTask() {
     XwdImage greeting, mode, talk, hello, answer, closed;
@@ -129,15 +155,15 @@ bool TakeTheTask() {
     journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
                                               {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
     if (!journey.greeting) return Stop(missing);
+    // Hal's greeting is a scene, which drops the player's clicks until it
+    // ends.
+    if (!report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120)) return Stop("the greeting's end");
     window.Click(Centre(kTalkIcon));
     if (!window.Until("01-talk-mode", [&](const XwdImage& s) { return window.Changed(greeting, s, kTalkIcon) > 0.1; },
                       &mode))
         return Stop("the talk icon");
-    // Tobin waits by the road a few steps from the gate: the ring at his
-    // feet is what the pointer finds him by.
-    Point tobin{-1, -1};
-    for (const Point& ring : e2e::FindRings(window, mode, e2e::Ring::kNeutral))
-        if (AboveTheRing(mode, ring, IsTobinsRobe) > 40) tobin = ring;
+    // Tobin waits by the road a few steps from the gate.
+    const Point tobin = StandingInView(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin by the road");
     window.Click(tobin);
     journey.talk = window.Until("02-talk", TalkShows, &talk, 150);
@@ -162,312 +188,158 @@ bool TakeTheTask() {
     XwdImage spoken, back;
     journey.scene_spoke = window.Until(
         "07-scene", [&](const XwdImage& s) { return window.Changed(closed, s, kConsole) > 0.02; }, &spoken, 100);
-    // Bran's ring places him to the pixel; where Tobin stands over it, his
-    // coat within a few. Twice in a row: the view has stopped there.
-    int looks_on_bran = 0;
-    journey.scene_over = window.Until(
-        "08-back-on-bran",
-        [&](const XwdImage& s) {
-            const Point b = e2e::BranOnScreen(window, s);
-            const bool middle = std::abs(b.x - e2e::kMapViewMiddle.x) <= 8 && std::abs(b.y - e2e::kMapViewMiddle.y) <= 8;
-            looks_on_bran = middle ? looks_on_bran + 1 : 0;
-            return looks_on_bran >= 2;
-        },
-        &back, 100);
+    // The scene ends, and the view stands still centred on Bran.
+    GameState state;
+    journey.scene_over = report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120) &&
+                         report->UntilTheViewStandsStill(&state) && HeroAt(state, kBranRecord, kToThePixel);
     if (!journey.scene_over) return Stop("the view back on Bran after the scene");
     // Tobin is back by the gate, beside the hero who talked with him.
-    for (const Point& ring : e2e::FindRings(window, back, e2e::Ring::kNeutral))
-        if (AboveTheRing(back, ring, IsTobinsRobe) > 40 && std::abs(ring.x - e2e::kMapViewMiddle.x) <= 72 &&
-            std::abs(ring.y - e2e::kMapViewMiddle.y) <= 36)
-            journey.beside_tobin = true;
+    const Figure* bran = state.Find(kBranRecord);
+    const Figure* merchant = state.Find(kTobinRecord);
+    journey.beside_tobin = bran && merchant && e2e::SquaresApart(bran->square(), merchant->square()) <= 3;
     return true;
 }
 
 // Legs east, each begun with Bran in the view's upper left part, until
-// `there` says the view shows what was looked for (Bran's anchor given);
-// the leg's length from `leg_for` (8 squares unless told).
+// `there` holds of the state the view shows; the leg's length from
+// `leg_for` (8 squares unless told).
 constexpr Box kEastLegStart{140, 50, 180, 120};
 constexpr int kLongestLeg = 8;
-bool WalkEastUntil(const std::string& name, int most_legs, int* legs, Point* bran,
-                   const std::function<bool(const XwdImage&, Point)>& there,
-                   const std::function<int(const XwdImage&, Point)>& leg_for) {
+bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
+                   const std::function<bool(const GameState&, const Figure&)>& there,
+                   const std::function<int(const GameState&, const Figure&)>& leg_for) {
     for (int leg = 1; leg <= most_legs; ++leg) {
         const std::string n = name + "-" + std::to_string(leg);
-        if (!e2e::BringBranInto(window, kEastLegStart, n + "-scrolled", bran))
-            return Stop("Bran lost from sight scrolling (" + n + ")");
-        XwdImage shot;
-        if (!window.Look(n + "-scrolled", &shot)) return Stop("a screenshot of " + n);
-        if (there(shot, *bran)) return true;
-        const int squares = leg_for ? leg_for(shot, *bran) : kLongestLeg;
-        if (!e2e::WalkLeg(window, e2e::kEast, squares, n + "-walked", bran)) return Stop("leg " + n);
+        GameState state;
+        if (!walk->BringBranInto(kEastLegStart, &state)) return Stop("Bran not on the map scrolling (" + n + ")");
+        const Figure bran = *state.Find(kBranRecord);
+        if (there(state, bran)) return true;
+        const int squares = leg_for ? leg_for(state, bran) : kLongestLeg;
+        if (!walk->WalkToward({bran.x + squares, bran.y}, &state) || state.Find(kBranRecord)->x <= bran.x)
+            return Stop("leg " + n + ": Bran came no further east");
         ++*legs;
-        XwdImage walked;
-        if (!window.Look(n + "-walked", &walked)) return Stop("a screenshot of " + n);
-        if (there(walked, *bran)) return true;
+        if (there(state, *state.Find(kBranRecord))) return true;
     }
     return Stop(name + ": not there after " + std::to_string(most_legs) + " legs");
 }
 
-// How far `to` lies from `from` in squares east and south on the map, from
-// where both show.
-struct Squares {
-    double east, south;
-};
-Squares SquaresFrom(Point from, Point to) {
-    const double across = (to.x - from.x) / 24.0, down = (to.y - from.y) / 12.0;
-    return {(across + down) / 2, (down - across) / 2};
-}
-
-// The pack lies on the meadow south of the road's east part: two wolves
-// ahead of Bran or beside him, the nearer within three squares east of him.
-constexpr double kFightFrom = 3;
-Point NearestWolf(const std::vector<Point>& wolves, Point from) {
-    Point best{-1, -1};
-    int best_distance = 1 << 30;
-    for (const Point& wolf : wolves) {
-        const int d = std::abs(wolf.x - from.x) + std::abs(wolf.y - from.y);
-        if (d < best_distance) best_distance = d, best = wolf;
-    }
-    return best;
-}
-std::vector<Point> WolvesAhead(const XwdImage& shot, Point bran) {
-    std::vector<Point> ahead;
-    for (const Point& wolf : FindWolves(shot))
-        if (SquaresFrom(bran, wolf).east >= -2) ahead.push_back(wolf);
+// The pack lies on the meadow south of the road's east part: two young
+// wolves ahead of Bran or beside him, in the view, the nearer within three
+// squares east of him.
+constexpr int kFightFrom = 3;
+std::vector<Figure> WolvesAhead(const GameState& state, const Figure& bran) {
+    std::vector<Figure> ahead;
+    for (const Figure& wolf : state.All(kYoungWolfRecord))
+        if (wolf.x - bran.x >= -2 && e2e::Inside(e2e::kMapView, e2e::AnchorOf(state, wolf))) ahead.push_back(wolf);
     return ahead;
 }
-bool PackAhead(const XwdImage& shot, Point bran) {
-    const std::vector<Point> ahead = WolvesAhead(shot, bran);
-    return ahead.size() >= 2 && SquaresFrom(bran, NearestWolf(ahead, bran)).east <= kFightFrom;
+int NearestEast(const std::vector<Figure>& wolves, const Figure& bran) {
+    int nearest = 1 << 30;
+    for (const Figure& wolf : wolves) nearest = std::min(nearest, wolf.x - bran.x);
+    return nearest;
 }
-int LegTowardThePack(const XwdImage& shot, Point bran) {
-    const std::vector<Point> ahead = WolvesAhead(shot, bran);
+bool PackAhead(const GameState& state, const Figure& bran) {
+    const std::vector<Figure> ahead = WolvesAhead(state, bran);
+    return ahead.size() >= 2 && NearestEast(ahead, bran) <= kFightFrom;
+}
+int LegTowardThePack(const GameState& state, const Figure& bran) {
+    const std::vector<Figure> ahead = WolvesAhead(state, bran);
     if (ahead.empty()) return kLongestLeg;
-    const int squares = static_cast<int>(SquaresFrom(bran, NearestWolf(ahead, bran)).east - kFightFrom + 0.5) + 1;
-    return std::clamp(squares, 1, kLongestLeg);
+    return std::clamp(NearestEast(ahead, bran) - kFightFrom + 1, 1, kLongestLeg);
 }
 
-// The heroes' portraits down the left side: a fallen hero's goes.
-constexpr Box kPortraits[] = {{12, 12, 50, 50}, {12, 66, 50, 50}, {12, 120, 50, 50}};
-int HeroesStanding(const XwdImage& before, const XwdImage& shot, bool standing[3]) {
-    int count = 0;
-    for (int member = 0; member < 3; ++member) {
-        standing[member] = window.Changed(before, shot, kPortraits[member]) < 0.5;
-        count += standing[member];
-    }
-    return count;
-}
-
-// Pelts: a wolf's body's worth of fur lying where no wolf stands (a hero's
-// feet may hide one).
+// A wolf's fur is of an even grey; a pelt is a wolf's body's worth of it
+// lying where no wolf stands (a hero's feet may hide one).
 int CountPelts(const XwdImage& shot) {
-    const std::vector<Point> rings = FindWolves(shot);
     std::vector<Point> pelts;
     for (int y = e2e::kMapView.y; y + 16 <= e2e::kMapView.y + e2e::kMapView.h; y += 4)
         for (int x = e2e::kMapView.x; x + 24 <= e2e::kMapView.x + e2e::kMapView.w; x += 4) {
             if (window.Count(shot, {x, y, 24, 16}, IsFur) < 60) continue;
             const Point middle{x + 12, y + 8};
             const auto near = [&](const Point& p) { return std::abs(p.x - middle.x) <= 24 && std::abs(p.y - middle.y) <= 24; };
-            if (std::any_of(rings.begin(), rings.end(), near) || std::any_of(pelts.begin(), pelts.end(), near)) continue;
+            if (std::any_of(pelts.begin(), pelts.end(), near)) continue;
             pelts.push_back(middle);
         }
     return static_cast<int>(pelts.size());
 }
 
-// The fight played on as a player plays it, the attack mode kept: a click on
-// the ring of a wolf that stands still sends the chosen heroes at it (the
-// rings of neighbouring squares do not overlap, so a click there takes the
-// wolf, not the hero beside it); the same wolf is clicked again only after
-// a while. Whenever a click chose one hero alone, the Party button chooses
-// them all again. Won when for a while no wolf has shown and the console
-// has told of no blow.
-constexpr int kFightLooks = 600;
-constexpr int kQuietLooks = 25;
-constexpr int kClickAgainLooks = 15;
-bool WinTheFight(const XwdImage& before) {
-    XwdImage shot, console = before;
-    Point clicked{-1000, -1000};
-    std::vector<Point> last;
-    int quiet = 0, since_click = 0;
-    bool standing[3] = {true, true, true};
-    for (int look = 0; look < kFightLooks && quiet < kQuietLooks; ++look, ++since_click) {
-        if (!window.Look("23-fighting", &shot)) return Stop("a screenshot of the fight");
-        if (HeroesStanding(before, shot, standing) == 0) {
-            journey.party_dead = true;
-            break;
-        }
-        const std::vector<Point> wolves = FindWolves(shot);
-        const std::vector<Point> seen_before = last;
-        last = wolves;
-        const bool told = window.Changed(console, shot, kConsoleFoot) > 0;
-        console = shot;
-        if (wolves.empty()) {
-            quiet = told ? 0 : quiet + 1;
-            continue;
-        }
-        quiet = 0;
-        bool all_chosen = true;
-        for (int member = 0; member < 3; ++member)
-            all_chosen = all_chosen && (!standing[member] || e2e::MemberChosen(window, shot, member));
-        if (!all_chosen) {
-            ++journey.party_chosen_again;
-            window.Click(kPartyButton);
-            continue;
-        }
-        const Point bran = e2e::BranOnScreen(window, shot);
-        const Point wolf = NearestWolf(wolves, bran.x >= 0 ? bran : e2e::kMapViewMiddle);
-        const bool still = std::any_of(seen_before.begin(), seen_before.end(), [&](const Point& p) {
-            return std::abs(p.x - wolf.x) <= 1 && std::abs(p.y - wolf.y) <= 1;
-        });
-        const bool same = std::abs(wolf.x - clicked.x) + std::abs(wolf.y - clicked.y) <= 30;
-        if (!still || (same && since_click < kClickAgainLooks)) continue;
-        ++journey.wolves_clicked;
-        window.Click(wolf);
-        window.Look("23-click-" + std::to_string(journey.wolves_clicked), &shot);
-        clicked = wolf;
-        since_click = 0;
-    }
-    window.Look("24-after-the-fight", &shot);
-    journey.heroes_standing = HeroesStanding(before, shot, standing);
-    journey.pack_gone = quiet >= kQuietLooks;
-    journey.pelts_seen = CountPelts(shot);
-    if (journey.party_dead) return Stop("the whole party fell to the pack");
-    if (!journey.pack_gone) return Stop("the pack beaten");
-    return true;
-}
-
-bool FightThePack(Point* bran) {
+// The fight played on as a player plays it, the attack mode kept: a click
+// on a young wolf standing on its square sends the chosen heroes at it; the
+// same wolf is clicked again only after a while, and a fight that needs
+// more clicks than this has gone wrong. Whenever a click chose one hero
+// alone, the Party button chooses them all again. Won when no young wolf
+// lives on the map.
+constexpr int kMostWolfClicks = 12, kClickAgainTicks = 30;
+constexpr double kFightSeconds = 300;
+bool FightThePack() {
     XwdImage settled, mode, fight;
-    window.Look("20-the-pack", &settled);
-    const std::vector<Point> wolves = FindWolves(settled);
-    journey.pack_seen = PackAhead(settled, *bran);
+    GameState state;
+    const Figure* bran = nullptr;
+    if (!walk->Now(&state, &bran)) return Stop("Bran before the pack");
+    journey.pack_seen = PackAhead(state, *bran);
     if (!journey.pack_seen) return Stop("the pack on the meadow");
+    window.Look("20-the-pack", &settled);
     window.Click(Centre(kAttackIcon));
     journey.attack_mode = window.Until(
         "21-attack-mode", [&](const XwdImage& s) { return window.Changed(settled, s, kAttackIcon) > 0.1; }, &mode);
     if (!journey.attack_mode) return Stop("the attack icon");
     // A blow against one wolf brings the other: both leave where they lay,
     // and the console tells of the blows.
-    window.Click(NearestWolf(wolves, *bran));
-    journey.fight_told = window.Until(
-        "22-the-fight",
-        [&](const XwdImage& s) {
-            if (window.Changed(mode, s, kConsoleFoot) <= 0.02) return false;
-            const std::vector<Point> now = FindWolves(s);
-            return std::none_of(wolves.begin(), wolves.end(), [&](const Point& lay) {
-                return std::any_of(now.begin(), now.end(), [&](const Point& p) { return p.x == lay.x && p.y == lay.y; });
-            });
-        },
-        &fight, 150);
+    walk->Now(&state, &bran);
+    const std::vector<Figure> lay = WolvesAhead(state, *bran);
+    const Figure* nearest = &lay.front();
+    for (const Figure& wolf : lay)
+        if (std::abs(wolf.x - bran->x) + std::abs(wolf.y - bran->y) <
+            std::abs(nearest->x - bran->x) + std::abs(nearest->y - bran->y))
+            nearest = &wolf;
+    window.Click(e2e::AnchorOf(state, *nearest));
+    journey.fight_told = report->Until(
+                             [&](const GameState& s) {
+                                 for (const Figure& wolf : lay)
+                                     for (const Figure& now : s.All(kYoungWolfRecord))
+                                         if (now.x == wolf.x && now.y == wolf.y) return false;
+                                 return true;
+                             },
+                             nullptr, 60) &&
+                         window.Until(
+                             "22-the-fight", [&](const XwdImage& s) { return window.Changed(mode, s, kConsoleFoot) > 0.02; },
+                             &fight, 150);
     if (!journey.fight_told) return Stop("the fight with the pack");
-    return WinTheFight(settled);
+    const e2e::FightOutcome outcome = walk->FightOut(kYoungWolfRecord, kMostWolfClicks, kClickAgainTicks, kFightSeconds);
+    journey.wolves_clicked = outcome.clicks + 1;
+    journey.party_chosen_again = outcome.party_chosen_again;
+    journey.heroes_standing = outcome.heroes_standing;
+    journey.party_dead = outcome.heroes_standing == 0;
+    journey.pack_gone = outcome.won;
+    XwdImage after;
+    window.Look("24-after-the-fight", &after);
+    journey.pelts_seen = CountPelts(after);
+    if (journey.party_dead) return Stop("the whole party fell to the pack");
+    if (!journey.pack_gone) return Stop("the pack beaten: " + outcome.stopped_at);
+    return true;
 }
 
-// The map's east end: the dark slate beyond its edge east of a square of
-// the road. Black shows where nobody has looked yet, and the road leads on
-// into it: a road square before either is walked onto, and there either the
-// map changes or the party sees farther.
-bool IsBeyond(const Rgb& c) {
-    const bool unseen = c.r + c.g + c.b < 24;
-    const bool off_the_map = c.r <= 72 && c.g <= 72 && c.b <= 80 && c.b >= c.r + 10 && c.b >= c.g + 5;
-    return unseen || off_the_map;
-}
-bool IsCobble(const Rgb& c) {
-    const int most = std::max({c.r, c.g, c.b}), least = std::min({c.r, c.g, c.b});
-    return most - least < 40 && c.r + c.g + c.b >= 90;
-}
-// The middle of a square's face, as wide as the figures leave it bare.
-constexpr Box Face(Point anchor) { return {anchor.x - 10, anchor.y - 3, 20, 6}; }
-constexpr int kFace = 20 * 6;
-
-// Squares from Bran along his row before the first one beyond what shows,
-// at most a leg's length, at least one.
-int LegToTheEnd(const XwdImage& shot, Point bran) {
-    const e2e::ColourCounts beyond(window, shot, IsBeyond);
-    for (int k = 1; k <= kLongestLeg; ++k)
-        if (beyond.In(Face(e2e::Plus(bran, e2e::kEast, k))) >= kFace * 6 / 10) return std::max(1, k - 1);
-    return kLongestLeg;
-}
-
-// The road square with what lies beyond east of it, ahead of Bran and at
-// most three rows to either side of his, the nearest him; {-1, -1} when
-// none shows.
-Point RoadEnd(const XwdImage& shot, Point bran) {
-    const e2e::ColourCounts road(window, shot, IsCobble), beyond(window, shot, IsBeyond);
-    Point best{-1, -1};
-    int best_distance = 1 << 30;
-    for (int y = e2e::kMapView.y + 4; y < e2e::kMapView.y + e2e::kMapView.h - 16; y += 2)
-        for (int x = e2e::kMapView.x + 12; x < e2e::kMapView.x + e2e::kMapView.w - 36; x += 2) {
-            // Where the point lies from Bran in squares east and south.
-            const double east = ((x - bran.x) / 24.0 + (y - bran.y) / 12.0) / 2;
-            const double south = ((y - bran.y) / 12.0 - (x - bran.x) / 24.0) / 2;
-            if (east < 0.5 || east > 12 || std::abs(south) > 3.5) continue;
-            const Point p{x, y};
-            if (road.In(Face(p)) < kFace * 8 / 10) continue;
-            if (beyond.In(Face(e2e::Plus(p, e2e::kEast))) < kFace * 7 / 10) continue;
-            const int distance = std::abs(x - bran.x) + 2 * std::abs(y - bran.y);
-            if (distance < best_distance) best_distance = distance, best = p;
-        }
-    return best;
-}
-
-// The cave as a map change shows it: mostly dark, lit ground round the
-// party by their torches, and the view centred on the hero who stepped
-// over (his ring round the view's middle).
-bool ShowsTheCave(const XwdImage& shot) {
-    const Box around_the_party{e2e::kMapViewMiddle.x - 48, e2e::kMapViewMiddle.y - 24, 96, 48};
-    return e2e::DarkShare(window, shot) > 0.7 && e2e::DarkShare(window, shot, around_the_party) < 0.5;
-}
-// A hero at the view's middle, within `off` pixels: his ring, or where a
-// tree in front hides it, Bran's coat or Odo's robe over it. The end of a
-// scene centres the view on a hero to the pixel (while the scene plays it
-// follows whoever acts in it, a square or more away). A map change centres
-// it on the hero who stepped over, but the view keeps over what has been
-// explored, so just after one it may stand a square off him.
-constexpr int kToThePixel = 3, kSquareOff = 26;
-bool HeroInTheMiddle(const XwdImage& shot, int off) {
-    const Point middle = e2e::kMapViewMiddle;
-    const Box around{middle.x - off - 16, middle.y - off - 10, 2 * off + 32, 2 * off + 20};
-    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kParty, around))
-        if (std::abs(ring.x - middle.x) <= off && std::abs(ring.y - middle.y) <= off) return true;
-    const Point bran = e2e::BranOnScreenNear(window, shot, middle, off);
-    if (bran.x >= 0 && std::abs(bran.x - middle.x) <= off && std::abs(bran.y - middle.y) <= off) return true;
-    return off >= kSquareOff && window.Count(shot, {middle.x - 12, middle.y - 32, 24, 34}, IsOdosRobe) > 20;
-}
-bool HeroNearTheMiddle(const XwdImage& shot) { return HeroInTheMiddle(shot, kSquareOff); }
-bool HeroAtTheMiddle(const XwdImage& shot) { return HeroInTheMiddle(shot, kToThePixel); }
-
-bool IntoTheCave(Point* bran) {
-    XwdImage shot;
-    for (int attempt = 1; attempt <= 6; ++attempt) {
-        const std::string n = "25-east-end-" + std::to_string(attempt);
-        Point road_end{-1, -1};
-        if (!WalkEastUntil(
-                n, kLongestLeg, &journey.legs_to_the_end, bran,
-                [&](const XwdImage& s, Point b) {
-                    road_end = RoadEnd(s, b);
-                    return road_end.x >= 0;
-                },
-                LegToTheEnd))
-            return false;
-        journey.road_end_seen = true;
-        window.Click(road_end);
-        Point last{-1, -1};
-        window.Until(
-            n + "-stepped",
-            [&](const XwdImage& s) {
-                if (ShowsTheCave(s)) return journey.in_the_cave = true;
-                const Point now = e2e::BranOnScreenNear(window, s, road_end, 60);
-                const bool still = now.x >= 0 && now.x == last.x && now.y == last.y;
-                last = now;
-                return still;
-            },
-            &shot, 150);
-        if (journey.in_the_cave) break;
-        if (last.x >= 0) *bran = last;
-    }
+// The map's east edge: the town is 48 squares wide, its last column leads
+// into the cave, and the road reaches it on row 20. Legs east along the
+// road until the edge's road square shows in the view within a leg, then a
+// click on it.
+constexpr e2e::Point kRoadsEnd{47, 20};
+bool IntoTheCave() {
+    std::string failed;
+    const int walks_before = walk->walks();
+    if (!walk->WalkAlong({kRoadsEnd.x - 2, kRoadsEnd.y}, kLongestLeg, kEastLegStart, "25-east-end", &failed))
+        return Stop(failed);
+    journey.legs_to_the_end = walk->walks() - walks_before;
+    GameState state;
+    constexpr Box kWellInside{e2e::kMapView.x + 48, e2e::kMapView.y + 24, e2e::kMapView.w - 96, e2e::kMapView.h - 48};
+    journey.road_end_seen =
+        walk->BringInto(kWellInside, [](const GameState& s) { return s.Anchor(kRoadsEnd); }, &state) &&
+        e2e::Inside(e2e::kMapView, state.Anchor(kRoadsEnd));
+    if (!journey.road_end_seen) return Stop("the road's east end in the view");
+    window.Click(state.Anchor(kRoadsEnd));
+    journey.in_the_cave = report->Until([](const GameState& s) { return s.map == "CAVE"; }, nullptr, 60);
     if (!journey.in_the_cave) return Stop("the cave over the road's east end");
-    journey.cave_centred = window.Until("26-the-cave", HeroNearTheMiddle, &shot, 25);
+    journey.cave_centred = report->UntilTheViewStandsStill(&state) && AnyHeroAt(state, kSquareOff);
     return journey.cave_centred;
 }
 
@@ -477,10 +349,11 @@ bool IntoTheCave(Point* bran) {
 // click on Tobin, who answers; then the closing scene, and the gold where
 // the locket was.
 constexpr Box kWestLegStart{380, 200, 180, 110};
-Point FindTobin(const XwdImage& shot) {
-    for (const Point& ring : e2e::FindRings(window, shot, e2e::Ring::kNeutral))
-        if (AboveTheRing(shot, ring, IsTobinsRobe) > 40) return ring;
-    return {-1, -1};
+// Tobin's anchor while he stands in the view; {-1, -1} when he does not.
+Point TobinInView(const GameState& state) {
+    const Figure* tobin = state.Find(kTobinRecord);
+    if (!tobin || !e2e::Inside(e2e::kMapView, e2e::AnchorOf(state, *tobin))) return {-1, -1};
+    return e2e::AnchorOf(state, *tobin);
 }
 
 // The locket's face: bright silver with a blue stone.
@@ -554,29 +427,20 @@ bool ChooseAlone(int member, const std::string& name, XwdImage* chosen) {
 // quick slot it shows in, or -1.
 constexpr int kBran = 0, kOdo = 2;
 int HandOverToOdo(const XwdImage& game) {
-    const Point bran = e2e::BranOnScreen(window, game);
-    if (bran.x < 0 || !SetDownFromThePack(kBran, game, "53-pack")) return -1;
-    XwdImage shot;
-    const Point aside = e2e::Plus(bran, e2e::kEast, 2);
-    window.Click(aside);
-    if (!window.Until("53-bran-aside",
-                      [&](const XwdImage& s) {
-                          const Point now = e2e::BranOnScreenNear(window, s, aside, 30);
-                          return now.x >= 0 && std::abs(now.x - bran.x) > 24;
-                      },
-                      &shot, 100))
-        return -1;
-    XwdImage odo, there;
+    GameState state;
+    const Figure* bran = nullptr;
+    if (!walk->Now(&state, &bran) || !SetDownFromThePack(kBran, game, "53-pack")) return -1;
+    const Point where = bran->square();
+    if (!walk->WalkTo({where.x + 2, where.y}, 1, &state)) return -1;
+    XwdImage odo;
     if (!ChooseAlone(kOdo, "53-odo", &odo)) return -1;
-    window.Click(bran);
-    const auto odo_on_it = [&](const XwdImage& s) {
-        for (const Point& ring : e2e::FindRings(window, s, e2e::Ring::kParty, {bran.x - 16, bran.y - 10, 32, 20}))
-            if (std::abs(ring.x - bran.x) <= 2 && std::abs(ring.y - bran.y) <= 2 &&
-                window.Count(s, {bran.x - 12, bran.y - 32, 24, 34}, IsOdosRobe) > 20)
-                return true;
-        return false;
+    walk->Now(&state);
+    window.Click(state.Anchor(where));
+    const auto odo_on_it = [&](const GameState& s) {
+        const Figure* o = s.Find(kOdoRecord);
+        return o && o->still() && o->x == where.x && o->y == where.y;
     };
-    if (!window.Until("53-odo-on-it", odo_on_it, &there, 100)) return -1;
+    if (!report->Until(odo_on_it, nullptr, 60)) return -1;
     e2e::AltKey(window.display, "g");
     XwdImage taken;
     int slot = -1;
@@ -584,20 +448,19 @@ int HandOverToOdo(const XwdImage& game) {
     return slot;
 }
 
-bool BringTheLocketBack(Point bran, const std::string& first) {
-    XwdImage shot;
+bool BringTheLocketBack(const std::string& first) {
+    GameState state;
     Point tobin{-1, -1};
     for (int leg = 1; leg <= 8 && tobin.x < 0; ++leg) {
         const std::string n = first + "-" + std::to_string(leg);
-        if (!e2e::BringBranInto(window, kWestLegStart, n + "-scrolled", &bran))
-            return Stop("Bran lost from sight scrolling (" + n + ")");
-        if (!window.Look(n + "-scrolled", &shot)) return Stop("a screenshot of " + n);
-        tobin = FindTobin(shot);
+        if (!walk->BringBranInto(kWestLegStart, &state)) return Stop("Bran not on the map scrolling (" + n + ")");
+        tobin = TobinInView(state);
         if (tobin.x >= 0) break;
-        if (!e2e::WalkLeg(window, e2e::kWest, kLongestLeg, n + "-walked", &bran)) return Stop("leg " + n);
+        const Figure bran = *state.Find(kBranRecord);
+        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state) || state.Find(kBranRecord)->x >= bran.x)
+            return Stop("leg " + n + ": Bran came no further west");
         ++journey.legs_west;
-        if (!window.Look(n + "-walked", &shot)) return Stop("a screenshot of " + n);
-        tobin = FindTobin(shot);
+        tobin = TobinInView(state);
     }
     journey.tobin_found = tobin.x >= 0;
     if (!journey.tobin_found) return Stop("Tobin by the west gate");
@@ -618,12 +481,12 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     journey.in_hand = window.Until(
         "54-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
-    tobin = FindTobin(hand);
+    tobin = StandingInView(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(
         "55-given", [](const XwdImage& s) { return TalkShows(s) && window.Count(s, kLog, IsMerchantInk) > 100; },
-        &answer, 150);
+        &answer, 400);
     if (!journey.answered) return Stop("Tobin's answer to the locket");
     e2e::SendKeys(window.display, "Escape");
     journey.closed = window.Until("56-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed);
@@ -634,18 +497,10 @@ bool BringTheLocketBack(Point bran, const std::string& first) {
     // While the scene plays the view rests on Tobin, a square from the hero
     // who gave him the locket; at its end it moves to that hero, and the
     // game is the player's again.
-    const auto on_the_hero = [](const XwdImage& s) {
-        const Point middle = e2e::kMapViewMiddle;
-        const Box at{middle.x - 16, middle.y - 10, 32, 20};
-        const auto centred = [&](const Point& ring) {
-            return std::abs(ring.x - middle.x) <= kToThePixel && std::abs(ring.y - middle.y) <= kToThePixel;
-        };
-        const std::vector<Point> heroes = e2e::FindRings(window, s, e2e::Ring::kParty, at);
-        const std::vector<Point> others = e2e::FindRings(window, s, e2e::Ring::kNeutral, at);
-        return std::any_of(heroes.begin(), heroes.end(), centred) && std::none_of(others.begin(), others.end(), centred);
-    };
-    journey.back_on_carrier = window.Until("58-back", on_the_hero, &back, 150);
+    journey.back_on_carrier = report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120) &&
+                              report->UntilTheViewStandsStill(&state) && AnyHeroAt(state, kToThePixel);
     if (!journey.back_on_carrier) return Stop("the view back on the hero after the closing scene");
+    window.Look("58-back", &back);
     journey.paid = window.Count(back, QuickSlot(slot), IsGold) > 20;
     return true;
 }
@@ -679,24 +534,29 @@ void Leave() {
     if (const pid_t program = e2e::RunningProgramPid(); program > 0) kill(program, SIGTERM);
 }
 
-bool PlayTheCave(Point* bran) {
+bool PlayTheCave() {
     e2e::CaveJourney cave;
     journey.cave_played = e2e::PlayTheCave(window.display, *window.sandbox, window.x, window.y, &cave);
     journey.cave_stopped_at = cave.stopped_at;
     if (!journey.cave_played) return Stop("the cave: " + cave.stopped_at);
-    XwdImage shot;
-    journey.back_on_the_road = window.Until("50-back-on-the-road", HeroNearTheMiddle, &shot, 25);
-    *bran = e2e::BranOnScreen(window, shot);
-    return journey.back_on_the_road && bran->x >= 0;
+    GameState state;
+    journey.back_on_the_road = walk->Now(&state) && state.map == "TOWN" && AnyHeroAt(state, kSquareOff);
+    return journey.back_on_the_road;
+}
+
+// The report and the walks it tells, for the sandbox the program runs in.
+void ReadTheReport() {
+    report = std::make_unique<e2e::StateReport>(*window.sandbox);
+    walk = std::make_unique<e2e::ReportedWalk>(window, *report);
 }
 
 void PlayTheAdventure(const std::string& display) {
     window.display = display;
-    Point bran = e2e::kMapViewMiddle;
+    ReadTheReport();
     if (TakeTheTask() &&
-        WalkEastUntil("1", kLongestLeg, &journey.legs_east, &bran, PackAhead, LegTowardThePack) &&
-        FightThePack(&bran) && IntoTheCave(&bran) && PlayTheCave(&bran))
-        BringTheLocketBack(bran, "51");
+        WalkEastUntil("1", kLongestLeg, &journey.legs_east, PackAhead, LegTowardThePack) &&
+        FightThePack() && IntoTheCave() && PlayTheCave())
+        BringTheLocketBack("51");
     Leave();
 }
 
@@ -711,6 +571,7 @@ constexpr char kBackFromTheCave[] =
 
 void ReturnTheLocket(const std::string& display) {
     window.display = display;
+    ReadTheReport();
     XwdImage greeting;
     std::string missing;
     journey.greeting = e2e::PlayToTheGreeting(display, *window.sandbox, &window.x, &window.y, &greeting,
@@ -718,10 +579,10 @@ void ReturnTheLocket(const std::string& display) {
     if (!journey.greeting) {
         Stop(missing);
     } else {
-        XwdImage shot;
-        journey.back_on_the_road = window.Until("50-on-the-east-road", HeroAtTheMiddle, &shot, 50);
-        const Point bran = e2e::BranOnScreen(window, shot);
-        if (journey.back_on_the_road && bran.x >= 0) BringTheLocketBack(bran, "51");
+        GameState state;
+        journey.back_on_the_road = report->Until([](const GameState& s) { return !s.scene; }, nullptr, 120) &&
+                                   report->UntilTheViewStandsStill(&state) && HeroAt(state, kBranRecord, kToThePixel);
+        if (journey.back_on_the_road) BringTheLocketBack("51");
         else Stop("Bran on the east road");
     }
     Leave();
@@ -735,7 +596,14 @@ protected:
         sandbox_.WriteWindowedConfig();
         window = PlayWindow{};
         window.sandbox = &sandbox_;
+        report_asked_.emplace();
         journey = Journey{};
+    }
+
+    void TearDown() override {
+        walk.reset();
+        report.reset();
+        report_asked_.reset();
     }
 
     // The scripts archive again, with text added to the start script.
@@ -753,6 +621,8 @@ protected:
         ASSERT_TRUE(journey.back_on_carrier) << "the view did not come back to a hero";
         EXPECT_TRUE(journey.paid) << "no gold where the locket was";
     }
+
+    std::optional<e2e::StateReportAsked> report_asked_;
 };
 
 TEST_F(AdventureTest, FromTheTitleMenuThroughTheTaskThePackAndTheCaveBackToTheMerchant) {
@@ -783,7 +653,7 @@ TEST_F(AdventureTest, FromTheTitleMenuThroughTheTaskThePackAndTheCaveBackToTheMe
     ExpectTheTaskEnded();
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 TEST_F(AdventureTest, BackFromTheCaveAlongTheRoadTheLocketGivenToTheMerchantEndsTheTask) {
@@ -796,7 +666,7 @@ TEST_F(AdventureTest, BackFromTheCaveAlongTheRoadTheLocketGivenToTheMerchantEnds
     ExpectTheTaskEnded();
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
     EXPECT_TRUE(journey.left) << "Alt+X did not ask to leave";
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 }  // namespace

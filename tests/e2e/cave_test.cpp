@@ -11,6 +11,7 @@
 
 #include "e2e/cavestage.h"
 #include "e2e/harness.h"
+#include "e2e/reportedwalk.h"
 #include "e2e/startquestion.h"
 #include "e2e/screenwait.h"
 #include "e2e/townview.h"
@@ -76,6 +77,7 @@ TEST_F(CaveTest, FromTheMouthThroughTheDarkPastTheSkeletonToTheLocketAndBackOutO
     running_in = &sandbox_;
     journey = e2e::CaveJourney{};
     missing.clear();
+    const e2e::StateReportAsked report_asked;
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 540.0, PlayFromTheMouth);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -96,7 +98,7 @@ TEST_F(CaveTest, FromTheMouthThroughTheDarkPastTheSkeletonToTheLocketAndBackOutO
     ASSERT_TRUE(journey.town_shows) << "the west edge did not lead onto the town's road";
     EXPECT_TRUE(journey.hero_in_the_middle) << "the town's view is not on the hero who stepped over";
     EXPECT_TRUE(journey.stopped_at.empty()) << journey.stopped_at;
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 0) << e2e::WithoutReport(r.err);
 }
 
 }  // namespace

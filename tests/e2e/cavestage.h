@@ -34,7 +34,8 @@ struct CaveJourney {
 // Plays the cave from the moment its view shows: the party has just come
 // over the town's east edge (or been put at the cave's mouth), the view
 // centred on the mouth, the window's corner at (origin_x, origin_y) and the
-// whole party chosen. Each step's screenshot stays in the sandbox under a
+// whole party chosen. The program runs with its state report asked for
+// (reportedwalk.h), which tells where the heroes and the skeleton stand. Each step's screenshot stays in the sandbox under a
 // numbered name from 30 on. True when every step came.
 bool PlayTheCave(const std::string& display, const Sandbox& sandbox, int origin_x, int origin_y,
                  CaveJourney* out);

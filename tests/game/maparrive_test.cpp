@@ -309,6 +309,19 @@ TEST_F(MapArrivalTest, AMoveFiresLeaveThenLoadThenEnter) {
     EXPECT_TRUE(At(member, kDest, 4, 4));
 }
 
+// The party sees round where it arrives before anything is drawn: the
+// view, which keeps over what has been explored, is centred on it there,
+// also on a map it has seen before only from elsewhere.
+TEST_F(MapArrivalTest, ThePartyHasExploredWhereItArrivesAtOnce) {
+    Character* member = Member(3, 3);
+    ASSERT_TRUE(Map().MovePartyToMap(*member, kDest, 3));
+    const ExploredBox box = Map().explored_box();
+    ASSERT_FALSE(box.Empty());
+    const Position& at = member->position();
+    EXPECT_TRUE(box.min_x <= at.x && at.x <= box.max_x && box.min_y <= at.y && at.y <= box.max_y)
+        << box.min_x << "," << box.min_y << " to " << box.max_x << "," << box.max_y;
+}
+
 // Every selected member must be close to the one at the exit; one five
 // steps away stops the party, with the message, and nothing changes.
 TEST_F(MapArrivalTest, ASelectedMemberFiveStepsAwayStopsThePartyAtTheExit) {

@@ -106,6 +106,8 @@ bool IsTimerInstalled(void (*proc)()) {
     return false;
 }
 
+void RemoveAllTimers() { Callbacks().clear(); }
+
 void StepTimers(int ticks) {
     for (int i = 0; i < ticks; ++i) {
         // Copy: a callback may install or remove callbacks. One removed

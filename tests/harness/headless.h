@@ -26,6 +26,8 @@ struct TimerCallback {
 int InstalledTimerCount();
 TimerCallback InstalledTimer(int index);
 bool IsTimerInstalled(void (*proc)());
+// Removes every installed callback.
+void RemoveAllTimers();
 
 // Calls every installed callback `ticks` times, as the library's timer thread
 // would after `ticks` periods of each callback.

@@ -373,6 +373,36 @@ namespace {
 
 // The see-through ellipses under figures: every radius the map draws and a
 // few more, across each clip edge, at each depth and opacity.
+// Twenty-five sizes, more than are kept: the sizes past those are drawn
+// the library's way.
+TEST(SolidEllipse, DrawsWhatTheLibrarysEllipseDraws) {
+    for (int depth : {15, 16, 24, 32}) {
+        harness::InstallHeadless(depth, kTargetW, kTargetH);
+        const BitmapPtr background = Background(depth);
+        BitmapPtr expected(create_bitmap_ex(depth, kTargetW, kTargetH));
+        BitmapPtr actual(create_bitmap_ex(depth, kTargetW, kTargetH));
+        const int colour = makecol_depth(depth, 192, 0, 192);
+        for (int rx = 0; rx < 25; ++rx) {
+            const int ry = (rx * 7) % 13;
+            for (const Place& place : kPlaces) {
+                blit(background.get(), expected.get(), 0, 0, 0, 0, kTargetW, kTargetH);
+                blit(background.get(), actual.get(), 0, 0, 0, 0, kTargetW, kTargetH);
+                PlaceClip(expected.get(), place);
+                PlaceClip(actual.get(), place);
+                const int x = place.x + 10, y = place.y + 8;
+                ellipse(expected.get(), x, y, rx, ry, colour);
+                if (!DrawSolidEllipse(actual.get(), x, y, rx, ry, colour)) ellipse(actual.get(), x, y, rx, ry, colour);
+                std::string where;
+                ASSERT_TRUE(SameBytes(expected.get(), actual.get(), &where))
+                    << depth << " bits, radii " << rx << "," << ry << ", " << place.name << ": " << where;
+            }
+        }
+        drawing_mode(DRAW_MODE_XOR, nullptr, 0, 0);
+        EXPECT_FALSE(DrawSolidEllipse(actual.get(), 20, 20, 5, 3, colour)) << "other drawing modes are the library's";
+        solid_mode();
+    }
+}
+
 TEST(TranslucentEllipse, DrawsWhatTheLibrarysEllipseDrawsInTranslucentMode) {
     for (int depth : {15, 16, 24, 32}) {
         harness::InstallHeadless(depth, kTargetW, kTargetH);

@@ -112,6 +112,6 @@ TEST_P(IndexLookupIdentity, RunLengthImagesDrawAsThePlainLoopDraws) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, IndexLookupIdentity, ::testing::Values(15, 16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, IndexLookupIdentity, ::testing::Values(15, 16, 24, 32));
 
 }  // namespace

@@ -278,6 +278,34 @@ TEST_F(FullCopyFallbackTest, ManySmallRectanglesCostMoreThanOneFullCopy) {
     }
 }
 
+// The cut-off against what really copying the rectangles took, as a share
+// of one full copy, measured by bench/dirtyrct_bench for the same
+// rectangles (seed 42) on a busy machine: the cases that are clearly
+// cheaper one way or the other.
+TEST_F(FullCopyFallbackTest, TheCutOffPicksTheWayThatMeasuredCheaper) {
+    struct Case {
+        const char* what;
+        int depth, count, largest;
+        double measured_share;
+    };
+    const Case cases[] = {
+        {"a hundred small at 16 bits", 16, 100, 16, 0.78},
+        {"fifty large at 16 bits", 16, 50, 160, 1.20},
+        {"a hundred middling at 16 bits", 16, 100, 48, 1.46},
+        {"a hundred middling at 32 bits", 32, 100, 48, 0.63},
+        {"two hundred small at 32 bits", 32, 200, 16, 0.62},
+        {"a hundred large at 32 bits", 32, 100, 160, 1.33},
+        {"two hundred middling at 32 bits", 32, 200, 48, 1.55},
+    };
+    for (const Case& c : cases) {
+        harness::InstallHeadless(c.depth, kWidth, kHeight);
+        InitDirtyRects();
+        Report(RandomRects(c.count, c.largest, kWidth, kHeight, 42));
+        EXPECT_EQ(DirtyRectsCostMoreThanFullCopy(kWidth, kHeight, (c.depth + 7) / 8), c.measured_share > 1.0)
+            << c.what;
+    }
+}
+
 TEST_F(FullCopyFallbackTest, EachFixedCostCountsAndPixelsAloneNeverTipIt) {
     // Eight single pixels at a fixed cost of 1000 per rectangle cost
     // 8 x (1000 + 2) against 640 x 480 x 2 + 1000: no. At 100000 each, the

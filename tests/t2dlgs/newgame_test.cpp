@@ -15,6 +15,7 @@
 
 #include "api/script_world.h"
 #include "chars/char.h"
+#include "chars/party.h"
 #include "game/itemmngr.h"
 #include "game/savegame.h"
 #include "harness/gui.h"
@@ -214,6 +215,18 @@ TEST_F(NewGameTest, ANewGameSavesLoadsInPlaceOfItselfAndSavesTheSameBytes) {
     const std::vector<uint8_t> first = SavedBytes("first.sav");
     ASSERT_EQ(LoadGame(directory_ + "first.sav"), LoadOutcome::kLoaded);
     EXPECT_EQ(SavedBytes("second.sav"), first);
+}
+
+// The heroes the player had selected belong to the game that ended: a new
+// game selects nobody until its own selection comes through the queue.
+TEST_F(NewGameTest, ANewGameHasNoneOfTheSelectionOfTheGameBeforeIt) {
+    CreateGame();
+    Party::SetSelection(0b101);
+    ASSERT_EQ(Party::GetSelection(), 0b101u);
+    CreateGame();
+    EXPECT_EQ(Party::GetSelection(), 0u);
+    EndCurrentGame();
+    EXPECT_EQ(Party::GetSelection(), 0u) << "nobody is selected between games";
 }
 
 // How far the party has come in the merchant's task goes with the heroes

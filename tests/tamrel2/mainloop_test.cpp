@@ -197,6 +197,19 @@ TEST_F(RunFrameTest, NewSceneDuringFastForwardRestartsTheTimer) {
     EXPECT_TRUE(harness::IsTimerInstalled(GameTimer::Tick));
 }
 
+// A skip puts the timer back as it found it: one that did not run before
+// the skip does not run after it.
+TEST_F(RunFrameTest, ASkipStartsNoTimerThatWasNotRunning) {
+    SetScenaricControl();
+    EnterScenaricControl();
+    ASSERT_TRUE(IsFastForwarding());
+    SetScenaricControl();
+    EXPECT_FALSE(harness::IsTimerInstalled(GameTimer::Tick)) << "a new scene";
+    EnterScenaricControl();
+    SetPlayerControl();
+    EXPECT_FALSE(harness::IsTimerInstalled(GameTimer::Tick)) << "control given back";
+}
+
 // What ExecuteProgramCommand leaves behind that a command may change.
 struct CommandEffects {
     int32_t paused = 0;
