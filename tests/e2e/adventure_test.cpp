@@ -119,18 +119,6 @@ bool Stop(const std::string& step) {
     return false;
 }
 
-// The anchor of the first character of the record, once it stands on its
-// square inside the view; {-1, -1} when it does not within a while.
-Point StandingInView(int record) {
-    GameState state;
-    const auto standing = [record](const GameState& s) {
-        const Figure* f = s.Find(record);
-        return f && !f->walking && e2e::Inside(e2e::kMapView, e2e::AnchorOf(s, *f));
-    };
-    if (!report->Until(standing, &state, 30)) return {-1, -1};
-    return e2e::AnchorOf(state, *state.Find(record));
-}
-
 // The character of the record stands at the view's middle, within `off`
 // pixels. The end of a scene centres the view on a hero to the pixel; a
 // map change centres it on the hero who stepped over, but the view keeps
@@ -163,7 +151,7 @@ bool TakeTheTask() {
                       &mode))
         return Stop("the talk icon");
     // Tobin waits by the road a few steps from the gate.
-    const Point tobin = StandingInView(kTobinRecord);
+    const Point tobin = walk->StandingWellInside(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin by the road");
     window.Click(tobin);
     journey.talk = window.Until("02-talk", TalkShows, &talk, 150);
@@ -331,9 +319,8 @@ bool IntoTheCave() {
         return Stop(failed);
     journey.legs_to_the_end = walk->walks() - walks_before;
     GameState state;
-    constexpr Box kWellInside{e2e::kMapView.x + 48, e2e::kMapView.y + 24, e2e::kMapView.w - 96, e2e::kMapView.h - 48};
     journey.road_end_seen =
-        walk->BringInto(kWellInside, [](const GameState& s) { return s.Anchor(kRoadsEnd); }, &state) &&
+        walk->BringInto(e2e::kWellInside, [](const GameState& s) { return s.Anchor(kRoadsEnd); }, &state) &&
         e2e::Inside(e2e::kMapView, state.Anchor(kRoadsEnd));
     if (!journey.road_end_seen) return Stop("the road's east end in the view");
     window.Click(state.Anchor(kRoadsEnd));
@@ -481,7 +468,7 @@ bool BringTheLocketBack(const std::string& first) {
     journey.in_hand = window.Until(
         "54-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
-    tobin = StandingInView(kTobinRecord);
+    tobin = walk->StandingWellInside(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(

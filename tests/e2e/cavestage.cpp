@@ -201,8 +201,10 @@ private:
         journey_.at_the_mouth = walked;
         if (!walked) return Stop(failed);
         GameState state;
-        walk_.Now(&state);
-        w_.Click(state.Anchor(kWestEdge));
+        const auto edge = [](const GameState& s) { return s.Anchor(kWestEdge); };
+        if (!walk_.BringInto(kWellInside, edge, &state) || !Inside(kMapView, edge(state)))
+            return Stop("the west edge in the view");
+        w_.Click(edge(state));
         XwdImage town;
         if (!report_.Until([](const GameState& s) { return s.map == "TOWN"; }, nullptr, 60))
             return Stop("the map changing at the west edge");

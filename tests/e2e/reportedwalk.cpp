@@ -14,8 +14,6 @@ namespace {
 
 // The portraits' frames show who is chosen; the Party button chooses all.
 constexpr Point kPartyButton{35, 339};
-// The view less a square's width and height all round.
-constexpr Box kWellInside{kMapView.x + 48, kMapView.y + 24, kMapView.w - 96, kMapView.h - 48};
 
 bool Occupied(const GameState& state, Point square) {
     return std::any_of(state.figures.begin(), state.figures.end(),
@@ -61,6 +59,23 @@ bool ReportedWalk::BringInto(const Box& area, const std::function<Point(const Ga
         nullptr, 60);
     w_.MovePointer(kRestingPlace);
     return report_.UntilTheViewStandsStill(state) && where(*state).x >= -10000;
+}
+
+Point ReportedWalk::Standing(const GameState& state, int record) {
+    const Figure* f = state.Find(record);
+    return f && !f->walking ? AnchorOf(state, *f) : Point{-100000, -100000};
+}
+
+Point ReportedWalk::StandingWellInside(int record) {
+    GameState state;
+    const auto standing = [record](const GameState& s) { return Standing(s, record); };
+    if (!report_.Until([&](const GameState& s) { return standing(s).x > -10000; }, nullptr, 30) ||
+        !BringInto(kWellInside, standing, &state))
+        return {-1, -1};
+    // The view stands still; the character may have set out meanwhile.
+    if (!report_.Until([&](const GameState& s) { return Inside(kWellInside, standing(s)); }, &state, 30))
+        return {-1, -1};
+    return standing(state);
 }
 
 bool ReportedWalk::BringBranInto(const Box& area, GameState* state) {
@@ -197,7 +212,7 @@ FightOutcome ReportedWalk::FightOut(int record, int most_clicks, int again_ticks
         const Point from = bran ? bran->square() : heroes.front().square();
         const Figure* target = nullptr;
         for (const Figure& foe : foes)
-            if (!foe.walking && Inside(kMapView, AnchorOf(s, foe)) &&
+            if (!foe.walking && Inside(kWellInside, AnchorOf(s, foe)) &&
                 (!target || Distance(foe.square(), from) < Distance(target->square(), from)))
                 target = &foe;
         if (!target) continue;
