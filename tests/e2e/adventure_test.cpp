@@ -188,6 +188,21 @@ bool TakeTheTask() {
     return true;
 }
 
+// A fellow hero may take the square clicked, or stand in the way, and keep
+// Bran where he was: the walk goes on with the next leg from there, but two
+// legs in a row that bring him no further fail.
+class Headway {
+public:
+    // False after the second leg in a row that brought him no further.
+    bool Leg(bool further) {
+        stuck_ = further ? 0 : stuck_ + 1;
+        return stuck_ < 2;
+    }
+
+private:
+    int stuck_ = 0;
+};
+
 // Legs east, each begun with Bran in the view's upper left part, until
 // `there` holds of the state the view shows; the leg's length from
 // `leg_for` (8 squares unless told).
@@ -196,6 +211,7 @@ constexpr int kLongestLeg = 8;
 bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
                    const std::function<bool(const GameState&, const Figure&)>& there,
                    const std::function<int(const GameState&, const Figure&)>& leg_for) {
+    Headway headway;
     for (int leg = 1; leg <= most_legs; ++leg) {
         const std::string n = name + "-" + std::to_string(leg);
         GameState state;
@@ -203,9 +219,10 @@ bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
         const Figure bran = *state.Find(kBranRecord);
         if (there(state, bran)) return true;
         const int squares = leg_for ? leg_for(state, bran) : kLongestLeg;
-        if (!walk->WalkToward({bran.x + squares, bran.y}, &state) || state.Find(kBranRecord)->x <= bran.x)
-            return Stop("leg " + n + ": Bran came no further east");
-        ++*legs;
+        if (!walk->WalkToward({bran.x + squares, bran.y}, &state)) return Stop("leg " + n + ": Bran did not set out");
+        const bool further = state.Find(kBranRecord)->x > bran.x;
+        if (!headway.Leg(further)) return Stop("leg " + n + ": Bran came no further east in two legs");
+        if (further) ++*legs;
         if (there(state, *state.Find(kBranRecord))) return true;
     }
     return Stop(name + ": not there after " + std::to_string(most_legs) + " legs");
@@ -233,7 +250,8 @@ bool PackAhead(const GameState& state, const Figure& bran) {
 int LegTowardThePack(const GameState& state, const Figure& bran) {
     const std::vector<Figure> ahead = WolvesAhead(state, bran);
     if (ahead.empty()) return kLongestLeg;
-    return std::clamp(NearestEast(ahead, bran) - kFightFrom + 1, 1, kLongestLeg);
+    // A square beside Bran, which a fellow hero may take first, is no leg.
+    return std::clamp(NearestEast(ahead, bran) - kFightFrom + 1, 2, kLongestLeg);
 }
 
 // A wolf's fur is of an even grey; a pelt is a wolf's body's worth of it
@@ -438,15 +456,17 @@ int HandOverToOdo(const XwdImage& game) {
 bool BringTheLocketBack(const std::string& first) {
     GameState state;
     Point tobin{-1, -1};
+    Headway headway;
     for (int leg = 1; leg <= 8 && tobin.x < 0; ++leg) {
         const std::string n = first + "-" + std::to_string(leg);
         if (!walk->BringBranInto(kWestLegStart, &state)) return Stop("Bran not on the map scrolling (" + n + ")");
         tobin = TobinInView(state);
         if (tobin.x >= 0) break;
         const Figure bran = *state.Find(kBranRecord);
-        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state) || state.Find(kBranRecord)->x >= bran.x)
-            return Stop("leg " + n + ": Bran came no further west");
-        ++journey.legs_west;
+        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state)) return Stop("leg " + n + ": Bran did not set out");
+        const bool further = state.Find(kBranRecord)->x < bran.x;
+        if (!headway.Leg(further)) return Stop("leg " + n + ": Bran came no further west in two legs");
+        if (further) ++journey.legs_west;
         tobin = TobinInView(state);
     }
     journey.tobin_found = tobin.x >= 0;
