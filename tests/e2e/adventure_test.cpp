@@ -349,18 +349,11 @@ bool IntoTheCave() {
 }
 
 // The way back: west along the road from where the cave's west end leads
-// out until Tobin shows; the carrier of the locket chosen alone by his
+// out until Tobin stands a few squares off; the carrier of the locket chosen alone by his
 // portrait, the locket taken into the hand from his quick slots, and a
 // click on Tobin, who answers; then the closing scene, and the gold where
 // the locket was.
 constexpr Box kWestLegStart{380, 200, 180, 110};
-// Tobin's anchor while he stands in the view; {-1, -1} when he does not.
-Point TobinInView(const GameState& state) {
-    const Figure* tobin = state.Find(kTobinRecord);
-    if (!tobin || !e2e::Inside(e2e::kMapView, e2e::AnchorOf(state, *tobin))) return {-1, -1};
-    return e2e::AnchorOf(state, *tobin);
-}
-
 // The locket's face: bright silver with a blue stone.
 bool IsSilver(const Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 220 && c.b >= c.r; }
 bool IsStoneBlue(const Rgb& c) { return c.b >= 180 && c.b > c.r + 80; }
@@ -453,23 +446,22 @@ int HandOverToOdo(const XwdImage& game) {
     return slot;
 }
 
+// Tobin waits by the west gate, where the task began. The party walks back
+// up to him, until he stands a few squares off, well within the heroes'
+// sight: further off, the view may show his square but not him, in the
+// dark of what the party has not seen, and a click there is a click on the
+// ground.
+constexpr int kBesideTobin = 3;
 bool BringTheLocketBack(const std::string& first) {
     GameState state;
-    Point tobin{-1, -1};
-    Headway headway;
-    for (int leg = 1; leg <= 8 && tobin.x < 0; ++leg) {
-        const std::string n = first + "-" + std::to_string(leg);
-        if (!walk->BringBranInto(kWestLegStart, &state)) return Stop("Bran not on the map scrolling (" + n + ")");
-        tobin = TobinInView(state);
-        if (tobin.x >= 0) break;
-        const Figure bran = *state.Find(kBranRecord);
-        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state)) return Stop("leg " + n + ": Bran did not set out");
-        const bool further = state.Find(kBranRecord)->x < bran.x;
-        if (!headway.Leg(further)) return Stop("leg " + n + ": Bran came no further west in two legs");
-        if (further) ++journey.legs_west;
-        tobin = TobinInView(state);
-    }
-    journey.tobin_found = tobin.x >= 0;
+    const Figure* merchant = walk->Now(&state) ? state.Find(kTobinRecord) : nullptr;
+    if (!merchant) return Stop("Tobin on the town's map");
+    const int walks_before = walk->walks();
+    std::string failed;
+    if (!walk->WalkAlong({merchant->x + kBesideTobin, merchant->y}, kLongestLeg, kWestLegStart, first, &failed))
+        return Stop(failed);
+    journey.legs_west = walk->walks() - walks_before;
+    journey.tobin_found = walk->StandingWellInside(kTobinRecord).x >= 0;
     if (!journey.tobin_found) return Stop("Tobin by the west gate");
     // Whoever carries it: each hero chosen alone in turn, the locket looked
     // for in his quick slots; else in Bran's pack.
@@ -488,7 +480,7 @@ bool BringTheLocketBack(const std::string& first) {
     journey.in_hand = window.Until(
         "54-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
-    tobin = walk->StandingWellInside(kTobinRecord);
+    const Point tobin = walk->StandingWellInside(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(
