@@ -419,6 +419,22 @@ bool ChooseAlone(int member, const std::string& name, XwdImage* chosen) {
         chosen);
 }
 
+// A free square two to four squares from `from` that a hero has stood on
+// (the report tells of no blocked squares: a lamp post's square, clicked,
+// keeps the walker where he is); {-1, -1} when there is none.
+Point TroddenSquareAside(const GameState& state, Point from) {
+    for (int reach = 2; reach <= 4; ++reach)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const Point p{from.x + dx, from.y + dy};
+                const bool taken = std::any_of(state.figures.begin(), state.figures.end(),
+                                               [&](const Figure& f) { return f.x == p.x && f.y == p.y; });
+                if (std::max(std::abs(dx), std::abs(dy)) == reach && !taken && report->Trodden(state.map, p))
+                    return p;
+            }
+    return {-1, -1};
+}
+
 // Bran's quick slots are full with what he wears and carries, so a locket
 // in his pack never shows there: he sets it down, steps aside, and Odo
 // walks onto it and takes it up with Alt+G; then it shows among Odo's. The
@@ -429,7 +445,9 @@ int HandOverToOdo(const XwdImage& game) {
     const Figure* bran = nullptr;
     if (!walk->Now(&state, &bran) || !SetDownFromThePack(kBran, game, "53-pack")) return -1;
     const Point where = bran->square();
-    if (!walk->WalkTo({where.x + 2, where.y}, 1, &state)) return -1;
+    const Point aside = TroddenSquareAside(state, where);
+    if (aside.x < 0 || !walk->WalkTo(aside, 1, &state) || e2e::SquaresApart(state.Find(kBranRecord)->square(), where) == 0)
+        return -1;
     XwdImage odo;
     if (!ChooseAlone(kOdo, "53-odo", &odo)) return -1;
     walk->Now(&state);

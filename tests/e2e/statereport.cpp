@@ -77,12 +77,19 @@ std::vector<GameState> StateReport::Read() {
     size_t start = 0, end = 0;
     while ((end = partial_.find('\n', start)) != std::string::npos) {
         GameState state;
-        if (ParseStateLine(partial_.substr(start, end - start), &state)) states.push_back(state);
+        if (ParseStateLine(partial_.substr(start, end - start), &state)) {
+            for (const Figure& hero : state.Party()) trodden_.insert({state.map, hero.x, hero.y});
+            states.push_back(state);
+        }
         start = end + 1;
     }
     partial_.erase(0, start);
     if (!states.empty()) latest_ = states.back();
     return states;
+}
+
+bool StateReport::Trodden(const std::string& map, Point square) const {
+    return trodden_.count({map, square.x, square.y}) != 0;
 }
 
 bool StateReport::Latest(GameState* state) {
