@@ -212,10 +212,17 @@ FightOutcome ReportedWalk::FightOut(int record, int most_clicks, int again_ticks
         const Point from = bran ? bran->square() : heroes.front().square();
         const Figure* target = nullptr;
         for (const Figure& foe : foes)
-            if (!foe.walking && Inside(kWellInside, AnchorOf(s, foe)) &&
+            if (!foe.walking && Inside(kMapView, AnchorOf(s, foe)) &&
                 (!target || Distance(foe.square(), from) < Distance(target->square(), from)))
                 target = &foe;
         if (!target) continue;
+        // A foe by the view's edge is brought well inside it first.
+        if (!Inside(kWellInside, AnchorOf(s, *target))) {
+            const Point square = target->square();
+            GameState moved;
+            BringInto(kWellInside, [&](const GameState& now) { return now.Anchor(square); }, &moved);
+            continue;
+        }
         const bool same = target->x == clicked.x && target->y == clicked.y;
         if (same && s.tick - clicked_at < again_ticks) continue;
         if (outcome.clicks >= most_clicks) {
