@@ -243,9 +243,13 @@ int NearestEast(const std::vector<Figure>& wolves, const Figure& bran) {
     for (const Figure& wolf : wolves) nearest = std::min(nearest, wolf.x - bran.x);
     return nearest;
 }
-bool PackAhead(const GameState& state, const Figure& bran) {
-    const std::vector<Figure> ahead = WolvesAhead(state, bran);
-    return ahead.size() >= 2 && NearestEast(ahead, bran) <= kFightFrom;
+// Of the party's foremost hero: Bran may walk behind his fellows.
+bool PackAhead(const GameState& state, const Figure& /*bran*/) {
+    for (const Figure& hero : state.Party()) {
+        const std::vector<Figure> ahead = WolvesAhead(state, hero);
+        if (ahead.size() >= 2 && NearestEast(ahead, hero) <= kFightFrom) return true;
+    }
+    return false;
 }
 int LegTowardThePack(const GameState& state, const Figure& bran) {
     const std::vector<Figure> ahead = WolvesAhead(state, bran);

@@ -118,12 +118,15 @@ bool ReportedWalk::WalkToward(Point square, GameState* state, double seconds) {
         return false;
     if (!Inside(kMapView, now.Anchor(target)) || !(bran = now.Find(kBranRecord))) return false;
     const Point start = bran->square();
+    // An order a fellow hero cuts short may come and go within a tick or
+    // two of the click: every state from the click on is looked at.
+    report_.Read();
     w_.Click(now.Anchor(target));
     // Bran has set out (or stands on the very square already), and then
     // stands still: the walk has ended, on the square or as near it as the
     // way let him come.
     bool set_out = false;
-    const bool ended = report_.Until(
+    const bool ended = report_.UntilSinceLastRead(
         [&](const GameState& s) {
             const Figure* b = s.Find(kBranRecord);
             if (!b) return false;

@@ -100,6 +100,11 @@ bool StateReport::Latest(GameState* state) {
 
 bool StateReport::Until(const std::function<bool(const GameState&)>& holds, GameState* state, double seconds) {
     Read();
+    return UntilSinceLastRead(holds, state, seconds);
+}
+
+bool StateReport::UntilSinceLastRead(const std::function<bool(const GameState&)>& holds, GameState* state,
+                                     double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
         for (const GameState& s : Read())

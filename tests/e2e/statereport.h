@@ -61,6 +61,10 @@ public:
     // `holds` in the order written), for up to `seconds`; that state in
     // *state.
     bool Until(const std::function<bool(const GameState&)>& holds, GameState* state, double seconds = 60);
+    // The same from the states written since the last read on: what
+    // followed a click made after that read, however soon.
+    bool UntilSinceLastRead(const std::function<bool(const GameState&)>& holds, GameState* state,
+                            double seconds = 60);
     // Whether a hero has stood on the square of the map in a state read so
     // far: a square the party can walk onto, which the report tells of no
     // other way.
