@@ -149,9 +149,7 @@ uint32_t ArgMapOrCurrent(lua_State* L, int index) {
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y) {
     *x = ArgInt(L, x_index);
     *y = ArgInt(L, x_index + 1);
-    const WorldMap& world = *RunningGame(L).Map();
-    const bool on_map = world.HasMap() && map == world.map_id() ? world.Contains(*x, *y) : *x >= 0 && *y >= 0;
-    if (!on_map) luaL_argerror(L, x_index, "square off the map");
+    if (!RunningGame(L).Map()->MapContains(map, *x, *y)) luaL_argerror(L, x_index, "square off the map");
 }
 
 WorldMap& CurrentMap(lua_State* L) {

@@ -51,8 +51,7 @@ uint32_t ArgMapOrCurrent(lua_State* L, int index);
 // A map code naming a map that exists, as ArgMapOrCurrent without nil.
 uint32_t ArgMap(lua_State* L, int index);
 // The square (x, y), read from `x_index` and the next argument, must lie on
-// `map`: inside the current map's bounds when it is the current one, and
-// not below 0 on any other.
+// `map`, the current one or another, within that map's size.
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y);
 // A location code of the current map's location table.
 Location* ArgLocation(lua_State* L, int index);

@@ -15,6 +15,7 @@
 #include "support/isometric.h"
 #include "support/slicer.h"
 #include "world/indexed.h"
+#include "world/recordchk.h"
 #include "world/isosprit.h"
 #include "world/lsmngr.h"
 #include "world/sprmngr.h"
@@ -160,10 +161,8 @@ std::unique_ptr<IsoSprite> RotateAnimation(const MultiAnim& source, fixed angle)
 
 bool IsMissileRecord(int32_t definition) {
     std::vector<uint8_t> bytes;
-    MissileRecord record;
     return definition >= 0 &&
-           ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition), &bytes) &&
-           ParseMissileRecord(bytes.data(), bytes.size(), &record);
+           ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition), &bytes);
 }
 
 Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t x, int32_t y, Character* target,
@@ -195,12 +194,11 @@ Missile::~Missile() {
 bool Missile::LoadDefinition(int32_t definition, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition));
     MissileRecord record;
-    if (!ParseMissileRecord(bytes.data(), bytes.size(), &record))
-        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
-              static_cast<int>(definition));
-    if (MiscSprites().ArchiveLacks(record.sprite))
-        Fatal("%s (%d): Error reading file: %s, record %d: its picture is not in %s", kUnit, __LINE__, kDataFile,
-              static_cast<int>(definition), MiscSprites().GetArchive());
+    const RecordPlace place{kUnit, kDataFile, definition};
+    if (!ParseMissileRecord(bytes.data(), bytes.size(), &record)) RecordFault(place, __LINE__, "its fields do not fit it");
+    if (record.sprite == -1) RecordFault(place, __LINE__, "it has no picture");
+    CheckRecordPicture(place, MiscSprites(), record.sprite);
+    CheckRecordScriptChunk(place, record.script.chunk);
     definition_ = definition;
     if (!reload) {
         speed_ = std::clamp(record.speed, -kMaxSpeed, kMaxSpeed);

@@ -1,6 +1,7 @@
 #include "t2dlgs/tipdlg.h"
 
 #include "support/options.h"
+#include "t2dlgs/writefail.h"
 #include "t2wdgts/tipview.h"
 #include "widgets/button.h"
 #include "widgets/frame.h"
@@ -63,8 +64,9 @@ void TipDialog::Open(Widget* focus) {
 int32_t TipDialog::Run() {
     const int32_t result = RunModal(view_.get());
     Options::SetShowTipsAtStartup(check_box_->IsChecked() ? 1 : 0);
-    // The next start goes on from the tip after the one shown last.
-    Options::SetCurrentTip(view_->NextIndex());
+    // The file keeps the tip it names; only this run goes on from the next.
+    Options::current_tip = view_->NextIndex();
+    Options::SetCurrentTip();
     return result;
 }
 
@@ -80,6 +82,6 @@ int TipDialog::Broadcast(int msg, int c) {
 
 void ShowTipWindow() {
     TipDialog dialog;
-    if (dialog.GetView()->GetCount() <= 0) return;
     dialog.Run();
+    ShowOptionsWriteFailure();
 }

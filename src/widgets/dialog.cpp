@@ -60,8 +60,9 @@ void Dialog::WriteEntry(int32_t index, Widget* widget) {
     entries_[index].dp = widget;
 }
 
-void Dialog::BindAll() {
-    for (int32_t i = 0; i < count_; ++i) WidgetAt(i)->SetDialogEntry(&entries_[i]);
+// Entries before `first` have not moved, so their widgets stay bound.
+void Dialog::BindFrom(int32_t first) {
+    for (int32_t i = first; i < count_; ++i) WidgetAt(i)->SetDialogEntry(&entries_[i]);
 }
 
 bool Dialog::AddWidget(Widget* widget) {
@@ -69,7 +70,7 @@ bool Dialog::AddWidget(Widget* widget) {
     WriteEntry(count_, widget);
     ++count_;
     entries_[count_] = DIALOG{};
-    BindAll();
+    BindFrom(count_ - 1);
     widget->SetOwner(this);
     return true;
 }
@@ -88,7 +89,7 @@ void Dialog::RemoveWidget(Widget* widget) {
     std::memmove(&entries_[index], &entries_[index + 1], sizeof(DIALOG) * static_cast<size_t>(count_ - index));
     --count_;
     widget->SetDialogEntry(nullptr);
-    BindAll();
+    BindFrom(index);
 }
 
 void Dialog::Idle() {

@@ -81,7 +81,7 @@ protected:
 private:
     int32_t EntryAt(int x, int y) const;
     void WriteEntry(int32_t index, Widget* widget);
-    void BindAll();
+    void BindFrom(int32_t first);
     void TakeSaveUnder();
     void RestoreSaveUnder();
 

@@ -92,6 +92,7 @@ TEST_F(CreationTest, ArgumentsThatNameNothingMakeNothing) {
         {"CreateCharacter(0, 'TOWN', 24, 1)", "bad argument #3 to 'CreateCharacter' (square off the map)"},
         {"CreateCharacter(0, nil, 1, -1)", "(square off the map)"},
         {"CreateCharacter(0, 'CAVE', -1, 1)", "(square off the map)"},
+        {"CreateCharacter(0, 'CAVE', 6, 1)", "bad argument #3 to 'CreateCharacter' (square off the map)"},
         {"CreateCharacter(0, nil, 1)", "bad argument #4 to 'CreateCharacter' (number expected, got no value)"},
         {"CreateObject(10, nil, 1, 1)", "bad argument #1 to 'CreateObject' (no such object record)"},
         {"CreateObject(-5, carrier)", "(no such object record)"},
@@ -99,6 +100,7 @@ TEST_F(CreationTest, ArgumentsThatNameNothingMakeNothing) {
         {"CreateObject(0, {})", "(character expected, got table)"},
         {"CreateObject(0, 'MOON', 1, 1)", "bad argument #2 to 'CreateObject' (no such map)"},
         {"CreateObject(0, nil, 0, 24)", "bad argument #3 to 'CreateObject' (square off the map)"},
+        {"CreateObject(0, 'CAVE', 100, 100)", "bad argument #3 to 'CreateObject' (square off the map)"},
     };
     for (const Case& c : cases) {
         const std::string error = RunFailing(c.call);
@@ -113,8 +115,11 @@ TEST_F(CreationTest, NilNamesNoMapWhenNoneIsCurrent) {
     game_->Map()->LoadMap(0, false);
     const std::string error = RunFailing("CreateCharacter(0, nil, 1, 1)");
     EXPECT_NE(error.find("bad argument #2 to 'CreateCharacter' (no current map)"), std::string::npos) << error;
-    Run("away = CreateObject(0, 'CAVE', 1, 1)");
+    Run("away = CreateObject(0, 'CAVE', 5, 5)");
     EXPECT_NE(GlobalPointer("away"), nullptr) << "a named map needs no current one";
+    // Its size comes from its file all the same.
+    EXPECT_NE(RunFailing("CreateObject(0, 'CAVE', 6, 5)").find("(square off the map)"), std::string::npos);
+    EXPECT_EQ(Items().Objects().Count(), 1);
     EXPECT_EQ(Items().Characters().Count(), 0);
 }
 

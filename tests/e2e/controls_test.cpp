@@ -3,8 +3,8 @@
 // - Space pauses the game and the pause button beside the picture goes in;
 //   a click on the button lets the game go on, and it comes out again.
 // - A double click on a portrait, as a player's hand makes it (two plain
-//   clicks 80 ms apart, xdotool's own), brings the view, scrolled away from
-//   the party first, back centred on that hero.
+//   clicks 80 ms apart, xdotool's own, then 150 ms apart), brings the view,
+//   scrolled away from the party first, back centred on that hero.
 //
 // Every step's screenshot stays in the sandbox (name.xwd).
 #include <gtest/gtest.h>
@@ -50,6 +50,7 @@ bool OdoFarFromTheMiddle(const XwdImage& shot) { return window.Count(shot, kArou
 
 struct Outcome {
     bool greeting = false, paused_look = false, running_look = false, scrolled_away = false, centred = false;
+    int failed_gap_ms = 0;
 };
 Outcome outcome;
 
@@ -81,10 +82,21 @@ void PauseAndGoOn(const std::string& display) {
     Leave(display, outcome.running_look ? again : paused);
 }
 
-void DoubleClick(const std::string& display, Point p) {
+// Two plain clicks `gap_ms` apart, xdotool's own double click.
+void DoubleClick(const std::string& display, Point p, int gap_ms) {
     const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(window.x + p.x) + " " +
-                                std::to_string(window.y + p.y) + " sleep 0.1 click --repeat 2 --delay 80 1 >/dev/null 2>&1";
+                                std::to_string(window.y + p.y) + " click --repeat 2 --delay " +
+                                std::to_string(gap_ms) + " 1 >/dev/null 2>&1";
     std::system(command.c_str());
+}
+
+// The pointer rests on the right edge until Odo is far off the middle,
+// then below the view, where it scrolls nothing.
+bool ScrollAwayFromOdo(XwdImage* away) {
+    window.MovePointer(kRightEdge);
+    const bool moved = window.Until("scrolling", OdoFarFromTheMiddle, nullptr, 100);
+    window.MovePointer(e2e::kRestingPlace);
+    return moved && window.Look("away", away) && OdoFarFromTheMiddle(*away);
 }
 
 void DoubleClickOdo(const std::string& display) {
@@ -92,19 +104,20 @@ void DoubleClickOdo(const std::string& display) {
     XwdImage greeting, away, centred;
     outcome.greeting = e2e::PlayToTheGreeting(display, *window.sandbox, &window.x, &window.y, &greeting);
     if (!outcome.greeting) return;
-    // The pointer rests on the right edge until Odo is far off the middle,
-    // then below the view, where it scrolls nothing.
-    window.MovePointer(kRightEdge);
-    const bool moved = window.Until("scrolling", OdoFarFromTheMiddle, nullptr, 100);
-    window.MovePointer(e2e::kRestingPlace);
-    outcome.scrolled_away = moved && window.Look("away", &away) && OdoFarFromTheMiddle(away);
-    if (!outcome.scrolled_away) return Leave(display, away);
-    // The hand rests on the portrait after the double click, as a player's
-    // does: a pointer moved off it at once is no double click.
-    DoubleClick(display, kOdosPortrait);
-    outcome.centred = window.Until("centred", OdoInTheMiddle, &centred);
-    window.MovePointer(e2e::kRestingPlace);
-    Leave(display, outcome.centred ? centred : away);
+    // A quick hand and a slow one; each time the hand rests on the portrait
+    // after the double click, as a player's does.
+    for (int gap_ms : {80, 150}) {
+        outcome.scrolled_away = ScrollAwayFromOdo(&away);
+        if (!outcome.scrolled_away) return Leave(display, away);
+        DoubleClick(display, kOdosPortrait, gap_ms);
+        outcome.centred = window.Until("centred-" + std::to_string(gap_ms), OdoInTheMiddle, &centred);
+        window.MovePointer(e2e::kRestingPlace);
+        if (!outcome.centred) {
+            outcome.failed_gap_ms = gap_ms;
+            return Leave(display, away);
+        }
+    }
+    Leave(display, centred);
 }
 
 class ControlsTest : public e2e::XServerTest {
@@ -133,7 +146,8 @@ TEST_F(ControlsTest, ADoubleClickOnOdosPortraitCentresTheViewOnHim) {
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.greeting);
     ASSERT_TRUE(outcome.scrolled_away) << "the view did not leave the party";
-    EXPECT_TRUE(outcome.centred) << "the double click left the view where it was";
+    EXPECT_TRUE(outcome.centred) << "the double click " << outcome.failed_gap_ms
+                                 << " ms apart left the view where it was";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 

@@ -16,7 +16,9 @@
 #include "e2e/demolook.h"
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
+#include "e2e/reportedwalk.h"
 #include "e2e/screenwait.h"
+#include "e2e/statereport.h"
 #include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -217,7 +219,7 @@ bool BranInTheMiddle(const e2e::XwdImage& shot) {
 
 struct TaskOutcome {
     bool all_shown = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
-    bool control_back = false;
+    bool scene_over = false, control_back = false;
     std::string lines;
 };
 TaskOutcome task;
@@ -244,6 +246,11 @@ void TakeTheTask(const std::string& display) {
     // player's clicks count again.
     task.back_on_bran = Until(display, "08-back", BranInTheMiddle, &back, 100);
     if (!task.back_on_bran) return Leave(display);
+    // The view may pass over Bran before the scene is over, and the scene
+    // drops clicks: the program's report tells when it has ended.
+    task.scene_over =
+        e2e::StateReport(*running_in).Until([](const e2e::GameState& s) { return !s.scene; }, nullptr);
+    if (!task.scene_over) return Leave(display);
     Click(display, Centre(kAttackIcon));
     task.control_back = Until(
         display, "09-attack-mode", [&](const e2e::XwdImage& s) { return Changed(back, s, kAttackIcon) > 0.1; },
@@ -325,6 +332,7 @@ TEST_F(MerchantTest, TheMerchantAnswersHisKeywordAndTheLetterGivenToHim) {
 
 
 TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInAScene) {
+    const e2e::StateReportAsked report_asked;
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
@@ -338,6 +346,7 @@ TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInASc
     ASSERT_TRUE(task.closed) << "Escape did not end the talk";
     EXPECT_TRUE(task.scene_spoke) << "the console told nothing of the scene";
     ASSERT_TRUE(task.back_on_bran) << "the view did not come back to Bran";
+    ASSERT_TRUE(task.scene_over) << "the program never reported the scene over";
     EXPECT_TRUE(task.control_back) << "the attack icon did not go down after the scene";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }

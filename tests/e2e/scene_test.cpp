@@ -143,7 +143,15 @@ void SkipTheSceneOnce(const std::string& display) {
         [](const e2e::XwdImage& shot) { return ExitQuestion(shot) || GameMenu(shot); }, 25, &answer);
     outcome.game_menu = GameMenu(greeting) || GameMenu(answer);
     outcome.asked = ExitQuestion(answer);
-    if (outcome.asked) e2e::SendKeys(display, "y");
+    if (outcome.asked) return e2e::SendKeys(display, "y");
+    // Out of the menu the Escape opened, and then out of the game.
+    if (!GameMenu(answer)) return;
+    e2e::SendKeys(display, "Escape");
+    e2e::XwdImage back;
+    if (!e2e::ScreenshotUntil(
+            display, ShotPath("menu-closed"), [](const e2e::XwdImage& shot) { return !GameMenu(shot); }, 25, &back))
+        return;
+    LeaveThroughTheQuestion(display, back);
 }
 
 void SkipTheScene(const std::string& display) {
@@ -191,6 +199,18 @@ TEST_F(SceneTest, EscapeSkipsTheScene) {
 }
 
 TEST_F(SceneTest, EscapeInHalsGreetingLeavesThePlayerInTheGameWithNoMenuOpen) {
+    // Hal walks ten times slower than in the game: the Escape sent once the
+    // town shows comes while he walks however slow the machine, and the
+    // greeting within a few looks is the skip's doing.
+    bool slowed = false;
+    ASSERT_TRUE(sandbox_.EditStartScript([&slowed](std::string start) {
+        const std::string pace = "local ticks_per_step = 8\n";
+        const size_t at = start.find(pace);
+        slowed = at != std::string::npos;
+        if (slowed) start.replace(at, pace.size(), "local ticks_per_step = 80\n");
+        return start;
+    }));
+    ASSERT_TRUE(slowed) << "Hal's pace is no longer set in the start script";
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, SkipTheSceneOnce);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.town);

@@ -30,7 +30,6 @@ using e2e::Box;
 constexpr Box kPage{96, 96, 448, 248};
 constexpr Box kPageTitle{96, 78, 200, 12};
 constexpr Point kCheckBox{100, 362};
-constexpr Point kPrevious{180, 384};
 constexpr Point kNext{320, 384};
 constexpr Point kClose{460, 384};
 constexpr int kSeenGrassX = 423, kSeenGrassY = 145;
@@ -140,33 +139,32 @@ bool LeaveFromTheTitleMenu(const std::string& display, const e2e::XwdImage& tip)
 
 bool ShowsATip(const e2e::XwdImage& shot) { return Count(shot, kPage, IsTipInk) > 300 && Count(shot, kPageTitle, IsTipInk) > 20; }
 
-// What each of two starts showed: the first start's tip, the second
-// start's, and the second's after Previous.
+// What each of two starts showed.
 struct TwoStarts {
-    e2e::XwdImage first, second, before_second;
-    bool first_shown = false, first_left = false, second_shown = false, went_back = false, second_left = false;
+    e2e::XwdImage first, second;
+    bool first_shown = false, first_left = false, second_shown = false, second_left = false;
 };
 TwoStarts starts;
 
-void CloseTheFirstTip(const std::string& display) {
+// Shows the start's tip, pages on, closes it and leaves.
+void PageOnAndLeave(const std::string& display, e2e::XwdImage* shown, bool* tip_shown, bool* left) {
     if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
-    starts.first_shown = e2e::ScreenshotUntil(display, ShotPath("first-start-tip"), ShowsATip, 100, &starts.first);
-    if (!starts.first_shown) return;
+    *tip_shown = e2e::ScreenshotUntil(display, ShotPath("start-tip"), ShowsATip, 100, shown);
+    if (!*tip_shown) return;
+    ClickAt(display, kNext);
+    e2e::XwdImage next;
+    if (!e2e::ScreenshotUntil(
+            display, ShotPath("next-tip"),
+            [shown](const e2e::XwdImage& shot) { return ShowsATip(shot) && Changed(*shown, shot, kPageTitle) > 0.02; },
+            50, &next))
+        return;
     ClickAt(display, kClose);
-    starts.first_left = LeaveFromTheTitleMenu(display, starts.first);
+    *left = LeaveFromTheTitleMenu(display, next);
 }
 
-void PageBackFromTheSecondTip(const std::string& display) {
-    if (!e2e::AnswerReportQuestion(display, ShotPath("report-question"), &origin_x, &origin_y)) return;
-    starts.second_shown = e2e::ScreenshotUntil(display, ShotPath("second-start-tip"), ShowsATip, 100, &starts.second);
-    if (!starts.second_shown) return;
-    ClickAt(display, kPrevious);
-    starts.went_back = e2e::ScreenshotUntil(
-        display, ShotPath("previous-tip"),
-        [](const e2e::XwdImage& shot) { return ShowsATip(shot) && Changed(starts.second, shot, kPageTitle) > 0.02; },
-        50, &starts.before_second);
-    ClickAt(display, kClose);
-    starts.second_left = LeaveFromTheTitleMenu(display, starts.before_second);
+void FirstStart(const std::string& display) { PageOnAndLeave(display, &starts.first, &starts.first_shown, &starts.first_left); }
+void SecondStart(const std::string& display) {
+    PageOnAndLeave(display, &starts.second, &starts.second_shown, &starts.second_left);
 }
 
 using TipsTest = e2e::XServerTest;
@@ -186,10 +184,10 @@ TEST_F(TipsTest, TheTipShowsAtStartNextPagesOnAndTheCheckBoxTurnsItOff) {
     EXPECT_TRUE(outcome.town);
 }
 
-// Each start shows the tip after the one the last start closed on: the
-// second start's tip is another than the first start's, and Previous from
-// it brings the first start's back.
-TEST_F(TipsTest, TheSecondStartShowsTheSecondTip) {
+// The settings name the tip each start shows: a start that paged on and
+// closed its tip leaves them as they were, and the next start shows the
+// same tip again.
+TEST_F(TipsTest, EveryStartShowsTheTipTheSettingsName) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     // The settings as the program writes them, a blank line after each
     // section: the library adds a key new to a section at that line.
@@ -200,23 +198,19 @@ TEST_F(TipsTest, TheSecondStartShowsTheSecondTip) {
     running_in = &sandbox_;
     starts = TwoStarts{};
     step = 0;
-    const e2e::RunResult first = sandbox_.Run({"-q"}, Display(), 120.0, CloseTheFirstTip);
+    const e2e::RunResult first = sandbox_.Run({"-q"}, Display(), 120.0, FirstStart);
     EXPECT_FALSE(first.timed_out);
     EXPECT_EQ(first.exit_status, 0) << first.err;
     ASSERT_TRUE(starts.first_shown) << "no tip at the first start";
     EXPECT_TRUE(starts.first_left) << "the first start did not end from its title menu";
-    EXPECT_NE(sandbox_.ReadFile("tamrel2.cfg").find("current_tip = 1\n"), std::string::npos)
+    EXPECT_EQ(sandbox_.ReadFile("tamrel2.cfg").find("current_tip"), std::string::npos)
         << sandbox_.ReadFile("tamrel2.cfg");
 
-    const e2e::RunResult second = sandbox_.Run({"-q"}, Display(), 120.0, PageBackFromTheSecondTip);
+    const e2e::RunResult second = sandbox_.Run({"-q"}, Display(), 120.0, SecondStart);
     EXPECT_FALSE(second.timed_out);
     EXPECT_EQ(second.exit_status, 0) << second.err;
     ASSERT_TRUE(starts.second_shown) << "no tip at the second start";
-    EXPECT_GT(Changed(starts.first, starts.second, kPage), 0.01) << "the second start showed the first tip again";
-    EXPECT_GT(Changed(starts.first, starts.second, kPageTitle), 0.02);
-    ASSERT_TRUE(starts.went_back) << "Previous showed nothing new";
-    EXPECT_LT(Changed(starts.first, starts.before_second, kPage), 0.005)
-        << "the tip before the second start's is not the first start's";
+    EXPECT_LT(Changed(starts.first, starts.second, kPage), 0.005) << "the second start showed another tip";
     EXPECT_TRUE(starts.second_left);
 }
 

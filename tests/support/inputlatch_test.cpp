@@ -47,7 +47,9 @@ void DriverReports(int flags) {
     InputLatch::OnMouseFlags(flags);
 }
 
-class InputLatchTest : public ::testing::TestWithParam<LatchCase> {
+// Each test starts and ends with no button down and nothing latched.
+template <typename Base>
+class LatchFixture : public Base {
 protected:
     void SetUp() override {
         mouse_b = 0;
@@ -58,6 +60,8 @@ protected:
         InputLatch::Reset();
     }
 };
+
+using InputLatchTest = LatchFixture<::testing::TestWithParam<LatchCase>>;
 
 TEST_P(InputLatchTest, EveryChangeReachesOneUpdate) {
     const LatchCase& c = GetParam();
@@ -241,17 +245,7 @@ void TapAt(int ms) {
     InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, 0, 0, at);
 }
 
-class InputLatchDoubleClickTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mouse_b = 0;
-        InputLatch::Reset();
-    }
-    void TearDown() override {
-        mouse_b = 0;
-        InputLatch::Reset();
-    }
-};
+using InputLatchDoubleClickTest = LatchFixture<::testing::Test>;
 
 // Two taps 80 ms apart and then 150 ms apart: a double click whether the
 // screen updates every 5 ms or every 250 ms, whatever the timer's phase.
