@@ -22,10 +22,11 @@ struct LatchedKey {
     int shifts;
 };
 
-// The button state after a change, when it came, and its place in the
-// order of all changes.
+// The button state after a change, where the pointer was and when it
+// came, and its place in the order of all changes.
 struct Change {
     int buttons;
+    int x, y;
     Clock::time_point at;
     uint64_t serial;
 };
@@ -37,10 +38,15 @@ uint64_t changes_latched = 0;
 std::deque<LatchedKey> keys;
 int latched_buttons = 0;         // as the last latched change left them
 int shown_buttons = 0;
-constexpr std::chrono::milliseconds kLongestHold{500};
-bool press_held_back = false;
-std::chrono::steady_clock::time_point held_since;
+// Where the dialogs see the pointer while a change is shown to them.
+bool pointer_latched = false;
+int shown_x = 0, shown_y = 0;
+// A press held back has had an update in which the engine looked for the
+// widget under it.
+bool engine_looked_at_press = false;
 int (*previous_reader)() = nullptr;
+// The readers of where the pointer is, as Install found them.
+std::atomic<int (*)()> live_x{nullptr}, live_y{nullptr};
 // The thread that advances the latch; the library's timer reads from another.
 std::atomic<std::thread::id> dialog_thread;
 
@@ -69,6 +75,15 @@ void PushBounded(std::deque<T>& queue, const T& value) {
     queue.push_back(value);
 }
 
+int LiveX() {
+    int (*const reader)() = live_x;
+    return reader ? reader() : mouse_x;
+}
+int LiveY() {
+    int (*const reader)() = live_y;
+    return reader ? reader() : mouse_y;
+}
+
 int ReadButtons() {
     return std::this_thread::get_id() == dialog_thread ? Buttons() : TimerButtons(Clock::now());
 }
@@ -80,14 +95,14 @@ int KeyCallback(int key, int* scancode) {
 
 }  // namespace
 
-void OnMouseFlags(int flags) { OnMouseFlagsAt(flags, Clock::now()); }
+void OnMouseFlags(int flags) { OnMouseFlagsAt(flags, LiveX(), LiveY(), Clock::now()); }
 
-void OnMouseFlagsAt(int flags, Clock::time_point at) {
+void OnMouseFlagsAt(int flags, int x, int y, Clock::time_point at) {
     std::lock_guard<std::mutex> lock(latch_mutex);
     const int after = ButtonsAfter(latched_buttons, flags);
     if (after == latched_buttons) return;
     latched_buttons = after;
-    const Change change{after, at, ++changes_latched};
+    const Change change{after, x, y, at, ++changes_latched};
     PushBounded(button_changes, change);
     PushBounded(recent_changes, change);
 }
@@ -102,20 +117,26 @@ int Buttons() {
     return shown_buttons;
 }
 
+int ShownX() {
+    std::lock_guard<std::mutex> lock(latch_mutex);
+    return pointer_latched ? shown_x : LiveX();
+}
+
+int ShownY() {
+    std::lock_guard<std::mutex> lock(latch_mutex);
+    return pointer_latched ? shown_y : LiveY();
+}
+
 namespace {
 
 bool PressWaiting() {
     return !button_changes.empty() && (button_changes.front().buttons & ~shown_buttons) != 0;
 }
 
-// How long a press may wait for the engine to find the widget under the
-// pointer; past it the press goes wherever the engine looks.
-bool WaitedTooLong(Clock::time_point now) {
-    if (!press_held_back) {
-        press_held_back = true;
-        held_since = now;
-    }
-    return now - held_since > kLongestHold;
+void ShowPointerAt(const Change& change) {
+    pointer_latched = true;
+    shown_x = change.x;
+    shown_y = change.y;
 }
 
 // The timer's view from the replayed press on: each change at the moment it
@@ -155,22 +176,45 @@ bool StartsAClick(const Change& press, Clock::time_point now) {
 
 }  // namespace
 
-void Advance(bool press_may_come, Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(latch_mutex);
+void Advance(const PressReaches& reaches, bool engine_looks, Clock::time_point now) {
+    std::unique_lock<std::mutex> lock(latch_mutex);
     dialog_thread = std::this_thread::get_id();
-    if (PressWaiting() && !press_may_come && !WaitedTooLong(now)) return;
-    press_held_back = false;
+    if (PressWaiting()) {
+        // The engine finds the widget under the pointer where the press
+        // went down, however far the hand has moved on since; the widgets
+        // it asks read the latch.
+        const Change press = button_changes.front();
+        ShowPointerAt(press);
+        lock.unlock();
+        const bool reached = reaches(press.x, press.y);
+        lock.lock();
+        // A flood of changes may have pushed it out meanwhile.
+        if (button_changes.empty() || button_changes.front().serial != press.serial) return;
+        // A widget that the engine, having looked, still does not take for
+        // the one there gets the press all the same.
+        if (!reached && !engine_looked_at_press) {
+            engine_looked_at_press = engine_looks;
+            return;
+        }
+    }
+    engine_looked_at_press = false;
     if (!button_changes.empty()) {
         const Change change = button_changes.front();
         button_changes.pop_front();
         const bool press = (change.buttons & ~shown_buttons) != 0;
         if (press && StartsAClick(change, now)) replay = {true, change.serial, change.at, now};
         shown_buttons = change.buttons;
+        ShowPointerAt(change);
     } else {
         // Nothing waiting: the live state, which also puts right a change
         // that reached the library without a callback.
         shown_buttons = latched_buttons = mouse_b;
+        pointer_latched = false;
     }
+}
+
+void Advance(Clock::time_point now) {
+    Advance([](int, int) { return true; }, true, now);
 }
 
 int TimerButtons(Clock::time_point now) {
@@ -200,6 +244,10 @@ void Install() {
     dialog_thread = std::this_thread::get_id();
     previous_reader = gui_mouse_b;
     gui_mouse_b = ReadButtons;
+    if (gui_mouse_x != ShownX) live_x = gui_mouse_x;
+    if (gui_mouse_y != ShownY) live_y = gui_mouse_y;
+    gui_mouse_x = ShownX;
+    gui_mouse_y = ShownY;
     keyboard_ucallback = KeyCallback;
     // The game timer takes the callback over and passes the buttons on.
     if (!mouse_callback) mouse_callback = OnMouseFlags;
@@ -210,6 +258,8 @@ void Uninstall() {
     if (mouse_callback == OnMouseFlags) mouse_callback = nullptr;
     if (previous_reader) gui_mouse_b = previous_reader;
     previous_reader = nullptr;
+    if (int (*const x)() = live_x.exchange(nullptr)) gui_mouse_x = x;
+    if (int (*const y)() = live_y.exchange(nullptr)) gui_mouse_y = y;
 }
 
 void Reset(int live_buttons) {
@@ -218,7 +268,8 @@ void Reset(int live_buttons) {
     recent_changes.clear();
     keys.clear();
     latched_buttons = shown_buttons = live_buttons;
-    press_held_back = false;
+    pointer_latched = false;
+    engine_looked_at_press = false;
     replay = Replay{};
 }
 

@@ -159,6 +159,9 @@ void InstallInputAndTimer() {
         std::exit(-1);
     }
     if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+    // The latch shows the dialogs the driver's position when nothing is
+    // latched.
+    FollowDriverPointer();
     InputLatch::Install();
 }
 
@@ -515,7 +518,6 @@ void InitProgram() {
     CheckGameData();
     LoadProgramResources();
     std::atexit(GameTimer::Stop);
-    FollowDriverPointer();
     // The screen updater draws the pointer into every frame it copies; the
     // library's own pointer, drawn on the display between frames, would be
     // wiped by each copy of the map and leave its old picture behind where

@@ -141,17 +141,16 @@ void Dialog::Open(Widget* focus) {
 int Dialog::Update() {
     if (!player_) return 0;
     if (const DialogUpdateHook hook = TheHost().dialog_update) hook();
-    InputLatch::Advance(player_->mouse_obj == EntryUnderPointer());
+    InputLatch::Advance([this](int x, int y) { return player_->mouse_obj == EntryAt(x, y); }, !player_->click_wait);
     const int running = update_dialog(player_);
     if (wait_for_vsync && gfx_driver) vsync();
     if (Screen* updater = CurrentScreen()) updater->Update();
     return running;
 }
 
-// As the engine looks for it: the last shown, enabled entry under the
-// pointer that does not refuse the mouse.
-int32_t Dialog::EntryUnderPointer() const {
-    const int x = gui_mouse_x(), y = gui_mouse_y();
+// As the engine looks for it: the last shown, enabled entry at (x, y) that
+// does not refuse the mouse.
+int32_t Dialog::EntryAt(int x, int y) const {
     int32_t found = -1;
     for (int32_t i = 0; i < count_; ++i) {
         DIALOG& entry = entries_[i];

@@ -83,19 +83,104 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputLatchTest, ::testing::ValuesIn(kCases),
                          });
 
 // The engine finds the widget under the pointer after it has handed out
-// the press: a tap that came with a move into a widget waits for it.
-TEST(InputLatchMoveTest, APressWaitsUntilTheEngineHasFoundTheWidget) {
-    mouse_b = 0;
-    InputLatch::Reset();
-    DriverReports(MOUSE_FLAG_LEFT_DOWN);
-    DriverReports(MOUSE_FLAG_LEFT_UP);
-    std::vector<int> seen;
-    for (bool found : {false, false, true, true, true}) {
-        InputLatch::Advance(found);
-        seen.push_back(InputLatch::Buttons());
+// the buttons, and not while it waits to tell a click from a double click.
+// The hand taps a widget at (100, 50) and moves on to (300, 400) before
+// the next update: the press waits, the pointer shown where it went down,
+// until the engine has looked there; then the press and the release come
+// with the pointer still there, and only then the pointer where it is.
+struct EngineStep {
+    bool looks;       // the engine looks for the widget in this update
+    bool took_press;  // the press was handed out
+    int x;            // where the pointer showed
+};
+
+class InputLatchPointerTest : public ::testing::Test {
+protected:
+    // The library's own copy of where the pointer is, which the latch reads
+    // when no reader was installed, and the hand's, as a reader.
+    void SetUp() override {
+        mouse_b = 0;
+        mouse_x = hand_x = 300;
+        mouse_y = hand_y = 400;
+        InputLatch::Reset();
     }
-    EXPECT_EQ(seen, (std::vector<int>{0, 0, 1, 0, 0}));
-    InputLatch::Reset();
+    void TearDown() override {
+        mouse_b = mouse_x = mouse_y = 0;
+        InputLatch::Reset();
+    }
+    // One update of an engine that last found the widget at `found_x` (or
+    // none, -1); whether it took a press, and where it saw the pointer.
+    EngineStep Update(int* found_x, bool looks) {
+        const int before = InputLatch::Buttons();
+        InputLatch::Advance([&](int x, int) { return x == *found_x; }, looks);
+        const bool pressed = !before && InputLatch::Buttons();
+        if (looks) *found_x = InputLatch::ShownX();
+        return {looks, pressed, InputLatch::ShownX()};
+    }
+    static inline int hand_x = 0, hand_y = 0;
+};
+
+void TapAndMoveOn(int x, int y) {
+    const auto now = InputLatch::Clock::now();
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, x, y, now);
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, x, y, now);
+}
+
+TEST_F(InputLatchPointerTest, APressWaitsWhereItWentDownUntilTheEngineHasLookedThere) {
+    int found = 300;
+    TapAndMoveOn(100, 50);
+    std::vector<int> shown;
+    std::vector<bool> took;
+    // The engine waits to tell the last click from a double one for two
+    // updates, then looks again.
+    for (bool looks : {false, false, true, true, true, true}) {
+        const EngineStep step = Update(&found, looks);
+        shown.push_back(step.x);
+        took.push_back(step.took_press);
+    }
+    EXPECT_EQ(took, (std::vector<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(shown, (std::vector<int>{100, 100, 100, 100, 100, 300}))
+        << "the press and the release are seen where the tap was, and then the pointer where it is";
+}
+
+TEST_F(InputLatchPointerTest, AnEngineThatLookedAndStillFindsAnotherWidgetGetsThePressAllTheSame) {
+    int found = 300;
+    TapAndMoveOn(100, 50);
+    InputLatch::Advance([](int, int) { return false; }, true);
+    EXPECT_EQ(InputLatch::Buttons(), 0);
+    InputLatch::Advance([](int, int) { return false; }, true);
+    EXPECT_EQ(InputLatch::Buttons(), 1);
+    EXPECT_EQ(Update(&found, true).x, 100) << "the release";
+    EXPECT_EQ(InputLatch::Buttons(), 0);
+}
+
+TEST_F(InputLatchPointerTest, WithNothingLatchedTheDialogsSeeThePointerWhereItIs) {
+    int (*const reader_x)() = gui_mouse_x;
+    int (*const reader_y)() = gui_mouse_y;
+    gui_mouse_x = [] { return hand_x; };
+    gui_mouse_y = [] { return hand_y; };
+    InputLatch::Install();
+    EXPECT_EQ(gui_mouse_x(), 300);
+    // The driver reports the press with the pointer where it is then.
+    hand_x = 120;
+    hand_y = 60;
+    mouse_b = 1;
+    InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_DOWN);
+    hand_x = 500;
+    hand_y = 10;
+    EXPECT_EQ(gui_mouse_x(), 500) << "nothing handed out yet";
+    InputLatch::Advance();
+    EXPECT_EQ(gui_mouse_b(), 1);
+    EXPECT_EQ(gui_mouse_x(), 120);
+    EXPECT_EQ(gui_mouse_y(), 60);
+    InputLatch::Advance();
+    EXPECT_EQ(gui_mouse_b(), 1) << "held";
+    EXPECT_EQ(gui_mouse_x(), 500);
+    EXPECT_EQ(gui_mouse_y(), 10);
+    InputLatch::Uninstall();
+    EXPECT_EQ(gui_mouse_x(), 500) << "the reader found is back";
+    gui_mouse_x = reader_x;
+    gui_mouse_y = reader_y;
 }
 
 // Clicks as the library's double-click timer tells them: when the dialogs
@@ -114,7 +199,7 @@ public:
         const InputLatch::Clock::time_point now = kStart + std::chrono::milliseconds(ms);
         if (update) {
             const int before = InputLatch::Buttons();
-            InputLatch::Advance(true, now);
+            InputLatch::Advance(now);
             if (!before && InputLatch::Buttons() && state_ != State::kStart && state_ != State::kRelease)
                 Next(State::kStart);
         }
@@ -155,9 +240,9 @@ private:
 void TapAt(int ms) {
     const InputLatch::Clock::time_point at = DoubleClickTimer::kStart + std::chrono::milliseconds(ms);
     mouse_b |= 1;
-    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, at);
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_DOWN, 0, 0, at);
     mouse_b &= ~1;
-    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, at);
+    InputLatch::OnMouseFlagsAt(MOUSE_FLAG_LEFT_UP, 0, 0, at);
 }
 
 using InputLatchDoubleClickTest = LatchFixture<::testing::Test>;
