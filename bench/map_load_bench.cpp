@@ -87,7 +87,7 @@ public:
             maps.push_back(Drain(chunk));
             CloseDatafileChunk(chunk);
             MapFile map;
-            ParseMapFileOrDie(maps.back().data(), maps.back().size(), &map);
+            ParseMapFileOrDie(maps.back().data(), maps.back().size(), &map, entry);
             const size_t cells = static_cast<size_t>(map.width) * static_cast<size_t>(map.height);
             if (cells > largest_cells) largest_cells = cells, largest_ = entry;
             index.push_back({static_cast<uint32_t>(entry), entry});

@@ -129,7 +129,7 @@ MapFile TownMap() {
     long got = 0;
     while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     CloseDatafileChunk(chunk);
-    ParseMapFileOrDie(bytes.data(), bytes.size(), &map);
+    ParseMapFileOrDie(bytes.data(), bytes.size(), &map, 1);
     // Alone in its archive, without its sounds and fixtures: the maps it
     // links, "sfx.tpk" and the fixture database are not there.
     map.linked_maps.clear();

@@ -1,6 +1,6 @@
 // Reads a script's own saved values as "onload" does: the start word and
-// the packed chunk of typed values. Whatever loads must save and load again
-// to the same values.
+// the packed chunk of typed values. Whatever loads whole (every string
+// checked) must save and load again to the same values.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -15,10 +15,10 @@
 
 namespace {
 
-std::optional<std::vector<ScriptValue>> LoadFrom(const char* path) {
+std::optional<std::vector<LoadedValue>> LoadFrom(const char* path) {
     PACKFILE* in = pack_fopen(path, F_READ);
     if (!in) std::abort();
-    std::optional<std::vector<ScriptValue>> values;
+    std::optional<std::vector<LoadedValue>> values;
     {
         LoadStream stream(in);
         values = LoadScriptData(stream);
@@ -47,9 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     const char* path = fuzz::ScratchPath("scriptdata");
     if (!WriteBytesToFile(path, std::vector<uint8_t>(data, data + size))) std::abort();
-    const std::optional<std::vector<ScriptValue>> values = LoadFrom(path);
+    const std::optional<std::vector<LoadedValue>> values = LoadFrom(path);
     if (!values) return 0;
-    SaveTo(path, *values);
+    std::vector<ScriptValue> whole;
+    for (const LoadedValue& value : *values) {
+        if (!value) return 0;  // a string that read as nil cannot be saved back
+        whole.push_back(*value);
+    }
+    SaveTo(path, whole);
     if (LoadFrom(path) != values) std::abort();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "items/object.h"
 #include "map/mapfile.h"
 #include "map/sky.h"
+#include "map/worldmap.h"
 #include "support/random.h"
 #include "world/calendar.h"
 
@@ -24,8 +25,10 @@ constexpr int32_t kTorchRecord = 9;
 constexpr int32_t kMageSpells = 3;
 constexpr int32_t kRestEvery = 400;
 constexpr int32_t kFollowEvery = 1000;
-constexpr int32_t kWolvesAtMost = 4;
 constexpr int32_t kWolfEvery = 100;
+// Random squares tried for each wolf of a large pack before it stands
+// wherever the last one fell (on a crowded town, beside another wolf).
+constexpr int32_t kTriesForRoom = 50;
 // The meadow south of the town's road, where wolves come from: its open part
 // west of the walled building, from which every square of the road is
 // reached (a wolf made on the building's wall would stand there for good).
@@ -38,6 +41,16 @@ constexpr int32_t kMostDaysAhead = 40;
 uint32_t Town() { return FourCharacterId("TOWN"); }
 
 int32_t RandomBelow(int32_t bound) { return RandomSource::Draw() % bound; }
+
+// A random square of the town on which a wolf may stand and that leads
+// nowhere else.
+void RoomOnTheTown(const WorldMap& town, int32_t* x, int32_t* y) {
+    for (int32_t tries = 0; tries < kTriesForRoom; ++tries) {
+        *x = RandomBelow(town.width());
+        *y = RandomBelow(town.height());
+        if (town.BlocksMove(nullptr, *x, *y) == IsoTile::kFree && !town.IsExit(*x, *y)) return;
+    }
+}
 
 int32_t WolvesOnTheTown(const Game& game) {
     const auto& characters = game.Items()->Characters();
@@ -133,7 +146,10 @@ void CountMissiles(const Game& game, Activity* activity) {
 
 }  // namespace
 
-void SoakDirector::Prepare(Game& game) { TeachTheMage(game); }
+void SoakDirector::Prepare(Game& game) {
+    TeachTheMage(game);
+    FillTheTownWithWolves(game);
+}
 
 void SoakDirector::BeforeTick(Game& game, int32_t tick) {
     SendWolves(game, tick);
@@ -150,12 +166,27 @@ void SoakDirector::AfterTick(const Game& game) {
 }
 
 // New wolves come onto the meadow, one at a time, while fewer than a few
-// roam the town.
+// roam the town; a large pack is filled up again.
 void SoakDirector::SendWolves(Game& game, int32_t tick) {
-    if (tick % kWolfEvery != 0 || WolvesOnTheTown(game) >= kWolvesAtMost) return;
+    if (tick % kWolfEvery != 0) return;
+    if (wolves_ > kMeadowWolves) return FillTheTownWithWolves(game);
+    if (WolvesOnTheTown(game) >= wolves_) return;
     MakeCharacter(game, kWolfRecord, Town(), kMeadowX + RandomBelow(kMeadowWidth),
                   kMeadowY + RandomBelow(kMeadowHeight));
     ++activity_.wolves_sent;
+}
+
+// Only while the town is the map in view: its squares say where a wolf
+// may stand.
+void SoakDirector::FillTheTownWithWolves(Game& game) {
+    const WorldMap* town = game.Map();
+    if (wolves_ <= kMeadowWolves || !town || town->map_id() != Town()) return;
+    for (int32_t n = WolvesOnTheTown(game); n < wolves_; ++n) {
+        int32_t x = 0, y = 0;
+        RoomOnTheTown(*town, &x, &y);
+        MakeCharacter(game, kWolfRecord, Town(), x, y);
+        ++activity_.wolves_sent;
+    }
 }
 
 // Every so often the clock jumps ahead to just before midnight of a day up

@@ -24,13 +24,22 @@ struct Activity {
     int32_t rain_ticks = 0, snow_ticks = 0, storm_ticks = 0;
 };
 
+// Wolves on the town at most, unless asked for more: they come one at a
+// time onto the meadow by the party.
+constexpr int32_t kMeadowWolves = 4;
+
 class SoakDirector {
 public:
     // The weather changes every `weather_every` ticks (at least
-    // kShortestWeatherPeriod).
-    explicit SoakDirector(int32_t weather_every) : weather_every_(weather_every) {}
+    // kShortestWeatherPeriod). Up to `wolves` wolves are kept on the town:
+    // up to kMeadowWolves come one at a time onto the meadow; a larger pack
+    // is spread over the whole town at once, most of it far from the party,
+    // and filled up again now and then.
+    explicit SoakDirector(int32_t weather_every, int32_t wolves = kMeadowWolves)
+        : weather_every_(weather_every), wolves_(wolves) {}
 
-    // Once, after New game: the mage learns the spells the soak's script casts.
+    // Once, after New game: the mage learns the spells the soak's script
+    // casts, and a large pack of wolves comes.
     void Prepare(Game& game);
     // Before the game's tick number `tick`.
     void BeforeTick(Game& game, int32_t tick);
@@ -41,9 +50,11 @@ public:
 
 private:
     void SendWolves(Game& game, int32_t tick);
+    void FillTheTownWithWolves(Game& game);
     void ChangeWeather(Game& game, int32_t tick);
 
     int32_t weather_every_;
+    int32_t wolves_;
     Activity activity_;
     int32_t wolves_before_tick_ = 0;
     bool waiting_for_new_day_ = false;

@@ -7,6 +7,7 @@
 //
 //   soak [--ticks N] [--data DIR] [--seed S] [--round-trips K]
 //        [--weather-every T] [--growth-limit-kib L] [--pictures DIR]
+//        [--wolves W]
 //
 // Without --data the demonstration data is made into a scratch directory
 // first. At K points along the run the game is saved, loaded in place of
@@ -16,29 +17,30 @@
 // negative L turns the check off, as under the address sanitizer, whose
 // quarantine of freed memory grows on purpose).
 //
+// --wolves keeps W wolves on the town (default 4, which come one at a time
+// onto the meadow); a larger pack is spread over the whole town at once.
+//
 // With --pictures, the screen is written to DIR/tick-<n>.png before each
 // round trip, to look at.
 //
-// Prints the tick and frame times (median and worst), the memory at start
+// Prints the tick and frame times (median and worst, the thread's CPU time), the memory at start
 // and end and the sampled curve, and what happened (missiles, wolves,
 // weather). Exit status 1 when two saves differ, the memory kept growing, a
 // script failed, or the run did not fight, shoot or change the weather.
 #include <allegro.h>
 #include <loadpng.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/soak/director.h"
 #include "bench/soak/figures.h"
 #include "bench/soak/headless_program.h"
+#include "bench/soak/setup.h"
+#include "bench/thread_clock.h"
 #include "game/game.h"
 #include "game/itemmngr.h"
 #include "game/savegame.h"
@@ -49,8 +51,6 @@
 
 namespace {
 
-// The character classes' chunk, which every game (a loaded one too) runs.
-constexpr int32_t kCharacterClassesChunk = 20;
 constexpr int32_t kMemorySamples = 100;
 
 struct Settings {
@@ -61,6 +61,7 @@ struct Settings {
     int32_t weather_every = 2000;
     int64_t growth_limit_kib = 256;
     std::string pictures_dir;
+    int32_t wolves = kMeadowWolves;
 };
 
 bool ParseSettings(int argc, char** argv, Settings* settings) {
@@ -73,31 +74,16 @@ bool ParseSettings(int argc, char** argv, Settings* settings) {
         else if (name == "--weather-every") settings->weather_every = std::stoi(value);
         else if (name == "--growth-limit-kib") settings->growth_limit_kib = std::stoll(value);
         else if (name == "--pictures") settings->pictures_dir = value + "/";
+        else if (name == "--wolves") settings->wolves = std::stoi(value);
         else return false;
     }
-    return argc % 2 == 1 && settings->ticks > 0 && settings->weather_every >= kShortestWeatherPeriod;
+    return argc % 2 == 1 && settings->ticks > 0 && settings->weather_every >= kShortestWeatherPeriod &&
+           settings->wolves >= 0;
 }
 
-std::string MakeScratchDir(const char* what) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("soak-") + what + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern + "/";
-}
-
-bool MakeDemonstrationData(const std::string& dir) {
-    const std::string command =
-        std::string(TAMREL_MAKE_DATA) + " " + TAMREL_BUILD_DIR + " " + dir + " >/dev/null";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string SoakScript() {
-    std::ifstream in(TAMREL_SOAK_SCRIPT);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Each game tick and each drawing of the running game, timed.
+// Each game tick and each drawing of the running game, timed by the
+// thread's CPU clock: on a busy machine, time spent preempted is not the
+// game's.
 class TimedFrame : public FrameHost {
 public:
     explicit TimedFrame(int32_t ticks) : tick_ms_(ticks), frame_ms_(ticks) {}
@@ -111,9 +97,9 @@ public:
 private:
     template <class Step>
     static double Timed(Step step) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::ThreadMicros();
         step();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return (bench::ThreadMicros() - start) / 1000;
     }
     Durations tick_ms_;
     Durations frame_ms_;
@@ -159,9 +145,9 @@ bool IsRoundTripTick(const Settings& settings, int32_t tick) {
 }
 
 void PrintFigures(const TimedFrame& frame, const MemoryCurve& memory) {
-    std::printf("ticks %d: tick time median %.3f ms, worst %.3f ms\n", frame.tick_ms().Count(),
+    std::printf("ticks %d: tick CPU time median %.3f ms, worst %.3f ms\n", frame.tick_ms().Count(),
                 frame.tick_ms().Median(), frame.tick_ms().Worst());
-    std::printf("frames %d: frame time median %.3f ms, worst %.3f ms\n", frame.frame_ms().Count(),
+    std::printf("frames %d: frame CPU time median %.3f ms, worst %.3f ms\n", frame.frame_ms().Count(),
                 frame.frame_ms().Median(), frame.frame_ms().Worst());
     const auto& samples = memory.samples();
     std::printf("resident memory: start %lld KiB, end %lld KiB, last quarter's rise above the earlier highest %lld KiB\n",
@@ -201,7 +187,7 @@ struct Outcome {
 Outcome Soak(const Settings& settings, HeadlessProgram& program, const std::string& scratch) {
     TimedFrame frame(settings.ticks);
     MemoryCurve memory(kMemorySamples + 2);
-    SoakDirector director(settings.weather_every);
+    SoakDirector director(settings.weather_every, settings.wolves);
     Outcome outcome;
     RandomSource::Seed(settings.seed);
     CreateGame();
@@ -244,7 +230,7 @@ int main(int argc, char** argv) {
     if (!ParseSettings(argc, argv, &settings)) {
         std::fprintf(stderr,
                      "usage: soak [--ticks N] [--data DIR] [--seed S] [--round-trips K] [--weather-every T] "
-                     "[--growth-limit-kib L] [--pictures DIR]\n");
+                     "[--growth-limit-kib L] [--pictures DIR] [--wolves W]\n");
         return 2;
     }
     const std::string scratch = MakeScratchDir("saves");
@@ -256,7 +242,7 @@ int main(int argc, char** argv) {
     }
     const std::string script = SoakScript();
     if (script.empty()) {
-        std::fprintf(stderr, "soak: could not read %s\n", TAMREL_SOAK_SCRIPT);
+        std::fprintf(stderr, "soak: could not read its play script, soak.lua\n");
         return 2;
     }
     bool good = false;

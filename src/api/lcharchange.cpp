@@ -106,6 +106,11 @@ int32_t ArgEffect(lua_State* L, int index) {
     return id;
 }
 
+// The most effects a character carries on either side of its figure that
+// scripts may add to: they are the character's own, so they do not count
+// among the world's things (lentity.h), but they too are bounded.
+constexpr size_t kMostEffectsOnACharacter = 16;
+
 // In front of the figure and behind it; tinted by (r, g, b) when given.
 int CharAddEffect(lua_State* L) {
     Character& character = *ArgCharacter(L, 1);
@@ -117,6 +122,12 @@ int CharAddEffect(lua_State* L) {
         for (int i = 4; i <= 6; ++i) rgb = (rgb << 8) | std::clamp(ArgInt(L, i), 0, 255);
         colour = rgb;
     }
+    const auto full = [](int32_t id, const VisualEffectList& list) {
+        return id != -1 && list.effects().size() >= kMostEffectsOnACharacter;
+    };
+    if (full(front, character.front_effects()) || full(back, character.back_effects()))
+        return luaL_error(L, "too many effects on the character: scripts may put %d on either side of it",
+                          static_cast<int>(kMostEffectsOnACharacter));
     character.AddEffect(front, back, colour);
     return 0;
 }

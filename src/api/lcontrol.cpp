@@ -15,8 +15,6 @@
 #include "items/object.h"
 #include "map/fx.h"
 #include "map/lightsrc.h"
-#include "map/mapfile.h"
-#include "map/mapread.h"
 #include "map/worldmap.h"
 #include "script/luaargs.h"
 #include "support/isometric.h"
@@ -58,12 +56,12 @@ int PlayerControl(lua_State* L) {
     return 0;
 }
 
-// The map's height in tiles, which places a pixel on its cells.
+// The map's height in tiles, which places a pixel on its cells; the map
+// was found readable when the square was checked.
 int32_t MapHeight(const WorldMap& world, uint32_t map) {
-    if (world.HasMap() && map == world.map_id()) return world.height();
-    MapFile file;
-    LoadMapFile(LookUpMapEntry(map), &file);
-    return file.height;
+    int32_t width = 0, height = 0;
+    world.SizeOfMap(map, &width, &height);
+    return height;
 }
 
 // Scripts give an effect's duration in units five to a tick.
@@ -89,6 +87,7 @@ int PlayEffect(lua_State* L) {
     const int32_t height = MapHeight(*game.Map(), map);
     int32_t pixel_x = 0, pixel_y = 0;
     MapToScreen(x, y, height, &pixel_x, &pixel_y);
+    CheckRoomToMake(L);
     auto* effect = new Effect(map, pixel_x, pixel_y, height, extra, sprite, start, kOpaque, lifetime);
     if (lit) effect->light() = light;
     game.Items()->AddEffect(effect);

@@ -8,9 +8,17 @@
 #include "api/lentity.h"
 #include "script/luaargs.h"
 #include "api/luaexts.h"
+#include "game/game.h"
+#include "game/itemmngr.h"
 #include "items/object.h"
 
 namespace {
+
+// Hands the script what was made. Should the script state run out of memory
+// on the way (its first handle ever), what was made goes again.
+void PushMade(lua_State* L, ScriptedObject* made) {
+    RunningGame(L).Items()->Settle(made, [&] { PushObjectHandle(L, made); });
+}
 
 int CreateCharacter(lua_State* L) {
     const int32_t record = ArgInt(L, 1);
@@ -18,7 +26,8 @@ int CreateCharacter(lua_State* L) {
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
-    PushObjectHandle(L, MakeCharacter(RunningGame(L), record, map, x, y));
+    CheckRoomToMake(L);
+    PushMade(L, MakeCharacter(RunningGame(L), record, map, x, y));
     return 1;
 }
 
@@ -28,13 +37,15 @@ int CreateObject(lua_State* L) {
     if (!IsObjectRecord(record)) return luaL_argerror(L, 1, "no such object record");
     if (lua_istable(L, 2) || lua_islightuserdata(L, 2)) {
         Character& carrier = *ArgCharacter(L, 2);
-        PushObjectHandle(L, CreateObjectCarried(RunningGame(L), record, carrier));
+        CheckRoomToMake(L);
+        PushMade(L, CreateObjectCarried(RunningGame(L), record, carrier));
         return 1;
     }
     const uint32_t map = ArgMapOrCurrent(L, 2);
     int32_t x = 0, y = 0;
     ArgSquare(L, 3, map, &x, &y);
-    PushObjectHandle(L, CreateObjectAt(RunningGame(L), record, map, x, y));
+    CheckRoomToMake(L);
+    PushMade(L, CreateObjectAt(RunningGame(L), record, map, x, y));
     return 1;
 }
 

@@ -110,6 +110,11 @@ void PushObjectHandle(lua_State* L, ScriptedObject* object) {
         lua_pushnil(L);
 }
 
+void CheckRoomToMake(lua_State* L) {
+    if (RunningGame(L).CountThingsScriptsMake() >= kMostThingsScriptsMake)
+        luaL_error(L, "too many things in the world: scripts may make %d", static_cast<int>(kMostThingsScriptsMake));
+}
+
 Character* ArgCharacter(lua_State* L, int index) { return ArgBound<Character>(L, index, "character"); }
 Object* ArgObject(lua_State* L, int index) { return ArgBound<Object>(L, index, "object"); }
 Dmi* ArgDmi(lua_State* L, int index) { return ArgBound<Dmi>(L, index, "map fixture"); }
@@ -149,9 +154,7 @@ uint32_t ArgMapOrCurrent(lua_State* L, int index) {
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y) {
     *x = ArgInt(L, x_index);
     *y = ArgInt(L, x_index + 1);
-    const WorldMap& world = *RunningGame(L).Map();
-    const bool on_map = world.HasMap() && map == world.map_id() ? world.Contains(*x, *y) : *x >= 0 && *y >= 0;
-    if (!on_map) luaL_argerror(L, x_index, "square off the map");
+    if (!RunningGame(L).Map()->MapContains(map, *x, *y)) luaL_argerror(L, x_index, "square off the map");
 }
 
 WorldMap& CurrentMap(lua_State* L) {

@@ -51,8 +51,7 @@ uint32_t ArgMapOrCurrent(lua_State* L, int index);
 // A map code naming a map that exists, as ArgMapOrCurrent without nil.
 uint32_t ArgMap(lua_State* L, int index);
 // The square (x, y), read from `x_index` and the next argument, must lie on
-// `map`: inside the current map's bounds when it is the current one, and
-// not below 0 on any other.
+// `map`, the current one or another, within that map's size.
 void ArgSquare(lua_State* L, int x_index, uint32_t map, int32_t* x, int32_t* y);
 // A location code of the current map's location table.
 Location* ArgLocation(lua_State* L, int index);
@@ -128,6 +127,28 @@ template <>
 struct Arg<Game&> {
     static constexpr int kWidth = 0;
     static Game& Get(lua_State* L, int) { return RunningGame(L); }
+};
+
+// The most things of the kinds that scripts make (Game::CountThingsScriptsMake)
+// that a game's world holds before scripts may make no more. The
+// demonstration and the soak never hold more than 60; a script that makes
+// them without end stops here with some tens of MiB of them.
+inline constexpr int64_t kMostThingsScriptsMake = 16384;
+// A script error, "too many things in the world: scripts may make 16384",
+// when the running game's world holds that many.
+void CheckRoomToMake(lua_State* L);
+// The running game, with room for one more thing (CheckRoomToMake), taken
+// from no argument.
+struct GameWithRoom {
+    Game& game;
+};
+template <>
+struct Arg<GameWithRoom> {
+    static constexpr int kWidth = 0;
+    static GameWithRoom Get(lua_State* L, int) {
+        CheckRoomToMake(L);
+        return {RunningGame(L)};
+    }
 };
 
 // Characters and objects go back as their own tables; null as nil.

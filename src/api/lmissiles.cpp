@@ -41,6 +41,10 @@ Character* Owner(const Missile& missile) { return missile.shooter(); }
 
 void SetAngle(Missile& missile, int32_t script_angle) { missile.SetAngle(PixelAngleOf(script_angle)); }
 
+// One tick of the default flight; whether it flies on is the hook's answer
+// to give, so the script gets no result.
+void RunCourse(Missile& missile) { missile.RunStandardCourse(); }
+
 int SetMissilePosition(lua_State* L) {
     Missile& missile = *ArgMissile(L, 1);
     int32_t x = 0, y = 0;
@@ -133,6 +137,7 @@ int SpawnMissile(lua_State* L) {
     ArgTile(L, 2, &x, &y);
     const Aim aim = ArgAim(L);
     const WorldMap& world = CurrentMap(L);
+    CheckRoomToMake(L);
     Missile* made = nullptr;
     if (aim.target) {
         made = new Missile(L, *game.Items(), kind, x, y, aim.target, aim.owner);
@@ -173,7 +178,7 @@ const luaL_Reg kMissileFunctions[] = {
     {"SetMissileSpeed", ScriptFunction<&Missile::set_speed>},
     {"GetMissileSinCos", GetMissileSinCos},
     {"SetMissileLightsource", SetMissileLightsource},
-    {"RunStandardCourse", ScriptFunction<&Missile::RunStandardCourse>},
+    {"RunStandardCourse", ScriptFunction<RunCourse>},
     {"MissileCacheLuaTriggers", ScriptFunction<CacheTriggers>},
     {"SpawnMissile", SpawnMissile},
     {nullptr, nullptr},

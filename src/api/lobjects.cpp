@@ -135,9 +135,12 @@ int ObjectRemoveItem(lua_State* L) {
     return 0;
 }
 
+// The object's square must lie on the new map as well.
 int ObjectSetMap(lua_State* L) {
     Object& object = *ArgObject(L, 1);
     const uint32_t map = ArgMap(L, 2);
+    if (!RunningGame(L).Map()->MapContains(map, object.position().x, object.position().y))
+        return luaL_argerror(L, 2, "square off the map");
     LiftFromCell(L, object);
     object.position().map = map;
     LayOnCell(L, object);

@@ -49,7 +49,9 @@ ScopeManager& CurrentScopes(lua_State* L) {
 int CreateScope(lua_State* L) {
     Character& watcher = *ArgCharacter(L, 1);
     const Location* location = ArgLocation(L, 2);
-    CurrentScopes(L).AddListener(location, &watcher);
+    ScopeManager& scopes = CurrentScopes(L);
+    CheckRoomToMake(L);
+    scopes.AddListener(location, &watcher);
     return 0;
 }
 
@@ -67,14 +69,14 @@ void AddStopWatch(Game& game, Character& owner, uint32_t id, uint32_t due) {
 }
 
 // (character, code, time): due at that count of elapsed rounds.
-void SetStopWatchAt(Game& game, Character& owner, FourCharCode id, int32_t time) {
-    AddStopWatch(game, owner, id, static_cast<uint32_t>(time));
+void SetStopWatchAt(Character& owner, FourCharCode id, int32_t time, GameWithRoom making) {
+    AddStopWatch(making.game, owner, id, static_cast<uint32_t>(time));
 }
 
 // (character, code, delay): due that many rounds from now.
-void SetStopWatchIn(Game& game, Character& owner, FourCharCode id, int32_t delay) {
-    const int64_t due = static_cast<int64_t>(game.GetCalendar()->GetElapsedRounds()) + delay;
-    AddStopWatch(game, owner, id, static_cast<uint32_t>(due));
+void SetStopWatchIn(Character& owner, FourCharCode id, int32_t delay, GameWithRoom making) {
+    const int64_t due = static_cast<int64_t>(making.game.GetCalendar()->GetElapsedRounds()) + delay;
+    AddStopWatch(making.game, owner, id, static_cast<uint32_t>(due));
 }
 
 // (character, code): that character's watches of the code; (code): every

@@ -2,7 +2,8 @@
 // the stream their "onsave" and "onload" hooks are handed. Every value is
 // checked before anything is written, so a value that cannot be saved is a
 // script error with the stream untouched; a damaged record is a script
-// error after its chunk is closed.
+// error after its chunk is closed, but a string that does not check reads
+// as nil among the others.
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -46,21 +47,26 @@ int SaveData(lua_State* L) {
     return 0;
 }
 
+// A string whose record did not check comes back as nil.
+void PushLoadedValue(lua_State* L, const LoadedValue& value) {
+    if (!value)
+        lua_pushnil(L);
+    else if (const int32_t* number = std::get_if<int32_t>(&*value))
+        PushInt(L, *number);
+    else
+        lua_pushlstring(L, std::get<std::string>(*value).data(), std::get<std::string>(*value).size());
+}
+
 // (any, stream): the saved values as the function's results.
 int LoadData(lua_State* L) {
     LoadStream& stream = static_cast<LoadStream&>(ArgStream(L, 2, false));
-    const std::optional<std::vector<ScriptValue>> values = LoadScriptData(stream);
+    const std::optional<std::vector<LoadedValue>> values = LoadScriptData(stream);
     if (!values) return luaL_error(L, "Error reading file");
     if (values->size() > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
         return luaL_error(L, "too many saved values");
     const int count = static_cast<int>(values->size());
     luaL_checkstack(L, count, "too many saved values");
-    for (const ScriptValue& value : *values) {
-        if (const int32_t* number = std::get_if<int32_t>(&value))
-            PushInt(L, *number);
-        else
-            lua_pushlstring(L, std::get<std::string>(value).data(), std::get<std::string>(value).size());
-    }
+    for (const LoadedValue& value : *values) PushLoadedValue(L, value);
     return count;
 }
 

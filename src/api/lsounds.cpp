@@ -109,6 +109,7 @@ int PlaySoundOnce(lua_State* L) {
     const int32_t volume = volume_given ? Arg<SoundVolume>::Get(L, 2) : kLoudest;
     const bool frequency_given = ArgGiven(L, 3);
     const int32_t frequency = frequency_given ? Arg<PerMille>::Get(L, 3) : 1000;
+    CheckRoomToMake(L);
     Sound* sound = sounds.CreateSound(sample, nullptr);
     if (volume_given) sound->SetVolume(volume, volume);
     if (frequency_given) sound->SetFrequency(frequency, frequency);
@@ -121,6 +122,7 @@ int PlaySoundOnce(lua_State* L) {
 int AttachSound(lua_State* L, const WorldObject* owner, const Position& position) {
     SoundList& sounds = RunningSounds(L);
     const int32_t sample = ArgSample(L, 2);
+    CheckRoomToMake(L);
     Sound* sound = sounds.CreateSound(sample, &position);
     sound->SetOwner(owner);
     sound->SetLoop(kNoPause, kNoPause);

@@ -13,6 +13,7 @@
 #include "chars/schedule.h"
 #include "game/game.h"
 #include "world/indexed.h"
+#include "world/recordchk.h"
 #include "world/isosprit.h"
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
@@ -87,7 +88,15 @@ Character::Character(lua_State* L, ItemManager& items, int32_t index)
       inventory_(std::make_unique<Inventory>(this, items)),
       affects_(std::make_unique<AffectList>()),
       schedule_(std::make_unique<ScheduledActions>()) {
-    LoadFromDatabase(index, false);
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        LoadFromDatabase(index, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveCharacter(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 Character::Character(lua_State* L, ItemManager& items)
@@ -97,7 +106,9 @@ Character::Character(lua_State* L, ItemManager& items)
       affects_(std::make_unique<AffectList>()),
       schedule_(std::make_unique<ScheduledActions>()) {}
 
-Character::~Character() {
+Character::~Character() { LeaveTheWorld(); }
+
+void Character::LeaveTheWorld() {
     SetSpriteKind(-1);
     Game* game = items_->game();
     if (WorldMap* world = MapOf(game)) world->RemoveFromCell(*this);
@@ -115,13 +126,12 @@ void Character::LoadFromDatabase(int32_t index, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(index));
     record_length_ = static_cast<int32_t>(bytes.size());
     CharacterRecord record;
+    const RecordPlace place{kUnit, kDataFile, index};
     if (!ParseCharacterRecord(bytes.data(), bytes.size(), &record))
-        // The index placed the record: either file may be the damaged one.
-        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
-              static_cast<int>(index));
-    if (!StartingInventoryCarriable(record))
-        Fatal("%s (%d): Error reading file: %s, record %d: more starting objects than anyone carries", kUnit,
-              __LINE__, kDataFile, static_cast<int>(index));
+        RecordFault(place, __LINE__, "its fields do not fit it");
+    if (!StartingInventoryCarriable(record)) RecordFault(place, __LINE__, "more starting objects than anyone carries");
+    CheckRecordScriptChunk(place, record.script.chunk);
+    CheckRecordPicture(place, CharSprites(), record.fixed[kCharSpriteKind]);
     if (!reload) {
         fixed_ = record.fixed;
         TakeRecord(record);

@@ -136,8 +136,6 @@ public:
     Inventory& inventory() { return *inventory_; }
     const Inventory& inventory() const { return *inventory_; }
     int32_t AddToInventory(Object* object, int32_t count, bool stack);
-    // AddToInventory, answering the carried object that holds what was added.
-    Object* PutInInventory(Object* object, int32_t count, bool stack);
     int32_t RemoveFromInventory(Object* object, int32_t count);
     int32_t Equip(Object* object);
     int32_t Unequip(Object* object);
@@ -239,11 +237,14 @@ public:
     // picks up what the options name.
     int32_t PerformMove(int32_t x, int32_t y, bool perform);
     // Takes `count` items (-1: all) of an object lying on the ground, when
-    // the character's "onget" and the object's "ontaken" allow it. An object
-    // that someone carries or a container holds is not taken.
+    // the character's "onget" and the object's "ontaken" allow it: the
+    // object keeps those items and comes into the inventory, and the rest
+    // stays on the ground. An object that someone carries or a container
+    // holds is not taken.
     int32_t PerformGet(Object* object, int32_t count);
     // Puts `count` items (-1: all) of a carried object on the character's
-    // square, when the object's "ondropped" allows it.
+    // square, when the object's "ondropped" allows it: the object keeps
+    // those items and goes, and the rest stays carried in its place.
     int32_t PerformDrop(Object* object, int32_t count);
     // The object's hook and then the character's must allow it; then the
     // inventory's answer, told to a party member.
@@ -273,7 +274,8 @@ public:
     // back (kGiftRefused).
     int32_t PerformGive(Object* object, Character* receiver);
     // The object's "onuse"; an answer of 0 uses one item up, when the
-    // object is still carried.
+    // object is still carried: the object goes with that item, and the rest
+    // of a stack stays carried in its place.
     int32_t PerformUse(Object* object);
     // A talk with the other character, in the talk dialog.
     int32_t PerformTalk(Character* other);
@@ -418,6 +420,9 @@ private:
     // Reads record `index`: all of it, or (reloading after a saved game) only
     // the script chunk and class.
     void LoadFromDatabase(int32_t index, bool reload);
+    // What the destructor undoes: its sprites, its cell, its stop watches,
+    // its fight groups and what it carries.
+    void LeaveTheWorld();
     void TakeRecord(const CharacterRecord& record);
     void RollStatsAndSkills(const CharacterRecord& record);
     void TakeStartingInventory(const CharacterRecord& record);
@@ -447,7 +452,6 @@ private:
     void UpdateFigure();
     void AutoTake();
     void StepBack(WorldMap& world, int32_t x, int32_t y, int32_t old_x, int32_t old_y);
-    bool HasEffortFor(const Spell& spell) const;
     void RunOnCast(Spell& spell, const ActionTarget& target);
     bool IsScheduledFinished(const ScheduledAction& action) const;
     void DropFinishedScheduled();

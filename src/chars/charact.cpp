@@ -40,13 +40,12 @@ int32_t Character::PerformGet(Object* object, int32_t count) {
     if (!Allows(*object, kObjectOnTaken, "ontaken", this) || !self.alive() || !taken.alive()) return kActionDone;
     // Someone else may have taken it meanwhile.
     if (object->owner() || object->container()) return kActionDone;
-    // What is not taken stays on the ground as the pile it was, and the
-    // message names what is taken.
-    Object* taken_part = object->SplitOff(count);
-    IsoTile* cell = taken_part == object ? CellOf(items_->game(), object->position()) : nullptr;
-    if (cell) cell->RemoveObject(object);
-    if (party_flag()) ShowPlayerMessage(items_->game(), "%s got %s", GetName().c_str(), taken_part->GetName().c_str());
-    PutInInventory(taken_part, -1, true)->position() = position_;
+    if (IsoTile* cell = CellOf(items_->game(), object->position())) cell->RemoveObject(object);
+    // The object goes on with what is taken, and what is not stays on the
+    // ground; the message names what is taken.
+    object->Split(count);
+    if (party_flag()) ShowPlayerMessage(items_->game(), "%s got %s", GetName().c_str(), object->GetName().c_str());
+    AddToInventory(object, -1, true);
     recovery_ = 0;
     return kActionDone;
 }
@@ -56,17 +55,16 @@ int32_t Character::PerformDrop(Object* object, int32_t count) {
     const Survival self(this), dropped(object);
     if (!Allows(*object, kObjectOnDropped, "ondropped", this) || !self.alive() || !dropped.alive())
         return kActionDone;
-    // Of a stack, the part dropped leaves and the stack stays carried.
-    Object* left = inventory().Take(object, count);
-    if (!left) {
-        ReportInventoryResult(kNotCarried, object);
-        return kNotCarried;
+    const int32_t result = RemoveFromInventory(object, count);
+    if (result != kInventoryDone) {
+        ReportInventoryResult(result, object);
+        return result;
     }
     // Off the current map the object lies where the character stands, on no
     // cell.
-    left->position() = position_;
-    if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(left);
-    if (player_flag()) ShowPlayerMessage(items_->game(), "%s dropped %s", GetName().c_str(), left->GetName().c_str());
+    object->position() = position_;
+    if (IsoTile* cell = CellOf(items_->game(), position_)) cell->AddObject(object);
+    if (player_flag()) ShowPlayerMessage(items_->game(), "%s dropped %s", GetName().c_str(), object->GetName().c_str());
     recovery_ = 0;
     return kActionDone;
 }
@@ -111,7 +109,7 @@ int32_t Character::PerformGive(Object* object, Character* receiver) {
     // accepted, else the giver; with neither, it lies where the giver stood.
     Character* keeper = accepted && other.alive() ? receiver : self.alive() ? this : nullptr;
     if (object->owner() || object->container()) return accepted ? kActionDone : kGiftRefused;
-    if (keeper) keeper->PutInInventory(object, -1, true)->position() = keeper->position();
+    if (keeper) keeper->AddToInventory(object, -1, true);
     return accepted ? kActionDone : kGiftRefused;
 }
 
@@ -123,8 +121,7 @@ int32_t Character::PerformUse(Object* object) {
     // The hook may have given the object away or put it down: only what is
     // still carried is used up.
     if (!IsCarrying(object)) return kActionDone;
-    // The item used up leaves; the rest of a stack stays the object carried.
-    items_->Delete(inventory().Take(object, 1));
+    inventory().Discard(object, 1);
     return kActionDone;
 }
 

@@ -148,6 +148,8 @@ void Character::BeamToMap(uint32_t map, int32_t x, int32_t y) {
 Character* MakeCharacter(Game& game, int32_t index, uint32_t map, int32_t x, int32_t y) {
     // It registers with the item manager as it is made.
     auto* character = new Character(game.ScriptState(), *game.Items(), index);
-    character->BeamToMap(map, x, y);
-    return character;
+    const WorldRef<Character> made(character);
+    game.Items()->Settle(character, [&] { character->BeamToMap(map, x, y); });
+    // Coming onto the current map, it may have left the world at once.
+    return made.Get();
 }

@@ -1,4 +1,5 @@
-// Casting a spell: who may cast what, at what, and what it costs the caster.
+// Casting a spell: who may cast what, at what, and the time it costs the
+// caster (a cast never tires).
 // The spell's class does the rest in its "oncast" hook.
 #include <algorithm>
 #include <limits>
@@ -21,13 +22,6 @@ bool Character::IsInCastReach(const Spell& spell, const ActionTarget& target) co
     }
 }
 
-// Effort is drawn from the caster's strength: a cast adds it to the
-// exhaustion, which may not pass its maximum.
-bool Character::HasEffortFor(const Spell& spell) const {
-    const int64_t after = int64_t{fixed_[kCharExhaustion]} + std::max(0, spell.effort());
-    return spell.effort() <= 0 || after <= fixed_[kCharMaxExhaustion];
-}
-
 int32_t Character::PerformCast(Spell* spell, const ActionTarget& target) {
     if (!spell || !IsSpellKnown(spell->id())) {
         if (player_flag()) ShowPlayerMessage("%s does not know this spell", GetName().c_str());
@@ -44,14 +38,7 @@ int32_t Character::PerformCast(Spell* spell, const ActionTarget& target) {
                               spell->GetName().c_str());
         return kOutOfReach;
     }
-    if (!HasEffortFor(*spell)) {
-        if (party_flag())
-            ShowPlayerMessage("%s is too exhausted to cast %s", GetName().c_str(),
-                              spell->GetName().c_str());
-        return kNotReady;
-    }
     ShowPlayerMessage("%s casts %s", GetName().c_str(), spell->GetName().c_str());
-    fixed_[kCharExhaustion] += std::max(0, spell->effort());
     const int64_t cost = int64_t{spell->time()} * speed_ / 256;
     const WorldRef<Character> self(this);
     RunOnCast(*spell, target);

@@ -18,9 +18,6 @@ void Character::NoteChange() { inventory_->NoteChange(); }
 int32_t Character::AddToInventory(Object* object, int32_t count, bool stack) {
     return inventory_->Add(object, count, stack);
 }
-Object* Character::PutInInventory(Object* object, int32_t count, bool stack) {
-    return inventory_->Put(object, count, stack);
-}
 int32_t Character::RemoveFromInventory(Object* object, int32_t count) { return inventory_->Remove(object, count); }
 int32_t Character::Equip(Object* object) { return inventory_->Equip(object, hands()); }
 int32_t Character::Unequip(Object* object) { return inventory_->Unequip(object); }

@@ -47,9 +47,7 @@ std::vector<int32_t> LoadList(LoadStream& stream) {
 
 bool IsCharacterRecord(int32_t index) {
     std::vector<uint8_t> bytes;
-    CharacterRecord record;
-    return index >= 0 && ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, static_cast<uint32_t>(index), &bytes) &&
-           ParseCharacterRecord(bytes.data(), bytes.size(), &record);
+    return index >= 0 && ReadIndexedRecordIfPresent("chars.dat", "chars.idx", 0, static_cast<uint32_t>(index), &bytes);
 }
 
 void Character::Save(SaveStream& stream) {

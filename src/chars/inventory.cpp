@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "chars/char.h"
 #include "game/itemmngr.h"
@@ -56,28 +57,58 @@ int32_t Inventory::IndexOf(const Object* object) const {
 
 bool Inventory::IsCarrying(const Object* object) const { return IndexOf(object) >= 0; }
 
-Object* Inventory::Put(Object* object, int32_t count, bool stack) {
+int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
     // An object held anywhere else would be held twice.
     if (object->owner() || object->container()) Fatal("%s (%d): Unexpected error", kUnit, __LINE__);
-    if (count != -1) object = object->SplitOff(count);
-    if (stack && object->HasFlag(kObjStackable)) {
-        for (size_t i = carried_.size(); i-- > 0;) {
-            Object* found = carried_[i];
-            if (!found->HasFlag(kObjStackable) || found->template_id() != object->template_id()) continue;
-            // A lit torch burns alone; the new ones make a stack of their own.
-            // A stack deleted during a walk only waits for the walk's end.
-            if (found->active() || found->dead()) continue;
-            // The stack carried is the one the player knows and the scripts
-            // keep: it stays, and the items join it.
-            // Items of one template are alike: what was known of the ones
-            // added is known of the stack.
-            found->set_quantity(SaturatedSum(found->quantity(), object->quantity()));
-            found->SetKnowledgeLevel(object->knowledge_level());
-            items_->Delete(object);
-            NoteChange();
-            return found;
-        }
+    if (count != -1) object->Split(count);
+    const int32_t found = stack ? StackFor(object) : -1;
+    if (found >= 0)
+        JoinStack(static_cast<size_t>(found), object);
+    else
+        Append(object);
+    return kInventoryDone;
+}
+
+int32_t Inventory::StackFor(const Object* object) const {
+    if (!object->HasFlag(kObjStackable)) return -1;
+    for (size_t i = carried_.size(); i-- > 0;) {
+        const Object* found = carried_[i];
+        if (!found->HasFlag(kObjStackable) || found->template_id() != object->template_id()) continue;
+        // A lit torch burns its own charges; the new ones make a stack of
+        // their own. A stack deleted during a walk only waits for the walk's
+        // end.
+        if ((found->active() && found->HasFlag(kObjBurns)) || found->dead()) continue;
+        return static_cast<int32_t>(i);
     }
+    return -1;
+}
+
+// The object carried from now on is the one that came, with its own
+// charges and notes; the stack it joins goes.
+void Inventory::JoinStack(size_t index, Object* object) {
+    Object* found = carried_[index];
+    object->set_quantity(SaturatedSum(found->quantity(), object->quantity()));
+    // Items of one template are alike: what was known of the stack is known
+    // of the items that joined it.
+    object->SetKnowledgeLevel(found->knowledge_level());
+    object->set_owner(owner_);
+    object->position() = owner_->position();
+    carried_[index] = object;
+    // The stack leaves the list before it goes, so that its end finds
+    // nothing to forget.
+    found->set_owner(nullptr);
+    if (equipped_[index]) {
+        AddHandsInUse(int64_t{object->Word(kObjHands)} - found->Word(kObjHands));
+        found->OnUnequipped();
+        // Equipped, it is told so as equipping tells it; it may split, and
+        // the rest joins the end of the list.
+        object->OnEquipped();
+    }
+    items_->Delete(found);
+    NoteChange();
+}
+
+void Inventory::Append(Object* object) {
     const bool equipped = object->HasFlag(kObjAutoEquip);
     carried_.push_back(object);
     equipped_.push_back(equipped ? 1 : 0);
@@ -87,38 +118,31 @@ Object* Inventory::Put(Object* object, int32_t count, bool stack) {
     // with it), as it stays while the character moves.
     object->position() = owner_->position();
     NoteChange();
-    return object;
 }
 
-int32_t Inventory::Add(Object* object, int32_t count, bool stack) {
-    Put(object, count, stack);
-    return kInventoryDone;
-}
-
-Object* Inventory::Take(Object* object, int32_t count) {
-    const int32_t index = IndexOf(object);
-    if (index < 0) return nullptr;
+int32_t Inventory::Remove(Object* object, int32_t count) {
+    int32_t index = IndexOf(object);
+    if (index < 0) return kNotCarried;
     UnequipAt(static_cast<size_t>(index));
-    if (count >= 1 && count < object->quantity()) {
-        // The stack carried stays what the player and the scripts know.
-        NoteChange();
-        return object->SplitOff(count);
+    // The rest, split off, joins the end of the list and takes the object's
+    // place.
+    if (Object* rest = object->Split(count); rest != object && carried_.back() == rest) {
+        const size_t last = carried_.size() - 1;
+        std::swap(carried_[static_cast<size_t>(index)], carried_[last]);
+        std::swap(equipped_[static_cast<size_t>(index)], equipped_[last]);
+        index = static_cast<int32_t>(last);
     }
     object->set_owner(nullptr);
     carried_.erase(carried_.begin() + index);
     equipped_.erase(equipped_.begin() + index);
     NoteChange();
-    return object;
-}
-
-int32_t Inventory::Remove(Object* object, int32_t count) {
-    return Take(object, count) ? kInventoryDone : kNotCarried;
+    return kInventoryDone;
 }
 
 bool Inventory::Discard(Object* object, int32_t count) {
-    Object* left = Take(object, count);
-    if (left) items_->Delete(left);
-    return left != nullptr;
+    if (Remove(object, count) != kInventoryDone) return false;
+    items_->Delete(object);
+    return true;
 }
 
 int32_t Inventory::EquippedOfClass(int32_t item_class) const {

@@ -27,27 +27,22 @@ public:
     Inventory& operator=(const Inventory&) = delete;
 
     // Adds an object: `count` items of it (-1, or any count outside 1 to the
-    // quantity, the whole quantity; otherwise those items are split off and
-    // the object keeps the rest where it was), merged into the last carried
-    // stack of the same template when `stack` is set and the object is
-    // stackable (that stack stays, with what is known of it, its place and
-    // its equipped flag, and takes the quantity; the object added is
-    // deleted), otherwise appended, equipped when its flag word says so. An
-    // active stack (a lit torch) is never merged into. Answers the carried
-    // object that now holds the items added.
-    Object* Put(Object* object, int32_t count, bool stack);
-    // Put, answering kInventoryDone.
+    // quantity, the whole quantity; otherwise the object keeps those items
+    // and the rest, split off, stays where the object was). With `stack` a
+    // stackable object joins the last carried stack of its template: it
+    // takes that stack's items, place and equipped flag (an equipped place
+    // is lit for it as equipping does), and the stack is deleted. A burning
+    // stack (a lit torch) is never joined. Otherwise the object is appended,
+    // equipped when its flag word says so. Either way the object passed is
+    // the one carried afterwards. Answers kInventoryDone.
     int32_t Add(Object* object, int32_t count, bool stack);
-    // Takes `count` items of a carried object out (unequipping it first) and
-    // answers the object that left: the object passed when it leaves whole
-    // (a count outside 1 to the quantity), otherwise a new object split off
-    // it holding `count` items, while the object passed stays carried in its
-    // place with the rest. Null when it is not carried.
-    Object* Take(Object* object, int32_t count);
-    // Take, answering kInventoryDone, or kNotCarried.
+    // Takes `count` items of a carried object out, unequipping it first: the
+    // object passed is the one that leaves, holding `count` items (a count
+    // outside 1 to the quantity takes all of it), and the rest, split off,
+    // stays carried in its place. kInventoryDone, or kNotCarried.
     int32_t Remove(Object* object, int32_t count);
-    // Take, and what left is deleted: items used up or broken. False when
-    // the object is not carried.
+    // Remove, and the object that left is deleted: items used up or broken.
+    // False when the object is not carried.
     bool Discard(Object* object, int32_t count);
     // Within `hands` hands: kInventoryDone (also when already equipped),
     // kNotEnoughHands, kWeaponAlreadyEquipped, kClassLimitReached,
@@ -123,6 +118,10 @@ public:
 private:
     // The position in the list, searched from the end; -1.
     int32_t IndexOf(const Object* object) const;
+    // The index of the last stack `object` may join; -1 for none.
+    int32_t StackFor(const Object* object) const;
+    void JoinStack(size_t index, Object* object);
+    void Append(Object* object);
     void AddHandsInUse(int64_t hands);
     void EquipAt(size_t index);
     void UnequipAt(size_t index);

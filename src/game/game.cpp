@@ -27,6 +27,7 @@
 #include "world/swatch.h"
 #include "map/lightning.h"
 #include "map/precip.h"
+#include "map/scope.h"
 #include "map/sky.h"
 #include "map/worldmap.h"
 
@@ -98,6 +99,16 @@ void Game::Init() {
     commands_ = MakeCommandQueue();
     fight_manager_ = std::make_unique<FightManager>(item_manager_->Characters(), item_manager_->Party());
     script_manager_ = std::make_unique<LuaScriptManager>(script_state_);
+}
+
+int64_t Game::CountThingsScriptsMake() const {
+    const ItemManager& items = *item_manager_;
+    int64_t count = int64_t{items.Characters().Count()} + items.Objects().Count() + items.Missiles().Count() +
+                    items.Effects().Count() + stop_watches_->Count();
+    if (sound_list_) count += sound_list_->Count();
+    if (const ScopeManager* scopes = world_map_ ? world_map_->scopes() : nullptr)
+        for (int32_t i = 0; i < scopes->Count(); ++i) count += static_cast<int64_t>(scopes->At(i).watchers().size());
+    return count;
 }
 
 void Game::MakeSpellsAndPotions() {

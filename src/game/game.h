@@ -102,6 +102,11 @@ public:
     WorldMap* Map() const { return world_map_.get(); }
     StopWatches* Watches() const { return stop_watches_.get(); }
     SoundList* Sounds() const { return sound_list_.get(); }
+    // The things in the world of the kinds that scripts make, whoever made
+    // them: characters, objects, missiles, effects, sounds, stop watches and
+    // the watchers of the current map's scopes. (Lights come one to an
+    // object, a missile or an effect, and go with it.)
+    int64_t CountThingsScriptsMake() const;
     // The fight groups; null before Init and while the game is torn down.
     FightManager* Fights() const { return fight_manager_.get(); }
     // Null when the game was made without a queue maker in the host.

@@ -29,6 +29,7 @@
 #include "support/persistent.h"
 #include "world/worldlist.h"
 #include "world/worldobj.h"
+#include "world/worldref.h"
 
 struct lua_State;
 class Game;
@@ -80,6 +81,20 @@ public:
     // Deleting a member already marked dead does nothing; one that no list
     // holds is fatal "Unexpected error".
     void Delete(WorldObject* member);
+    // Runs `step` on a member just made (putting it somewhere) and answers
+    // what it answers. A script error that escapes it (the script state out
+    // of memory on the way) deletes the member, when the step left it there,
+    // before it goes on to the script that asked for the member.
+    template <class Step>
+    auto Settle(WorldObject* member, Step&& step) -> decltype(step()) {
+        const WorldRef<WorldObject> made(member);
+        try {
+            return step();
+        } catch (...) {
+            if (WorldObject* left = made.Get()) Delete(left);
+            throw;
+        }
+    }
 
     // Positions, searched from the last entry; -1 when absent, so that a
     // saved reference to an object no list holds reads back as none.

@@ -15,6 +15,7 @@
 #include "support/isometric.h"
 #include "support/slicer.h"
 #include "world/indexed.h"
+#include "world/recordchk.h"
 #include "world/isosprit.h"
 #include "world/lsmngr.h"
 #include "world/sprmngr.h"
@@ -160,16 +161,14 @@ std::unique_ptr<IsoSprite> RotateAnimation(const MultiAnim& source, fixed angle)
 
 bool IsMissileRecord(int32_t definition) {
     std::vector<uint8_t> bytes;
-    MissileRecord record;
     return definition >= 0 &&
-           ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition), &bytes) &&
-           ParseMissileRecord(bytes.data(), bytes.size(), &record);
+           ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition), &bytes);
 }
 
 Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t x, int32_t y, Character* target,
                  Character* shooter)
     : ScriptedObject(L), items_(&items) {
-    if (!LoadDefinition(definition, false)) return;
+    if (!MakeFrom(definition)) return;
     SetPosition(x, y);
     int32_t target_x = pixel_x_, target_y = pixel_y_;
     if (target) MapToScreen(target->position().x, target->position().y, MapHeight(), &target_x, &target_y);
@@ -179,28 +178,42 @@ Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t x
 Missile::Missile(lua_State* L, ItemManager& items, int32_t definition, int32_t target_x, int32_t target_y,
                  int32_t start_x, int32_t start_y, Character* shooter)
     : ScriptedObject(L), items_(&items) {
-    if (!LoadDefinition(definition, false)) return;
+    if (!MakeFrom(definition)) return;
     SetPixelPosition(start_x, start_y);
     Launch(start_x, start_y, target_x, target_y, shooter);
 }
 
 Missile::Missile(lua_State* L, ItemManager& items) : ScriptedObject(L), items_(&items) {}
 
-Missile::~Missile() {
+Missile::~Missile() { LeaveTheWorld(); }
+
+void Missile::LeaveTheWorld() {
     rotated_player_.reset();
     rotated_.reset();
     if (sprite_ >= 0) MiscSprites().Release(sprite_);
+    sprite_ = -1;
+}
+
+bool Missile::MakeFrom(int32_t definition) {
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        return LoadDefinition(definition, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveMissile(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 bool Missile::LoadDefinition(int32_t definition, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(definition));
     MissileRecord record;
-    if (!ParseMissileRecord(bytes.data(), bytes.size(), &record))
-        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
-              static_cast<int>(definition));
-    if (MiscSprites().ArchiveLacks(record.sprite))
-        Fatal("%s (%d): Error reading file: %s, record %d: its picture is not in %s", kUnit, __LINE__, kDataFile,
-              static_cast<int>(definition), MiscSprites().GetArchive());
+    const RecordPlace place{kUnit, kDataFile, definition};
+    if (!ParseMissileRecord(bytes.data(), bytes.size(), &record)) RecordFault(place, __LINE__, "its fields do not fit it");
+    if (record.sprite == -1) RecordFault(place, __LINE__, "it has no picture");
+    CheckRecordPicture(place, MiscSprites(), record.sprite);
+    CheckRecordScriptChunk(place, record.script.chunk);
     definition_ = definition;
     if (!reload) {
         speed_ = std::clamp(record.speed, -kMaxSpeed, kMaxSpeed);

@@ -118,6 +118,10 @@ public:
 private:
     // False when its class function deleted it: nothing of it is left.
     bool LoadDefinition(int32_t definition, bool reload);
+    // LoadDefinition for a new missile.
+    bool MakeFrom(int32_t definition);
+    // What the destructor undoes: its pictures.
+    void LeaveTheWorld();
     void Launch(int32_t start_x, int32_t start_y, int32_t target_x, int32_t target_y, Character* shooter);
     void RebuildRotated();
     // Steps 3 to 6 of the standard course on the square (x, y): 1 flies on.

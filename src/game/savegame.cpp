@@ -1,6 +1,7 @@
 #include "game/savegame.h"
 
 #include <allegro.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "game/itemmngr.h"
 #include "support/byteorder.h"
 #include "support/persistent.h"
+#include "support/wholefile.h"
 
 namespace {
 
@@ -38,6 +40,15 @@ std::array<std::string, kSaveNameCount> PartyNames(Game& game) {
     for (int32_t i = 0; i < kSaveNameCount && i < party.Count(); ++i)
         if (const Character* member = party.At(i)) names[static_cast<size_t>(i)] = member->GetName();
     return names;
+}
+
+// A save is opened only when it is a regular file: a named pipe would hold
+// the open until something writes into it. The probe itself never waits.
+PACKFILE* OpenSaveForReading(const std::string& file_name) {
+    const int probe = OpenRegularDescriptor(file_name.c_str());
+    if (probe < 0) return nullptr;
+    close(probe);
+    return pack_fopen(file_name.c_str(), F_READ);
 }
 
 bool ReadHeaderBytes(PACKFILE* file, std::array<uint8_t, kSaveHeaderSize>* header) {
@@ -109,7 +120,7 @@ bool SaveGame(Game& game, const std::string& file_name, const std::string& descr
 
 int32_t ReadSaveHeader(const std::string& file_name, SaveHeader* header) {
     *header = SaveHeader{};
-    PACKFILE* file = pack_fopen(file_name.c_str(), F_READ);
+    PACKFILE* file = OpenSaveForReading(file_name);
     if (!file) return 0;
     std::array<uint8_t, kSaveHeaderSize> bytes{};
     const bool is_save = ReadHeaderBytes(file, &bytes);
@@ -125,7 +136,7 @@ int32_t ReadSaveHeader(const std::string& file_name, SaveHeader* header) {
 }
 
 SavedGameReader::SavedGameReader(const std::string& file_name) {
-    file_ = pack_fopen(file_name.c_str(), F_READ);
+    file_ = OpenSaveForReading(file_name);
     if (!file_) return;
     std::array<uint8_t, kSaveHeaderSize> header{};
     if (!ReadHeaderBytes(file_, &header)) return;

@@ -16,6 +16,7 @@
 #include "world/entity.h"
 #include "world/indexed.h"
 #include "world/lsmngr.h"
+#include "world/recordchk.h"
 
 // Where a kind's records lie. The index's first column points into the data
 // file, its second to the description.
@@ -88,8 +89,7 @@ protected:
         const std::vector<uint8_t> bytes = ReadMagicRecord(kDatabase, id);
         Record record;
         if (!kParse(bytes.data(), bytes.size(), &record, nullptr))
-            Fatal("%s (%d): Error reading file: %s or %s, record %d", kDatabase.unit, __LINE__, kDatabase.data_file,
-                  kDatabase.index_file, static_cast<int>(id));
+            RecordFault({kDatabase.unit, kDatabase.data_file, id}, __LINE__, "its fields do not fit it");
         id_ = id;
         if (!reload) {
             CheckMagicRecord({kDatabase.unit, kDatabase.data_file, kDatabase.description_file, id}, record.name,

@@ -7,6 +7,7 @@
 #include "chars/char.h"
 #include "game/game.h"
 #include "world/indexed.h"
+#include "world/recordchk.h"
 #include "world/isosprit.h"
 #include "game/itemmngr.h"
 #include "world/lsmngr.h"
@@ -44,12 +45,22 @@ SoundList* SoundsOf(const Game* game) { return game ? game->Sounds() : nullptr; 
 }  // namespace
 
 Object::Object(lua_State* L, ItemManager& items, int32_t template_id) : Entity(L), items_(&items) {
-    LoadFromDatabase(template_id, false);
+    // The script state may run out of memory while it is being made, which
+    // the script that asked for it gets as an error: nothing of it stays.
+    try {
+        LoadFromDatabase(template_id, false);
+    } catch (...) {
+        if (registered()) (void)items_->RemoveObject(this).release();  // the unwinding frees it
+        LeaveTheWorld();
+        throw;
+    }
 }
 
 Object::Object(lua_State* L, ItemManager& items) : Entity(L), items_(&items) {}
 
-Object::~Object() {
+Object::~Object() { LeaveTheWorld(); }
+
+void Object::LeaveTheWorld() {
     DetachSound();
     LeaveCarrierAndContainer();
     if (IsoTile* cell = CellOf(items_->game(), position_)) cell->RemoveObject(this);
@@ -75,15 +86,12 @@ void Object::LeaveCarrierAndContainer() {
 void Object::LoadFromDatabase(int32_t template_id, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(template_id));
     ObjectRecord record;
-    if (!ParseObjectRecord(bytes.data(), bytes.size(), &record))
-        // The index placed the record: either file may be the damaged one.
-        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
-              static_cast<int>(template_id));
+    const RecordPlace place{kUnit, kDataFile, template_id};
+    if (!ParseObjectRecord(bytes.data(), bytes.size(), &record)) RecordFault(place, __LINE__, "its fields do not fit it");
     // A picture the archive does not hold would be blamed on the archive.
-    const auto lacks = [](int32_t picture) { return picture != -1 && ObjectSprites().ArchiveLacks(picture); };
-    if (lacks(record.fixed[kObjSprite]) || lacks(record.icon))
-        Fatal("%s (%d): Error reading file: %s, record %d: its picture is not in %s", kUnit, __LINE__, kDataFile,
-              static_cast<int>(template_id), ObjectSprites().GetArchive());
+    CheckRecordPicture(place, ObjectSprites(), record.fixed[kObjSprite]);
+    CheckRecordPicture(place, ObjectSprites(), record.icon);
+    CheckRecordScriptChunk(place, record.script.chunk);
     template_id_ = template_id;
     if (!reload) {
         fixed_ = record.fixed;
@@ -214,13 +222,6 @@ void Object::CopyStateFrom(const Object& original) {
     position_.x = original.position_.x;
     position_.y = original.position_.y;
     CopyTableFrom(original);
-}
-
-Object* Object::SplitOff(int32_t count) {
-    if (count < 1 || count >= quantity_) return this;
-    Object* part = NewPartOfStack(count);
-    quantity_ -= count;
-    return part;
 }
 
 Object* Object::Split(int32_t count) {

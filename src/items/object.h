@@ -79,20 +79,13 @@ public:
     // carried or hold their container; a carrier that did not claim it.
     void Load(LoadStream& stream) override;
 
-    // Takes `count` items off this stack into a new object that knows of
-    // them what this one knows (see CopyStateFrom); this object keeps the
-    // rest, and with it its identity, its place and its script data. The new
-    // object lies nowhere yet: the caller carries it, drops it or deletes
-    // it. A count that is not below the quantity, or below 1, splits
-    // nothing and answers this object.
-    Object* SplitOff(int32_t count);
-
     // Leaves this object with `count` items and answers a new object holding
-    // the rest, as SplitOff copies it, which joins the carrier's inventory
-    // (without stacking), the same container, or this object's square (its
-    // cell, when that lies on the current map): for the one item that is
-    // about to change alone (equipped, burning, recharged, filled), which
-    // must stay this object because the caller goes on with it. A count
+    // the rest, which knows of them what this one knows (see
+    // CopyStateFrom) and joins the carrier's inventory (without stacking),
+    // the same container, or this object's square (its cell, when that lies
+    // on the current map): this object, with its identity and its script
+    // data, goes on with the items it keeps (taken, dropped, equipped,
+    // burning, recharged, filled), and the rest stays where it was. A count
     // that is not below the quantity, or below 1, splits nothing and answers
     // this object.
     Object* Split(int32_t count);
@@ -174,6 +167,9 @@ private:
     // Reads the template's record: all of it, or (reloading after a saved
     // game) only the script chunk and class.
     void LoadFromDatabase(int32_t template_id, bool reload);
+    // What the destructor undoes: its sound, its carrier and container, its
+    // cell, its contents, its sprites and its light.
+    void LeaveTheWorld();
     void TakeRecord(const ObjectRecord& record);
     // Every change of its light goes through here, so that the old light is
     // never left behind as a live handle.

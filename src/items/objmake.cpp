@@ -17,6 +17,7 @@ Object* CreateObjectAt(Game& game, int32_t record, uint32_t map, int32_t x, int3
 Object* CreateObjectCarried(Game& game, int32_t record, Character& carrier) {
     auto* object = new Object(game.ScriptState(), *game.Items(), record);
     object->position() = Position(0, -1, -1);
-    // Stacked, the carrier's stack holds it from now on.
-    return carrier.PutInInventory(object, -1, true);
+    // Stacked, it takes the place of the carrier's stack of its kind.
+    game.Items()->Settle(object, [&] { return carrier.AddToInventory(object, -1, true); });
+    return object;
 }

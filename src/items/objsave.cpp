@@ -24,9 +24,7 @@ constexpr int32_t kLastPlainWord = kObjSpare1;
 
 bool IsObjectRecord(int32_t id) {
     std::vector<uint8_t> bytes;
-    ObjectRecord record;
-    return id >= 0 && ReadIndexedRecordIfPresent("objs.dat", "objs.idx", 0, static_cast<uint32_t>(id), &bytes) &&
-           ParseObjectRecord(bytes.data(), bytes.size(), &record);
+    return id >= 0 && ReadIndexedRecordIfPresent("objs.dat", "objs.idx", 0, static_cast<uint32_t>(id), &bytes);
 }
 
 namespace {

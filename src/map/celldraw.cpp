@@ -18,6 +18,10 @@ constexpr int32_t kGhostOpacity = 128;    // the transparency pass
 constexpr int32_t kDragThreshold = 7;     // a larger rectangle side than this is a drag
 
 CellDrawingState state;
+// What painted the mouse's pixel last in the cell being drawn, and in the
+// last cell noted in front.
+CellPick cell_pick;
+CellPick front_pick;
 
 struct EllipseColours {
     int normal;
@@ -94,6 +98,36 @@ void DrawPicked(const IsoSprite* fringe, const ScriptedObject* fixture, BITMAP* 
         putpixel(bitmap, state.mouse_x, state.mouse_y, saved);
 }
 
+// Picking in front: an opaque painter that covers the mouse's pixel is what
+// the cell shows there, until a later painter covers it in turn. The pixel is
+// set to the mask colour first, so that any change is this painter's; where
+// the painter left it alone, the pixel goes back.
+template <typename Paint>
+void PaintPicked(BITMAP* bitmap, const CellPick& as, Paint paint) {
+    if (!state.pick_in_front || !MouseInsideClip(bitmap)) {
+        paint();
+        return;
+    }
+    const int mask = bitmap_mask_color(bitmap);
+    const int saved = getpixel(bitmap, state.mouse_x, state.mouse_y);
+    putpixel(bitmap, state.mouse_x, state.mouse_y, mask);
+    paint();
+    if (getpixel(bitmap, state.mouse_x, state.mouse_y) != mask)
+        cell_pick = as;
+    else
+        putpixel(bitmap, state.mouse_x, state.mouse_y, saved);
+}
+
+// A sprite painted as part of `as`; see-through ones never pick.
+void DrawSpriteAs(const CellPick& as, const IsoSprite* sprite, BITMAP* bitmap, int32_t x, int32_t y, uint32_t light,
+                  int32_t opacity, const AnimPlayer* player = nullptr) {
+    if (opacity != kOpaque) {
+        DrawSprite(sprite, bitmap, x, y, light, opacity, player);
+        return;
+    }
+    PaintPicked(bitmap, as, [&] { DrawSprite(sprite, bitmap, x, y, light, kOpaque, player); });
+}
+
 struct CellContext {
     const IsoTile& cell;
     BITMAP* bitmap;
@@ -109,31 +143,41 @@ void DrawFringes(const CellContext& c, int32_t contents_y, bool front, int32_t o
         const uint16_t index = c.cell.fringe[slot];
         if (index == kNoFringe || ((c.cell.flags & FrontFringeFlag(slot)) != 0) != front) continue;
         const IsoSprite* sprite = FringeSprites().Get(index);
-        if (c.fixtures[slot] && opacity == kOpaque)
+        if (c.fixtures[slot] && opacity == kOpaque && !state.pick_in_front)
             DrawPicked(sprite, c.fixtures[slot], c.bitmap, c.px, contents_y, c.light);
         else
-            DrawSprite(sprite, c.bitmap, c.px, contents_y, c.light, opacity);
+            DrawSpriteAs({nullptr, Standing::kNoCharacter, c.fixtures[slot]}, sprite, c.bitmap, c.px, contents_y,
+                         c.light, opacity);
     }
 }
 
 void DrawEllipse(const IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, int32_t radius,
                  const Entity* character, const FigureLook& look, int32_t opacity);
 
+// A character is pointed at by its ellipse, its body and its visual effects.
 void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
     CellWorld* const world = GetCellWorld();
     for (Entity* object : c.cell.objects()) {
         const CellPicture picture = world->ObjectPicture(object);
-        DrawSprite(picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y, c.light, opacity);
+        DrawSpriteAs({}, picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y, c.light, opacity);
     }
     for (Entity* character : c.cell.occupants()) {
         const FigureLook look = world->LookOf(character);
-        DrawEllipse(c.cell, c.bitmap, c.px, c.py, kEllipseRadius, character, look, opacity);
+        const CellPick figure{character, look.standing, nullptr};
+        if (opacity == kOpaque)
+            PaintPicked(c.bitmap, figure,
+                        [&] { DrawEllipse(c.cell, c.bitmap, c.px, c.py, kEllipseRadius, character, look, opacity); });
+        else
+            DrawEllipse(c.cell, c.bitmap, c.px, c.py, kEllipseRadius, character, look, opacity);
         const int32_t fx = c.px + look.x, fy = contents_y + look.y;
         for (const FigureEffect& effect : look.back_effects)
-            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity, effect.player);
-        DrawSprite(look.body, c.bitmap, fx, fy, look.own_light ? c.light : c.character_light, opacity, look.player);
+            DrawSpriteAs(figure, effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity,
+                         effect.player);
+        DrawSpriteAs(figure, look.body, c.bitmap, fx, fy, look.own_light ? c.light : c.character_light, opacity,
+                     look.player);
         for (const FigureEffect& effect : look.front_effects)
-            DrawSprite(effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity, effect.player);
+            DrawSpriteAs(figure, effect.sprite, c.bitmap, fx, fy, TintedLight(effect.colour, c.light), opacity,
+                         effect.player);
     }
 }
 
@@ -142,8 +186,8 @@ void DrawFigures(const CellContext& c, int32_t contents_y, int32_t opacity) {
 void DrawPictures(const CellContext& c, int32_t contents_y, const std::vector<CellPicture>& pictures,
                   bool own_alpha) {
     for (const CellPicture& picture : pictures)
-        DrawSprite(picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y - picture.lift, c.light,
-                   own_alpha ? RoundedAlpha(picture.alpha) : kOpaque, picture.player);
+        DrawSpriteAs({}, picture.sprite, c.bitmap, c.px + picture.x, contents_y + picture.y - picture.lift, c.light,
+                     own_alpha ? RoundedAlpha(picture.alpha) : kOpaque, picture.player);
 }
 
 // The see-through ellipses without the library's blender call per point; the
@@ -224,12 +268,25 @@ void BeginCellDrawing(int32_t press_x, int32_t press_y, int32_t mouse_x, int32_t
     state.y2 = pressed ? std::max(press_y, mouse_y) : mouse_y;
     state.dragging = std::max(state.x2 - state.x1, state.y2 - state.y1) > kDragThreshold;
     state.outline_on = outline_on;
+    state.pick_in_front = outline_on && Options::ground_selection == 0;
+    front_pick = CellPick{};
     if (CellWorld* world = GetCellWorld()) world->BeginFrame();
+}
+
+void NoteCellInFront(bool on_map) { front_pick = on_map ? cell_pick : CellPick{}; }
+
+void PointAtWhatIsInFront() {
+    if (!state.pick_in_front) return;
+    state.hovered_fixture = front_pick.fixture;
+    if (!front_pick.character || state.dragging) return;
+    state.hovered_character = front_pick.character;
+    state.hover_column = static_cast<int32_t>(front_pick.standing);
 }
 
 void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
               uint32_t character_light, int32_t x, int32_t y) {
     CellContext c{cell, bitmap, px, py, light, character_light, x, y};
+    cell_pick = CellPick{};
     CellWorld* const world = GetCellWorld();
     if ((cell.flags & kTileFixtures) && world) world->FixturesOn(x, y, c.fixtures);
     int32_t contents_y = py - cell.height;

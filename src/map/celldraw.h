@@ -1,7 +1,9 @@
 // Drawing the map one cell at a time: the fixed order in which a cell's
 // floor, fringes, objects, characters, missiles and effects are painted, the
 // selection ellipses under characters, and the pixel-exact picking of the map
-// fixture under the mouse. One frame's drawing state is shared by its cells.
+// fixture under the mouse (and, without ground selection, of whatever on a
+// cell is in front under the mouse). One frame's drawing state is shared by
+// its cells.
 #pragma once
 
 #include <allegro.h>
@@ -99,6 +101,15 @@ public:
 // only.
 CellWorld* GetCellWorld();
 
+// What on a cell painted the pixel under the mouse last: a character (its
+// ellipse, body or visual effects), a map fixture's fringe, or neither (the
+// ground, other fringes, objects, missiles).
+struct CellPick {
+    const Entity* character = nullptr;
+    Standing standing = Standing::kNoCharacter;
+    const ScriptedObject* fixture = nullptr;
+};
+
 struct CellDrawingState {
     int32_t mouse_x = -1, mouse_y = -1;
     // The press point and the mouse point sorted; the mouse point alone
@@ -110,6 +121,9 @@ struct CellDrawingState {
     const ScriptedObject* hovered_fixture = nullptr;
     int32_t hover_column = 0;
     bool outline_on = false;
+    // Ground selection off and the mouse over the view: what is in front
+    // under the mouse, pixel-exactly, is what it points at.
+    bool pick_in_front = false;
 };
 
 const CellDrawingState& GetCellDrawingState();
@@ -126,6 +140,15 @@ void BeginCellDrawing(int32_t press_x, int32_t press_y, int32_t mouse_x, int32_t
 // it; (x, y) is the cell on the map.
 void DrawCell(IsoTile& cell, BITMAP* bitmap, int32_t px, int32_t py, bool actors_hidden, uint32_t light,
               uint32_t character_light, int32_t x, int32_t y);
+
+// Pixel-exact pointing, for the map view, which knows which cell's picture
+// is in front under the mouse: it notes each cell that painted the mouse's
+// pixel, as it is drawn (a cell off the map shows nothing to point at), and
+// once every cell is drawn, what the last one noted painted there becomes
+// the hovered character (unless dragging) and fixture, and the hover column
+// follows a character so found. Only while picking in front.
+void NoteCellInFront(bool on_map);
+void PointAtWhatIsInFront();
 
 // The transparency pass over the same cells: figures, objects and missiles
 // at half strength, and the outline of the hovered fixture.

@@ -5,6 +5,7 @@
 #include "map/tileflags.h"
 #include "support/slicer.h"
 #include "world/indexed.h"
+#include "world/recordchk.h"
 #include "world/lsmngr.h"
 
 namespace {
@@ -28,10 +29,7 @@ bool ParseDmiRecord(const uint8_t* bytes, size_t size, DmiRecord* record) {
 
 bool IsDmiRecord(int32_t index) {
     std::vector<uint8_t> bytes;
-    DmiRecord record;
-    return index >= 0 &&
-           ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(index), &bytes) &&
-           ParseDmiRecord(bytes.data(), bytes.size(), &record);
+    return index >= 0 && ReadIndexedRecordIfPresent(kDataFile, kIndexFile, 0, static_cast<uint32_t>(index), &bytes);
 }
 
 Dmi::Dmi(lua_State* L, LuaScriptManager& scripts, int32_t record, uint32_t map, int32_t x, int32_t y,
@@ -45,9 +43,9 @@ Dmi::Dmi(lua_State* L, LuaScriptManager* scripts) : ScriptedObject(L), scripts_(
 void Dmi::LoadFromDatabase(int32_t record, bool reload) {
     const std::vector<uint8_t> bytes = ReadIndexedRecord(kDataFile, kIndexFile, 0, static_cast<uint32_t>(record));
     DmiRecord parsed;
-    if (!ParseDmiRecord(bytes.data(), bytes.size(), &parsed))
-        Fatal("%s (%d): Error reading file: %s or %s, record %d", kUnit, __LINE__, kDataFile, kIndexFile,
-              static_cast<int>(record));
+    const RecordPlace place{kUnit, kDataFile, record};
+    if (!ParseDmiRecord(bytes.data(), bytes.size(), &parsed)) RecordFault(place, __LINE__, "its fields do not fit it");
+    CheckRecordScriptChunk(place, parsed.script.chunk);
     record_index_ = record;
     footprint_ = parsed.footprint;
     // Its class comes from its game's scripts: a record has no meaning

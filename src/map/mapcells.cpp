@@ -1,7 +1,9 @@
 // The current map's cells as the path finder and the scripts see them: the
 // answers of the path finder's map, the cell setters, the characters and
 // objects on the cells, and the placed lights.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "chars/char.h"
 #include "map/los.h"
@@ -16,6 +18,14 @@ int32_t WorldMap::Region(int32_t x, int32_t y) const {
 
 int32_t WorldMap::BlocksMove(const Character* mover, int32_t x, int32_t y) const {
     return Cell(x, y).BlocksMove(mover);
+}
+
+const Character* WorldMap::SoleOccupant(int32_t x, int32_t y) const {
+    const std::vector<Entity*>& occupants = Cell(x, y).occupants();
+    if (occupants.empty()) return nullptr;
+    const Entity* first = occupants.front();
+    const bool alone = std::all_of(occupants.begin(), occupants.end(), [first](const Entity* e) { return e == first; });
+    return alone ? dynamic_cast<const Character*>(first) : nullptr;
 }
 
 // A wall between the cells stops the step before the cell itself is asked.

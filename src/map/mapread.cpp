@@ -312,12 +312,28 @@ bool ReadPlacements(MapReader& in, uint32_t count, MapFile* map) {
     return true;
 }
 
-[[noreturn]] void ArchiveError(int line) { Fatal("%s (%d): Error reading file: %s", kUnit, line, kMapsArchive); }
+[[noreturn]] void ArchiveError(int line, int32_t entry, const std::string& what) {
+    Fatal("%s (%d): Error reading file: %s, entry %d: %s", kUnit, line, kMapsArchive, static_cast<int>(entry),
+          what.c_str());
+}
 
-const char* ArchivePath(int line) {
-    const char* path = FileManager::FindPackFile(kMapsArchive, 0, 0);
-    if (!path) ArchiveError(line);
-    return path;
+// A missing archive, or one that is no regular file, is the file manager's
+// fatal error, naming it.
+const char* ArchivePath() { return FileManager::FindPackFile(kMapsArchive, 1, 0); }
+
+// Entry 0, the index of the maps: an archive that cannot give it is fatal.
+std::vector<MapIndexRecord> ReadMapIndex() {
+    std::string problem = "holds no map index";
+    DATAFILE* index_object = LoadDatafileObject(ArchivePath(), 0, &problem);
+    if (index_object && index_object[0].type == DAT_END) {
+        UnloadDatafileObject(index_object);
+        index_object = nullptr;
+    }
+    if (!index_object) ArchiveError(__LINE__, 0, problem);
+    std::vector<MapIndexRecord> index =
+        ParseMapIndex(static_cast<const uint8_t*>(index_object[0].dat), static_cast<size_t>(index_object[0].size));
+    UnloadDatafileObject(index_object);
+    return index;
 }
 
 }  // namespace
@@ -347,39 +363,43 @@ int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map) {
     return found == index.end() ? -1 : found->entry;
 }
 
-int32_t FindMapInArchive(uint32_t map) {
+int32_t FindMapInArchive(uint32_t map) { return FindMapEntry(ReadMapIndex(), map); }
+
+bool ParseMapSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height) {
+    if (size < static_cast<size_t>(kMapHeaderSize)) return false;
+    *width = static_cast<int32_t>(ReadLE32(bytes + kWidthAt));
+    *height = static_cast<int32_t>(ReadLE32(bytes + kHeightAt));
+    return InRange(*width, 1, kMaxMapSide) && InRange(*height, 1, kMaxMapSide);
+}
+
+bool ReadMapSizeInArchive(uint32_t map, int32_t* width, int32_t* height) {
     const char* path = FileManager::FindPackFile(kMapsArchive, 0, 0);
-    DATAFILE* index_object = path ? LoadDatafileObject(path, 0) : nullptr;
-    if (!index_object) return -1;
-    int32_t entry = -1;
-    if (index_object[0].type != DAT_END)
-        entry = FindMapEntry(ParseMapIndex(static_cast<const uint8_t*>(index_object[0].dat),
-                                           static_cast<size_t>(index_object[0].size)),
-                             map);
-    UnloadDatafileObject(index_object);
-    return entry;
+    const int32_t entry = path ? FindMapInArchive(map) : -1;
+    // Entry 0 is the index, never a map.
+    PACKFILE* chunk = entry > 0 ? OpenDatafileChunk(path, entry) : nullptr;
+    if (!chunk) return false;
+    uint8_t header[kMapHeaderSize];
+    const long got = pack_fread(header, kMapHeaderSize, chunk);
+    CloseDatafileChunk(chunk);
+    return got == kMapHeaderSize && ParseMapSize(header, sizeof header, width, height);
 }
 
 int32_t LookUpMapEntry(uint32_t map) {
-    DATAFILE* index_object = LoadDatafileObject(ArchivePath(__LINE__), 0);
-    if (!index_object || index_object[0].type == DAT_END) ArchiveError(__LINE__);
-    const std::vector<MapIndexRecord> index =
-        ParseMapIndex(static_cast<const uint8_t*>(index_object[0].dat), static_cast<size_t>(index_object[0].size));
-    UnloadDatafileObject(index_object);
-    const int32_t entry = FindMapEntry(index, map);
-    if (entry < 0) ArchiveError(__LINE__);
+    const int32_t entry = FindMapInArchive(map);
+    if (entry < 0) ArchiveError(__LINE__, 0, FormatString("no map %08X in the index of maps", map));
     return entry;
 }
 
 void LoadMapFile(int32_t entry, MapFile* map) {
-    PACKFILE* chunk = OpenDatafileChunk(ArchivePath(__LINE__), entry);
-    if (!chunk) ArchiveError(__LINE__);
+    std::string problem;
+    PACKFILE* chunk = OpenDatafileChunk(ArchivePath(), entry, &problem);
+    if (!chunk) ArchiveError(__LINE__, entry, problem);
     std::vector<uint8_t> bytes;
     uint8_t piece[1 << 14];
     long got = 0;
     while ((got = pack_fread(piece, sizeof piece, chunk)) > 0) bytes.insert(bytes.end(), piece, piece + got);
     CloseDatafileChunk(chunk);
-    ParseMapFileOrDie(bytes.data(), bytes.size(), map);
+    ParseMapFileOrDie(bytes.data(), bytes.size(), map, entry);
 }
 
 int32_t MapScriptChunkAt(int32_t entry) {
@@ -401,7 +421,7 @@ int32_t MapScriptChunkAt(int32_t entry) {
     return script_chunk;
 }
 
-void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map) {
+void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map, int32_t entry) {
     MapReadError error;
-    if (!ParseMapFile(bytes, size, map, &error)) Fatal("%s (%d): Error reading file", kUnit, error.line);
+    if (!ParseMapFile(bytes, size, map, &error)) ArchiveError(error.line, entry, "a damaged map");
 }

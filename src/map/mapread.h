@@ -32,9 +32,19 @@ std::vector<MapIndexRecord> ParseMapIndex(const uint8_t* bytes, size_t size);
 int32_t FindMapEntry(const std::vector<MapIndexRecord>& index, uint32_t map);
 
 // The entry number of a map in the archive found through the file manager;
-// -1 when the archive, its index or the map is missing. Nothing is fatal:
-// for checking a map id that comes from outside (a saved game).
+// -1 when its index lacks the map: for checking a map id that comes from
+// outside (a script, a saved game). An archive or index that cannot be read
+// is fatal, naming the archive: the game cannot run without it.
 int32_t FindMapInArchive(uint32_t map);
+
+// The width and height a map entry's header gives, checked as the parser
+// checks them; false when the bytes hold no header or a side is out of range.
+bool ParseMapSize(const uint8_t* bytes, size_t size, int32_t* width, int32_t* height);
+
+// The size of a map in the archive found through the file manager, from its
+// header alone (the map is not loaded); false when the archive, the map or
+// its header is missing or malformed. Nothing is fatal.
+bool ReadMapSizeInArchive(uint32_t map, int32_t* width, int32_t* height);
 
 // The fatal forms, over the archive found through the file manager: the
 // entry number of a map, and a map entry parsed.
@@ -44,5 +54,6 @@ void LoadMapFile(int32_t entry, MapFile* map);
 // it names none, or the archive holds no readable map there (a saved game
 // may name any entry).
 int32_t MapScriptChunkAt(int32_t entry);
-// Parses bytes already read; a malformed map is fatal.
-void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map);
+// Parses bytes already read from archive entry `entry`; a malformed map is
+// fatal, naming the archive, the entry and the line of the failing check.
+void ParseMapFileOrDie(const uint8_t* bytes, size_t size, MapFile* map, int32_t entry);

@@ -158,7 +158,7 @@ public:
     }
 
     // The entry of least key, of those the one queued last.
-    bool Pop(uint32_t* node, uint32_t* tile) {
+    bool Pop(uint32_t* node, uint32_t* tile, uint32_t* key) {
         if (queued_ == 0) return false;
         uint32_t* head = &heads_[low_ & Mask()];
         while (*head == kNone) head = &heads_[++low_ & Mask()];
@@ -170,6 +170,7 @@ public:
         --queued_;
         *node = entry.node;
         *tile = entry.tile;
+        *key = entry.key;
         return true;
     }
 
@@ -224,6 +225,23 @@ struct PathFinder::Searching {
     bool ignore_occupants;
 };
 
+// The rings of the fall-back around the goal, for a search that cannot
+// reach it: how many tiles of each the search may close, up to the first
+// ring that has any; then how many of that ring it has closed, and the
+// least g among them. Ring 0, the goal's own tile, is not one of them.
+struct PathFinder::Fallback {
+    static constexpr int32_t kNone = kFallbackRings + 1;
+    int32_t closable[kFallbackRings + 1] = {};
+    int32_t first_ring = kNone;
+    int32_t closed = 0;
+    uint32_t least_g = 0;
+    // Once the first ring holds a closed node: a node taken off the open
+    // list with a greater key, and every node after it, would close with a
+    // greater g than the ring's best (keys never fall, since the heuristic
+    // changes by at most what a step costs), and changes nothing.
+    uint32_t settled_key = std::numeric_limits<uint32_t>::max();
+};
+
 void PathMap::TileChanged(int32_t x, int32_t y) const {
     for (PathFinder* finder : finders_) finder->TileChanged(x, y);
 }
@@ -260,12 +278,17 @@ void PathFinder::MakeGrid(int32_t width, int32_t height, int32_t region_count) {
     const size_t records = static_cast<size_t>(width + 2) * static_cast<size_t>(stride_);
     nodes_.assign(records, Node{0, 0, 0, 0, kEveryStep});
     tile_regions_.assign(records, -1);
+    sole_occupants_.assign(records, nullptr);
+    least_cost_ = std::numeric_limits<uint8_t>::max();
+    pocket_marks_.assign(records, 0);
+    pocket_stamp_ = 0;
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             const size_t index = static_cast<size_t>(IndexOf(x, y));
             const int32_t region = map_.Region(x, y);
             tile_regions_[index] = static_cast<int16_t>(region >= 0 && region < region_count ? region : -1);
             nodes_[index].cost = map_.MoveCost(x, y);
+            least_cost_ = std::min(least_cost_, nodes_[index].cost);
             RefreshSteps(x, y);
         }
     }
@@ -293,7 +316,9 @@ void PathFinder::RefreshSteps(int32_t x, int32_t y) {
 void PathFinder::RefreshOccupants(int32_t x, int32_t y) {
     uint8_t tile = map_.BlocksMove(nullptr, x, y) == 2 ? kTakenTile : 0;
     if (map_.IsExit(x, y)) tile |= kExitTile;
-    Node& node = nodes_[static_cast<size_t>(IndexOf(x, y))];
+    const auto index = static_cast<size_t>(IndexOf(x, y));
+    sole_occupants_[index] = (tile & kTakenTile) ? map_.SoleOccupant(x, y) : nullptr;
+    Node& node = nodes_[index];
     node.flags = static_cast<uint8_t>((node.flags & ~kTileBits) | tile);
 }
 
@@ -333,6 +358,8 @@ void PathFinder::FreePathFinding() {
     regions_.reset();
     nodes_ = {};
     tile_regions_ = {};
+    sole_occupants_ = {};
+    pocket_marks_ = {};
     width_ = height_ = stride_ = 0;
 }
 
@@ -442,7 +469,9 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
     nodes_[static_cast<size_t>(start)].g = 0;
     Mark(nodes_[static_cast<size_t>(start)], kStateOpen);
     open_->Push(static_cast<uint32_t>(start), Heuristic(goal, x0, y0), PackTile(x0, y0));
-    int32_t target = Run(searching);
+    Fallback fallback;
+    int32_t target =
+        GoalOutOfReach(searching, x0, y0, &fallback) ? RunToFallback(searching, fallback) : Run(searching);
     bool fell_back = false;
     if (target < 0) {
         target = RingFallback(goal.x, goal.y);
@@ -470,9 +499,10 @@ int32_t PathFinder::Run(const Searching& searching) {
     bool forward = true;
     uint32_t index = 0;
     uint32_t tile = 0;
+    uint32_t key = 0;
     uint64_t expanded = 0;
     int32_t found = -1;
-    while (open_->Pop(&index, &tile)) {
+    while (open_->Pop(&index, &tile, &key)) {
         Node& node = nodes_[index];
         if ((node.flags & kStateMask) != kStateOpen) continue;
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
@@ -492,6 +522,137 @@ int32_t PathFinder::Run(const Searching& searching) {
     }
     expansions_ += expanded;
     return found;
+}
+
+bool PathFinder::Barred(const Searching& searching, uint32_t index) const {
+    const Node& node = nodes_[index];
+    if (!(node.flags & kTileBits)) return false;
+    if (TakenFor(searching, node, index)) return true;
+    if (!(node.flags & kExitTile)) return false;
+    return !LeadsToGoal(static_cast<int32_t>(index) / stride_ - 1, static_cast<int32_t>(index) % stride_ - 1,
+                        searching.goal_key);
+}
+
+uint32_t PathFinder::NextPocketStamp() {
+    if (pocket_stamp_ == std::numeric_limits<uint32_t>::max()) {
+        std::fill(pocket_marks_.begin(), pocket_marks_.end(), 0);
+        pocket_stamp_ = 0;
+    }
+    return ++pocket_stamp_;
+}
+
+bool PathFinder::NeverReached(const Searching& searching, uint32_t index, uint32_t start) {
+    if (index == start) return false;
+    uint32_t& mark = pocket_marks_[index];
+    if (mark == barred_stamp_ || mark == enclosed_stamp_) return true;
+    if (mark == open_stamp_) return false;
+    if (Barred(searching, index)) {
+        mark = barred_stamp_;
+        return true;
+    }
+    return Enclosed(searching, index, start);
+}
+
+// Floods back from the tile over the tiles whose step into a flooded one
+// the search may take. A flood that closes without meeting the start is a
+// pocket the search never enters; one that meets the start, a tile known
+// open, or grows beyond a few rooms' worth of tiles, is taken as open.
+bool PathFinder::Enclosed(const Searching& searching, uint32_t index, uint32_t start) {
+    constexpr size_t kLargestPocket = 64;
+    const uint32_t flood = NextPocketStamp();
+    pocket_.assign(1, index);
+    pocket_marks_[index] = flood;
+    bool open = false;
+    for (size_t next = 0; next < pocket_.size() && !open; ++next) {
+        const uint32_t into = pocket_[next];
+        for (int32_t code = 0; code < kDirectionCount; ++code) {
+            const uint32_t from = into - step_offsets_[code];
+            if (nodes_[from].refused & (1u << code)) continue;
+            uint32_t& mark = pocket_marks_[from];
+            if (mark == flood || mark == barred_stamp_ || mark == enclosed_stamp_) continue;
+            if (from == start || mark == open_stamp_ || pocket_.size() == kLargestPocket) {
+                open = true;
+                break;
+            }
+            if (Barred(searching, from)) {
+                mark = barred_stamp_;
+                continue;
+            }
+            mark = flood;
+            pocket_.push_back(from);
+        }
+    }
+    for (const uint32_t tile : pocket_) pocket_marks_[tile] = open ? open_stamp_ : enclosed_stamp_;
+    return !open;
+}
+
+// Only for a goal tile or a band near the goal (within the rings), and
+// only while keys cannot fall as the search goes on: while no tile's step
+// costs less than the heuristic can change by it, and the heuristic is not
+// capped. The rings beyond the first that the search may reach do not
+// matter to the fall-back.
+bool PathFinder::GoalOutOfReach(const Searching& searching, int32_t x0, int32_t y0, Fallback* fallback) {
+    const Goal& goal = searching.goal;
+    if (weight_ > least_cost_ || !goal_near_map_ || goal.kind == Goal::Kind::kArea) return false;
+    const int64_t reach = goal.kind == Goal::Kind::kBand ? goal.far / 5 : 0;
+    if (reach > kFallbackRings) return false;
+    barred_stamp_ = NextPocketStamp();
+    enclosed_stamp_ = NextPocketStamp();
+    open_stamp_ = NextPocketStamp();
+    const auto start = static_cast<uint32_t>(IndexOf(x0, y0));
+    for (int64_t x = std::max<int64_t>(0, goal.x - reach); x <= std::min<int64_t>(width_ - 1, goal.x + reach); ++x) {
+        for (int64_t y = std::max<int64_t>(0, goal.y - reach); y <= std::min<int64_t>(height_ - 1, goal.y + reach);
+             ++y) {
+            const auto tx = static_cast<int32_t>(x), ty = static_cast<int32_t>(y);
+            if (IsGoal(goal, tx, ty) && !NeverReached(searching, static_cast<uint32_t>(IndexOf(tx, ty)), start))
+                return false;
+        }
+    }
+    for (int32_t ring = 1; ring <= kFallbackRings && fallback->first_ring == Fallback::kNone; ++ring) {
+        int32_t& closable = fallback->closable[ring];
+        ForEachOnRing(goal.x, goal.y, ring, [&](int32_t x, int32_t y) {
+            closable += !NeverReached(searching, static_cast<uint32_t>(IndexOf(x, y)), start);
+        });
+        if (closable > 0) fallback->first_ring = ring;
+    }
+    return true;
+}
+
+// As Run, with the goal out of reach. When no ring holds a tile the search
+// may close, the fall-back finds nothing whatever it closes elsewhere.
+int32_t PathFinder::RunToFallback(const Searching& searching, Fallback& fallback) {
+    const int32_t first = fallback.first_ring;
+    if (first == Fallback::kNone) return -1;
+    const Goal& goal = searching.goal;
+    bool forward = true;
+    uint32_t index = 0;
+    uint32_t tile = 0;
+    uint32_t key = 0;
+    uint64_t expanded = 0;
+    while (open_->Pop(&index, &tile, &key)) {
+        Node& node = nodes_[index];
+        if ((node.flags & kStateMask) != kStateOpen) continue;
+        if (key > fallback.settled_key) break;
+        node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
+        ++expanded;
+        const int32_t x = static_cast<int32_t>(tile >> 16);
+        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
+        if (std::max(std::abs(x - goal.x), std::abs(y - goal.y)) == first) {
+            const uint32_t least = fallback.closed++ == 0 ? node.g : std::min(node.g, fallback.least_g);
+            fallback.least_g = least;
+            if (fallback.closed == fallback.closable[first]) break;
+            const uint64_t settled = uint64_t{least} + uint64_t{7} * static_cast<uint64_t>(first * weight_);
+            fallback.settled_key = static_cast<uint32_t>(std::min<uint64_t>(settled, fallback.settled_key));
+        }
+        if (forward) {
+            Expand<true>(index, x, y, searching);
+        } else {
+            Expand<false>(index, x, y, searching);
+        }
+        forward = !forward;
+    }
+    expansions_ += expanded;
+    return -1;
 }
 
 // Only the steps that no wall or blocked tile refuses are looked at: those
@@ -531,7 +692,7 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
         // another search is new.
         const bool fresh = n.stamp != stamp;
         if (__builtin_expect((n.flags & kTileBits) != 0, 0)) {
-            if (!MayEnter(searching, n, nx, ny, fresh, n_g)) continue;
+            if (!MayEnter(searching, n, n_index, nx, ny, fresh, n_g)) continue;
         } else if (!(fresh | (((n.flags & kStateMask) == kStateOpen) & (n_g < n.g)))) {
             continue;
         }
@@ -549,18 +710,20 @@ void PathFinder::Expand(uint32_t index, int32_t x, int32_t y, const Searching& s
 // A closed or barred node, or an open one reached no cheaper, stays as it is
 // whoever stands there: the map is asked only when the answer matters. A
 // taken tile, or an exit elsewhere, is barred for the rest of the search.
-bool PathFinder::MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh,
+bool PathFinder::MayEnter(const Searching& searching, Node& node, uint32_t index, int32_t x, int32_t y, bool fresh,
                           uint32_t g) const {
-    if (!fresh) return (node.flags & kStateMask) == kStateOpen && g < node.g && !TakenFor(searching, node, x, y);
-    if (TakenFor(searching, node, x, y) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key))) {
+    if (!fresh) return (node.flags & kStateMask) == kStateOpen && g < node.g && !TakenFor(searching, node, index);
+    if (TakenFor(searching, node, index) || ((node.flags & kExitTile) && !LeadsToGoal(x, y, searching.goal_key))) {
         Mark(node, kStateBarred);
         return false;
     }
     return true;
 }
 
-bool PathFinder::TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const {
-    return (node.flags & kTakenTile) && !searching.ignore_occupants && map_.BlocksMove(searching.mover, x, y) == 2;
+bool PathFinder::TakenFor(const Searching& searching, const Node& node, uint32_t index) const {
+    if (!(node.flags & kTakenTile) || searching.ignore_occupants) return false;
+    const Character* sole = sole_occupants_[index];
+    return !sole || sole != searching.mover;
 }
 
 bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) const {
@@ -568,26 +731,35 @@ bool PathFinder::LeadsToGoal(int32_t x, int32_t y, const ExitKey* goal_key) cons
     return goal_key && map_.FindExitKey(x, y, &key) && key == *goal_key;
 }
 
+// Each ring is visited as two columns, x - r and x + r, from y - r to y + r
+// (left then right at each y), then two rows, y - r and y + r, from x - r + 1
+// to x + r - 1 (top then bottom at each x).
+template <class Visit>
+void PathFinder::ForEachOnRing(int32_t cx, int32_t cy, int32_t r, Visit&& visit) const {
+    const auto on_map = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) visit(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    };
+    for (int64_t y = int64_t{cy} - r; y <= int64_t{cy} + r; ++y) {
+        on_map(int64_t{cx} - r, y);
+        on_map(int64_t{cx} + r, y);
+    }
+    for (int64_t x = int64_t{cx} - r + 1; x <= int64_t{cx} + r - 1; ++x) {
+        on_map(x, int64_t{cy} - r);
+        on_map(x, int64_t{cy} + r);
+    }
+}
+
 // The closed node of least g on the nearest ring around (cx, cy) that holds
 // any; the first found wins ties. -1 when no ring within reach holds one.
 int32_t PathFinder::RingFallback(int32_t cx, int32_t cy) const {
     int32_t best = -1;
-    const auto consider = [&](int64_t x, int64_t y) {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-        const int32_t index = IndexOf(static_cast<int32_t>(x), static_cast<int32_t>(y));
-        const Node& node = nodes_[static_cast<size_t>(index)];
-        if (!Touched(node) || (node.flags & kStateMask) != kStateClosed) return;
-        if (best < 0 || node.g < nodes_[static_cast<size_t>(best)].g) best = index;
-    };
-    for (int64_t r = 1; r <= kFallbackRings && best < 0; ++r) {
-        for (int64_t y = cy - r; y <= cy + r; ++y) {
-            consider(cx - r, y);
-            consider(cx + r, y);
-        }
-        for (int64_t x = cx - r + 1; x <= cx + r - 1; ++x) {
-            consider(x, cy - r);
-            consider(x, cy + r);
-        }
+    for (int32_t r = 1; r <= kFallbackRings && best < 0; ++r) {
+        ForEachOnRing(cx, cy, r, [&](int32_t x, int32_t y) {
+            const int32_t index = IndexOf(x, y);
+            const Node& node = nodes_[static_cast<size_t>(index)];
+            if (!Touched(node) || (node.flags & kStateMask) != kStateClosed) return;
+            if (best < 0 || node.g < nodes_[static_cast<size_t>(best)].g) best = index;
+        });
     }
     return best;
 }

@@ -67,6 +67,11 @@ public:
     // else 0. A null mover is nobody: every occupant counts. Whether the
     // answer is 1 does not depend on the mover.
     virtual int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const = 0;
+    // The character standing on the tile when it alone stands there, else
+    // null (nobody, several, or someone who is not a character): the one
+    // mover for whom BlocksMove does not answer 2 on a tile someone stands
+    // on. Asked only when the tile's occupants change.
+    virtual const Character* SoleOccupant(int32_t x, int32_t y) const = 0;
     // Whether `mover` may step from a tile onto its neighbour (x1, y1): 1
     // when a wall between them blocks the step, else BlocksMove's answer for
     // (x1, y1). The finder relies on that: a tile that BlocksMove refuses is
@@ -179,6 +184,7 @@ private:
     class OpenList;
     struct Goal;
     struct Searching;
+    struct Fallback;
 
     void MakeGrid(int32_t width, int32_t height, int32_t region_count);
     // What the map answers about the steps into the tile (kept by the tiles
@@ -204,15 +210,29 @@ private:
     PathResult Search(int32_t x0, int32_t y0, const Goal& goal, const Character* mover, bool ignore_occupants);
     void BeginSearch();
     int32_t Run(const Searching& searching);
+    // A search that cannot reach its goal ends on the fall-back. Whether this
+    // one cannot: then `fallback` says which ring of it the search may
+    // close a tile of first, and how many.
+    bool GoalOutOfReach(const Searching& searching, int32_t x0, int32_t y0, Fallback* fallback);
+    // Whether no step of this search can enter the tile: it is barred to
+    // the search, or only tiles the search cannot enter lead into it.
+    bool NeverReached(const Searching& searching, uint32_t index, uint32_t start);
+    bool Barred(const Searching& searching, uint32_t index) const;
+    bool Enclosed(const Searching& searching, uint32_t index, uint32_t start);
+    uint32_t NextPocketStamp();
+    // Expands nodes until nothing it could still close would change the
+    // fall-back's choice; always -1.
+    int32_t RunToFallback(const Searching& searching, Fallback& fallback);
     template <bool kForward>
     void Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching);
     // Whether someone other than the mover stands on the tile and occupants
     // count in this search.
-    bool TakenFor(const Searching& searching, const Node& node, int32_t x, int32_t y) const;
+    bool TakenFor(const Searching& searching, const Node& node, uint32_t index) const;
     // Whether a step into the tile, reaching it at cost g, is taken, for a
     // tile someone stands on or with an exit; `fresh`: the search has not
     // touched the node yet.
-    bool MayEnter(const Searching& searching, Node& node, int32_t x, int32_t y, bool fresh, uint32_t g) const;
+    bool MayEnter(const Searching& searching, Node& node, uint32_t index, int32_t x, int32_t y, bool fresh,
+                  uint32_t g) const;
     uint32_t Heuristic(const Goal& goal, int32_t x, int32_t y) const;
     bool IsGoal(const Goal& goal, int32_t x, int32_t y) const;
     // Whether the exit tile leads where the goal's exit does.
@@ -222,6 +242,10 @@ private:
     void Mark(Node& node, uint8_t flags) const;
     bool Touched(const Node& node) const;
     int32_t RingFallback(int32_t cx, int32_t cy) const;
+    // Calls visit (x, y) for each tile of ring r around (cx, cy) on the map,
+    // in the fall-back's order.
+    template <class Visit>
+    void ForEachOnRing(int32_t cx, int32_t cy, int32_t r, Visit&& visit) const;
     std::unique_ptr<Path> BuildPath(int32_t target, int32_t start) const;
 
     struct LinkPair {
@@ -241,12 +265,25 @@ private:
     int32_t height_ = 0;
     int32_t stride_ = 0;  // records per column, border included
     int32_t weight_ = 1;
+    uint8_t least_cost_ = 0;  // of every tile's cost byte
     bool goal_near_map_ = false;  // the current search's heuristic needs no cap
     uint32_t step_offsets_[kDirectionCount] = {};  // from a node's index to its neighbours' (wrapping)
     std::vector<Node> nodes_;
     std::vector<int16_t> tile_regions_;  // by record index; -1 none
+    // By record index: SoleOccupant's answer for a tile someone stands on,
+    // so that a search learns who is in the way without asking the map.
+    std::vector<const Character*> sole_occupants_;
     std::unique_ptr<OpenList> open_;
     uint32_t stamp_ = 0;  // the current search; a node of another stamp is new
     std::unique_ptr<RegionGraph> regions_;
     uint64_t expansions_ = 0;
+    // For GoalOutOfReach, by record index: what the current search has
+    // learnt of the tile (a stamp of its own per answer and per flood, so
+    // that nothing needs clearing), and the flood under way.
+    std::vector<uint32_t> pocket_marks_;
+    uint32_t pocket_stamp_ = 0;
+    uint32_t barred_stamp_ = 0;
+    uint32_t enclosed_stamp_ = 0;
+    uint32_t open_stamp_ = 0;
+    std::vector<uint32_t> pocket_;
 };

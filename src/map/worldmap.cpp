@@ -357,6 +357,20 @@ void WorldMap::FinishFullLoad(const MapFile& file) {
     paths_.InitPathFinding(map_.region_count, map_.region_links);
 }
 
+bool WorldMap::SizeOfMap(uint32_t map, int32_t* width, int32_t* height) const {
+    if (HasMap() && map == map_.id) {
+        *width = map_.width;
+        *height = map_.height;
+        return true;
+    }
+    return ReadMapSizeInArchive(map, width, height);
+}
+
+bool WorldMap::MapContains(uint32_t map, int32_t x, int32_t y) const {
+    int32_t width = 0, height = 0;
+    return SizeOfMap(map, &width, &height) && x >= 0 && y >= 0 && x < width && y < height;
+}
+
 void WorldMap::Explore(int32_t x, int32_t y, int32_t radius) {
     if (!HasMap()) return;
     radius = std::max(radius, 0);

@@ -161,6 +161,12 @@ public:
     int32_t width() const { return map_.width; }
     int32_t height() const { return map_.height; }
     bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < map_.width && y < map_.height; }
+    // The size of any map of the archive: the current one's, or another's
+    // from its file's header, which is read for it; false when that map
+    // cannot be read.
+    bool SizeOfMap(uint32_t map, int32_t* width, int32_t* height) const;
+    // Whether (x, y) is a square of that map, the current one or another.
+    bool MapContains(uint32_t map, int32_t x, int32_t y) const;
     // A cell of the map (Contains must hold).
     IsoTile& Cell(int32_t x, int32_t y) { return map_.cells[CellIndex(x, y)]; }
     const IsoTile& Cell(int32_t x, int32_t y) const { return map_.cells[CellIndex(x, y)]; }
@@ -215,6 +221,7 @@ public:
     uint8_t MoveCost(int32_t x, int32_t y) const override { return Cell(x, y).cost; }
     int32_t Region(int32_t x, int32_t y) const override;
     int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const override;
+    const Character* SoleOccupant(int32_t x, int32_t y) const override;
     int32_t IsBlockedFor(const Character* mover, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const override;
     bool IsExit(int32_t x, int32_t y) const override { return (Cell(x, y).flags & kTileExit) != 0; }
     bool FindExitKey(int32_t x, int32_t y, ExitKey* key) const override;

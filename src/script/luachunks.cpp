@@ -22,8 +22,11 @@ bool FetchFromArchive(int32_t n, std::string* text) {
     const char* path = FileManager::FindFile(kArchive, 1, 0);
     const int32_t count = VolumeEntryCount(path);
     if (count >= 0 && n >= count) return false;
-    DATAFILE* entry = count < 0 ? nullptr : LoadDatafileObject(path, n);
-    if (!entry) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kArchive, static_cast<int>(n));
+    std::string problem = "not an archive";
+    DATAFILE* entry = count < 0 ? nullptr : LoadDatafileObject(path, n, &problem);
+    if (!entry)
+        Fatal("%s (%d): Error reading file: %s, entry %d: %s", kUnit, __LINE__, kArchive, static_cast<int>(n),
+              problem.c_str());
     const bool has_object = entry[0].type != DAT_END && entry[0].dat;
     if (has_object) {
         text->assign(static_cast<const char*>(entry[0].dat), static_cast<size_t>(entry[0].size));

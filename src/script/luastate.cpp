@@ -90,7 +90,7 @@ int XpcallWithHandlerAfterwards(lua_State* L) {
         return lua_gettop(L) - count;
     }
     // As the library does, a memory error goes to no handler.
-    if (status != LUA_ERRMEM) {
+    if (status != LUA_ERRMEM && !IsOutOfScriptMemory(L, -1)) {
         lua_pushvalue(L, 2);
         lua_insert(L, -2);
         if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
@@ -149,14 +149,16 @@ void SetMetatableWithoutFinaliser(lua_State* L, int index) {
 }
 
 int ScriptTraceback(lua_State* L) {
+    // As the interpreter's own memory error, which comes to no handler.
+    if (IsOutOfScriptMemory(L, 1)) return 1;
     const char* message = lua_tostring(L, 1);
     if (!message) message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     luaL_traceback(L, L, message, 1);
     return 1;
 }
 
-bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
-                   std::string* error) {
+bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name, std::string* error,
+                   bool* out_of_memory) {
     ScriptStackGuard guard(L);
     lua_pushcfunction(L, ScriptTraceback);
     const int handler = lua_gettop(L);
@@ -165,6 +167,7 @@ bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name
     if (status == LUA_OK) status = lua_pcall(L, 0, 0, handler);
     if (status == LUA_OK) return true;
     if (error) *error = ScriptFailureMessage(L, status);
+    if (out_of_memory) *out_of_memory = status == LUA_ERRMEM || IsOutOfScriptMemory(L, -1);
     return false;
 }
 

@@ -25,9 +25,10 @@ void SetMetatableWithoutFinaliser(lua_State* L, int index);
 
 // Loads `text` as source text (never precompiled code) and runs it protected,
 // as one call from the engine (ScriptCall).
-// On failure answers false with the message and traceback in *error.
-bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name,
-                   std::string* error);
+// On failure answers false with the message and traceback in *error, and
+// whether the memory bound was what stopped it in *out_of_memory.
+bool RunScriptText(lua_State* L, const std::string& text, const char* chunk_name, std::string* error,
+                   bool* out_of_memory = nullptr);
 
 // Reports a script error on standard error, and shows it where start-up
 // said (the game's console) in the host. A message that comes again and
@@ -39,7 +40,8 @@ void ReportScriptError(const std::string& message);
 // console would show it, is going.
 void FlushScriptErrorReports();
 
-// Message handler for lua_pcall: appends the traceback to the error.
+// Message handler for lua_pcall: appends the traceback to the error (but
+// for a memory error, which stays as the interpreter gives it).
 int ScriptTraceback(lua_State* L);
 
 // Counts the metatables set in the state: scripts set them only through the

@@ -21,14 +21,14 @@ void SaveValue(SaveStream& chunk, const ScriptValue& value) {
 
 // Reads values until the count is reached or the chunk fails; an unknown
 // type fails it at once, since nothing after it can be placed.
-void LoadValues(LoadStream& chunk, std::vector<ScriptValue>* values) {
+void LoadValues(LoadStream& chunk, std::vector<LoadedValue>* values) {
     const uint32_t count = chunk.Load32();
     for (uint32_t i = 0; i < count && chunk.ok(); ++i) {
         const uint32_t type = chunk.Load32();
         if (type == kNumber)
             values->emplace_back(chunk.Load32Signed());
         else if (type == kString)
-            values->emplace_back(chunk.LoadString());
+            values->push_back(chunk.LoadCheckedString());
         else
             chunk.Fail();
     }
@@ -46,9 +46,9 @@ void SaveScriptData(SaveStream& stream, const std::vector<ScriptValue>& values) 
     });
 }
 
-std::optional<std::vector<ScriptValue>> LoadScriptData(LoadStream& stream) {
+std::optional<std::vector<LoadedValue>> LoadScriptData(LoadStream& stream) {
     stream.ExpectWord(kScriptDataStart);
-    std::vector<ScriptValue> values;
+    std::vector<LoadedValue> values;
     LoadPackedChunk(stream, [&values](LoadStream& chunk) { LoadValues(chunk, &values); });
     if (!stream.ok()) return std::nullopt;
     return values;

@@ -20,10 +20,13 @@ constexpr uint32_t kScriptDataStart = 0x100590EA;
 constexpr uint32_t kScriptDataEnd = 0x100590EF;
 
 using ScriptValue = std::variant<int32_t, std::string>;
+// A value read back: nothing in the place of a string whose record did not
+// check, which the script gets as nil while the values after it still read.
+using LoadedValue = std::optional<ScriptValue>;
 
 void SaveScriptData(SaveStream& stream, const std::vector<ScriptValue>& values);
 
 // The values of the record at the stream's position, in their saved order;
-// nothing when the record is damaged (a wrong marker, an unknown type, a
-// damaged string or data that ends short), which also fails the stream.
-std::optional<std::vector<ScriptValue>> LoadScriptData(LoadStream& stream);
+// nothing when the record is damaged (a wrong marker, an unknown type or
+// data that ends short), which also fails the stream.
+std::optional<std::vector<LoadedValue>> LoadScriptData(LoadStream& stream);

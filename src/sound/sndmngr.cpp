@@ -1,5 +1,6 @@
 #include "sound/sndmngr.h"
 
+#include <string>
 #include <vector>
 
 #include "support/adpcm.h"
@@ -26,13 +27,17 @@ bool IsSampleType(int type) { return type == DAT_SAMPLE || type == kAudType; }
 // is looked up before the cache grows, so a script's wild index cannot make
 // the cache huge.
 SAMPLE* LoadSample(int32_t index) {
-    const char* path = index < 0 ? nullptr : FileManager::FindFile(kArchive, 0, 0);
-    DATAFILE* wrapper = path ? LoadDatafileObject(path, index) : nullptr;
-    if (!wrapper) Fatal("%s (%d): Error reading file: %s", kUnit, __LINE__, kArchive);
-    if (!IsSampleType(wrapper[0].type)) {
+    const char* path = FileManager::FindFile(kArchive, 1, 0);
+    std::string problem = "no such entry";
+    DATAFILE* wrapper = index < 0 ? nullptr : LoadDatafileObject(path, index, &problem);
+    if (wrapper && !IsSampleType(wrapper[0].type)) {
         UnloadDatafileObject(wrapper);
-        Fatal("%s (%d): Error reading file: %s", kUnit, __LINE__, kArchive);
+        wrapper = nullptr;
+        problem = "not a sound";
     }
+    if (!wrapper)
+        Fatal("%s (%d): Error reading file: %s, entry %d: %s", kUnit, __LINE__, kArchive, static_cast<int>(index),
+              problem.c_str());
     auto* sample = static_cast<SAMPLE*>(wrapper[0].dat);
     wrapper[0].dat = nullptr;
     UnloadDatafileObject(wrapper);

@@ -5,6 +5,7 @@
 
 #include "support/byteorder.h"
 #include "support/datafile.h"
+#include "support/filemngr.h"
 #include "support/slicer.h"
 #include "support/volume.h"
 
@@ -24,12 +25,30 @@ void Unregister(DATAFILE* object, int line) {
 
 }  // namespace
 
-DATAFILE* LoadDatafileObject(const char* path, int32_t n) {
+DATAFILE* LoadDatafileObject(const char* path, int32_t n, std::string* problem) {
     std::vector<uint8_t> bytes;
-    if (!ReadVolumeEntryBytes(path, n, &bytes)) return nullptr;
+    if (!ReadVolumeEntryBytes(path, n, &bytes, problem)) return nullptr;
     DATAFILE* object = ReadDatafileBody(bytes.data(), bytes.size());
-    if (object) live_objects.push_back(object);
+    if (!object) {
+        if (problem) *problem = "its objects are damaged";
+        return nullptr;
+    }
+    live_objects.push_back(object);
     return object;
+}
+
+void ArchiveEntryFault(const char* archive, int32_t n, const char* what) {
+    Fatal("%s (%d): Error reading file: %s, entry %d: %s", kUnit, __LINE__, archive, static_cast<int>(n), what);
+}
+
+DATAFILE* LoadArchiveEntry(const char* archive, int32_t n, int type) {
+    const char* path = FileManager::FindFile(archive, 1, 0);
+    std::string problem;
+    DATAFILE* object = LoadDatafileObject(path, n, &problem);
+    if (!object) ArchiveEntryFault(archive, n, problem.c_str());
+    if (type == DAT_END || (object[0].type == type && object[0].dat)) return object;
+    UnloadDatafileObject(object);
+    ArchiveEntryFault(archive, n, "not an object of the kind the game needs there");
 }
 
 void UnloadDatafileObject(DATAFILE* object) {
@@ -46,9 +65,11 @@ void ForgetDatafileObject(DATAFILE* object) { Unregister(object, __LINE__); }
 
 int32_t LoadedDatafileObjectCount() { return static_cast<int32_t>(live_objects.size()); }
 
-PACKFILE* OpenDatafileChunk(const char* path, int32_t n) {
+PACKFILE* OpenDatafileChunk(const char* path, int32_t n, std::string* problem) {
     std::vector<uint8_t> bytes;
-    if (!ReadVolumeEntryBytes(path, n, &bytes) || bytes.size() < 8 || ReadBE32(bytes.data()) == 0) return nullptr;
+    if (!ReadVolumeEntryBytes(path, n, &bytes, problem)) return nullptr;
+    if (problem) *problem = "its objects are damaged";
+    if (bytes.size() < 8 || ReadBE32(bytes.data()) == 0) return nullptr;
     // Property records before the first object are passed over rather than
     // taken for its type and data.
     size_t position = 4;

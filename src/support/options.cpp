@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/configtext.h"
+#include "support/replacefile.h"
 #include "support/slicer.h"
 #include "support/textcheck.h"
 #include "support/wholefile.h"
@@ -115,6 +117,15 @@ constexpr char kDirectoryKey[] = "directory";
 // Our own copy: the library frees its string when the key is set again.
 std::string directory_storage;
 
+// The file the setters write, empty when they write none, and its text with
+// every change of this run. The library holds the same settings
+// in memory (set_config_data) and never writes the file itself: its writer
+// says nothing of a full disk and truncates the file before it writes.
+std::string config_path;
+std::string config_text;
+// The first write that failed since the last TakeWriteFailure.
+std::string write_failure;
+
 // A rejected value is shown with at most this many bytes.
 constexpr size_t kEchoLimit = 40;
 
@@ -171,12 +182,23 @@ void ReadDirectory() {
     directory = directory_storage.c_str();
 }
 
+// The key set in memory and written at once to the file, whole.
+void WriteKey(const char* section, const char* key, const char* value) {
+    set_config_string(section, key, value);
+    if (config_path.empty()) return;
+    // The text keeps every change, so that the next write that succeeds
+    // holds those whose own write failed.
+    config_text = SetConfigLine(config_text, section, key, value);
+    std::string problem;
+    if (!ReplaceFile(config_path.c_str(), config_text, &problem) && write_failure.empty())
+        write_failure = config_path + ": " + problem;
+}
+
 void Store(int32_t& variable, int32_t value) {
     variable = value;
     for (const IntOption& option : kIntOptions) {
         if (option.value == &variable) {
-            set_config_int(option.section, option.key, value);
-            flush_config_file();
+            WriteKey(option.section, option.key, std::to_string(value).c_str());
             return;
         }
     }
@@ -212,15 +234,24 @@ bool Accepts(const IntOption& option, int32_t value) {
 bool UseConfigFile(const char* path) {
     std::vector<uint8_t> bytes;
     const std::string problem = ConfigProblem(path, &bytes);
+    write_failure.clear();
     if (problem.empty()) {
-        set_config_file(path);
+        config_path = path;
+        config_text.assign(bytes.begin(), bytes.end());
+        set_config_data(config_text.data(), static_cast<int>(config_text.size()));
         return true;
     }
     std::fprintf(stderr, "%s: %s; using the default options, and changes to them will not be saved\n", path,
                  problem.c_str());
-    // A configuration without a file: setters write to memory only.
-    set_config_data("", 0);
+    UseNoConfigFile();
     return false;
+}
+
+// A configuration without a file: setters write to memory only.
+void UseNoConfigFile() {
+    config_path.clear();
+    config_text.clear();
+    set_config_data("", 0);
 }
 
 const IntOption* IntOptions(int* count) {
@@ -288,8 +319,14 @@ void SetDirectory(const char* value) {
         directory_storage.clear();
         directory = nullptr;
     }
-    set_config_string(kGame, kDirectoryKey, value);
-    flush_config_file();
+    WriteKey(kGame, kDirectoryKey, value);
+}
+
+bool TakeWriteFailure(std::string* failure) {
+    if (write_failure.empty()) return false;
+    *failure = write_failure;
+    write_failure.clear();
+    return true;
 }
 
 }  // namespace Options

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Options {
 
@@ -56,9 +57,10 @@ extern int32_t sb_dma;
 // The largest configuration file used; a real one holds a few hundred bytes.
 constexpr size_t kConfigFileLimit = size_t{1} << 20;
 
-// Selects `path` as the configuration file (set_config_file) when it is
-// missing (the first setter creates it) or holds text: well-formed UTF-8
-// without NUL bytes, at most kConfigFileLimit bytes. The library's parser
+// Selects `path` as the configuration file when it is missing (the first
+// setter creates it) or holds text: well-formed UTF-8 without NUL bytes, at
+// most kConfigFileLimit bytes. Its text goes to the library's settings
+// (set_config_data), and the setters write the file themselves, whole. The library's parser
 // loops forever on some byte sequences that are not UTF-8, so anything else
 // (binary data, Latin-1 bytes, a directory) never reaches it: the problem is
 // reported on standard error and an empty configuration held in memory is
@@ -67,6 +69,10 @@ constexpr size_t kConfigFileLimit = size_t{1} << 20;
 // this run only, since a file the program cannot read must not be replaced
 // by one holding just the keys set since. Answers whether the file is used.
 bool UseConfigFile(const char* path);
+
+// No configuration file from now on: the library's settings are emptied and
+// the setters write no file (tests end with it).
+void UseNoConfigFile();
 
 // Reads every key from the current configuration file. A missing key keeps
 // the variable's current value; a value that is not a decimal whole number
@@ -77,6 +83,13 @@ void ReadConfig();
 // Puts every variable back to its built-in default (used by tests and by a
 // program that reads a second configuration).
 void ResetToDefaults();
+
+// Whether a setter could not write the configuration file since the last
+// call (a full disk, a folder that refuses writes), with the first failure
+// ("tamrel2.cfg: No space left on device") in `failure`. The file then
+// holds what it held before that setter; the setting still holds for this
+// run, and the next write that succeeds writes every setting since.
+bool TakeWriteFailure(std::string* failure);
 
 void SetFow(int32_t value);
 void SetColorDepth(int32_t value);

@@ -79,6 +79,12 @@ uint8_t LoadStream::Load8() {
 }
 
 std::string LoadStream::LoadString() {
+    std::optional<std::string> text = LoadCheckedString();
+    if (!text) Fail(StreamError::kDamaged);
+    return text.value_or(std::string());
+}
+
+std::optional<std::string> LoadStream::LoadCheckedString() {
     const uint32_t length = Load32();
     if (failed()) return {};
     if (length == 0 || length > kMaxStringLength) {
@@ -95,10 +101,7 @@ std::string LoadStream::LoadString() {
     }
     const uint32_t stored = Load32();
     if (failed()) return {};
-    if (bytes.back() != 0 || stored != StringChecksum(bytes.data(), length)) {
-        Fail(StreamError::kDamaged);
-        return {};
-    }
+    if (bytes.back() != 0 || stored != StringChecksum(bytes.data(), length)) return std::nullopt;
     // The text ends at its first NUL, as it did when it was written.
     return std::string(reinterpret_cast<const char*>(bytes.data()));
 }

@@ -102,6 +102,10 @@ public:
     // The text up to its first NUL. A record with a length of 0 or beyond what
     // the stream holds, no NUL at its end or a wrong checksum fails the stream.
     std::string LoadString();
+    // The same, but a record read whole whose bytes do not check (no NUL at
+    // their end, a wrong checksum) answers nothing and the stream goes on
+    // after it; a record that cannot be read whole still fails the stream.
+    std::optional<std::string> LoadCheckedString();
     // What SaveOptionalString wrote; any other flag word fails the stream.
     std::optional<std::string> LoadOptionalString(uint32_t present);
     // Reads a check word and fails the stream when it is not `word`.

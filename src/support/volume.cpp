@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/byteorder.h"
+#include "support/slicer.h"
 #include "support/wholefile.h"
 
 namespace {
@@ -178,27 +179,54 @@ void XorWithVolumeKey(uint8_t* bytes, size_t count, uint64_t first_position) {
 }
 
 bool ReadVolumeEntry(const char* path, int32_t n, VolumeEntry* entry) {
-    FilePtr file(std::fopen(path, "rb"));
+    FilePtr file = OpenRegularFile(path);
     return file && ReadEntry(file.get(), n, entry, nullptr);
 }
 
-bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes) {
-    FilePtr file(std::fopen(path, "rb"));
+bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes, std::string* problem) {
+    std::string ignored;
+    std::string& why = problem ? *problem : ignored;
+    WholeFile opened = WholeFile::kRead;
+    FilePtr file = OpenRegularFile(path, &opened);
+    if (!file) return (why = WholeFileProblem(opened)), false;
+    const int64_t count = ReadEntryCount(file.get());
+    if (count < 0) return (why = "not an archive"), false;
+    if (n < 0 || n >= count) return (why = "no such entry"), false;
     VolumeEntry entry;
     int64_t data_start = 0;
-    if (!file || !ReadEntry(file.get(), n, &entry, &data_start)) return false;
+    if (!ReadEntry(file.get(), n, &entry, &data_start)) return (why = "its place in the entry table is damaged"), false;
     const int64_t start = data_start + entry.offset;
-    if (start + entry.size > FileSize(file.get())) return false;
+    if (start + entry.size > FileSize(file.get())) return (why = "runs past the end of the file"), false;
     bytes->resize(static_cast<size_t>(entry.size));
     if (std::fseek(file.get(), static_cast<long>(start), SEEK_SET) != 0 ||
         std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size())
-        return false;
+        return (why = "cannot be read"), false;
     XorWithVolumeKey(bytes->data(), bytes->size(), static_cast<uint64_t>(entry.offset));
     return true;
 }
 
+std::string VolumeProblem(const char* path) {
+    WholeFile opened = WholeFile::kRead;
+    FilePtr file = OpenRegularFile(path, &opened);
+    if (!file) return WholeFileProblem(opened);
+    const int64_t size = FileSize(file.get());
+    if (size == 0) return "empty";
+    const int64_t count = ReadEntryCount(file.get());
+    if (count < 0) return "not an archive";
+    const int64_t data_start = kVolumeHeaderSize + kVolumeEntrySize * count;
+    if (count > INT32_MAX || data_start > size) return FormatString("its table of %lld entries runs past its end",
+                                                                   static_cast<long long>(count));
+    for (int32_t n = 0; n < count; ++n) {
+        VolumeEntry entry;
+        if (!ReadEntry(file.get(), n, &entry, nullptr)) continue;  // an unusable entry is marked so
+        if (data_start + entry.offset + entry.size > size)
+            return FormatString("entry %d runs past the end of the file", static_cast<int>(n));
+    }
+    return "";
+}
+
 int32_t VolumeEntryCount(const char* path) {
-    FilePtr file(std::fopen(path, "rb"));
+    FilePtr file = OpenRegularFile(path);
     if (!file) return -1;
     const int64_t count = ReadEntryCount(file.get());
     if (count < 0 || count > INT32_MAX) return -1;
@@ -209,7 +237,7 @@ PACKFILE* OpenVolumeStream(const char* path, const char* mode) {
     const bool volume_mode = std::strcmp(mode, "rv") == 0;
     if (!volume_mode && std::strcmp(mode, "r") != 0) return nullptr;
     auto stream = std::make_unique<VolumeStream>();
-    stream->file.reset(std::fopen(path, "rb"));
+    stream->file = OpenRegularFile(path);
     if (!stream->file) return nullptr;
     const int64_t count = ReadEntryCount(stream->file.get());
     const int64_t data_start = count < 0 ? 0 : kVolumeHeaderSize + kVolumeEntrySize * count;

@@ -31,8 +31,15 @@ struct VolumeEntry {
 bool ReadVolumeEntry(const char* path, int32_t n, VolumeEntry* entry);
 
 // Entry n's bytes, decoded from the XOR stream. False on any failure above
-// or when the entry reaches past the end of the file.
-bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes);
+// or when the entry reaches past the end of the file, with what is wrong in
+// `problem` when given ("no such entry", "runs past the end of the file").
+// Only a regular file is opened.
+bool ReadVolumeEntryBytes(const char* path, int32_t n, std::vector<uint8_t>* bytes, std::string* problem = nullptr);
+
+// What is wrong with a volume file as a whole, empty when nothing is: it is
+// no regular file, is empty, lacks the signature, or its entry table or an
+// entry runs past its end. Reads the header and the table only.
+std::string VolumeProblem(const char* path);
 
 // Number of entries of a volume file, -1 when the file is none or its entry
 // table runs past its end.

@@ -52,15 +52,40 @@ WholeFile ReadWholeFile(FILE* file, std::vector<uint8_t>* bytes, size_t limit) {
 
 WholeFile ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, size_t limit) {
     bytes->clear();
+    WholeFile why = WholeFile::kRead;
+    const FilePtr file = OpenRegularFile(path, &why);
+    if (!file) return Fail(why, bytes);
+    return ReadWholeFile(file.get(), bytes, limit);
+}
+
+int OpenRegularDescriptor(const char* path, WholeFile* why) {
+    WholeFile unused;
+    WholeFile& result = why ? *why : unused;
     // Without O_NONBLOCK, opening a named pipe would wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Fail(errno == ENOENT || errno == ENOTDIR ? WholeFile::kMissing : WholeFile::kReadError, bytes);
-    const FilePtr file(fdopen(fd, "rb"));
-    if (!file) {
-        close(fd);
-        return Fail(WholeFile::kReadError, bytes);
+    if (fd < 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? WholeFile::kMissing : WholeFile::kReadError;
+        return -1;
     }
-    return ReadWholeFile(file.get(), bytes, limit);
+    struct stat st;
+    result = fstat(fd, &st) != 0 ? WholeFile::kReadError : S_ISREG(st.st_mode) ? WholeFile::kRead : WholeFile::kNotRegular;
+    // Reads of a regular file do not care for the flag; it is dropped so
+    // that the descriptor behaves as any other.
+    if (result == WholeFile::kRead && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        result = WholeFile::kReadError;
+    if (result == WholeFile::kRead) return fd;
+    close(fd);
+    return -1;
+}
+
+FilePtr OpenRegularFile(const char* path, WholeFile* why) {
+    const int fd = OpenRegularDescriptor(path, why);
+    if (fd < 0) return nullptr;
+    FilePtr file(fdopen(fd, "rb"));
+    if (file) return file;
+    close(fd);
+    if (why) *why = WholeFile::kReadError;
+    return nullptr;
 }
 
 const char* WholeFileProblem(WholeFile result) {

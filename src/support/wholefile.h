@@ -40,3 +40,12 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Opens a file for reading ("rb") only when it is a regular file: a named
+// pipe would hold the open until something writes into it, and a directory
+// or a device holds no data of the program's. Null otherwise, with the
+// reason in `why` when given (kMissing, kNotRegular or kReadError).
+FilePtr OpenRegularFile(const char* path, WholeFile* why = nullptr);
+
+// The same as a descriptor (-1 on failure), for readers that hand it on.
+int OpenRegularDescriptor(const char* path, WholeFile* why = nullptr);

@@ -3,6 +3,8 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <functional>
+#include <unordered_set>
 
 #include "chars/char.h"
 #include "game/itemmngr.h"
@@ -61,6 +63,11 @@ std::string CharacterText(Character& character) {
     if (!character.HasTrigger(kCharDescription)) return {};
     const HookResult answer = character.CallHook("description");
     return answer.has_text ? answer.text : std::string();
+}
+
+bool LiesOn(const IsoTile& square, const Object& object) {
+    const std::vector<Entity*>& lying = square.objects();
+    return std::find(lying.begin(), lying.end(), &object) != lying.end();
 }
 
 }  // namespace
@@ -240,50 +247,85 @@ void InfoDialog::Say(const std::string& text) { message_->SetText(text.c_str());
 
 // ---- Filling the cells ---------------------------------------------------------
 
+// Each cell keeps what it shows while that still belongs there, so that
+// things stay where the player put them; what has gone from there leaves
+// its cell, and what has come takes the first free cell that holds it.
+// Whatever a move's hooks did besides, the window shows the world after it.
 void InfoDialog::Refresh() {
+    if (!hand_.Empty() && !hand_.Get()) SetHand(nullptr);
+    Character* character = character_.Get();
+    const Object* held = hand_.Get();
+    const IsoTile* square = character ? CurrentCellAt(character->position()) : nullptr;
+    std::unordered_set<const Entity*> shown;
+    const auto keep_if = [&shown, held](ItemSlot* cell, auto&& belongs) {
+        const auto* object = dynamic_cast<const Object*>(cell->GetItem());
+        if (object && object != held && belongs(*object) && shown.insert(object).second) {
+            // Its count or its brass edge may have changed.
+            cell->Redraw();
+            return;
+        }
+        cell->SetItem(nullptr, kSlotItem);
+    };
     for (int32_t i = 0; i < static_cast<int32_t>(equipment_.size()); ++i) {
         ItemSlot* cell = equipment_[static_cast<size_t>(i)].get();
-        cell->SetItem(nullptr, kSlotItem);
         cell->SetPlaceholder(shown_doll_->Placeholder(i));
+        keep_if(cell, [&](const Object& object) {
+            return object.owner() == character && character->IsEquipped(&object) == 1 &&
+                   PlaceAccepts(static_cast<uint32_t>(cell->GetPlaceMask()), object.item_class());
+        });
     }
-    inventory_->Clear();
-    Character* character = character_.Get();
-    const Object* held = hand_.Get();
-    int32_t next = 0;
-    const int32_t capacity = kInventoryColumns * kInventoryRows;
-    if (character) {
-        const std::vector<Object*>& carried = character->carried();
-        for (size_t i = 0; i < carried.size(); ++i) {
-            Object* object = carried[i];
-            if (object == held) continue;
-            ItemSlot* place = character->equipped(i) ? FirstEmptyCellFor(object) : nullptr;
-            if (place) {
-                place->SetItem(object, kSlotItem);
-            } else if (next < capacity) {
-                // Row by row, as the player reads them.
-                inventory_->Cell(next % kInventoryColumns, next / kInventoryColumns)->SetItem(object, kSlotItem);
-                ++next;
-            }
-        }
-    }
-    RefillGround();
+    ForEachCell(*inventory_, [&](ItemSlot* cell) {
+        keep_if(cell, [&](const Object& object) {
+            return object.owner() == character && character->IsEquipped(&object) == 0;
+        });
+    });
+    ForEachCell(*ground_, [&](ItemSlot* cell) {
+        keep_if(cell, [square](const Object& object) { return square && LiesOn(*square, object); });
+    });
+    if (character) ShowCarried(*character, shown);
+    if (square) ShowLying(*square, shown);
 }
 
-// What lies on the character's square, as far as the cells go. The Parts
-// leave it to us which objects the ground shows: these are the ones the
-// character could take without a step.
-void InfoDialog::RefillGround() {
-    ground_->Clear();
-    Character* character = character_.Get();
-    const IsoTile* cell = character ? CurrentCellAt(character->position()) : nullptr;
-    if (!cell) return;
-    const Object* held = hand_.Get();
-    int32_t next = 0;
-    for (Entity* lying : cell->objects()) {
+// Row by row, as the player reads them.
+void InfoDialog::ForEachCell(const ItemGrid& grid, const std::function<void(ItemSlot*)>& visit) {
+    for (int32_t r = 0; r < grid.GetRows(); ++r)
+        for (int32_t c = 0; c < grid.GetColumns(); ++c) visit(grid.Cell(c, r));
+}
+
+ItemSlot* InfoDialog::FirstEmptyCellOf(const ItemGrid& grid) {
+    ItemSlot* empty = nullptr;
+    ForEachCell(grid, [&empty](ItemSlot* cell) {
+        if (!empty && !cell->GetItem()) empty = cell;
+    });
+    return empty;
+}
+
+// What is equipped goes on the doll, the rest among the carried things;
+// an equipped thing the doll has no free place for shows there too, with
+// its brass edge.
+void InfoDialog::ShowCarried(const Character& character, std::unordered_set<const Entity*>& shown) {
+    const std::vector<Object*>& carried = character.carried();
+    for (size_t i = 0; i < carried.size(); ++i) {
+        Object* object = carried[i];
+        if (object == hand_.Get() || shown.count(object)) continue;
+        ItemSlot* place = character.equipped(i) ? FirstEmptyCellFor(object) : nullptr;
+        if (!place) place = FirstEmptyCellOf(*inventory_);
+        if (!place) continue;
+        place->SetItem(object, kSlotItem);
+        shown.insert(object);
+    }
+}
+
+// What lies on the character's square, as far as the cells go: the things
+// the character could take without a step.
+void InfoDialog::ShowLying(const IsoTile& square, std::unordered_set<const Entity*>& shown) {
+    for (Entity* lying : square.objects()) {
         auto* object = dynamic_cast<Object*>(lying);
-        if (!object || object == held) continue;
-        if (next == kGroundColumns) break;
-        ground_->Cell(next++, 0)->SetItem(object, kSlotItem);
+        if (!object || object == hand_.Get() || shown.count(object)) continue;
+        ItemSlot* place = FirstEmptyCellOf(*ground_);
+        if (!place) return;
+        place->SetItem(object, kSlotItem);
+        shown.insert(object);
     }
 }
 
@@ -322,6 +364,7 @@ ItemSlot* InfoDialog::EquipmentCellOf(Widget* widget) const {
     return nullptr;
 }
 
+// Every move ends with the cells showing the world as the move left it.
 void InfoDialog::OnLeftPress(Widget* widget) {
     if (!widget || !character_.Get()) return;
     Say("");
@@ -333,26 +376,52 @@ void InfoDialog::OnLeftPress(Widget* widget) {
         PressGround(cell);
     } else if (ItemSlot* cell = EquipmentCellOf(widget)) {
         PressEquipment(cell);
+    } else {
+        return;
     }
+    Refresh();
 }
 
 // The thing in the hand goes on the body, in the first free place that
 // takes it.
 void InfoDialog::PressDoll() {
+    if (!hand_.Get() || !GiveFirst()) return;
     Object* held = hand_.Get();
-    if (!held || !GiveFirst() || !Equip(held)) return;
-    if (ItemSlot* place = FirstEmptyCellFor(held)) {
-        place->SetItem(held, kSlotItem);
-        SetHand(nullptr);
-    } else {
-        SetHand(nullptr);
-        Refresh();
-    }
+    if (!Equip(held)) return;
+    ItemSlot* place = FirstEmptyCellFor(held);
+    if (!place) place = MakeRoomFor(held);
+    if (!place) return;
+    place->SetItem(held, kSlotItem);
+    SetHand(nullptr);
 }
 
-// Put down, pick up, or both at once.
+// Every place that takes the thing just equipped is full (a hand-less torch
+// beside a weapon and a shield): the last of them is cleared, and what it
+// held is taken off and goes among the carried things, as taking it off by
+// hand would. When that is refused the thing comes off again, back into the
+// hand. Answers the place cleared, or null.
+ItemSlot* InfoDialog::MakeRoomFor(Object* object) {
+    ItemSlot* last = nullptr;
+    for (const auto& cell : equipment_)
+        if (PlaceAccepts(static_cast<uint32_t>(cell->GetPlaceMask()), object->item_class())) last = cell.get();
+    if (!last) return nullptr;
+    auto* occupant = dynamic_cast<Object*>(last->GetItem());
+    if (occupant && !Unequip(occupant)) {
+        const std::string refusal = GetMessageLabel()->GetText() ? GetMessageLabel()->GetText() : "";
+        Unequip(object);
+        Say(refusal);
+        return nullptr;
+    }
+    last->SetItem(nullptr, kSlotItem);
+    return last;
+}
+
+// Put down, pick up, or both at once. What is put among the carried things
+// is no longer worn or held.
 void InfoDialog::PressInventory(ItemSlot* cell) {
     if (hand_.Get() && !GiveFirst()) return;
+    Object* held = hand_.Get();
+    if (held && character_.Get()->IsEquipped(held) == 1 && !Unequip(held)) return;
     auto* former = dynamic_cast<Object*>(cell->GetItem());
     cell->SetItem(hand_.Get(), kSlotItem);
     SetHand(former);
@@ -366,13 +435,9 @@ void InfoDialog::PressGround(ItemSlot* cell) {
         cell->SetItem(held, kSlotItem);
         SetHand(nullptr);
     }
-    if (!former) return;
-    if (Get(former)) {
-        if (cell->GetItem() == former) cell->SetItem(nullptr, kSlotItem);
-        SetHand(former);
-    } else {
-        RefillGround();
-    }
+    if (!former || !Get(former)) return;
+    if (cell->GetItem() == former) cell->SetItem(nullptr, kSlotItem);
+    SetHand(former);
 }
 
 // Off the body and into the hand, and what the hand held onto the body in
@@ -381,6 +446,7 @@ void InfoDialog::PressEquipment(ItemSlot* cell) {
     Object* held = hand_.Get();
     if (held && !PlaceAccepts(static_cast<uint32_t>(cell->GetPlaceMask()), held->item_class())) return;
     if (held && !GiveFirst()) return;
+    held = hand_.Get();
     auto* former = dynamic_cast<Object*>(cell->GetItem());
     if (former) {
         if (!Unequip(former)) return;
@@ -390,8 +456,6 @@ void InfoDialog::PressEquipment(ItemSlot* cell) {
         if (!Equip(held)) {
             // Back as it was: the former thing on again, the hand still full.
             if (former && Equip(former)) cell->SetItem(former, kSlotItem);
-            else if (former) Refresh();
-            ShowHandCursor();
             return;
         }
         cell->SetItem(held, kSlotItem);
@@ -411,14 +475,9 @@ bool InfoDialog::GiveFirst() {
     if (!owner || owner == character) return true;
     const int32_t result = owner->PerformGive(held, character);
     Object* after = hand_.Get();
-    // A gift that joined a stack the receiver had is no longer a thing of
-    // its own: the hand is empty and the cells show the stack.
-    if (result == kActionDone && !after && character_.Get()) {
-        Refresh();
-        ShowHandCursor();
-        return false;
-    }
     if (result == kActionDone && after && after->owner() == character) return true;
+    // The giving's hooks did away with it.
+    if (result == kActionDone && !after) return false;
     std::string text = owner->InventoryResultText(result, after);
     if (text.empty())
         text = FormatString("%s does not take %s", character->GetName().c_str(), after ? after->GetName().c_str() : "it");
@@ -467,11 +526,6 @@ bool InfoDialog::Get(Object* object) {
     const int32_t result = character->PerformGet(object, -1);
     if (!character_.Get()) return false;
     if (result == kActionDone && ref.Get() && object->owner() == character) return true;
-    if (result == kActionDone && !ref.Get()) {
-        // It joined a stack the character carried.
-        Refresh();
-        return false;
-    }
     Say(FormatString("%s cannot be taken", ref.Get() ? object->GetName().c_str() : "It"));
     return false;
 }

@@ -13,8 +13,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dialogs/modaldlg.h"
@@ -22,7 +24,9 @@
 #include "world/worldref.h"
 
 class Character;
+class Entity;
 class HtmlView;
+class IsoTile;
 class ItemGrid;
 class ItemManager;
 class ItemSlot;
@@ -54,9 +58,11 @@ public:
     // Each step keeps the hand pointer, which the page's view would take
     // for its own when the mouse moves over it.
     int Update() override;
-    // Empties the cells and fills them again from the world: the equipped
-    // things on the doll, the other carried things in the inventory, what
-    // lies on the square on the ground; the thing in the hand in none.
+    // Makes the cells show the world: the equipped things on the doll, the
+    // other carried things in the inventory, what lies on the square on the
+    // ground, the thing in the hand in none. A thing that still belongs
+    // where it is shown stays in its cell; a thing that came takes the first
+    // free cell that holds it. Done after every move.
     void Refresh();
 
     // Presses on the cells, grids and doll do the moves and show the pages;
@@ -89,7 +95,10 @@ private:
     void HoldIconOf(const Object* object);
     void ReleaseHeldIcon();
     void Say(const std::string& text);
-    void RefillGround();
+    static void ForEachCell(const ItemGrid& grid, const std::function<void(ItemSlot*)>& visit);
+    static ItemSlot* FirstEmptyCellOf(const ItemGrid& grid);
+    void ShowCarried(const Character& character, std::unordered_set<const Entity*>& shown);
+    void ShowLying(const IsoTile& square, std::unordered_set<const Entity*>& shown);
 
     void OnLeftPress(Widget* widget);
     void OnRightPress(Widget* widget);
@@ -100,6 +109,7 @@ private:
     ItemSlot* CellOfGrid(ItemGrid* grid, Widget* widget) const;
     ItemSlot* EquipmentCellOf(Widget* widget) const;
     ItemSlot* FirstEmptyCellFor(const Object* object) const;
+    ItemSlot* MakeRoomFor(Object* object);
 
     // The actions, each answering whether it happened; a refusal has been
     // told in the message line.

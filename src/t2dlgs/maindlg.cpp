@@ -10,6 +10,7 @@
 #include "chars/party.h"
 #include "support/dfload.h"
 #include "support/filemngr.h"
+#include "support/gametimer.h"
 #include "support/persistent.h"
 #include "support/pointer.h"
 #include "world/scenaric.h"
@@ -71,19 +72,23 @@ constexpr int32_t kButtonsX = 596, kButtonsY = 362, kButtonPitch = 35, kButtonSi
 
 // Escape opens the game menu, as the Options key does, unless it skips a
 // scripted scene. It comes before the command queue, which keeps Escape
-// for skipping.
+// for skipping. The screen takes keys once a frame, after the frame's
+// ticks: a scene may end in those ticks while the last frame still showed
+// it, and an Escape pressed then was pressed to skip it. It does only that.
 class MenuKey : public Widget {
 public:
-    explicit MenuKey(Game& game) : game_(game) { SetGeometry(0, 0, 1, 1); }
+    MenuKey(Game& game, const bool& scene_shown) : game_(game), scene_shown_(scene_shown) { SetGeometry(0, 0, 1, 1); }
     int Draw(int) override { return D_O_K; }
     int OnXChar(int c) override {
         if ((c >> 8) != KEY_ESC || IsScenaricControlPending()) return D_O_K;
+        if (scene_shown_) return D_USED_CHAR;
         if (CommandQueue* commands = game_.Commands()) commands->Post(CommandCode::kGameMenu, 0, 0, 0);
         return D_USED_CHAR;
     }
 
 private:
     Game& game_;
+    const bool& scene_shown_;
 };
 
 }  // namespace
@@ -93,7 +98,7 @@ const ModeIconRow& GetModeIconRow(int32_t index) { return kModeIconTable[index];
 std::unique_ptr<InGameScreen> MakeMainDialog(Game& game) { return std::make_unique<MainDialog>(game); }
 
 MainDialog::MainDialog(Game& game)
-    : game_(game), menu_key_(std::make_unique<MenuKey>(game)), view_(std::make_unique<MapView>(game)),
+    : game_(game), menu_key_(std::make_unique<MenuKey>(game, scene_shown_)), view_(std::make_unique<MapView>(game)),
       frame_(std::make_unique<MapFrame>()) {
     // The screen covers the whole display; what lies between its widgets is
     // the screen's background, not what was there before.
@@ -231,6 +236,15 @@ BITMAP* MainDialog::LoadPictureEntry(int32_t entry) {
     return picture[0].type == DAT_BITMAP ? static_cast<BITMAP*>(picture[0].dat) : nullptr;
 }
 
+void MainDialog::ShowPause() {
+    const bool paused = GameTimer::pause_flag.load() != 0;
+    for (size_t i = 0; i < command_buttons_.size(); ++i) {
+        auto* button = dynamic_cast<ToggleButton*>(command_buttons_[i].get());
+        if (button && kCommandButtonTable[i].code == CommandCode::kPause && button->IsChecked() != paused)
+            button->SetChecked(paused);
+    }
+}
+
 void MainDialog::Post(int32_t code) {
     if (CommandQueue* commands = game_.Commands()) commands->Post(static_cast<CommandCode>(code), 0, 0, 0);
 }
@@ -313,7 +327,10 @@ void MainDialog::UpdateScreen() {
     RedrawAllTooltips();
     const int32_t members = std::min(game_.Items()->Party().Count(), kPortraitCount);
     for (int32_t i = members - 1; i >= 0; --i) quick_slots_[i]->Update();
-    if (Update()) Broadcast(MSG_IDLE, 0);
+    ShowPause();
+    const int running = Update();
+    scene_shown_ = IsScenaricControlPending();
+    if (running) Broadcast(MSG_IDLE, 0);
 }
 
 void MainDialog::RefreshPortraits() {

@@ -78,8 +78,9 @@ public:
     bool MapViewCorner(int32_t* x, int32_t* y) override;
     bool MapViewShows(int32_t x, int32_t y) override;
     // The quick slots of the party's positions, the last first, catch up
-    // with their members' things; then the window takes its input, redraws
-    // and gives its widgets the idle message.
+    // with their members' things, and the pause button with the pause;
+    // then the window takes its input, redraws and gives its widgets the
+    // idle message.
     void UpdateScreen() override;
     void ScrollMapViewAtEdges() override;
     // Party member i in portrait i and quick-slot grid i, nobody in the
@@ -122,6 +123,9 @@ private:
     void OnModeIcon(int32_t mode);
     void OnStopIcon(int32_t index);
     void Post(int32_t code);
+    // The pause button sunken while the game is paused, however the pause
+    // came (the button, the Pause key, a game loaded paused).
+    void ShowPause();
     // An entry of the widget archive as a bitmap, loaded with total colour
     // conversion and kept until the screen goes; null when missing.
     BITMAP* LoadPictureEntry(int32_t entry);
@@ -130,6 +134,8 @@ private:
     bool open_ = false;
     // The screen is the host's while it is open.
     std::unique_ptr<HostScope> as_host_screen_;
+    // The last frame shown was of a scripted scene.
+    bool scene_shown_ = false;
     std::unique_ptr<Widget> menu_key_;
     Commands* commands_ = nullptr;
     Console* console_ = nullptr;

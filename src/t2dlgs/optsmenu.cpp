@@ -4,6 +4,7 @@
 #include "t2dlgs/gameopts.h"
 #include "t2dlgs/soundopts.h"
 #include "t2dlgs/techopts.h"
+#include "t2dlgs/writefail.h"
 #include "widgets/button.h"
 #include "widgets/frame.h"
 
@@ -18,11 +19,13 @@ void RefuseGameBehavior() {
 void RunTechOptions() {
     TechOptionsDialog dialog;
     dialog.Run();
+    ShowOptionsWriteFailure();
 }
 
 void RunSoundOptions(SoundList* game_sounds) {
     SoundOptionsDialog dialog(game_sounds);
     dialog.Run();
+    ShowOptionsWriteFailure();
 }
 
 }  // namespace

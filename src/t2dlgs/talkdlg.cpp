@@ -25,14 +25,19 @@ TalkDialog* current_talk = nullptr;
 // Places in screen pixels. The listener's frame holds its tabs and the log;
 // the party's frame holds its tabs and, below them, the keywords or the
 // entry line. Typing needs less room than choosing, so the log grows then.
+// The keywords have room for nine lines: five short keywords with the
+// blank lines between them show whole, without scrolling.
 constexpr int32_t kFrameX = 32, kFrameY = 32, kFrameWidth = 576, kFrameHeight = 416;
 constexpr int32_t kLeftX = 48, kLeftWidth = 416;
 constexpr int32_t kInnerX = 56, kInnerWidth = 400;
 constexpr int32_t kListenerTop = 48;
 constexpr int32_t kTabsHeight = 20;
-constexpr int32_t kChoicesPartyTop = 260, kChoicesPartyHeight = 160, kKeywordHeight = 88;
-constexpr int32_t kFreeTextPartyTop = 320, kFreeTextPartyHeight = 100, kEntryFrameHeight = 36;
 constexpr int32_t kFrameGap = 16;
+constexpr int32_t kKeywordLines = 9;
+constexpr int32_t kKeywordHeight = kKeywordLines * ListBox::kLineHeight + 2;
+constexpr int32_t kChoicesPartyTop = 260;
+constexpr int32_t kChoicesPartyHeight = kFrameGap + kTabsHeight + kKeywordHeight + 8;
+constexpr int32_t kFreeTextPartyTop = 320, kFreeTextPartyHeight = 100, kEntryFrameHeight = 36;
 constexpr int32_t kSayX = 480, kSayWidth = 112;
 constexpr int32_t kButtonWidth = 96;
 // Each tab's share of its strip, which grows with its tabs up to the frame.

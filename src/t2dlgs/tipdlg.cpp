@@ -1,6 +1,7 @@
 #include "t2dlgs/tipdlg.h"
 
 #include "support/options.h"
+#include "t2dlgs/writefail.h"
 #include "t2wdgts/tipview.h"
 #include "widgets/button.h"
 #include "widgets/frame.h"
@@ -81,6 +82,6 @@ int TipDialog::Broadcast(int msg, int c) {
 
 void ShowTipWindow() {
     TipDialog dialog;
-    if (dialog.GetView()->GetCount() <= 0) return;
     dialog.Run();
+    ShowOptionsWriteFailure();
 }

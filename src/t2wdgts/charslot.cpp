@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kUnit[] = "src/t2wdgts/charslot";
 constexpr char kWidgetArchive[] = "widgets.tpk";
 
 constexpr int32_t kFrameEntry = 1;
@@ -41,10 +40,10 @@ void* ImageData(int32_t entry) { return images[entry] ? images[entry][0].dat : n
 
 void LoadImage(int32_t entry, int conversion) {
     set_color_conversion(conversion);
-    images[entry] = LoadWidgetObject(entry, kWidgetArchive);
-    const int type = images[entry] ? images[entry][0].type : DAT_END;
+    images[entry] = LoadArchiveEntry(kWidgetArchive, entry);
+    const int type = images[entry][0].type;
     if ((type != DAT_BITMAP && type != DAT_RLE_SPRITE) || !images[entry][0].dat)
-        Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
+        ArchiveEntryFault(kWidgetArchive, entry, "not a picture");
 }
 
 // The 32-bit glass unpacked into a bitmap once, its alpha kept.

@@ -64,9 +64,7 @@ void MapFrame::HideTooltip() {
 void MapFrame::LoadPicture() {
     if (picture_) return;
     set_color_conversion(COLORCONV_TOTAL);
-    picture_ = LoadWidgetObject(kFramePicture, kWidgetArchive);
-    if (!picture_ || picture_[0].type != DAT_BITMAP || !picture_[0].dat)
-        Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
+    picture_ = LoadArchiveEntry(kWidgetArchive, kFramePicture, DAT_BITMAP);
 }
 
 void MapFrame::ReleasePicture() {

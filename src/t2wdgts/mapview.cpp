@@ -355,8 +355,9 @@ void MapView::DrawCellAt(BITMAP* target, const ViewCell& at, bool ghost) {
 
 // With geometric picking off, the pixel under the mouse starts as the mask
 // colour and goes back to it after every cell that paints it: the last cell
-// to paint it, the one in front, is the hovered one, and what it painted
-// there is put back at the end.
+// to paint it, the one in front, is the hovered one, what on it painted the
+// pixel is what the mouse points at, and what it painted there is put back
+// at the end.
 void MapView::DrawFloors(BITMAP* target, bool over_view, int32_t mouse_x, int32_t mouse_y) {
     const bool pick = over_view && Options::ground_selection == 0;
     const int mask = bitmap_mask_color(target);
@@ -371,9 +372,13 @@ void MapView::DrawFloors(BITMAP* target, bool over_view, int32_t mouse_x, int32_
         const bool on_map = world_.Contains(cell.x, cell.y);
         hovered_x_ = on_map ? cell.x : -1;
         hovered_y_ = on_map ? cell.y : -1;
+        NoteCellInFront(on_map);
         putpixel(target, mouse_x, mouse_y, mask);
     }
-    if (pick) putpixel(target, mouse_x, mouse_y, shown);
+    if (pick) {
+        putpixel(target, mouse_x, mouse_y, shown);
+        PointAtWhatIsInFront();
+    }
     cells_drawn_ = static_cast<int32_t>(view_cells_.size());
     if (Options::transparency)
         for (const ViewCell& cell : view_cells_) DrawCellAt(target, cell, true);

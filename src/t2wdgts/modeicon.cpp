@@ -7,21 +7,14 @@
 
 namespace {
 
-constexpr char kUnit[] = "src/t2wdgts/modeicon";
 constexpr char kWidgetArchive[] = "widgets.tpk";
 
 }  // namespace
 
 ModeIcon::ModeIcon(int32_t entry, int32_t group)
     : RadioButton(static_cast<BITMAP*>(nullptr), group, false, false, kLookButton), entry_(entry) {
-    const char* path = FileManager::FindFile(kWidgetArchive, 0, 0);
     set_color_conversion(COLORCONV_TOTAL);
-    picture_ = path ? LoadDatafileObject(path, entry) : nullptr;
-    if (!picture_ || picture_[0].type != DAT_BITMAP || !picture_[0].dat) {
-        if (picture_) UnloadDatafileObject(picture_);
-        if (!path) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kWidgetArchive);
-        Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kWidgetArchive, static_cast<int>(entry));
-    }
+    picture_ = LoadArchiveEntry(kWidgetArchive, entry, DAT_BITMAP);
     auto* image = static_cast<BITMAP*>(picture_[0].dat);
     SetImages(image, image, false);
     Redraw();

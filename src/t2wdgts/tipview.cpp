@@ -38,6 +38,11 @@ TipRead ReadTipPage(FILE* index_file, FILE* data_file, int32_t tip, std::string*
 int32_t FirstTipToShow(int32_t wanted, int32_t count) { return wanted >= 0 && wanted < count ? wanted : 0; }
 
 TipView::TipView() {
+    // The tips are checked whole before the first shows: a damaged index,
+    // one with no tip to show among them, or pages cut short, is then named
+    // as what it is rather than met as the other file's fault when its page
+    // is asked for.
+    CheckDatabase(DatabaseFiles{kIndexFile, {kDataFile, nullptr}});
     count_ = CountTips(FilePtr(FileManager::OpenFile(kIndexFile, "rb", 1, 0)).get());
     SetLineLeading(kReadingLeading);
 }

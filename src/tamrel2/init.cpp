@@ -16,13 +16,20 @@
 #include "game/cellworld.h"
 #include "host/host.h"
 #include "game/game.h"
+#include "world/dbrecord.h"
+#include "world/indexed.h"
 #include "world/isosprit.h"
 #include "map/lightsrc.h"
 #include "api/luaexts.h"
 #include "script/luastate.h"
 #include "maf/pixels.h"
 #include "maf/sprite.h"
+#include "chars/charrec.h"
 #include "chars/party.h"
+#include "game/misslrec.h"
+#include "items/objrec.h"
+#include "items/spellrec.h"
+#include "map/dmi.h"
 #include "world/playrmsg.h"
 #include "sound/sndmngr.h"
 #include "sound/sndvoice.h"
@@ -38,6 +45,7 @@
 #include "support/pointer.h"
 #include "support/random.h"
 #include "support/slicer.h"
+#include "support/volume.h"
 #include "dialogs/basedlgs.h"
 #include "t2dlgs/gamedlgs.h"
 #include "t2dlgs/gamestart.h"
@@ -151,6 +159,9 @@ void InstallInputAndTimer() {
         std::exit(-1);
     }
     if (install_mouse() < 0) allegro_message("Could not initialize mouse\n");
+    // The latch shows the dialogs the driver's position when nothing is
+    // latched.
+    FollowDriverPointer();
     InputLatch::Install();
 }
 
@@ -186,20 +197,66 @@ void StartSoundAndMusic() {
 }
 
 // Entry n of an archive as the one object the caller keeps: the object's
-// data is taken out of its wrapper, which is unloaded. Null when the archive
-// or the entry is missing, or the entry's first object is not of the type.
+// data is taken out of its wrapper, which is unloaded. A missing archive or
+// entry, or a first object not of the type, is fatal, naming them.
 void* TakeArchiveObject(const char* archive, int32_t n, int type, long min_size = 0) {
-    const char* path = FileManager::FindFile(archive, 0, 0);
-    if (!path) return nullptr;
-    DATAFILE* wrapper = LoadDatafileObject(path, n);
-    if (!wrapper) return nullptr;
-    void* data = nullptr;
-    if (wrapper[0].type == type && wrapper[0].size >= min_size) {
-        data = wrapper[0].dat;
-        wrapper[0].dat = nullptr;
+    DATAFILE* wrapper = LoadArchiveEntry(archive, n, type);
+    if (wrapper[0].size < min_size) {
+        UnloadDatafileObject(wrapper);
+        ArchiveEntryFault(archive, n, "an object smaller than its kind");
     }
+    void* data = wrapper[0].dat;
+    wrapper[0].dat = nullptr;
     UnloadDatafileObject(wrapper);
     return data;
+}
+
+// The archives and record databases the game reads, each checked whole (its
+// tables, and where its files end) before anything is loaded from them: a
+// damaged file ends the program at start, named, rather than in the middle
+// of a game when something in it is first needed.
+constexpr const char* kArchives[] = {"font.tpk",    "widgets.tpk", "misc.tpk",     "chars.tpk", "floors.tpk",
+                                     "fringes.tpk", "objs.tpk",    "lscripts.tpk", "maps.tpk",  "sfx.tpk"};
+template <class Record, bool (*kParse)(const uint8_t*, size_t, Record*, size_t*)>
+bool Fits(const uint8_t* bytes, size_t size) {
+    Record record;
+    return kParse(bytes, size, &record, nullptr);
+}
+bool MissileFits(const uint8_t* bytes, size_t size) {
+    MissileRecord record;
+    return ParseMissileRecord(bytes, size, &record);
+}
+bool FixtureFits(const uint8_t* bytes, size_t size) {
+    DmiRecord record;
+    return ParseDmiRecord(bytes, size, &record);
+}
+
+struct GameDatabase {
+    DatabaseFiles files;
+    RecordCheck checks[2];
+};
+
+constexpr char kFieldsFault[] = "its fields do not fit it";
+constexpr char kDescriptionFault[] = "its description is not text";
+constexpr RecordCheck kDescriptions{IsTextPieces, kDescriptionFault};
+const GameDatabase kDatabases[] = {
+    {{"chars.idx", {"chars.dat", "charsa.dat"}},
+     {{Fits<CharacterRecord, ParseCharacterRecord>, kFieldsFault}, kDescriptions}},
+    {{"objs.idx", {"objs.dat", "objsa.dat"}}, {{Fits<ObjectRecord, ParseObjectRecord>, kFieldsFault}, kDescriptions}},
+    {{"spells.idx", {"spells.dat", "spellsa.dat"}},
+     {{Fits<SpellRecord, ParseSpellRecord>, kFieldsFault}, kDescriptions}},
+    {{"potions.idx", {"potions.dat", "potions.dat"}},
+     {{Fits<PotionRecord, ParsePotionRecord>, kFieldsFault}, kDescriptions}},
+    {{"misls.idx", {"misls.dat", nullptr}}, {{MissileFits, kFieldsFault}, {}}},
+    {{"dmis.idx", {"dmis.dat", nullptr}}, {{FixtureFits, kFieldsFault}, {}}},
+};
+
+void CheckGameData() {
+    for (const char* archive : kArchives) {
+        const std::string problem = VolumeProblem(FileManager::FindFile(archive, 1, 0));
+        if (!problem.empty()) Fatal("%s (%d): Error reading file: %s: %s", kUnit, __LINE__, archive, problem.c_str());
+    }
+    for (const GameDatabase& database : kDatabases) CheckDatabaseRecords(database.files, database.checks);
 }
 
 // Kept loaded for the whole run: misc sprite 2, figure 33 and the widget
@@ -208,14 +265,21 @@ constexpr int32_t kPermanentMiscSprite = 2;
 constexpr int32_t kPermanentCharSprite = 33;
 constexpr int32_t kPermanentWidgetSprites[] = {35, 34, 31, 25, 26, 36, 32, 27, 33};
 
+// The box that says a report could not be written, and why.
+void ShowReportFailure(const char* what, const std::string& problem) {
+    std::fprintf(stderr, "%s: %s: %s\n", what, kSystemReportFile, problem.c_str());
+    MessageBox("%s: %s: %s", what, kSystemReportFile, problem.c_str());
+}
+
 // Asked at every start, so that a report is written only when the player
 // wants one.
 void OfferSystemReport() {
     system_report = false;
     if (YesNo("Do you want system information to be written to sysinfo.txt ?") != kModalYes) return;
     system_report = true;
-    if (WriteSystemReport() == 0) return;
-    MessageBox("Failed writing system information");
+    std::string problem;
+    if (WriteSystemReport(kSystemReportFile, &problem) == 0) return;
+    ShowReportFailure("Failed writing system information", problem);
     system_report = false;
 }
 
@@ -239,13 +303,7 @@ void SetUpWidgets() {
 }
 
 // Object n of the font archive, which must be there and hold a font.
-FONT* LoadFont(int32_t n) {
-    constexpr char kFontArchive[] = "font.tpk";
-    if (!FileManager::FindFile(kFontArchive, 0, 0)) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, kFontArchive);
-    auto* loaded = static_cast<FONT*>(TakeArchiveObject(kFontArchive, n, DAT_FONT));
-    if (!loaded) Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, kFontArchive, static_cast<int>(n));
-    return loaded;
-}
+FONT* LoadFont(int32_t n) { return static_cast<FONT*>(TakeArchiveObject("font.tpk", n, DAT_FONT)); }
 
 // Object 2 of "font.tpk" is the default font, object 3 the small font.
 void LoadFonts() {
@@ -302,7 +360,6 @@ ModeChoice FallBackToSafeMode(int card, int depth) {
 // Object 1 of "misc.tpk" is the palette of an 8-bit screen.
 void SetPaletteForEightBits() {
     auto* palette = static_cast<RGB*>(TakeArchiveObject("misc.tpk", 1, DAT_PALETTE, sizeof(PALETTE)));
-    if (!palette) Fatal("%s (%d): File not found", kUnit, __LINE__);
     set_palette(palette);
     rgb_table = new RGB_MAP;
     create_rgb_table(rgb_table, palette, nullptr);
@@ -458,9 +515,9 @@ void InitProgram() {
     freeze_mouse_flag = TRUE;
     SetupGraphicsMode();
     InstallSound();
+    CheckGameData();
     LoadProgramResources();
     std::atexit(GameTimer::Stop);
-    FollowDriverPointer();
     // The screen updater draws the pointer into every frame it copies; the
     // library's own pointer, drawn on the display between frames, would be
     // wiped by each copy of the map and leave its old picture behind where
@@ -473,7 +530,9 @@ void InitProgram() {
 
 void ShutdownGame() {
     GameTimer::Suspend();
-    if (system_report && AppendStatistics() != 0) MessageBox("Failed writing statistics");
+    std::string problem;
+    if (system_report && AppendStatistics(kSystemReportFile, &problem) != 0)
+        ShowReportFailure("Failed writing statistics", problem);
     ReleaseProgramResources();
     ShutdownDirtyRects();
     FileManager::Shutdown();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "chars/char.h"
 #include "chars/party.h"
@@ -19,6 +20,7 @@
 #include "support/framepace.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/replacefile.h"
 #include "support/slicer.h"
 #include "t2dlgs/gamestart.h"
 #include "t2dlgs/infodlg.h"
@@ -26,6 +28,7 @@
 #include "items/object.h"
 #include "t2dlgs/mainmenu.h"
 #include "t2dlgs/tipdlg.h"
+#include "t2dlgs/writefail.h"
 #include "world/playrmsg.h"
 #include "tamrel2/worldcmds.h"
 
@@ -43,9 +46,20 @@ bool TickMayRun() {
     return GameTimer::pending_ticks.load() > 0 && TicksSinceLastDraw() < kMaxTicksPerDraw;
 }
 
+constexpr char kScreenshotFile[] = "tamrel2.tga";
+
+// The picture is made in memory and written whole over the last one; a
+// failure is told to the player, and the last picture stays as it was.
 void SaveScreenshot() {
     BITMAP* back = GetBackBuffer();
-    if (back) save_bitmap("tamrel2.tga", back, nullptr);
+    if (!back) return;
+    std::string bytes;
+    PACKFILE* out = OpenBytesWriter(&bytes);
+    const bool made = out && save_tga_pf(out, back, nullptr) == 0;
+    if (out) pack_fclose(out);
+    std::string problem = "the picture could not be made";
+    if (made && ReplaceFile(kScreenshotFile, bytes, &problem)) return;
+    ShowWriteFailure(std::string("Could not save the screenshot: ") + kScreenshotFile + ": " + problem);
 }
 
 }  // namespace

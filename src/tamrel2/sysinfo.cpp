@@ -2,9 +2,15 @@
 
 #include <allegro.h>
 
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
 #include "game/statmon.h"
 #include "support/gametimer.h"
 #include "support/options.h"
+#include "support/replacefile.h"
+#include "support/wholefile.h"
 #include "tamrel2/init.h"
 
 namespace {
@@ -23,6 +29,27 @@ DriverFacts DriverOf(const char* name, const char* desc) {
 }
 
 uint32_t FirstCharacter(const std::string& name) { return static_cast<unsigned char>(name[0]); }
+
+// What `write` prints, added to `text`; false when the memory stream fails.
+bool WriteText(std::string* text, const std::function<void(FILE*)>& write) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&buffer, &size);
+    if (!file) return false;
+    write(file);
+    const bool closed = std::fclose(file) == 0;
+    if (closed) text->append(buffer, size);
+    std::free(buffer);
+    return closed;
+}
+
+// The report written whole over the old one: 0, or 1 with why.
+int Replace(const char* path, bool made, const std::string& text, std::string* problem) {
+    std::string why = "the report could not be made";
+    if (made && ReplaceFile(path, text, &why)) return 0;
+    if (problem) *problem = why;
+    return 1;
+}
 
 void WriteProcessor(FILE* file, const SystemFacts& f) {
     std::fprintf(file, "\nProcessor:\n");
@@ -128,16 +155,21 @@ void AppendStatisticsTo(FILE* file, const RunFigures& r, const StatMon& monitor,
     std::fprintf(file, "Top FPS: %d.%lu\n", r.top_fps, static_cast<unsigned long>(check));
 }
 
-int WriteSystemReport(const char* path) {
-    FILE* file = std::fopen(path, "wt");
-    if (!file) return 1;
-    report_check = WriteSystemReportTo(file, GatherSystemFacts());
-    return std::fclose(file) == 0 ? 0 : 1;
+int WriteSystemReport(const char* path, std::string* problem) {
+    std::string text;
+    const bool written = WriteText(&text, [](FILE* file) { report_check = WriteSystemReportTo(file, GatherSystemFacts()); });
+    return Replace(path, written, text, problem);
 }
 
-int AppendStatistics(const char* path) {
-    FILE* file = std::fopen(path, "a+t");
-    if (!file) return 1;
-    AppendStatisticsTo(file, GatherRunFigures(), TheStatMon(), report_check);
-    return std::fclose(file) == 0 ? 0 : 1;
+int AppendStatistics(const char* path, std::string* problem) {
+    std::vector<uint8_t> old;
+    const WholeFile read = ReadWholeFile(path, &old);
+    if (read != WholeFile::kRead && read != WholeFile::kMissing) {
+        if (problem) *problem = WholeFileProblem(read);
+        return 1;
+    }
+    std::string text(old.begin(), old.end());
+    const bool written =
+        WriteText(&text, [](FILE* file) { AppendStatisticsTo(file, GatherRunFigures(), TheStatMon(), report_check); });
+    return Replace(path, written, text, problem);
 }

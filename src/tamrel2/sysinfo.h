@@ -50,9 +50,11 @@ RunFigures GatherRunFigures();
 // Writes the statistics, folding them into `check`, which is printed.
 void AppendStatisticsTo(FILE* file, const RunFigures& figures, const StatMon& monitor, uint32_t check);
 
-// The report written afresh ("wt"); 0 on success, 1 when the file cannot be
-// created.
-int WriteSystemReport(const char* path = kSystemReportFile);
-// The statistics appended ("a+t"); 0 on success, 1 when the file cannot be
-// opened.
-int AppendStatistics(const char* path = kSystemReportFile);
+// The report written afresh; 0 on success, 1 when the file cannot be
+// written, with why in `problem` when given. The report is made whole in
+// memory and replaces the old file only once written (ReplaceFile): a full
+// disk leaves the old file as it was, never an empty one.
+int WriteSystemReport(const char* path = kSystemReportFile, std::string* problem = nullptr);
+// The statistics added to the end of the report, which is written whole
+// again the same way; 0 on success, 1 with why in `problem`.
+int AppendStatistics(const char* path = kSystemReportFile, std::string* problem = nullptr);

@@ -60,8 +60,9 @@ void Dialog::WriteEntry(int32_t index, Widget* widget) {
     entries_[index].dp = widget;
 }
 
-void Dialog::BindAll() {
-    for (int32_t i = 0; i < count_; ++i) WidgetAt(i)->SetDialogEntry(&entries_[i]);
+// Entries before `first` have not moved, so their widgets stay bound.
+void Dialog::BindFrom(int32_t first) {
+    for (int32_t i = first; i < count_; ++i) WidgetAt(i)->SetDialogEntry(&entries_[i]);
 }
 
 bool Dialog::AddWidget(Widget* widget) {
@@ -69,7 +70,7 @@ bool Dialog::AddWidget(Widget* widget) {
     WriteEntry(count_, widget);
     ++count_;
     entries_[count_] = DIALOG{};
-    BindAll();
+    BindFrom(count_ - 1);
     widget->SetOwner(this);
     return true;
 }
@@ -88,7 +89,7 @@ void Dialog::RemoveWidget(Widget* widget) {
     std::memmove(&entries_[index], &entries_[index + 1], sizeof(DIALOG) * static_cast<size_t>(count_ - index));
     --count_;
     widget->SetDialogEntry(nullptr);
-    BindAll();
+    BindFrom(index);
 }
 
 void Dialog::Idle() {
@@ -140,17 +141,16 @@ void Dialog::Open(Widget* focus) {
 int Dialog::Update() {
     if (!player_) return 0;
     if (const DialogUpdateHook hook = TheHost().dialog_update) hook();
-    InputLatch::Advance(player_->mouse_obj == EntryUnderPointer());
+    InputLatch::Advance([this](int x, int y) { return player_->mouse_obj == EntryAt(x, y); }, !player_->click_wait);
     const int running = update_dialog(player_);
     if (wait_for_vsync && gfx_driver) vsync();
     if (Screen* updater = CurrentScreen()) updater->Update();
     return running;
 }
 
-// As the engine looks for it: the last shown, enabled entry under the
-// pointer that does not refuse the mouse.
-int32_t Dialog::EntryUnderPointer() const {
-    const int x = gui_mouse_x(), y = gui_mouse_y();
+// As the engine looks for it: the last shown, enabled entry at (x, y) that
+// does not refuse the mouse.
+int32_t Dialog::EntryAt(int x, int y) const {
     int32_t found = -1;
     for (int32_t i = 0; i < count_; ++i) {
         DIALOG& entry = entries_[i];

@@ -79,9 +79,9 @@ protected:
     void SetExtraBitmap(BITMAP* bitmap);
 
 private:
-    int32_t EntryUnderPointer() const;
+    int32_t EntryAt(int x, int y) const;
     void WriteEntry(int32_t index, Widget* widget);
-    void BindAll();
+    void BindFrom(int32_t first);
     void TakeSaveUnder();
     void RestoreSaveUnder();
 

@@ -3,6 +3,26 @@
 #include <cstring>
 
 #include "support/byteorder.h"
+#include "support/textcheck.h"
+
+namespace {
+
+// A script class is a global function of the scripts: its name is an
+// identifier, or empty for none.
+bool IsClassName(const std::string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
+bool IsText(const std::string& text) {
+    return TextPrefixLength(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == text.size();
+}
+
+}  // namespace
 
 const uint8_t* RecordReader::Take(size_t size) {
     if (failed_ || size > size_ - position_) {
@@ -50,10 +70,23 @@ int32_t RecordReader::Count(int32_t count, size_t least_size) {
 
 void RecordReader::Skip(size_t size) { Take(size); }
 
+bool IsTextPieces(const uint8_t* bytes, size_t size) {
+    if (size == 0 || bytes[size - 1] != 0) return false;
+    size_t start = 0;
+    while (start < size) {
+        const auto* end = static_cast<const uint8_t*>(std::memchr(bytes + start, 0, size - start));
+        const auto length = static_cast<size_t>(end - (bytes + start));
+        if (TextPrefixLength(bytes + start, length) != length) return false;
+        start += length + 1;
+    }
+    return true;
+}
+
 ScriptHead ReadScriptHead(RecordReader& in) {
     ScriptHead head;
     head.chunk = in.Word();
     head.class_name = in.Text();
+    if (!IsClassName(head.class_name)) in.Fail();
     return head;
 }
 
@@ -74,5 +107,7 @@ RecordNames ReadRecordNames(RecordReader& in) {
     names.plural = in.Text();
     names.prefix = in.Text();
     names.gender = in.Text();
+    for (const std::string* text : {&names.name, &names.suffix, &names.plural, &names.prefix, &names.gender})
+        if (!IsText(*text)) in.Fail();
     return names;
 }

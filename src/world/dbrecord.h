@@ -46,7 +46,7 @@ private:
 
 // The head of the variable part of every record of a scripted object: the
 // script chunk of "lscripts.tpk" that defines its class (-1 none), and the
-// class name.
+// class name, an identifier (or empty): anything else fails the reader.
 struct ScriptHead {
     int32_t chunk = -1;
     std::string class_name;
@@ -76,5 +76,10 @@ struct RecordNames {
     std::string gender;
 };
 
-// Five texts: name, suffix, plural suffix, prefix, gender text.
+// Whether the bytes are texts each ended by its NUL (descriptions: one text,
+// or pieces and an empty one), every text UTF-8.
+bool IsTextPieces(const uint8_t* bytes, size_t size);
+
+// Five texts: name, suffix, plural suffix, prefix, gender text; bytes that
+// are not UTF-8 text fail the reader.
 RecordNames ReadRecordNames(RecordReader& in);

@@ -5,6 +5,7 @@
 // E - 1 records: (index size / 8) - 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -26,19 +27,50 @@ bool ReadRecordBytes(FILE* data_file, RecordSpan span, std::vector<uint8_t>* rec
 
 // Record `index` of `column`, finding both files through the file manager.
 // The data file named must be the one the column refers to. Every failure is
-// fatal: a missing file, an index or record that cannot be read, an empty
-// record, or no memory for it.
+// fatal, naming the file at fault and what is wrong with it: a missing file
+// or one that is not a regular file, an index without the record or not
+// made of whole entries, an empty record, or a data file cut short.
 std::vector<uint8_t> ReadIndexedRecord(const char* data_file, const char* index_file, int column, uint32_t index);
 
-// The same without ending the program: false, and the record emptied, for
-// a file that is missing, an index beyond the database, an empty record or
-// one that cannot be read (a saved game's reference to a record is checked
-// with it).
+// The same, but false (and the record emptied) when the index holds no
+// record `index`, or an empty one (the writers leave an id the sources skip
+// empty): a script's or a saved game's reference to a record is checked
+// with it. A database that cannot be read is as fatal as above:
+// the game cannot run without it, whatever was asked of it.
 bool ReadIndexedRecordIfPresent(const char* data_file, const char* index_file, int column, uint32_t index,
                                 std::vector<uint8_t>* record);
 
 // The number of records of a database read whole at the start of a game:
 // (index size / 8) - 1, where the index must hold whole entries and its last
 // entry's `column` must end `data_file` exactly. Anything else is fatal,
-// naming the files, as a missing or unreadable file is.
+// naming the file at fault, as a missing or unreadable file is.
 uint32_t CheckedRecordCount(const char* index_file, int column, const char* data_file);
+
+// A database's files: its index and the data file of each column it uses
+// (null for a column it leaves unused; both columns may name one file).
+struct DatabaseFiles {
+    const char* index_file;
+    const char* column_files[2];
+};
+
+// Fatal, naming the file at fault and what is wrong with it, unless the
+// index holds whole entries and at least one record, the offsets of each
+// used column never go back, and the records of each data file end where
+// the file does. Start-up checks every database with it, so that a damaged
+// one ends the program before a game has begun rather than when a record
+// is first needed.
+void CheckDatabase(const DatabaseFiles& database);
+
+// How a column's records are read as made: false for one that is damaged,
+// with what `fault` says of it ("its fields do not fit it").
+struct RecordCheck {
+    bool (*fits)(const uint8_t* bytes, size_t size);
+    const char* fault;
+};
+
+// CheckDatabase, and then every record there is (an empty one is an id the
+// sources skip) of each column with a check: one that fails is fatal,
+// naming its data file and the record. Start-up reads the game's databases
+// whole so, since a record a game reads only late (a missile's, say) would
+// otherwise end the program in the middle of play, or not at all.
+void CheckDatabaseRecords(const DatabaseFiles& database, const RecordCheck (&checks)[2]);

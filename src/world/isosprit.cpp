@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <limits>
 
 #include "maf/sprite.h"
@@ -84,17 +85,21 @@ IsoSprite::~IsoSprite() = default;
 
 void IsoSprite::Load(int32_t item, bool translucency_allowed) {
     NoColourConversion conversion_off;
-    const char* path = archive_ ? FileManager::FindFile(archive_, 0, 0) : nullptr;
-    DATAFILE* object = path && item >= 0 ? LoadDatafileObject(path, item) : nullptr;
-    if (!object || object[0].type == DAT_END) {
-        if (object) UnloadDatafileObject(object);
-        if (archive_ && !path) Fatal("%s (%d): File not found: %s", kUnit, __LINE__, archive_);
-        Fatal("%s (%d): Error reading file: %s, entry %d", kUnit, __LINE__, archive_ ? archive_ : "(no archive)",
-              static_cast<int>(item));
+    // A missing archive, or one that is no regular file, is the file
+    // manager's fatal error, naming it.
+    const char* path = archive_ ? FileManager::FindFile(archive_, 1, 0) : nullptr;
+    std::string problem = "no such entry";
+    DATAFILE* object = path && item >= 0 ? LoadDatafileObject(path, item, &problem) : nullptr;
+    if (object && object[0].type == DAT_END) {
+        UnloadDatafileObject(object);
+        object = nullptr;
+        problem = "holds no object";
     }
-    const int32_t failed_line = LoadObject(object, item, translucency_allowed);
-    UnloadDatafileObject(object);
-    if (failed_line) Fatal("%s (%d): Not enough memory", kUnit, failed_line);
+    const char* failure = object ? LoadObject(object, item, translucency_allowed) : problem.c_str();
+    if (object) UnloadDatafileObject(object);
+    if (failure)
+        Fatal("%s (%d): Error reading file: %s, entry %d: %s", kUnit, __LINE__, archive_ ? archive_ : "(no archive)",
+              static_cast<int>(item), failure);
 }
 
 void IsoSprite::Reload(bool translucency_allowed) {
@@ -102,7 +107,7 @@ void IsoSprite::Reload(bool translucency_allowed) {
     Load(item_, translucency_allowed);
 }
 
-int32_t IsoSprite::LoadObject(DATAFILE* object, int32_t item, bool translucency_allowed) {
+const char* IsoSprite::LoadObject(DATAFILE* object, int32_t item, bool translucency_allowed) {
     item_ = item;
     hot_x_ = NumberProperty(object, DAT_ID('H', 'O', 'T', 'X'), -1);
     hot_y_ = NumberProperty(object, DAT_ID('H', 'O', 'T', 'Y'), -1);
@@ -113,31 +118,31 @@ int32_t IsoSprite::LoadObject(DATAFILE* object, int32_t item, bool translucency_
         WidgetBuilder().Build(item, base, object, &dx, &dy);
     }
     Clear();
-    int32_t failed_line = 0;
+    const char* failure = nullptr;
     if (object->type == DAT_RLE_SPRITE)
-        failed_line = LoadImage(object, true, translucency_allowed, dx, dy);
+        failure = LoadImage(object, true, translucency_allowed, dx, dy);
     else if (object->type == DAT_BITMAP)
-        failed_line = LoadImage(object, false, translucency_allowed, dx, dy);
+        failure = LoadImage(object, false, translucency_allowed, dx, dy);
     else
-        failed_line = LoadAnimation(object, translucency_allowed, dx, dy);
-    if (failed_line) {
+        failure = LoadAnimation(object, translucency_allowed, dx, dy);
+    if (failure) {
         Clear();
-        return failed_line;
+        return failure;
     }
     Play(0);
-    return 0;
+    return nullptr;
 }
 
-int32_t IsoSprite::LoadImage(DATAFILE* object, bool rle, bool translucency_allowed, int32_t dx, int32_t dy) {
+const char* IsoSprite::LoadImage(DATAFILE* object, bool rle, bool translucency_allowed, int32_t dx, int32_t dy) {
     RLE_SPRITE* rle_image = rle ? static_cast<RLE_SPRITE*>(object->dat) : nullptr;
     BITMAP* bitmap_image = rle ? nullptr : static_cast<BITMAP*>(object->dat);
-    if (!rle_image && !bitmap_image) return __LINE__;
+    if (!rle_image && !bitmap_image) return "a picture without pixels";
     const int width = rle ? rle_image->w : bitmap_image->w, height = rle ? rle_image->h : bitmap_image->h;
-    if (int64_t{width} * height > kMaxSpritePixels) return __LINE__;
+    if (int64_t{width} * height > kMaxSpritePixels) return "a picture larger than any the game draws";
     const int depth = rle ? rle_image->color_depth : bitmap_color_depth(bitmap_image);
     // Paletted sprites come from MultiAnim files; an 8-bit image here has no
     // palette to be drawn with.
-    if (depth == 8) return __LINE__;
+    if (depth == 8) return "an 8-bit picture without a palette";
     const bool keep_alpha =
         translucency_allowed && depth == 32 && (rle ? RleHasAlpha(rle_image) : HasAlpha(bitmap_image));
     const bool alpha_kind = depth == 32;
@@ -160,22 +165,23 @@ int32_t IsoSprite::LoadImage(DATAFILE* object, bool rle, bool translucency_allow
     sprite->ReduceToPalette();
     if (AddFrameSprite(sprite, static_cast<int16_t>(dx), static_cast<int16_t>(dy)) != kMafOk) {
         delete sprite;
-        return __LINE__;
+        return "a picture that cannot be kept";
     }
-    return 0;
+    return nullptr;
 }
 
-int32_t IsoSprite::LoadAnimation(const DATAFILE* object, bool translucency_allowed, int32_t dx, int32_t dy) {
+const char* IsoSprite::LoadAnimation(const DATAFILE* object, bool translucency_allowed, int32_t dx, int32_t dy) {
     // Only an object kept as its bytes can be a MultiAnim file image.
     const auto* image = static_cast<const uint8_t*>(object->dat);
-    if (!IsByteObjectType(static_cast<uint32_t>(object->type)) || !image || object->size <= 0) return __LINE__;
+    if (!IsByteObjectType(static_cast<uint32_t>(object->type)) || !image || object->size <= 0)
+        return "neither a picture nor an animation";
     if (LoadFromMemory(image, static_cast<size_t>(object->size), false, translucency_allowed) != kMafOk)
-        return __LINE__;
+        return "a damaged animation";
     if (GetPalette()) ApplyPalette();
     for (int32_t i = 0; i < GetFrameCount(); ++i) {
         const MultiAnimFrame& frame = GetFrame(i);
         frame.sprite->ReduceToPalette();
         SetFrame(i, frame.sprite, static_cast<int16_t>(frame.hot_x + dx), static_cast<int16_t>(frame.hot_y + dy));
     }
-    return 0;
+    return nullptr;
 }

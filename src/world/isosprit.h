@@ -35,10 +35,11 @@ public:
     void Reload(bool translucency_allowed);
 
     // Builds the sprite from an archive object already in memory, as Load
-    // does after reading it, and starts sequence 0. Answers 0, or the source
-    // line of the failure that Load reports. Ownership of a "BMP " or "RLE "
-    // image passes to the sprite (the object's data pointer is cleared).
-    int32_t LoadObject(DATAFILE* object, int32_t item, bool translucency_allowed);
+    // does after reading it, and starts sequence 0. Answers null, or what is
+    // wrong with the object, which Load reports. Ownership of a "BMP " or
+    // "RLE " image passes to the sprite (the object's data pointer is
+    // cleared).
+    const char* LoadObject(DATAFILE* object, int32_t item, bool translucency_allowed);
 
     int32_t GetHotX() const override { return hot_x_; }
     int32_t GetHotY() const override { return hot_y_; }
@@ -46,8 +47,8 @@ public:
     int32_t GetItem() const { return item_; }
 
 private:
-    int32_t LoadImage(DATAFILE* object, bool rle, bool translucency_allowed, int32_t dx, int32_t dy);
-    int32_t LoadAnimation(const DATAFILE* object, bool translucency_allowed, int32_t dx, int32_t dy);
+    const char* LoadImage(DATAFILE* object, bool rle, bool translucency_allowed, int32_t dx, int32_t dy);
+    const char* LoadAnimation(const DATAFILE* object, bool translucency_allowed, int32_t dx, int32_t dy);
 
     const char* archive_ = nullptr;
     int32_t item_ = -1;

@@ -27,10 +27,18 @@ void LuaScriptManager::Require(int32_t n) {
     GrowToCover(static_cast<size_t>(n));
     // A class chunk that does not run leaves the records that need it
     // without their class: the script's own message says where it failed.
+    // Scripts that hold all the memory they may are no fault of the chunk's,
+    // though: it runs again when a record next needs it.
     std::string error;
-    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error))
+    bool out_of_memory = false;
+    if (!RunScriptText(state_, text, ScriptChunkName(n).c_str(), &error, &out_of_memory)) {
+        if (out_of_memory) {
+            ReportScriptError(FormatString("lscripts chunk %d: %s", static_cast<int>(n), error.c_str()));
+            return;
+        }
         Fatal("%s (%d): Error in script %s: %s", "src/lsmngr", __LINE__, ScriptChunkName(n).c_str() + 1,
               error.c_str());
+    }
     flags_[static_cast<size_t>(n)] = 1;
 }
 

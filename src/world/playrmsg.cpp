@@ -46,6 +46,13 @@ void ShowPlayerMessage(const char* format, ...) {
     va_end(args);
 }
 
+bool ShowPlayerMessageIfPlaying(const std::string& text) {
+    GameConsole* console = CurrentConsole();
+    if (!console) return false;
+    console->AddText(text.c_str(), PlayerMessageColour());
+    return true;
+}
+
 // Only the words are expanded: a name is shown as it is, even one that
 // holds a "$".
 void ShowSpeech(Entity* speaker, Entity* listener, const char* format, ...) {

@@ -42,6 +42,9 @@ void ShowPlayerMessage(const Game* game, const char* format, ...) __attribute__(
 // The same in the running game's console, for what speaks for whatever game
 // runs: the player's commands, the scripts and their errors.
 void ShowPlayerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text in the running game's console; false, showing nothing, when no
+// game with a console runs (the caller then tells the player another way).
+bool ShowPlayerMessageIfPlaying(const std::string& text);
 
 // A character says the formatted words, `listener` (or nobody) listening.
 // The words' variables are expanded (ExpandDynText: self the speaker, other

@@ -297,6 +297,23 @@ TEST_F(CharacterStateTest, VisualEffectsAreAddedInFrontAndBehindAndRemovedById) 
     EXPECT_EQ(front[1]->id(), 2);
 }
 
+// A script that puts effects on a character without end stops at 16 on a
+// side, with a script error; the other side has room still.
+TEST_F(CharacterStateTest, ScriptsPutAtMostSixteenEffectsOnEitherSideOfACharacter) {
+    std::vector<DatafileObject> misc;
+    for (int i = 0; i < 15; ++i) misc.push_back(fixture::Object("MAF ", LongAnimation()));
+    WriteArchive("misc.tpk", misc);
+    const std::string error = RunFailing("for i = 1, 100 do CharAddEffect(ada, 2, -1) end");
+    EXPECT_NE(error.find("too many effects on the character: scripts may put 16 on either side of it"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(ada_->front_effects().effects().size(), 16u);
+    Run("CharAddEffect(ada, -1, 4)");
+    EXPECT_EQ(ada_->back_effects().effects().size(), 1u);
+    EXPECT_NE(RunFailing("CharAddEffect(ada, 0, 4)").find("too many effects"), std::string::npos);
+    EXPECT_EQ(ada_->back_effects().effects().size(), 1u) << "nothing of it is put";
+}
+
 // GetCharItemByID answers the first match in carrying order, among the
 // equipped ones when asked, as a handle the other functions take.
 TEST_F(CharacterStateTest, ItemsByIdAreHandlesAndAMissIsNil) {

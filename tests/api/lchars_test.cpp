@@ -88,6 +88,8 @@ TEST_F(PartyFunctionsTest, BeamingPlacesOnSquaresLocationsAndOtherMaps) {
     Run("CharBeamToMap(p0, 'CAVE', 1, 2)");
     EXPECT_EQ(Where(people_[0]), Spot(Cave(), 1, 2));
     EXPECT_FALSE(OnCell(people_[0], 5, 6)) << "it left its cell of the current map";
+    Run("CharBeamToMap(p0, 'CAVE', 5, 5)");
+    EXPECT_EQ(Where(people_[0]), Spot(Cave(), 5, 5)) << "the cave's last square";
 }
 
 // A script reaches what a character carries as the objects' tables, in
@@ -147,6 +149,8 @@ TEST_F(PartyFunctionsTest, ArgumentsThatNameNothingAreScriptErrors) {
         {"CharBeamToMap(p0, nil, 1, 1)", "bad argument #2 to 'CharBeamToMap' (string expected, got nil)"},
         {"CharBeamToMap(p0, 'CAVE', -1, 0)", "bad argument #3 to 'CharBeamToMap' (square off the map)"},
         {"CharBeamToMap(p0, 'TOWN', 3, 24)", "(square off the map)"},
+        {"CharBeamToMap(p0, 'CAVE', 100, 100)", "bad argument #3 to 'CharBeamToMap' (square off the map)"},
+        {"CharBeamToMap(p0, 'CAVE', 5, 6)", "(square off the map)"},
         {"CharBeamToMap(p0, 'CAVE', 'GATE')", "(no such location on the current map)"},
     };
     for (const Case& c : cases) {

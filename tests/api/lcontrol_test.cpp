@@ -160,6 +160,7 @@ TEST_F(ControlFunctionsTest, BadArgumentsAreRefusedWithTheirMessages) {
         {"ScenaricControl({})", "bad argument #1 to 'ScenaricControl' (character or object expected, got table)"},
         {"PlayEffect('NOPE', 1, 1, 0, 0)", "bad argument #1 to 'PlayEffect' (no such map)"},
         {"PlayEffect(nil, 24, 1, 0, 0)", "bad argument #2 to 'PlayEffect' (square off the map)"},
+        {"PlayEffect('CAVE', 6, 0, 0, 0)", "bad argument #2 to 'PlayEffect' (square off the map)"},
         {"PlayEffect(nil, 1, 1, 0, 3)", "bad argument #5 to 'PlayEffect' (no such sprite)"},
         {"PlayEffect(nil, 1, 1, 0, 0, -1)", "bad argument #6 to 'PlayEffect' (not a sequence)"},
         {"PlayEffect(nil, 1, 1, 0)", "bad argument #5 to 'PlayEffect' (number expected, got no value)"},

@@ -265,7 +265,8 @@ TEST_F(MissileFunctionsTest, TheSettersChangeTheEngineMissile) {
     ASSERT_TRUE(missile->HasTrigger(kMissileOnTurn));
     Run("m.onturn = nil MissileCacheLuaTriggers(m)");
     EXPECT_FALSE(missile->HasTrigger(kMissileOnTurn));
-    EXPECT_EQ(Result("SetMissileAngle(m, 0) result = RunStandardCourse(m)"), "1");
+    // The standard course moves the missile and gives the script no value.
+    EXPECT_EQ(Result("SetMissileAngle(m, 0) result = select('#', RunStandardCourse(m))"), "0");
     EXPECT_EQ(missile->pixel_x(), px + 24 + 3);
 }
 

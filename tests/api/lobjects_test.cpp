@@ -267,17 +267,45 @@ TEST_F(ObjectFunctionsTest, AContainerCannotHoldItselfNorWhatHoldsIt) {
 }
 
 TEST_F(ObjectFunctionsTest, ALooseObjectMovesToItsNewCell) {
-    Run("ObjectSetPos(gem, 10, 11)");
-    EXPECT_EQ(Where(gem_), Spot(Town(), 10, 11));
+    Run("ObjectSetPos(gem, 4, 5)");
+    EXPECT_EQ(Where(gem_), Spot(Town(), 4, 5));
     EXPECT_FALSE(CellLists(3, 4, gem_));
-    EXPECT_TRUE(CellLists(10, 11, gem_));
+    EXPECT_TRUE(CellLists(4, 5, gem_));
     Run("ObjectSetMap(gem, 'CAVE')");
-    EXPECT_EQ(Where(gem_), Spot(Cave(), 10, 11));
-    EXPECT_FALSE(CellLists(10, 11, gem_));
+    EXPECT_EQ(Where(gem_), Spot(Cave(), 4, 5));
+    EXPECT_FALSE(CellLists(4, 5, gem_));
     // Gone, it is listed nowhere: no cell keeps a pointer to it.
     Items().Delete(gem_);
     for (int32_t y = 0; y < script_world::kTownSize; ++y)
         for (int32_t x = 0; x < script_world::kTownSize; ++x) EXPECT_FALSE(CellLists(x, y, gem_));
+}
+
+// The cave (6 x 6) is not the current map: its squares are checked against
+// its own size all the same, whichever setter moves the gem there.
+TEST_F(ObjectFunctionsTest, AnObjectsSquareLiesOnItsMapWhicheverMapThatIs) {
+    const struct {
+        const char* call;
+        const char* error;  // "" when the call is allowed
+        const char* where;  // where the gem lies after the call
+        int32_t x, y;
+    } steps[] = {
+        {"ObjectSetPos(gem, 10, 11)", "", "TOWN", 10, 11},
+        {"ObjectSetMap(gem, 'CAVE')", "bad argument #2 to 'ObjectSetMap' (square off the map)", "TOWN", 10, 11},
+        {"ObjectSetPos(gem, 5, 5)", "", "TOWN", 5, 5},
+        {"ObjectSetMap(gem, 'CAVE')", "", "CAVE", 5, 5},
+        {"ObjectSetPos(gem, 6, 0)", "bad argument #2 to 'ObjectSetPos' (square off the map)", "CAVE", 5, 5},
+        {"ObjectSetPos(gem, 100, 100)", "(square off the map)", "CAVE", 5, 5},
+        {"ObjectSetPos(gem, 0, 5)", "", "CAVE", 0, 5},
+    };
+    for (const auto& step : steps) {
+        if (*step.error) {
+            const std::string error = RunFailing(step.call);
+            EXPECT_NE(error.find(step.error), std::string::npos) << step.call << "\n" << error;
+        } else {
+            Run(step.call);
+        }
+        EXPECT_EQ(Where(gem_), Spot(FourCharacterId(step.where), step.x, step.y)) << step.call;
+    }
 }
 
 TEST_F(ObjectFunctionsTest, AHeldObjectsPositionChangesAlone) {

@@ -12,6 +12,7 @@
 #include "harness/scratchfile.h"
 #include "script/luabind.h"
 #include "script/luastate.h"
+#include "script/scriptdata.h"
 #include "support/persistent.h"
 #include "support/wholefile.h"
 
@@ -134,6 +135,30 @@ TEST_F(SavedDataFunctionsTest, ADamagedRecordRaisesTheReadError) {
     EXPECT_EQ(Eval("x"), "1");
     ASSERT_EQ(RunSaving(""), "");
     EXPECT_NE(RunLoading("LoadData(nil, stream)").find("Error reading file"), std::string::npos);
+}
+
+// The record of 7, "abc", -1 written by hand with the string's checksum
+// off by one: the string reads as nil, and 7 and -1 still come back.
+TEST_F(SavedDataFunctionsTest, AStringWhoseChecksumDoesNotMatchReadsAsNil) {
+    PACKFILE* out = pack_fopen(file_.path(), F_WRITE);
+    ASSERT_NE(out, nullptr);
+    {
+        SaveStream stream(out);
+        stream.Save32(kScriptDataStart);
+        SavePackedChunk(stream, [](SaveStream& chunk) {
+            const uint32_t checksum = StringChecksum(reinterpret_cast<const unsigned char*>("abc"), 4);
+            for (uint32_t word : {3u, 0u, 7u, 1u, 4u, 0x61626300u, checksum + 1, 0u, 0xFFFFFFFFu, kScriptDataEnd})
+                chunk.Save32(word);
+        });
+        EXPECT_TRUE(stream.ok());
+    }
+    pack_fclose(out);
+    ASSERT_EQ(RunLoading("count = select('#', LoadData(nil, stream))"), "");
+    EXPECT_EQ(Eval("count"), "3");
+    ASSERT_EQ(RunLoading("a, b, c = LoadData(nil, stream)"), "");
+    EXPECT_EQ(Eval("a"), "7");
+    EXPECT_EQ(Eval("b"), "nil");
+    EXPECT_EQ(Eval("c"), "-1");
 }
 
 }  // namespace

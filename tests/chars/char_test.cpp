@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -417,6 +418,38 @@ TEST_F(CharacterTest, TruncatedRecordIsFatal) {
     ASSERT_TRUE(writer.Add(bytes, {0}));
     Write(writer, "chars");
     EXPECT_EXIT(NewCharacter(0), ::testing::ExitedWithCode(1), "src/char \\([0-9]+\\): Error reading file: chars.dat");
+}
+
+// A record that names what is not there, or holds bytes no text or class
+// name has, is the damage of its own file and record: never a script error
+// about a class that does not exist, nor the fault of the archive it points
+// into.
+TEST_F(CharacterTest, ARecordNamingWhatIsNotThereIsFatalNamingTheRecord) {
+    const struct {
+        const char* what;
+        std::function<void(CharacterRecord&)> damage;
+        const char* message;
+    } cases[] = {
+        {"a class name with a flipped byte", [](CharacterRecord& r) { r.script = {7, "Vill\xC4ger"}; },
+         "its fields do not fit it"},
+        {"a class name that is no identifier", [](CharacterRecord& r) { r.script = {7, "2 wolves"}; },
+         "its fields do not fit it"},
+        {"a name that is not text", [](CharacterRecord& r) { r.names.name = "Br\xE4n"; }, "its fields do not fit it"},
+        {"a script chunk the scripts lack", [](CharacterRecord& r) { r.script = {9, "Hero"}; },
+         "its script chunk 9 does not exist"},
+        {"a figure the archive lacks",
+         [](CharacterRecord& r) { r.fixed[kCharSpriteKind] = world_records::kCharacterSprites; },
+         "its picture 5 does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharacterRecord damaged = Person("Cade");
+        c.damage(damaged);
+        WriteCharacters({Person("Bran"), damaged});
+        EXPECT_EXIT(NewCharacter(1), ::testing::ExitedWithCode(1),
+                    std::string("^Error: src/char \\([0-9]+\\): Error reading file: chars.dat, record 1: ") +
+                        c.message + "\n");
+    }
 }
 
 // A starting count is the roll of the record's dice, and one damaged byte

@@ -140,16 +140,18 @@ TEST_F(ActionsTest, GettingPartOfAPileLeavesTheRestWhereItLay) {
     Object* arrows = Lay(kArrows, 5, 4, 4);
     Carry(bran_, kArrows, 10);
     EXPECT_EQ(bran_->PerformGet(arrows, 2), kActionDone);
-    // The two join the stack carried, and the message names what was taken.
+    // The pile taken from goes on with the two, in the place of the stack
+    // carried, and the message names what was taken.
     EXPECT_EQ(Messages(), std::vector<std::string>{"Bran got 2 arrows"});
-    ASSERT_EQ(bran_->carried().size(), 1u);
-    EXPECT_EQ(bran_->carried()[0]->quantity(), 12);
+    ASSERT_EQ(bran_->carried(), std::vector<Object*>{arrows});
+    EXPECT_EQ(arrows->quantity(), 12);
     ASSERT_EQ(Cell(4, 4).ObjectCount(), 1);
     auto* rest = static_cast<Object*>(Cell(4, 4).objects()[0]);
     EXPECT_EQ(rest->quantity(), 3);
     EXPECT_EQ(rest->owner(), nullptr);
+    EXPECT_EQ(rest->position().x, 4);
     // What is carried stands where its carrier does.
-    EXPECT_EQ(bran_->carried()[0]->position().x, 2);
+    EXPECT_EQ(arrows->position().x, 2);
 }
 
 TEST_F(ActionsTest, AHookThatRefusesATakingChangesNothing) {
@@ -184,14 +186,14 @@ TEST_F(ActionsTest, DroppingPutsTheObjectOnTheCharactersCell) {
     Object* arrows = Carry(bran_, kArrows, 7);
     EXPECT_EQ(bran_->PerformDrop(arrows, 3), kActionDone);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Bran dropped 3 arrows"});
-    // The stack carried stays; the three dropped are a new pile.
-    ASSERT_EQ(bran_->carried(), std::vector<Object*>{arrows});
-    EXPECT_EQ(arrows->quantity(), 4);
-    ASSERT_EQ(Cell(2, 2).ObjectCount(), 1);
-    const auto* pile = dynamic_cast<Object*>(Cell(2, 2).objects().front());
-    ASSERT_NE(pile, nullptr);
-    EXPECT_EQ(pile->quantity(), 3);
-    EXPECT_EQ(pile->owner(), nullptr);
+    // The object dropped is the one named, with the three; the other four
+    // stay carried as a stack of their own.
+    EXPECT_EQ(Cell(2, 2).objects(), std::vector<Entity*>{arrows});
+    EXPECT_EQ(arrows->quantity(), 3);
+    EXPECT_EQ(arrows->owner(), nullptr);
+    ASSERT_EQ(bran_->carried().size(), 1u);
+    EXPECT_NE(bran_->carried()[0], arrows);
+    EXPECT_EQ(bran_->carried()[0]->quantity(), 4);
     EXPECT_EQ(bran_->recovery(), 0);
 
     // Only player characters are told.
@@ -433,66 +435,67 @@ public:
     }
 };
 
-// Part of a stack leaves it: the stack stays the object the player and the
-// scripts know, with all that is known of it, and the part that leaves
-// knows the same.
-TEST_F(StackKnowledgeTest, SplittingKeepsTheStackAndCopiesWhatIsKnownToThePart) {
+// Part of a stack moves: the object acted on goes with those items, and
+// the rest, split off, stays where the stack was; both know all that was
+// known of the stack, and each keeps its notes from then on.
+TEST_F(StackKnowledgeTest, TheObjectActedOnMovesAndTheRestStaysWithWhatIsKnown) {
     struct Case {
         const char* name;
         int32_t template_id;
         bool lying;  // on Bran's cell, else carried by Bran
         int32_t quantity;
-        // Acts on the stack; answers the part that left it, or null when
-        // the part is gone.
+        // Acts on the stack; answers the rest that stayed where it was.
         Object* (*act)(StackKnowledgeTest&, Object*);
-        int32_t left;
+        int32_t moved;
+        bool stack_carried_after;  // else it lies on Bran's cell, or is used up
+        bool used_up;
     };
     const Case cases[] = {
         {"use one of an identified stack of four", kPotion, false, 4,
          [](StackKnowledgeTest& t, Object* stack) -> Object* {
              t.Allow("obj_onuse", 0);
              EXPECT_EQ(t.bran_->PerformUse(stack), kActionDone);
-             return nullptr;
-         },
-         3},
-        {"drop 3 of 10 appraised arrows", kArrows, false, 10,
-         [](StackKnowledgeTest& t, Object* stack) {
-             EXPECT_EQ(t.bran_->PerformDrop(stack, 3), kActionDone);
-             return t.OtherOnCell(2, 2, stack);
-         },
-         7},
-        {"take 3 of 10 appraised arrows from a pile", kArrows, true, 10,
-         [](StackKnowledgeTest& t, Object* stack) -> Object* {
-             EXPECT_EQ(t.bran_->PerformGet(stack, 3), kActionDone);
-             EXPECT_TRUE(t.Lies(t.Cell(2, 2), stack));
              return t.bran_->carried().empty() ? nullptr : t.bran_->carried().back();
          },
-         7},
+         1, false, true},
+        {"drop 3 of 10 appraised arrows", kArrows, false, 10,
+         [](StackKnowledgeTest& t, Object* stack) -> Object* {
+             EXPECT_EQ(t.bran_->PerformDrop(stack, 3), kActionDone);
+             return t.bran_->carried().empty() ? nullptr : t.bran_->carried().back();
+         },
+         3, false, false},
+        {"take 3 of 10 appraised arrows from a pile", kArrows, true, 10,
+         [](StackKnowledgeTest& t, Object* stack) { return t.OtherOnCell(2, 2, stack); }, 3, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Object* stack = c.lying ? Lay(c.template_id, c.quantity, 2, 2) : Carry(bran_, c.template_id, c.quantity);
         Mark(stack);
-        const WorldRef<Object> kept(stack);
-        Object* part = c.act(*this, stack);
-        EXPECT_EQ(kept.Get(), stack) << "the stack is gone";
-        if (kept.Get()) {
-            EXPECT_EQ(stack->quantity(), c.left);
-            EXPECT_EQ(bran_->IsCarrying(stack), !c.lying);
-            ExpectMarked(stack);
+        const WorldRef<Object> moved(stack);
+        if (c.lying) {
+            EXPECT_EQ(bran_->PerformGet(stack, c.moved), kActionDone);
         }
-        if (part && kept.Get()) {
-            EXPECT_NE(part, stack);
-            EXPECT_EQ(part->quantity(), c.quantity - c.left);
-            ExpectMarked(part);
-            // The part's notes are its own: changing them leaves the stack's.
-            part->PushTable(L());
+        Object* rest = c.act(*this, stack);
+        ASSERT_NE(rest, nullptr);
+        EXPECT_NE(rest, stack);
+        EXPECT_EQ(rest->quantity(), c.quantity - c.moved);
+        EXPECT_EQ(bran_->IsCarrying(rest), !c.lying);
+        EXPECT_EQ(Lies(Cell(2, 2), rest), c.lying);
+        ExpectMarked(rest);
+        EXPECT_EQ(moved.Get() == nullptr, c.used_up);
+        if (moved.Get()) {
+            EXPECT_EQ(stack->quantity(), c.moved);
+            EXPECT_EQ(bran_->IsCarrying(stack), c.stack_carried_after);
+            EXPECT_EQ(Lies(Cell(2, 2), stack), !c.stack_carried_after);
+            ExpectMarked(stack);
+            // The rest's notes are its own: changing them leaves the object's.
+            rest->PushTable(L());
             lua_getfield(L(), -1, "marks");
             lua_pushinteger(L(), 9);
             lua_setfield(L(), -2, "runes");
             lua_pop(L(), 2);
             EXPECT_EQ(StateOf(stack).runes, 3);
-            EXPECT_EQ(StateOf(part).runes, 9);
+            EXPECT_EQ(StateOf(rest).runes, 9);
         }
         // Each object leaves its carrier and its cell as it goes.
         Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [this](Object* object) { Items().Delete(object); });
@@ -517,9 +520,11 @@ TEST_F(StackKnowledgeTest, EquippingOneOfAStackLeavesTheRestAsItWas) {
     ExpectMarked(rest);
 }
 
-// Items joining a stack carried add to it: the stack stays, with its
-// charges, knowledge and notes, and the object that brought them is gone.
-TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
+// Items joining a stack carried take its place: the object that brought
+// them is the one carried from then on, with its own charges and notes,
+// holding the stack's items too and knowing what was known of the stack;
+// the stack is gone.
+TEST_F(StackKnowledgeTest, ItemsJoiningAStackTakeItsPlaceAndItsItems) {
     struct Case {
         const char* name;
         int32_t template_id;
@@ -527,9 +532,7 @@ TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
         // Brings `count` fresh items to the keeper; answers the object that
         // brought them.
         Object* (*bring)(StackKnowledgeTest&, int32_t count);
-        // The object the bringing answers to its caller (the script function
-        // hands it over), or null when it answers none.
-        bool answers_stack;
+        int32_t count;
     };
     const Case cases[] = {
         {"a fresh torch onto a half-burnt one", kTorch, [](StackKnowledgeTest& t) { return t.bran_; },
@@ -539,48 +542,46 @@ TEST_F(StackKnowledgeTest, StackingKeepsTheStackCarriedAndAddsToIt) {
              EXPECT_EQ(t.bran_->AddToInventory(fresh, -1, true), kInventoryDone);
              return fresh;
          },
-         false},
+         2},
         {"arrows picked up onto appraised ones", kArrows, [](StackKnowledgeTest& t) { return t.bran_; },
          [](StackKnowledgeTest& t, int32_t count) {
              Object* pile = t.Lay(kArrows, count, 2, 2);
              EXPECT_EQ(t.bran_->PerformGet(pile, -1), kActionDone);
              return pile;
          },
-         false},
+         2},
         {"potions given onto the receiver's identified ones", kPotion, [](StackKnowledgeTest& t) { return t.mira_; },
          [](StackKnowledgeTest& t, int32_t count) {
              Object* gift = t.Carry(t.bran_, kPotion, count);
              EXPECT_EQ(t.bran_->PerformGive(gift, t.mira_), kActionDone);
              return gift;
          },
-         false},
+         2},
         {"an object a script creates in the inventory", kArrows, [](StackKnowledgeTest& t) { return t.bran_; },
-         [](StackKnowledgeTest& t, int32_t count) -> Object* {
-             EXPECT_EQ(count, 1);
-             return CreateObjectCarried(*CurrentGame(), kArrows, *t.bran_);
-         },
-         true},
+         [](StackKnowledgeTest& t, int32_t) { return CreateObjectCarried(*CurrentGame(), kArrows, *t.bran_); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Character* keeper = c.keeper(*this);
+        Carry(keeper, kSword);
         Object* stack = Carry(keeper, c.template_id, 4);
         Mark(stack);
-        const int32_t count = c.answers_stack ? 1 : 2;
-        const WorldRef<Object> kept(stack);
-        Object* brought = c.bring(*this, count);
-        EXPECT_EQ(keeper->carried(), std::vector<Object*>{kept.Get()}) << "the stack is gone";
-        if (kept.Get()) {
-            if (c.answers_stack) {
-                EXPECT_EQ(brought, stack);
-            }
-            EXPECT_EQ(stack->quantity(), 4 + count);
-            EXPECT_EQ(stack->owner(), keeper);
-            ExpectMarked(stack);
-        }
-        int32_t objects = 0;
-        Items().Objects().Walk(WalkOrder::kFirstToLast, [&objects](Object*) { ++objects; });
-        EXPECT_EQ(objects, 1);
+        Carry(keeper, kCharm);
+        const WorldRef<Object> old_stack(stack);
+        const WorldRef<Object> kept(c.bring(*this, c.count));
+        EXPECT_EQ(old_stack.Get(), nullptr) << "the stack stayed";
+        Object* brought = kept.Get();
+        ASSERT_NE(brought, nullptr) << "the object that brought them is gone";
+        ASSERT_EQ(keeper->carried().size(), 3u);
+        EXPECT_EQ(keeper->carried()[1], brought);
+        EXPECT_EQ(brought->quantity(), 4 + c.count);
+        EXPECT_EQ(brought->owner(), keeper);
+        EXPECT_EQ(brought->position().x, keeper->position().x);
+        const StackState state = StateOf(brought);
+        EXPECT_EQ(state.knowledge, 2);
+        EXPECT_EQ(state.charges, c.template_id == kTorch ? 50 : 0);
+        EXPECT_EQ(state.note, "");
+        EXPECT_EQ(Items().Objects().Count(), 3);
         Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [this](Object* object) { Items().Delete(object); });
         Messages();
     }

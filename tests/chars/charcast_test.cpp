@@ -1,6 +1,6 @@
 // Casting: the "oncast" forms of the four target kinds, what a cast costs,
 // and a cast ordered as a quick slot orders it (a scheduled cast) at a
-// target out of range, in range, with too little effort left and while
+// target out of range, in range, by a worn-out caster and while
 // recovering.
 #include <gtest/gtest.h>
 
@@ -112,14 +112,21 @@ TEST_F(CastTest, OnCastGetsTheArgumentsOfItsTargetKind) {
     }
 }
 
-TEST_F(CastTest, ACastCostsItsTimeAndEffortAndNamesTheSpell) {
+// A cast costs recovery time only: the caster tires no more, however many
+// spells of whatever effort it casts.
+TEST_F(CastTest, ACastCostsItsTimeAloneAndNamesTheSpell) {
     ActionTarget at_mira;
     at_mira.character = mira_;
-    EXPECT_EQ(bran_->PerformCast(SpellAt(kBolt), at_mira), kActionDone);
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Bran casts Fire bolt"});
-    EXPECT_EQ(bran_->Word(kCharExhaustion), 2);
-    EXPECT_EQ(bran_->recovery(), -(20 * bran_->speed() / 256));
-    EXPECT_LT(bran_->recovery(), 0);
+    bran_->SetWord(kCharExhaustion, 9);
+    for (int cast = 0; cast < 3; ++cast) {
+        bran_->set_recovery(0);
+        EXPECT_EQ(bran_->PerformCast(SpellAt(kBolt), at_mira), kActionDone);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Bran casts Fire bolt"});
+        EXPECT_EQ(bran_->Word(kCharExhaustion), 9);
+        EXPECT_EQ(bran_->recovery(), -(20 * bran_->speed() / 256));
+        EXPECT_LT(bran_->recovery(), 0);
+    }
+    EXPECT_EQ(Global("casts"), "3");
 }
 
 // Light has no recovery cost: it is cast while the caster recovers, and a
@@ -141,7 +148,7 @@ TEST_F(CastTest, ASpellNotKnownIsRefused) {
 }
 
 // A cast ordered as a quick slot orders it: at a character, at a square,
-// near or far, with or without the effort it takes.
+// near or far, by a fresh caster or a worn-out one.
 TEST_F(CastTest, AScheduledCastWalksIntoRangeThenCasts) {
     struct Case {
         const char* what;
@@ -157,7 +164,7 @@ TEST_F(CastTest, AScheduledCastWalksIntoRangeThenCasts) {
         {"a bolt in range", kBolt, 3, 0, 0, true, false, "Bran casts Fire bolt"},
         {"a bolt out of range", kBolt, 12, 0, 0, true, true, "Bran casts Fire bolt"},
         {"a fireball out of range", kFireball, 3, 9, 0, true, true, "Bran casts Fireball"},
-        {"a bolt with too little effort left", kBolt, 3, 0, 9, false, false, "Bran is too exhausted to cast Fire bolt"},
+        {"a bolt by a worn-out caster", kBolt, 12, 0, 10, true, true, "Bran casts Fire bolt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

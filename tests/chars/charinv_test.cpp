@@ -83,8 +83,8 @@ protected:
     Object* Carry(int32_t template_id, int32_t quantity = 1, bool stack = true) {
         Object* object = NewObject(template_id);
         object->set_quantity(quantity);
-        // Stacked, the stack carried holds it from now on.
-        return bran_->PutInInventory(object, -1, stack);
+        EXPECT_EQ(bran_->AddToInventory(object, -1, stack), kInventoryDone);
+        return object;
     }
     Object* Wear(int32_t template_id) {
         Object* object = Carry(template_id);
@@ -217,21 +217,25 @@ TEST_F(InventoryTest, EquippingTellsTheObjectAndUnequippingPutsItOut) {
     EXPECT_EQ(bran_->IsEquipped(torches), 0);
 }
 
-TEST_F(InventoryTest, StackingMergesIntoTheLastStackOfTheTemplateInItsPlace) {
+// The object added takes the last stack's place and its items; the stack
+// goes, and nothing names it any more.
+TEST_F(InventoryTest, StackingPutsTheObjectAddedInThePlaceOfTheLastStack) {
     Carry(kArrows, 10, false);
     Carry(kSword);
-    Object* old_stack = Carry(kArrows, 10, false);
+    const WorldRef<Object> old_stack(Carry(kArrows, 10, false));
     Carry(kRock);
     Object* five = NewObject(kArrows);
     five->set_quantity(5);
     const WorldRef<Object> five_ref(five);
     EXPECT_EQ(bran_->AddToInventory(five, -1, true), kInventoryDone);
+    ASSERT_NE(five_ref.Get(), nullptr);
     ASSERT_EQ(bran_->carried().size(), 4u);
-    EXPECT_EQ(bran_->carried()[2], old_stack);
-    EXPECT_EQ(old_stack->quantity(), 15);
-    EXPECT_EQ(old_stack->owner(), bran_);
+    EXPECT_EQ(bran_->carried()[2], five);
+    EXPECT_EQ(five->quantity(), 15);
+    EXPECT_EQ(five->owner(), bran_);
     EXPECT_EQ(bran_->carried()[0]->quantity(), 10);
-    EXPECT_EQ(five_ref.Get(), nullptr);
+    EXPECT_EQ(old_stack.Get(), nullptr);
+    EXPECT_EQ(Items().Objects().Count(), 4);
 
     // Not merged: without stacking, or not stackable.
     bran_->AddToInventory(NewObject(kArrows), -1, false);
@@ -239,8 +243,9 @@ TEST_F(InventoryTest, StackingMergesIntoTheLastStackOfTheTemplateInItsPlace) {
     EXPECT_EQ(bran_->carried().size(), 6u);
 }
 
-// A part of a stack joins the inventory; the rest stays where it was. A
-// count outside 1 to the quantity takes the whole stack.
+// The object added keeps the count it is given and joins the inventory; the
+// rest, split off, stays where it was. A count outside 1 to the quantity
+// takes the whole stack.
 TEST_F(InventoryTest, AddingPartOfAStack) {
     struct Case {
         int32_t count;
@@ -251,16 +256,17 @@ TEST_F(InventoryTest, AddingPartOfAStack) {
         Object* arrows = NewObject(kArrows);
         arrows->set_quantity(10);
         arrows->position() = Position(7, 3, 4);
-        Object* carried = bran_->PutInInventory(arrows, c.count, true);
-        EXPECT_EQ(carried->quantity(), c.taken);
-        EXPECT_EQ(carried->owner(), bran_);
-        EXPECT_EQ(carried == arrows, c.taken == 10);
+        EXPECT_EQ(bran_->AddToInventory(arrows, c.count, true), kInventoryDone);
+        EXPECT_EQ(bran_->carried(), std::vector<Object*>{arrows});
+        EXPECT_EQ(arrows->quantity(), c.taken);
         EXPECT_EQ(Items().Objects().Count(), c.taken == 10 ? 1 : 2);
-        if (carried != arrows) {
-            EXPECT_EQ(arrows->quantity(), 10 - c.taken);
-            EXPECT_EQ(arrows->owner(), nullptr);
-            EXPECT_EQ(arrows->position().x, 3);
-        }
+        Items().Objects().Walk(WalkOrder::kFirstToLast, [&](Object* object) {
+            if (object == arrows) return;
+            EXPECT_EQ(object->quantity(), 10 - c.taken);
+            EXPECT_EQ(object->owner(), nullptr);
+            EXPECT_EQ(object->position().map, 7u);
+            EXPECT_EQ(object->position().x, 3);
+        });
         Items().Walk(Items().Objects(), WalkOrder::kFirstToLast, [&](Object* object) {
             bran_->RemoveFromInventory(object, -1);
             Items().Delete(object);
@@ -269,31 +275,60 @@ TEST_F(InventoryTest, AddingPartOfAStack) {
 }
 
 // Equipping made one torch burn on its own: new torches never merge into it.
-// A torch that has gone out is a stack again.
 TEST_F(InventoryTest, ABurningTorchIsNeverStackedInto) {
     Object* lit = Carry(kTorch);
     bran_->Equip(lit);
     Object* more = Carry(kTorch, 2);
-    ASSERT_EQ(bran_->carried().size(), 2u);
+    ASSERT_EQ(bran_->carried(), (std::vector<Object*>{lit, more}));
     EXPECT_EQ(lit->quantity(), 1);
     EXPECT_TRUE(lit->active());
     EXPECT_TRUE(lit->light()->IsOn());
     EXPECT_TRUE(bran_->equipped(0));
     EXPECT_EQ(more->quantity(), 2);
+}
 
-    // Burnt out, still equipped: the next torches join it in its place.
-    Object* last = Carry(kRock);
-    lit->SetWord(kObjCharges, 0);
+// A torch that burnt out is still equipped, dark. Fresh torches joining it
+// take its place with their own charges, and since the place is equipped,
+// one of them is lit there as equipping lights it; the rest follow at the
+// end of the list.
+TEST_F(InventoryTest, FreshTorchesJoiningABurntOneKeepTheirChargesAndOneBurnsInItsPlace) {
+    const WorldRef<Object> burnt(Carry(kTorch));
+    bran_->Equip(burnt.Get());
+    Object* rock = Carry(kRock);
+    burnt.Get()->SetWord(kObjCharges, 0);
     Items().Tick();
-    EXPECT_FALSE(lit->active());
-    bran_->RemoveFromInventory(more, -1);
-    Items().Delete(more);
-    EXPECT_EQ(Carry(kTorch, 3), lit);
-    ASSERT_EQ(bran_->carried().size(), 2u);
-    EXPECT_EQ(bran_->carried()[0], lit);
-    EXPECT_EQ(lit->quantity(), 4);
+    ASSERT_FALSE(burnt.Get()->active());
+    const WorldRef<Object> fresh_ref(Carry(kTorch, 3));
+    EXPECT_EQ(burnt.Get(), nullptr);
+    Object* fresh = fresh_ref.Get();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(bran_->carried().size(), 3u);
+    EXPECT_EQ(bran_->carried()[0], fresh);
+    EXPECT_EQ(bran_->carried()[1], rock);
     EXPECT_TRUE(bran_->equipped(0));
-    EXPECT_EQ(bran_->carried()[1], last);
+    EXPECT_EQ(fresh->quantity(), 1);
+    EXPECT_EQ(fresh->charges(), 50);
+    EXPECT_TRUE(fresh->active());
+    EXPECT_TRUE(fresh->light()->IsOn());
+    const Object* rest = bran_->carried()[2];
+    EXPECT_EQ(rest->quantity(), 3);
+    EXPECT_EQ(rest->charges(), 50);
+    EXPECT_FALSE(bran_->equipped(2));
+    EXPECT_EQ(bran_->hands_in_use(), 0);
+    EXPECT_EQ(bran_->Equip(Carry(kTorch, 1, false)), kClassLimitReached);
+}
+
+// Arrows joining the equipped quiver take its place equipped: the bow
+// still finds its ammunition.
+TEST_F(InventoryTest, ArrowsJoiningAnEquippedQuiverAreEquippedInItsPlace) {
+    Object* bow = Wear(kBow);
+    const WorldRef<Object> quiver(Wear(kArrows));
+    Object* more = Carry(kArrows, 6);
+    EXPECT_EQ(quiver.Get(), nullptr);
+    EXPECT_EQ(bran_->carried(), (std::vector<Object*>{bow, more}));
+    EXPECT_TRUE(bran_->equipped(1));
+    EXPECT_EQ(more->quantity(), 7);
+    EXPECT_EQ(bran_->GetEquippedAmmoFor(bow), more);
 }
 
 // A stack deleted during the item manager's walk waits there for the walk's
@@ -310,22 +345,30 @@ TEST_F(InventoryTest, AStackDeletedDuringAWalkIsNotStackedInto) {
     EXPECT_EQ(more->quantity(), 4);
 }
 
-TEST_F(InventoryTest, RemovingPartOfAStackLeavesTheRestInItsPlace) {
-    Carry(kSword);
+// The object removed is the one passed, holding the count; the rest, split
+// off with what is known of it, stays carried in its place.
+TEST_F(InventoryTest, RemovingPartOfAStackTakesTheObjectAndLeavesTheRestInItsPlace) {
+    Object* sword = Carry(kSword);
     Object* arrows = Carry(kArrows, 10);
-    Carry(kRock);
-    Object* left = bran_->inventory().Take(arrows, 3);
-    ASSERT_NE(left, nullptr);
-    EXPECT_NE(left, arrows);
-    EXPECT_EQ(left->template_id(), kArrows);
-    EXPECT_EQ(left->quantity(), 3);
-    EXPECT_EQ(left->owner(), nullptr);
+    arrows->SetKnowledgeLevel(2);
+    Object* rock = Carry(kRock);
+    const int32_t counter = bran_->change_counter();
+    EXPECT_EQ(bran_->RemoveFromInventory(arrows, 3), kInventoryDone);
+    EXPECT_GT(bran_->change_counter(), counter);
+    EXPECT_FALSE(bran_->IsCarrying(arrows));
+    EXPECT_EQ(arrows->quantity(), 3);
+    EXPECT_EQ(arrows->owner(), nullptr);
     ASSERT_EQ(bran_->carried().size(), 3u);
-    EXPECT_EQ(bran_->carried()[1], arrows);
-    EXPECT_EQ(arrows->quantity(), 7);
-    EXPECT_EQ(arrows->owner(), bran_);
-    EXPECT_EQ(bran_->carried()[2]->template_id(), kRock);
-    EXPECT_EQ(bran_->inventory().Take(left, 1), nullptr);  // not carried
+    EXPECT_EQ(bran_->carried()[0], sword);
+    const Object* rest = bran_->carried()[1];
+    EXPECT_NE(rest, arrows);
+    EXPECT_EQ(rest->template_id(), kArrows);
+    EXPECT_EQ(rest->quantity(), 7);
+    EXPECT_EQ(rest->knowledge_level(), 2);
+    EXPECT_FALSE(bran_->equipped(1));
+    EXPECT_EQ(bran_->carried()[2], rock);
+    EXPECT_EQ(bran_->RemoveFromInventory(arrows, 1), kNotCarried);
+    Items().Delete(arrows);
 }
 
 // A removal of a count outside 1 to the quantity takes the whole object and

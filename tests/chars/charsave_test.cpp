@@ -203,9 +203,9 @@ TEST_F(WorldSaveTest, BothPartsOfASplitStackComeBackWithWhatIsKnown) {
     arrows->set_quantity(10);
     arrows->SetKnowledgeLevel(1);
     hero_->AddToInventory(arrows, -1, true);
-    Object* dropped = hero_->inventory().Take(arrows, 3);
-    ASSERT_NE(dropped, arrows);
-    dropped->position() = hero_->position();
+    const int32_t dropped_index = Items().IndexOfObject(arrows);
+    ASSERT_EQ(hero_->RemoveFromInventory(arrows, 3), kInventoryDone);
+    arrows->position() = hero_->position();
     const Bytes saved = Save(Items());
     ASSERT_TRUE(LoadIntoOtherGame(saved));
     CurrentGameScope current(other_.get());
@@ -215,7 +215,7 @@ TEST_F(WorldSaveTest, BothPartsOfASplitStackComeBackWithWhatIsKnown) {
     const Object* kept = hero->carried().back();
     EXPECT_EQ(kept->GetName(), "7 arrows");
     EXPECT_EQ(kept->knowledge_level(), 1);
-    const Object* left = other_->Items()->Objects().At(other_->Items()->Objects().Count() - 1);
+    const Object* left = other_->Items()->Objects().At(dropped_index);
     EXPECT_EQ(left->GetName(), "3 arrows");
     EXPECT_EQ(left->owner(), nullptr);
     EXPECT_EQ(left->knowledge_level(), 1);

@@ -76,14 +76,11 @@ constexpr Point kPartyButton{35, 339};
 constexpr Box kQuestion{160, 184, 320, 112};
 
 // The talk: its title, the log, "Hello" among the stock phrases; "cave" is
-// the fourth keyword, brought up third by a click under the scroll bar's
-// thumb.
+// the fourth of the five keywords the view shows whole.
 constexpr Box kTalkTitle{40, 28, 130, 14};
 constexpr Box kLog{56, 84, 400, 150};
-constexpr Box kKeywords{56, 296, 400, 88};
 constexpr Point kHello{517, 283};
-constexpr Point kBelowTheThumb{447, 372};
-constexpr Point kThirdKeyword{80, 345};
+constexpr Point kFourthKeyword{80, 387};
 
 Point Centre(const Box& b) { return {b.x + b.w / 2, b.y + b.h / 2}; }
 
@@ -122,18 +119,6 @@ bool Stop(const std::string& step) {
     return false;
 }
 
-// The anchor of the first character of the record, once it stands on its
-// square inside the view; {-1, -1} when it does not within a while.
-Point StandingInView(int record) {
-    GameState state;
-    const auto standing = [record](const GameState& s) {
-        const Figure* f = s.Find(record);
-        return f && !f->walking && e2e::Inside(e2e::kMapView, e2e::AnchorOf(s, *f));
-    };
-    if (!report->Until(standing, &state, 30)) return {-1, -1};
-    return e2e::AnchorOf(state, *state.Find(record));
-}
-
 // The character of the record stands at the view's middle, within `off`
 // pixels. The end of a scene centres the view on a hero to the pixel; a
 // map change centres it on the hero who stepped over, but the view keeps
@@ -153,7 +138,7 @@ bool AnyHeroAt(const GameState& state, int off) {
 
 // From the title menu to the task's scene played out, the view back on Bran.
 bool TakeTheTask() {
-    XwdImage greeting, mode, talk, hello, scrolled, answer, closed;
+    XwdImage greeting, mode, talk, hello, answer, closed;
     std::string missing;
     journey.greeting = e2e::PlayToTheGreeting(window.display, *window.sandbox, &window.x, &window.y, &greeting,
                                               {e2e::kRestingPlace.x, e2e::kRestingPlace.y}, &missing);
@@ -166,7 +151,7 @@ bool TakeTheTask() {
                       &mode))
         return Stop("the talk icon");
     // Tobin waits by the road a few steps from the gate.
-    const Point tobin = StandingInView(kTobinRecord);
+    const Point tobin = walk->StandingWellInside(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin by the road");
     window.Click(tobin);
     journey.talk = window.Until("02-talk", TalkShows, &talk, 150);
@@ -179,13 +164,9 @@ bool TakeTheTask() {
         },
         &hello);
     if (!journey.hello) return Stop("the answer to Hello");
-    window.Click(kBelowTheThumb);
-    if (!window.Until("04-keywords", [&](const XwdImage& s) { return window.Changed(hello, s, kKeywords) > 0.01; },
-                      &scrolled))
-        return Stop("the keywords scrolled");
-    window.Click(kThirdKeyword);
+    window.Click(kFourthKeyword);
     journey.cave_asked =
-        window.Until("05-cave", [&](const XwdImage& s) { return window.Changed(scrolled, s, kLog) > 0.01; }, &answer);
+        window.Until("05-cave", [&](const XwdImage& s) { return window.Changed(hello, s, kLog) > 0.01; }, &answer);
     if (!journey.cave_asked) return Stop("the answer about the cave");
     e2e::SendKeys(window.display, "Escape");
     if (!window.Until("06-talk-closed", [](const XwdImage& s) { return !TalkShows(s); }, &closed))
@@ -207,6 +188,21 @@ bool TakeTheTask() {
     return true;
 }
 
+// A fellow hero may take the square clicked, or stand in the way, and keep
+// Bran where he was: the walk goes on with the next leg from there, but two
+// legs in a row that bring him no further fail.
+class Headway {
+public:
+    // False after the second leg in a row that brought him no further.
+    bool Leg(bool further) {
+        stuck_ = further ? 0 : stuck_ + 1;
+        return stuck_ < 2;
+    }
+
+private:
+    int stuck_ = 0;
+};
+
 // Legs east, each begun with Bran in the view's upper left part, until
 // `there` holds of the state the view shows; the leg's length from
 // `leg_for` (8 squares unless told).
@@ -215,6 +211,7 @@ constexpr int kLongestLeg = 8;
 bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
                    const std::function<bool(const GameState&, const Figure&)>& there,
                    const std::function<int(const GameState&, const Figure&)>& leg_for) {
+    Headway headway;
     for (int leg = 1; leg <= most_legs; ++leg) {
         const std::string n = name + "-" + std::to_string(leg);
         GameState state;
@@ -222,9 +219,10 @@ bool WalkEastUntil(const std::string& name, int most_legs, int* legs,
         const Figure bran = *state.Find(kBranRecord);
         if (there(state, bran)) return true;
         const int squares = leg_for ? leg_for(state, bran) : kLongestLeg;
-        if (!walk->WalkToward({bran.x + squares, bran.y}, &state) || state.Find(kBranRecord)->x <= bran.x)
-            return Stop("leg " + n + ": Bran came no further east");
-        ++*legs;
+        if (!walk->WalkToward({bran.x + squares, bran.y}, &state)) return Stop("leg " + n + ": Bran did not set out");
+        const bool further = state.Find(kBranRecord)->x > bran.x;
+        if (!headway.Leg(further)) return Stop("leg " + n + ": Bran came no further east in two legs");
+        if (further) ++*legs;
         if (there(state, *state.Find(kBranRecord))) return true;
     }
     return Stop(name + ": not there after " + std::to_string(most_legs) + " legs");
@@ -245,14 +243,19 @@ int NearestEast(const std::vector<Figure>& wolves, const Figure& bran) {
     for (const Figure& wolf : wolves) nearest = std::min(nearest, wolf.x - bran.x);
     return nearest;
 }
-bool PackAhead(const GameState& state, const Figure& bran) {
-    const std::vector<Figure> ahead = WolvesAhead(state, bran);
-    return ahead.size() >= 2 && NearestEast(ahead, bran) <= kFightFrom;
+// Of the party's foremost hero: Bran may walk behind his fellows.
+bool PackAhead(const GameState& state, const Figure& /*bran*/) {
+    for (const Figure& hero : state.Party()) {
+        const std::vector<Figure> ahead = WolvesAhead(state, hero);
+        if (ahead.size() >= 2 && NearestEast(ahead, hero) <= kFightFrom) return true;
+    }
+    return false;
 }
 int LegTowardThePack(const GameState& state, const Figure& bran) {
     const std::vector<Figure> ahead = WolvesAhead(state, bran);
     if (ahead.empty()) return kLongestLeg;
-    return std::clamp(NearestEast(ahead, bran) - kFightFrom + 1, 1, kLongestLeg);
+    // A square beside Bran, which a fellow hero may take first, is no leg.
+    return std::clamp(NearestEast(ahead, bran) - kFightFrom + 1, 2, kLongestLeg);
 }
 
 // A wolf's fur is of an even grey; a pelt is a wolf's body's worth of it
@@ -338,9 +341,8 @@ bool IntoTheCave() {
         return Stop(failed);
     journey.legs_to_the_end = walk->walks() - walks_before;
     GameState state;
-    constexpr Box kWellInside{e2e::kMapView.x + 48, e2e::kMapView.y + 24, e2e::kMapView.w - 96, e2e::kMapView.h - 48};
     journey.road_end_seen =
-        walk->BringInto(kWellInside, [](const GameState& s) { return s.Anchor(kRoadsEnd); }, &state) &&
+        walk->BringInto(e2e::kWellInside, [](const GameState& s) { return s.Anchor(kRoadsEnd); }, &state) &&
         e2e::Inside(e2e::kMapView, state.Anchor(kRoadsEnd));
     if (!journey.road_end_seen) return Stop("the road's east end in the view");
     window.Click(state.Anchor(kRoadsEnd));
@@ -351,18 +353,11 @@ bool IntoTheCave() {
 }
 
 // The way back: west along the road from where the cave's west end leads
-// out until Tobin shows; the carrier of the locket chosen alone by his
+// out until Tobin stands a few squares off; the carrier of the locket chosen alone by his
 // portrait, the locket taken into the hand from his quick slots, and a
 // click on Tobin, who answers; then the closing scene, and the gold where
 // the locket was.
 constexpr Box kWestLegStart{380, 200, 180, 110};
-// Tobin's anchor while he stands in the view; {-1, -1} when he does not.
-Point TobinInView(const GameState& state) {
-    const Figure* tobin = state.Find(kTobinRecord);
-    if (!tobin || !e2e::Inside(e2e::kMapView, e2e::AnchorOf(state, *tobin))) return {-1, -1};
-    return e2e::AnchorOf(state, *tobin);
-}
-
 // The locket's face: bright silver with a blue stone.
 bool IsSilver(const Rgb& c) { return c.r >= 200 && c.g >= 200 && c.b >= 220 && c.b >= c.r; }
 bool IsStoneBlue(const Rgb& c) { return c.b >= 180 && c.b > c.r + 80; }
@@ -428,6 +423,22 @@ bool ChooseAlone(int member, const std::string& name, XwdImage* chosen) {
         chosen);
 }
 
+// A free square two to four squares from `from` that a hero has stood on
+// (the report tells of no blocked squares: a lamp post's square, clicked,
+// keeps the walker where he is); {-1, -1} when there is none.
+Point TroddenSquareAside(const GameState& state, Point from) {
+    for (int reach = 2; reach <= 4; ++reach)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const Point p{from.x + dx, from.y + dy};
+                const bool taken = std::any_of(state.figures.begin(), state.figures.end(),
+                                               [&](const Figure& f) { return f.x == p.x && f.y == p.y; });
+                if (std::max(std::abs(dx), std::abs(dy)) == reach && !taken && report->Trodden(state.map, p))
+                    return p;
+            }
+    return {-1, -1};
+}
+
 // Bran's quick slots are full with what he wears and carries, so a locket
 // in his pack never shows there: he sets it down, steps aside, and Odo
 // walks onto it and takes it up with Alt+G; then it shows among Odo's. The
@@ -438,7 +449,9 @@ int HandOverToOdo(const XwdImage& game) {
     const Figure* bran = nullptr;
     if (!walk->Now(&state, &bran) || !SetDownFromThePack(kBran, game, "53-pack")) return -1;
     const Point where = bran->square();
-    if (!walk->WalkTo({where.x + 2, where.y}, 1, &state)) return -1;
+    const Point aside = TroddenSquareAside(state, where);
+    if (aside.x < 0 || !walk->WalkTo(aside, 1, &state) || e2e::SquaresApart(state.Find(kBranRecord)->square(), where) == 0)
+        return -1;
     XwdImage odo;
     if (!ChooseAlone(kOdo, "53-odo", &odo)) return -1;
     walk->Now(&state);
@@ -455,21 +468,22 @@ int HandOverToOdo(const XwdImage& game) {
     return slot;
 }
 
+// Tobin waits by the west gate, where the task began. The party walks back
+// up to him, until he stands a few squares off, well within the heroes'
+// sight: further off, the view may show his square but not him, in the
+// dark of what the party has not seen, and a click there is a click on the
+// ground.
+constexpr int kBesideTobin = 3;
 bool BringTheLocketBack(const std::string& first) {
     GameState state;
-    Point tobin{-1, -1};
-    for (int leg = 1; leg <= 8 && tobin.x < 0; ++leg) {
-        const std::string n = first + "-" + std::to_string(leg);
-        if (!walk->BringBranInto(kWestLegStart, &state)) return Stop("Bran not on the map scrolling (" + n + ")");
-        tobin = TobinInView(state);
-        if (tobin.x >= 0) break;
-        const Figure bran = *state.Find(kBranRecord);
-        if (!walk->WalkToward({bran.x - kLongestLeg, bran.y}, &state) || state.Find(kBranRecord)->x >= bran.x)
-            return Stop("leg " + n + ": Bran came no further west");
-        ++journey.legs_west;
-        tobin = TobinInView(state);
-    }
-    journey.tobin_found = tobin.x >= 0;
+    const Figure* merchant = walk->Now(&state) ? state.Find(kTobinRecord) : nullptr;
+    if (!merchant) return Stop("Tobin on the town's map");
+    const int walks_before = walk->walks();
+    std::string failed;
+    if (!walk->WalkAlong({merchant->x + kBesideTobin, merchant->y}, kLongestLeg, kWestLegStart, first, &failed))
+        return Stop(failed);
+    journey.legs_west = walk->walks() - walks_before;
+    journey.tobin_found = walk->StandingWellInside(kTobinRecord).x >= 0;
     if (!journey.tobin_found) return Stop("Tobin by the west gate");
     // Whoever carries it: each hero chosen alone in turn, the locket looked
     // for in his quick slots; else in Bran's pack.
@@ -488,7 +502,7 @@ bool BringTheLocketBack(const std::string& first) {
     journey.in_hand = window.Until(
         "54-in-hand", [&](const XwdImage& s) { return window.Changed(chosen, s, kSelectIcon) > 0.1; }, &hand);
     if (!journey.in_hand) return Stop("the locket in the hand");
-    tobin = StandingInView(kTobinRecord);
+    const Point tobin = walk->StandingWellInside(kTobinRecord);
     if (tobin.x < 0) return Stop("Tobin with the locket in the hand");
     window.Click(tobin);
     journey.answered = window.Until(

@@ -132,12 +132,15 @@ private:
         const bool walked = WalkTheWay(kWayEast, kBeforeEast, "31-east", &failed);
         Record();
         if (!walked) return Stop(failed);
+        // Where the walk ends the view may show much of the slate beyond the
+        // map's edge, which is no darker than a lit cave: the report tells
+        // where Bran stands.
         GameState state;
         XwdImage shot;
-        walk_.Now(&state);
-        journey_.in_the_chamber = state.Find(kBranRecord) && w_.Look("32-chamber", &shot) &&
-                                  LooksLikeTheCave(shot, w_.x, w_.y, AnchorOf(state, *state.Find(kBranRecord)));
-        if (!journey_.in_the_chamber) return Stop("the deep chamber in the dark");
+        const Figure* bran = nullptr;
+        journey_.in_the_chamber = walk_.Now(&state, &bran) && state.map == "CAVE" &&
+                                  SquaresApart(bran->square(), kChamberFoot) <= 2 && w_.Look("32-chamber", &shot);
+        if (!journey_.in_the_chamber) return Stop("the deep chamber");
         return true;
     }
 
@@ -201,8 +204,10 @@ private:
         journey_.at_the_mouth = walked;
         if (!walked) return Stop(failed);
         GameState state;
-        walk_.Now(&state);
-        w_.Click(state.Anchor(kWestEdge));
+        const auto edge = [](const GameState& s) { return s.Anchor(kWestEdge); };
+        if (!walk_.BringInto(kWellInside, edge, &state) || !Inside(kMapView, edge(state)))
+            return Stop("the west edge in the view");
+        w_.Click(edge(state));
         XwdImage town;
         if (!report_.Until([](const GameState& s) { return s.map == "TOWN"; }, nullptr, 60))
             return Stop("the map changing at the west edge");

@@ -38,7 +38,9 @@ std::string PathWithoutXmessage(const std::string& scratch) {
 
 int RunCommand(const std::string& command) { return std::system(command.c_str()); }
 
-pid_t running_program = -1;
+// Per thread: tests that run several sandboxes at once, one per thread, each
+// signal their own program.
+thread_local pid_t running_program = -1;
 
 // The display number Xvfb writes once it accepts connections; empty when it
 // exits or stays silent for kStartSeconds.

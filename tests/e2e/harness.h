@@ -71,8 +71,8 @@ private:
     std::string dir_;
 };
 
-// The process id of the program a sandbox runs now (while `while_running`
-// runs), to send it signals; -1 when none runs.
+// The process id of the program a sandbox runs now on the calling thread
+// (while `while_running` runs), to send it signals; -1 when none runs.
 pid_t RunningProgramPid();
 
 // Sends keys or clicks with xdotool to the given display.

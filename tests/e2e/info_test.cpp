@@ -3,8 +3,9 @@
 // puts it in the inventory; a right click on it shows its page; Escape
 // closes the window, and the quick slot shows the sword no longer worn.
 // Opened again, one click takes the sword and one puts it on the hand, and
-// after Escape the quick slot shows it worn again. At 16 and 32 bits. And a
+// after Escape the quick slot shows it worn again. At 16 and 32 bits. A
 // thing taken from one hero's quick slots goes to another by her window.
+// And a shield put on the doll pushes the burning torch out of the hand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,6 +123,23 @@ bool CloseWindow(const std::string& display, const e2e::XwdImage& window, const 
         50, game);
 }
 
+// A closed window gives back the picture it covered, and the quick slots
+// catch up with its moves at the game's next frame: whether the slot comes
+// to show its thing worn (or not), the last look in *shot.
+bool QuickSlotComesToShow(const std::string& display, const std::string& name, const Box& slot, bool worn,
+                          e2e::XwdImage* shot) {
+    return e2e::ScreenshotUntil(
+        display, ShotPath(name), [&](const e2e::XwdImage& s) { return ShowsWorn(s, slot) == worn; }, 50, shot);
+}
+
+// Alt+X, and Yes once the question shows over the last picture.
+void Leave(const std::string& display, const e2e::XwdImage& last) {
+    e2e::SendKeys(display, "alt+x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("exit"), [&](const e2e::XwdImage& shot) { return Changed(last, shot, kPage) > 0.1; }, 50);
+    e2e::SendKeys(display, "y");
+}
+
 void MoveTheSword(const std::string& display) {
     e2e::XwdImage town;
     outcome.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
@@ -142,7 +160,7 @@ void MoveTheSword(const std::string& display) {
         &page);
     outcome.closed = CloseWindow(display, page, "05-closed", &game);
     if (!outcome.closed) return;
-    outcome.worn_after_taking_off = ShowsWorn(game, kQuickSlot);
+    outcome.worn_after_taking_off = !QuickSlotComesToShow(display, "05-slot", kQuickSlot, false, &game);
 
     e2e::XwdImage again, held, on, end;
     outcome.reopened = OpenWindow(display, game, "06-open-again", &again);
@@ -153,11 +171,8 @@ void MoveTheSword(const std::string& display) {
     outcome.put_on = ClickUntilChanged(display, kWeaponHand, 1, kWeaponHand, held, "08-put-on", &on);
     if (!outcome.put_on) return;
     outcome.closed_again = CloseWindow(display, on, "09-closed-again", &end);
-    if (outcome.closed_again) outcome.worn_at_end = ShowsWorn(end, kQuickSlot);
-    e2e::SendKeys(display, "alt+x");
-    e2e::ScreenshotUntil(
-        display, ShotPath("10-exit"), [&](const e2e::XwdImage& shot) { return Changed(end, shot, kPage) > 0.1; }, 50);
-    e2e::SendKeys(display, "y");
+    if (outcome.closed_again) outcome.worn_at_end = QuickSlotComesToShow(display, "09-slot", kQuickSlot, true, &end);
+    Leave(display, end);
 }
 
 struct GiftOutcome {
@@ -195,20 +210,68 @@ void GiveTheShield(const std::string& display) {
         gift.armour_differs = Differs(town, middle(kThirdQuickSlot), game, middle(kSecondQuickSlot));
         gift.shifted = gift.red_before > 20 && gift.red_after < 3 && gift.armour_differs < 0.4;
     }
-    e2e::SendKeys(display, "alt+x");
+    Leave(display, game);
+}
+
+struct PushOutcome {
+    bool town = false, lit_at_start = false, opened = false, taken = false, put_on = false, closed = false;
+    bool shield_worn = false, held_among_carried = true, torch_worn_in_slot = true, shield_worn_in_slot = false;
+};
+PushOutcome push;
+
+// Bran holds his sword and his burning torch, which takes no hand. His
+// shield from the inventory put on the doll takes the torch's place in his
+// other hand: the torch goes among the things carried, no longer held, and
+// his quick slots show it so after the window closes.
+void PushTheTorchOut(const std::string& display) {
+    constexpr Box kOtherHand{185, 154, 32, 32};
+    constexpr Box kTorchQuickSlot{117, 430, 32, 32};
+    constexpr Box kDollChest{100, 80, 48, 40};
+    e2e::XwdImage town, window, held, on, game;
+    push.town = e2e::PlayToTheGreeting(display, *running_in, &origin_x, &origin_y, &town, {330, 470});
+    if (!push.town) return;
+    push.lit_at_start = ShowsWorn(town, kTorchQuickSlot);
+    push.opened = OpenWindow(display, town, "01-open", &window);
+    if (!push.opened) return;
+    // The window lists the shield first among the things carried.
+    push.taken = ClickUntilChanged(display, kFirstCell, 1, kFirstCell, window, "02-shield-taken", &held);
+    if (!push.taken) return;
+    push.put_on = ClickUntilChanged(display, kDollChest, 1, kOtherHand, held, "03-put-on", &on);
+    if (!push.put_on) return;
+    // The cell the shield left shows the torch now.
     e2e::ScreenshotUntil(
-        display, ShotPath("05-exit"), [&](const e2e::XwdImage& shot) { return Changed(game, shot, kPage) > 0.1; }, 50);
-    e2e::SendKeys(display, "y");
+        display, ShotPath("04-torch-carried"),
+        [&](const e2e::XwdImage& shot) { return Changed(held, shot, kFirstCell) > 0.15; }, 50, &on);
+    push.shield_worn = ShowsWorn(on, kOtherHand);
+    // The first row holds all he carries; none of it is held any more.
+    push.held_among_carried = false;
+    for (int column = 0; column < 10; ++column)
+        push.held_among_carried |= ShowsWorn(on, Box{kFirstCell.x + column * 34, kFirstCell.y, 32, 32});
+    push.closed = CloseWindow(display, on, "05-closed", &game);
+    if (!push.closed) return;
+    push.torch_worn_in_slot = !QuickSlotComesToShow(display, "05-slots", kTorchQuickSlot, false, &game);
+    push.shield_worn_in_slot = ShowsWorn(game, kSecondQuickSlot);
+    Leave(display, game);
+}
+
+// The demonstration at the colour depth, played by `play` on the display.
+e2e::RunResult Play(const e2e::Sandbox& sandbox, const std::string& display, int depth,
+                    void (*play)(const std::string& display)) {
+    e2e::RunResult failed;
+    if (!sandbox.MakeDemonstrationData()) {
+        failed.err = "the demonstration's data could not be made";
+        return failed;
+    }
+    sandbox.WriteWindowedConfig(depth);
+    running_in = &sandbox;
+    return sandbox.Run({"-q"}, display, 150.0, play);
 }
 
 class InfoTest : public e2e::XServerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InfoTest, TheSwordGoesFromTheHandToTheInventoryAndBackByClicks) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig(GetParam());
-    running_in = &sandbox_;
     outcome = Outcome{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, MoveTheSword);
+    const e2e::RunResult r = Play(sandbox_, Display(), GetParam(), MoveTheSword);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.town);
     EXPECT_TRUE(outcome.worn_at_start) << "the quick slot does not show the sword worn";
@@ -231,11 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, InfoTest, ::testing::Values(16, 32));
 using GiftTest = e2e::XServerTest;
 
 TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
-    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
-    sandbox_.WriteWindowedConfig(32);
-    running_in = &sandbox_;
     gift = GiftOutcome{};
-    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, GiveTheShield);
+    const e2e::RunResult r = Play(sandbox_, Display(), 32, GiveTheShield);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(gift.town);
     ASSERT_TRUE(gift.in_hand) << "a click on the quick slot took nothing into the hand";
@@ -244,6 +304,25 @@ TEST_F(GiftTest, AThingInThePointersHandGoesToTheHeroWhoseWindowTakesIt) {
     ASSERT_TRUE(gift.closed) << r.err;
     EXPECT_TRUE(gift.shifted) << "Bran's quick slots still hold the shield: red " << gift.red_before << " then "
                               << gift.red_after << ", the armour's middle differs by " << gift.armour_differs;
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+using PushTest = e2e::XServerTest;
+
+TEST_F(PushTest, AShieldPutOnTheDollPushesTheBurningTorchOutOfTheHandAndItIsNoLongerHeld) {
+    push = PushOutcome{};
+    const e2e::RunResult r = Play(sandbox_, Display(), 32, PushTheTorchOut);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(push.town);
+    EXPECT_TRUE(push.lit_at_start) << "the quick slot does not show the torch held";
+    ASSERT_TRUE(push.opened) << "a right click on the portrait opened nothing";
+    ASSERT_TRUE(push.taken) << "a click on the shield's cell changed nothing";
+    ASSERT_TRUE(push.put_on) << "a click on the doll did not put the shield in the other hand";
+    EXPECT_TRUE(push.shield_worn) << "the shield's cell on the doll has no brass edge";
+    EXPECT_FALSE(push.held_among_carried) << "a thing among the things carried is still held";
+    ASSERT_TRUE(push.closed) << r.err;
+    EXPECT_FALSE(push.torch_worn_in_slot) << "the quick slot still shows the torch held";
+    EXPECT_TRUE(push.shield_worn_in_slot) << "the quick slot does not show the shield worn";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 

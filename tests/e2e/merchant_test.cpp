@@ -16,7 +16,9 @@
 #include "e2e/demolook.h"
 #include "e2e/harness.h"
 #include "e2e/openingscene.h"
+#include "e2e/reportedwalk.h"
 #include "e2e/screenwait.h"
+#include "e2e/statereport.h"
 #include "e2e/townview.h"
 #include "e2e/xserver_test.h"
 #include "e2e/xwd.h"
@@ -200,11 +202,10 @@ void TalkThenGive(const std::string& display) {
     Leave(display);
 }
 
-// The task: "cave" is the fourth keyword, below the three the view shows
-// at first; a click under the scroll bar's thumb brings it up, third.
-constexpr Box kKeywords{56, 296, 400, 88};
-constexpr Point kBelowTheThumb{447, 372};
-constexpr Point kThirdKeyword{80, 345};
+// The task: "cave" is the fourth of the merchant's five keywords, which the
+// view shows whole, the fifth on its ninth line.
+constexpr Point kFourthKeyword{80, 387};
+constexpr Box kFifthKeyword{60, 409, 120, 14};
 constexpr Box kConsole{196, 362, 248, 102};
 constexpr Box kAttackIcon{12, 397, 32, 32};
 // The view's middle, where the figure the view follows stands.
@@ -217,24 +218,20 @@ bool BranInTheMiddle(const e2e::XwdImage& shot) {
 }
 
 struct TaskOutcome {
-    bool scrolled = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
-    bool control_back = false;
+    bool all_shown = false, answered = false, closed = false, scene_spoke = false, back_on_bran = false;
+    bool scene_over = false, control_back = false;
     std::string lines;
 };
 TaskOutcome task;
 
 void TakeTheTask(const std::string& display) {
-    e2e::XwdImage hello, scrolled, answer, closed, spoken, back, attack;
+    e2e::XwdImage hello, answer, closed, spoken, back, attack;
     if (!OpenTheTalk(display, &hello)) return Leave(display);
-    Click(display, kBelowTheThumb);
-    task.scrolled = Until(
-        display, "04-scrolled", [&](const e2e::XwdImage& s) { return Changed(hello, s, kKeywords) > 0.01; },
-        &scrolled);
-    if (!task.scrolled) return Leave(display);
-    Click(display, kThirdKeyword);
+    task.all_shown = Count(hello, kFifthKeyword, IsYellowInk) > 20;
+    Click(display, kFourthKeyword);
     task.answered = Until(
         display, "05-cave",
-        [&](const e2e::XwdImage& s) { return Changed(scrolled, s, kLog) > 0.01 && AnsweredBelowBran(s); }, &answer);
+        [&](const e2e::XwdImage& s) { return Changed(hello, s, kLog) > 0.01 && AnsweredBelowBran(s); }, &answer);
     task.lines = LogLines(answer);
     if (!task.answered) return Leave(display);
     // The scene begins once the talk is over: the view follows the merchant
@@ -249,6 +246,11 @@ void TakeTheTask(const std::string& display) {
     // player's clicks count again.
     task.back_on_bran = Until(display, "08-back", BranInTheMiddle, &back, 100);
     if (!task.back_on_bran) return Leave(display);
+    // The view may pass over Bran before the scene is over, and the scene
+    // drops clicks: the program's report tells when it has ended.
+    task.scene_over =
+        e2e::StateReport(*running_in).Until([](const e2e::GameState& s) { return !s.scene; }, nullptr);
+    if (!task.scene_over) return Leave(display);
     Click(display, Centre(kAttackIcon));
     task.control_back = Until(
         display, "09-attack-mode", [&](const e2e::XwdImage& s) { return Changed(back, s, kAttackIcon) > 0.1; },
@@ -332,6 +334,7 @@ TEST_F(MerchantTest, TheMerchantAnswersHisKeywordAndTheLetterGivenToHim) {
 
 
 TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInAScene) {
+    const e2e::StateReportAsked report_asked;
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     sandbox_.WriteWindowedConfig();
     running_in = &sandbox_;
@@ -340,11 +343,12 @@ TEST_F(MerchantTest, AskedAboutTheCaveTheMerchantGivesHisTaskAndShowsTheWayInASc
     const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, TakeTheTask);
     EXPECT_FALSE(r.timed_out);
     ASSERT_TRUE(outcome.hello_answered) << "log lines: " << outcome.hello_lines;
-    ASSERT_TRUE(task.scrolled) << "the keywords did not scroll";
+    EXPECT_TRUE(task.all_shown) << "the fifth keyword is out of sight";
     ASSERT_TRUE(task.answered) << "log lines: " << task.lines;
     ASSERT_TRUE(task.closed) << "Escape did not end the talk";
     EXPECT_TRUE(task.scene_spoke) << "the console told nothing of the scene";
     ASSERT_TRUE(task.back_on_bran) << "the view did not come back to Bran";
+    ASSERT_TRUE(task.scene_over) << "the program never reported the scene over";
     EXPECT_TRUE(task.control_back) << "the attack icon did not go down after the scene";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }

@@ -32,6 +32,16 @@ bool ShowsTheGreeting(const XwdImage& shot, int x, int y) {
     return shot.Count(x + kLineX, y + kLineY, kLineW, kLineH, IsMessageInk) > 20;
 }
 
+bool ShowsTheTitleMenu(const XwdImage& shot, int x, int y) {
+    const Rgb board = shot.At(x + kBoardX, y + kBoardY);
+    return board.r + board.g + board.b > 60;
+}
+
+bool ShowsTheTown(const XwdImage& shot, int x, int y) {
+    const Rgb grass = shot.At(x + kSeenGrassX, y + kSeenGrassY);
+    return grass.g > grass.r + 20 && grass.g > grass.b + 20;
+}
+
 bool WaitForTheGreeting(const std::string& display, int x, int y, const std::string& path, XwdImage* last,
                         int looks) {
     return ScreenshotUntil(
@@ -40,29 +50,26 @@ bool WaitForTheGreeting(const std::string& display, int x, int y, const std::str
 
 bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* x, int* y, XwdImage* greeting,
                        WindowPoint pointer, std::string* missing) {
+    if (!PlayToTheTown(display, sandbox, x, y, pointer, missing)) return false;
+    if (!WaitForTheGreeting(display, *x, *y, sandbox.Path("greeting.xwd"), greeting))
+        return Missing(missing, "the greeting");
+    return true;
+}
+
+bool PlayToTheTown(const std::string& display, const Sandbox& sandbox, int* x, int* y, WindowPoint pointer,
+                   std::string* missing) {
     if (!AnswerReportQuestion(display, sandbox.Path("report-question.xwd"), x, y, ReportAnswer::kNo, missing))
         return false;
     const int ox = *x, oy = *y;
     MovePointer(display, ox + pointer.x, oy + pointer.y);
     const bool title = ScreenshotUntil(
-        display, sandbox.Path("title.xwd"),
-        [ox, oy](const XwdImage& shot) {
-            const Rgb board = shot.At(ox + kBoardX, oy + kBoardY);
-            return board.r + board.g + board.b > 60;
-        },
+        display, sandbox.Path("title.xwd"), [ox, oy](const XwdImage& shot) { return ShowsTheTitleMenu(shot, ox, oy); },
         150);
     if (!title) return Missing(missing, "the title menu");
     SendKeys(display, "n");
     const bool town = ScreenshotUntil(
-        display, sandbox.Path("town.xwd"),
-        [ox, oy](const XwdImage& shot) {
-            const Rgb grass = shot.At(ox + kSeenGrassX, oy + kSeenGrassY);
-            return grass.g > grass.r + 20 && grass.g > grass.b + 20;
-        },
-        150);
+        display, sandbox.Path("town.xwd"), [ox, oy](const XwdImage& shot) { return ShowsTheTown(shot, ox, oy); }, 150);
     if (!town) return Missing(missing, "the town");
-    if (!WaitForTheGreeting(display, ox, oy, sandbox.Path("greeting.xwd"), greeting))
-        return Missing(missing, "the greeting");
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace e2e {
 // Whether the console of the window whose corner is at (x, y) shows the
 // greeting, with which the scene ends.
 bool ShowsTheGreeting(const XwdImage& shot, int x, int y);
+// Whether the title menu's board is drawn in that window.
+bool ShowsTheTitleMenu(const XwdImage& shot, int x, int y);
+// Whether the grass the party sees from the town's first entry point shows.
+bool ShowsTheTown(const XwdImage& shot, int x, int y);
 // Screenshots (kept at `path`) until the greeting shows; the last one in
 // `last` when given. False when it does not come within `looks` looks.
 bool WaitForTheGreeting(const std::string& display, int x, int y, const std::string& path,
@@ -33,5 +37,9 @@ struct WindowPoint {
 bool PlayToTheGreeting(const std::string& display, const Sandbox& sandbox, int* x, int* y,
                        XwdImage* greeting = nullptr, WindowPoint pointer = {320, 420},
                        std::string* missing = nullptr);
+// The same up to the town, while the scene plays; the screenshots
+// "report-question", "title" and "town".
+bool PlayToTheTown(const std::string& display, const Sandbox& sandbox, int* x, int* y, WindowPoint pointer,
+                   std::string* missing = nullptr);
 
 }  // namespace e2e

@@ -14,8 +14,6 @@ namespace {
 
 // The portraits' frames show who is chosen; the Party button chooses all.
 constexpr Point kPartyButton{35, 339};
-// The view less a square's width and height all round.
-constexpr Box kWellInside{kMapView.x + 48, kMapView.y + 24, kMapView.w - 96, kMapView.h - 48};
 
 bool Occupied(const GameState& state, Point square) {
     return std::any_of(state.figures.begin(), state.figures.end(),
@@ -63,6 +61,23 @@ bool ReportedWalk::BringInto(const Box& area, const std::function<Point(const Ga
     return report_.UntilTheViewStandsStill(state) && where(*state).x >= -10000;
 }
 
+Point ReportedWalk::Standing(const GameState& state, int record) {
+    const Figure* f = state.Find(record);
+    return f && !f->walking ? AnchorOf(state, *f) : Point{-100000, -100000};
+}
+
+Point ReportedWalk::StandingWellInside(int record) {
+    GameState state;
+    const auto standing = [record](const GameState& s) { return Standing(s, record); };
+    if (!report_.Until([&](const GameState& s) { return standing(s).x > -10000; }, nullptr, 30) ||
+        !BringInto(kWellInside, standing, &state))
+        return {-1, -1};
+    // The view stands still; the character may have set out meanwhile.
+    if (!report_.Until([&](const GameState& s) { return Inside(kWellInside, standing(s)); }, &state, 30))
+        return {-1, -1};
+    return standing(state);
+}
+
 bool ReportedWalk::BringBranInto(const Box& area, GameState* state) {
     return BringInto(
         area,
@@ -103,12 +118,15 @@ bool ReportedWalk::WalkToward(Point square, GameState* state, double seconds) {
         return false;
     if (!Inside(kMapView, now.Anchor(target)) || !(bran = now.Find(kBranRecord))) return false;
     const Point start = bran->square();
+    // An order a fellow hero cuts short may come and go within a tick or
+    // two of the click: every state from the click on is looked at.
+    report_.Read();
     w_.Click(now.Anchor(target));
     // Bran has set out (or stands on the very square already), and then
     // stands still: the walk has ended, on the square or as near it as the
     // way let him come.
     bool set_out = false;
-    const bool ended = report_.Until(
+    const bool ended = report_.UntilSinceLastRead(
         [&](const GameState& s) {
             const Figure* b = s.Find(kBranRecord);
             if (!b) return false;
@@ -201,6 +219,13 @@ FightOutcome ReportedWalk::FightOut(int record, int most_clicks, int again_ticks
                 (!target || Distance(foe.square(), from) < Distance(target->square(), from)))
                 target = &foe;
         if (!target) continue;
+        // A foe by the view's edge is brought well inside it first.
+        if (!Inside(kWellInside, AnchorOf(s, *target))) {
+            const Point square = target->square();
+            GameState moved;
+            BringInto(kWellInside, [&](const GameState& now) { return now.Anchor(square); }, &moved);
+            continue;
+        }
         const bool same = target->x == clicked.x && target->y == clicked.y;
         if (same && s.tick - clicked_at < again_ticks) continue;
         if (outcome.clicks >= most_clicks) {

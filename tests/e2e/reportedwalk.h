@@ -16,6 +16,11 @@ namespace e2e {
 // The heroes' records: Bran, whom every walk follows, Wren and Odo.
 constexpr int kBranRecord = 0, kWrenRecord = 1, kOdoRecord = 2;
 
+// The view less a square's width and height all round: what is clicked
+// lies there, clear of the frame round the view, as a player scrolls what
+// he means to click into sight first.
+constexpr Box kWellInside{kMapView.x + 48, kMapView.y + 24, kMapView.w - 96, kMapView.h - 48};
+
 // The report asked of the program for a scope: TAMREL_STATE_REPORT in the
 // environment the program is started with.
 class StateReportAsked {
@@ -43,6 +48,9 @@ public:
 
     // The newest state, with Bran on the map in it; false when he is not.
     bool Now(GameState* state, const Figure** bran = nullptr);
+    // Where the first character of the record that stands on its square
+    // lies in the window ({-100000, -100000} while none does).
+    static Point Standing(const GameState& state, int record);
     // Rests the pointer on the window's edges until Bran's anchor lies in
     // `area` (or the view can scroll no further), then takes it off them
     // and waits until the view stands still. False when Bran is not on the
@@ -64,8 +72,12 @@ public:
     // Bran brought into `leg_area`; false when a leg fails, naming it in
     // *failed.
     bool WalkAlong(Point square, int longest, const Box& leg_area, const std::string& name, std::string* failed);
+    // The first character of the record, standing on its square, brought
+    // well inside the view; its anchor, or {-1, -1} when it is not there.
+    Point StandingWellInside(int record);
     // The chosen heroes sent at every foe of `record` on the map, in attack
-    // mode: a click on the nearest one that stands on its square, the same
+    // mode: a click on the nearest one that stands on its square well
+    // inside the view, the same
     // one again only after `again_ticks` ticks, at most `most_clicks`
     // clicks in all; won when none of them lives on the map, lost when no
     // hero does.

@@ -49,3 +49,29 @@ TEST_F(SaveGameRoundTripTest, TheDemonstrationSavesLoadsToTheSameBytesAndPlaysOn
 }
 
 }  // namespace
+
+// A save damaged in each way a disk or a careless copy damages a file,
+// loaded in place of a new game: the load is refused, or the player is
+// asked and goes on with the old game; either way the running game is as
+// it was, and the program goes on and ends as made. Each row's outcome is
+// recorded as a test property.
+TEST_F(SaveGameRoundTripTest, ADamagedSaveLeavesTheRunningGameAsItWas) {
+    ASSERT_TRUE(sandbox_.MakeDemonstrationData());
+    sandbox_.WriteWindowedConfig();
+    running_in = &sandbox_;
+    const e2e::RunResult r =
+        sandbox_.RunProgram(SAVEGAME_PROBE_BINARY, {"damaged"}, Display(), 120.0, AnswerTheQuestion);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Error: "), std::string::npos) << r.err;
+    const std::string refused = " loaded 1 same", kept = " loaded 2 same";
+    for (const std::string how : {"emptied", "cut", "flipped", "missing", "directory", "FIFO"}) {
+        SCOPED_TRACE(how);
+        const std::string row = "damaged " + how;
+        const size_t at = r.out.find(row + " loaded ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        ::testing::Test::RecordProperty("save, " + how, line + ", status " + std::to_string(r.exit_status));
+        EXPECT_TRUE(Printed(r.out, row + refused) || Printed(r.out, row + kept)) << line;
+    }
+}

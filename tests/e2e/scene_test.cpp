@@ -1,7 +1,8 @@
 // The opening scene of a new game: Hal comes down the road to greet the
 // party while the view follows him and the game is out of the player's
 // hands (a key does nothing); once he has spoken, the player takes over.
-// Escape skips the scene: the greeting comes at once.
+// Escape skips the scene: the greeting comes at once, and the player is in
+// the game, with no menu open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,7 @@ int origin_x = -1, origin_y = -1;
 
 struct Outcome {
     bool town = false, playing = false, moved = false, frozen = false, greeted = false, asked = false;
+    bool game_menu = false;
     int shots_to_greeting = 0;
 };
 Outcome outcome;
@@ -112,6 +114,46 @@ void WatchTheScene(const std::string& display) {
     LeaveThroughTheQuestion(display, settled);
 }
 
+// The game menu's labels ("Return to game" at the top, "End game" at the
+// foot) and the exit question's Yes and No.
+bool IsLabelInk(const e2e::Rgb& c) { return c.r >= 240 && c.g >= 240 && c.b >= 100 && c.b <= 200; }
+int LabelInk(const e2e::XwdImage& shot, const Box& box) {
+    return shot.Count(origin_x + box.x, origin_y + box.y, box.w, box.h, IsLabelInk);
+}
+bool GameMenu(const e2e::XwdImage& shot) {
+    return LabelInk(shot, Box{256, 132, 128, 12}) > 20 && LabelInk(shot, Box{256, 332, 128, 12}) > 20;
+}
+bool ExitQuestion(const e2e::XwdImage& shot) {
+    return LabelInk(shot, Box{230, 260, 50, 14}) > 10 && LabelInk(shot, Box{360, 260, 40, 14}) > 10;
+}
+
+// One Escape while Hal walks: the greeting comes, and Alt+X then asks
+// whether to leave, which it does from the game and not from a menu.
+void SkipTheSceneOnce(const std::string& display) {
+    e2e::XwdImage town, greeting, answer;
+    outcome.town = StartANewGame(display, &town);
+    if (!outcome.town) return;
+    outcome.playing = !e2e::ShowsTheGreeting(town, origin_x, origin_y);
+    e2e::SendKeys(display, "Escape");
+    outcome.greeted = WaitForTheGreeting(display, 10, &greeting);
+    if (!outcome.greeted) return;
+    e2e::SendKeys(display, "alt+x");
+    e2e::ScreenshotUntil(
+        display, ShotPath("question-or-menu"),
+        [](const e2e::XwdImage& shot) { return ExitQuestion(shot) || GameMenu(shot); }, 25, &answer);
+    outcome.game_menu = GameMenu(greeting) || GameMenu(answer);
+    outcome.asked = ExitQuestion(answer);
+    if (outcome.asked) return e2e::SendKeys(display, "y");
+    // Out of the menu the Escape opened, and then out of the game.
+    if (!GameMenu(answer)) return;
+    e2e::SendKeys(display, "Escape");
+    e2e::XwdImage back;
+    if (!e2e::ScreenshotUntil(
+            display, ShotPath("menu-closed"), [](const e2e::XwdImage& shot) { return !GameMenu(shot); }, 25, &back))
+        return;
+    LeaveThroughTheQuestion(display, back);
+}
+
 void SkipTheScene(const std::string& display) {
     e2e::XwdImage town, greeting;
     outcome.town = StartANewGame(display, &town);
@@ -153,6 +195,29 @@ TEST_F(SceneTest, EscapeSkipsTheScene) {
     ASSERT_TRUE(outcome.playing) << "the scene was over when the town showed";
     EXPECT_TRUE(outcome.greeted) << "the skipped scene did not end at once";
     EXPECT_TRUE(outcome.asked) << "control did not come back";
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+TEST_F(SceneTest, EscapeInHalsGreetingLeavesThePlayerInTheGameWithNoMenuOpen) {
+    // Hal walks ten times slower than in the game: the Escape sent once the
+    // town shows comes while he walks however slow the machine, and the
+    // greeting within a few looks is the skip's doing.
+    bool slowed = false;
+    ASSERT_TRUE(sandbox_.EditStartScript([&slowed](std::string start) {
+        const std::string pace = "local ticks_per_step = 8\n";
+        const size_t at = start.find(pace);
+        slowed = at != std::string::npos;
+        if (slowed) start.replace(at, pace.size(), "local ticks_per_step = 80\n");
+        return start;
+    }));
+    ASSERT_TRUE(slowed) << "Hal's pace is no longer set in the start script";
+    const e2e::RunResult r = sandbox_.Run({"-q"}, Display(), 150.0, SkipTheSceneOnce);
+    EXPECT_FALSE(r.timed_out);
+    ASSERT_TRUE(outcome.town);
+    ASSERT_TRUE(outcome.playing) << "the scene was over when the town showed";
+    ASSERT_TRUE(outcome.greeted) << "the skipped scene did not end at once";
+    EXPECT_FALSE(outcome.game_menu) << "the Escape that skipped the scene also opened the game menu";
+    EXPECT_TRUE(outcome.asked) << "Alt+X asked nothing: the game was not the player's";
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 

@@ -83,7 +83,7 @@ TEST_F(StartupTest, WithoutDataStartUpStopsAtTheFonts) {
         const e2e::RunResult r = sandbox_.Run(args, Display());
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_EQ(r.signal, 0);
-        EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Error: src/support/filemngr ("), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("): File not found: font.tpk\n"), std::string::npos) << r.err;
     }
 }
@@ -147,10 +147,10 @@ TEST_F(StartupTest, StartUpLoadsTheSpritesItKeeps) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find("Error: src/isosprit ("), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("): Error reading file: chars.tpk, entry 33\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Error reading file: chars.tpk, entry 33: no such entry\n"), std::string::npos) << r.err;
 }
 
-// The archive is there: the message says it cannot be read, and where.
+// The archive is there: the message says it cannot be read, and why.
 TEST_F(StartupTest, DamagedFontArchiveIsAReadErrorNamingTheEntry) {
     // A volume header announcing four entries, then no entry table.
     const char damaged[] = "Tamrel 2 packfile v1.00\0\x04\0\0\0\0\0\0\0garbage";
@@ -159,7 +159,9 @@ TEST_F(StartupTest, DamagedFontArchiveIsAReadErrorNamingTheEntry) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.err.find("Error: src/init ("), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("): Error reading file: font.tpk, entry 2\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("): Error reading file: font.tpk: its table of 4 entries runs past its end\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(StartupTest, MalformedConfigurationIsReportedNotFatal) {

@@ -77,12 +77,19 @@ std::vector<GameState> StateReport::Read() {
     size_t start = 0, end = 0;
     while ((end = partial_.find('\n', start)) != std::string::npos) {
         GameState state;
-        if (ParseStateLine(partial_.substr(start, end - start), &state)) states.push_back(state);
+        if (ParseStateLine(partial_.substr(start, end - start), &state)) {
+            for (const Figure& hero : state.Party()) trodden_.insert({state.map, hero.x, hero.y});
+            states.push_back(state);
+        }
         start = end + 1;
     }
     partial_.erase(0, start);
     if (!states.empty()) latest_ = states.back();
     return states;
+}
+
+bool StateReport::Trodden(const std::string& map, Point square) const {
+    return trodden_.count({map, square.x, square.y}) != 0;
 }
 
 bool StateReport::Latest(GameState* state) {
@@ -93,6 +100,11 @@ bool StateReport::Latest(GameState* state) {
 
 bool StateReport::Until(const std::function<bool(const GameState&)>& holds, GameState* state, double seconds) {
     Read();
+    return UntilSinceLastRead(holds, state, seconds);
+}
+
+bool StateReport::UntilSinceLastRead(const std::function<bool(const GameState&)>& holds, GameState* state,
+                                     double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
         for (const GameState& s : Read())

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -59,6 +61,14 @@ public:
     // `holds` in the order written), for up to `seconds`; that state in
     // *state.
     bool Until(const std::function<bool(const GameState&)>& holds, GameState* state, double seconds = 60);
+    // The same from the states written since the last read on: what
+    // followed a click made after that read, however soon.
+    bool UntilSinceLastRead(const std::function<bool(const GameState&)>& holds, GameState* state,
+                            double seconds = 60);
+    // Whether a hero has stood on the square of the map in a state read so
+    // far: a square the party can walk onto, which the report tells of no
+    // other way.
+    bool Trodden(const std::string& map, Point square) const;
     // Waits until the view has stood still for a second of game time:
     // the squares' anchors unchanged over twenty ticks.
     bool UntilTheViewStandsStill(GameState* state, double seconds = 30);
@@ -68,6 +78,7 @@ private:
     long offset_ = 0;
     std::string partial_;
     GameState latest_;
+    std::set<std::tuple<std::string, int, int>> trodden_;
 };
 
 // What the program wrote to its standard error, less the report's lines.

@@ -53,7 +53,7 @@ protected:
 TEST_F(OwnGameTest, ACharacterBeamsAndDropsOntoItsOwnGamesMap) {
     Character* hero = NewCharacter(0);
     Object* stone = NewObject(0);
-    hero->PutInInventory(stone, -1, true);
+    hero->AddToInventory(stone, -1, true);
     CurrentGameScope current(other_.get());
 
     hero->BeamTo(3, 4);

@@ -46,6 +46,8 @@ public:
         if (grid_.Word(x1, y1) & LosMoveBit(x1 - x0, y1 - y0)) return 1;
         return BlocksMove(mover, x1, y1);
     }
+    // Every occupant counts, the mover too: no one stands alone for it.
+    const Character* SoleOccupant(int32_t, int32_t) const override { return nullptr; }
     int32_t BlocksMove(const Character*, int32_t x, int32_t y) const override {
         return cells_[Index(x, y)].BlocksMove(nullptr);
     }

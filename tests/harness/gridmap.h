@@ -104,6 +104,8 @@ public:
     }
     void SetWeight(int32_t weight) { weight_ = weight; }
     int32_t flag_writes() const { return flag_writes_; }
+    // How often a finder asked who stands on a tile.
+    int32_t occupant_questions() const { return occupant_questions_; }
 
     int32_t Width() const override { return width_; }
     int32_t Height() const override { return height_; }
@@ -114,10 +116,12 @@ public:
         return BlocksMove(mover, x1, y1);
     }
     int32_t BlocksMove(const Character* mover, int32_t x, int32_t y) const override {
+        ++occupant_questions_;
         if (flags_[Index(x, y)] & kGridBlocked) return 1;
         const Character* occupant = occupant_[Index(x, y)];
         return occupant && occupant != mover ? 2 : 0;
     }
+    const Character* SoleOccupant(int32_t x, int32_t y) const override { return occupant_[Index(x, y)]; }
     bool IsExit(int32_t x, int32_t y) const override { return flags_[Index(x, y)] & kGridExit; }
     bool FindExitKey(int32_t x, int32_t y, ExitKey* key) const override {
         for (auto it = exits_.rbegin(); it != exits_.rend(); ++it) {
@@ -158,6 +162,7 @@ private:
     std::vector<Exit> exits_;
     int32_t weight_ = 1;
     int32_t flag_writes_ = 0;
+    mutable int32_t occupant_questions_ = 0;
 };
 
 }  // namespace harness

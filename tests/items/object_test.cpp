@@ -435,7 +435,7 @@ TEST_F(ObjectTest, ARecordNamingAPictureTheArchiveLacksIsFatal) {
         record.icon = c.icon;
         WriteObjects({record});
         EXPECT_EXIT(NewObject(0), ::testing::ExitedWithCode(1),
-                    "src/object \\([0-9]+\\): Error reading file: objs.dat, record 0: its picture is not in objs.tpk");
+                    "src/object \\([0-9]+\\): Error reading file: objs.dat, record 0: its picture [0-9]+ does not exist");
     }
     WriteObjects({Template(15, "torch")});
     EXPECT_NE(NewObject(0), nullptr);

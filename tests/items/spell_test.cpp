@@ -75,8 +75,8 @@ TEST_F(SpellTest, DamagedSpellDatabasesAreFatalNamingTheFile) {
     const Case cases[] = {
         {"a record cut short", cut, TextBytes("x"), "src/spell \\([0-9]+\\): Error reading file: spells.dat"},
         {"a fifth target kind", SpellRecordBytes(bad_kind), TextBytes("x"), "spells.dat, record 0: no target kind 4"},
-        {"a picture the archive lacks", SpellRecordBytes(no_picture), TextBytes("x"), "its picture is not in"},
-        {"a chunk the scripts lack", SpellRecordBytes(no_chunk), TextBytes("x"), "lscripts.tpk has no chunk 77"},
+        {"a picture the archive lacks", SpellRecordBytes(no_picture), TextBytes("x"), "spells.dat, record 0: its picture 999 does not exist"},
+        {"a chunk the scripts lack", SpellRecordBytes(no_chunk), TextBytes("x"), "spells.dat, record 0: its script chunk 77 does not exist"},
         {"a description without its NUL", SpellRecordBytes(SpellOf("Ok", 0)), {'x'}, "spellsa.dat, record 0"},
     };
     for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST_F(SpellTest, AnIndexThatDoesNotEndItsDataFileIsFatal) {
     ASSERT_EQ(ReadWholeFile((directory_ + "spells.idx").c_str(), &index), WholeFile::kRead);
     index.resize(index.size() - 8);
     ASSERT_TRUE(WriteWholeFile((directory_ + "spells.idx").c_str(), index));
-    EXPECT_EXIT(game_->MakeSpellsAndPotions(), ::testing::ExitedWithCode(1), "spells.dat does not end where spells.idx");
+    EXPECT_EXIT(game_->MakeSpellsAndPotions(), ::testing::ExitedWithCode(1), "Error reading file: spells.idx: its records end at");
     index.resize(index.size() - 3);
     ASSERT_TRUE(WriteWholeFile((directory_ + "spells.idx").c_str(), index));
     EXPECT_EXIT(game_->MakeSpellsAndPotions(), ::testing::ExitedWithCode(1), "Error reading file: spells.idx");

@@ -531,6 +531,111 @@ TEST_P(FixturePickTest, TheGhostPassOutlinesTheHoveredFixture) {
     destroy_bitmap(plain);
 }
 
+// Without ground selection, what the cell paints last under the mouse is
+// what the mouse points at once the map view finds this cell in front: the
+// fixture's fringe (layer 3, x 33-62 y 30-59, a see-through column at x 43),
+// an object over it (x 56-59 y 40-43), a neutral character's body over both
+// (x 45-50 y 30-59) and a plain front fringe over the body's head (x 45-50
+// y 15-34).
+class PickInFrontTest : public FixturePickTest {
+protected:
+    void SetUp() override {
+        FixturePickTest::SetUp();
+        Options::ground_selection = 0;
+        figures_.push_back(std::make_unique<Figure>(L()));
+        world_.objects[figures_.back().get()] = {Owned(Solid(4, 4, 8, -20, kObject))};
+        cell_.AddObject(figures_.back().get());
+        FigureLook look;
+        look.body = Owned(Solid(6, 30, -3, -30, kBody));
+        look.standing = Standing::kNeutral;
+        figure_ = AddCharacter(look);
+        SetFringe(5, Solid(6, 20, -3, -45, kFront), true);
+    }
+    void TearDown() override {
+        Options::ResetToDefaults();
+        FixturePickTest::TearDown();
+    }
+    // As the map view draws the cell with the mouse at (mx, my) when it is
+    // the cell in front there.
+    const CellDrawingState& PointAt(int mx, int my) {
+        clear_to_color(bitmap_, makecol_depth(depth(), 0, 0, 0));
+        BeginCellDrawing(-1, -1, mx, my, true);
+        Draw();
+        NoteCellInFront(true);
+        PointAtWhatIsInFront();
+        return GetCellDrawingState();
+    }
+    Figure* figure_ = nullptr;
+};
+
+TEST_P(PickInFrontTest, WhatIsInFrontUnderTheMouseIsPointedAt) {
+    struct Case {
+        const char* what;
+        int mx, my;
+        bool character, fixture;
+    };
+    const Case cases[] = {
+        {"the fixture's fringe", 36, 45, false, true},
+        {"the fringe's see-through column", 43, 45, false, false},
+        {"the body over the fringe", 48, 45, true, false},
+        {"the body's feet", 46, 58, true, false},
+        {"the front fringe over the head", 48, 32, false, false},
+        {"the object over the fringe", 57, 41, false, false},
+        {"the ellipse", kPx - 12, kPy, true, false},
+        {"nothing", 10, 10, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CellDrawingState& s = PointAt(c.mx, c.my);
+        EXPECT_EQ(s.hovered_character, c.character ? figure_ : nullptr);
+        EXPECT_EQ(s.hover_column, c.character ? static_cast<int32_t>(Standing::kNeutral) : 0);
+        EXPECT_EQ(s.hovered_fixture, c.fixture ? fixture_ : nullptr);
+    }
+    // A drag points at no one.
+    BeginCellDrawing(kPx + 20, kPy, 48, 45, true);
+    Draw();
+    NoteCellInFront(true);
+    PointAtWhatIsInFront();
+    EXPECT_EQ(GetCellDrawingState().hovered_character, nullptr);
+    // A cell off the map in front shows nothing to point at.
+    BeginCellDrawing(-1, -1, 48, 45, true);
+    Draw();
+    NoteCellInFront(false);
+    PointAtWhatIsInFront();
+    EXPECT_EQ(GetCellDrawingState().hovered_character, nullptr);
+}
+
+// With ground selection, or with the mouse off the view, the body is not
+// pointed at, and the fixture is picked wherever its fringe was painted.
+TEST_P(PickInFrontTest, GroundSelectionKeepsToTheEllipseAndTheFringe) {
+    for (const bool over_view : {true, false}) {
+        Options::ground_selection = over_view ? 1 : 0;
+        clear_to_color(bitmap_, makecol_depth(depth(), 0, 0, 0));
+        BeginCellDrawing(-1, -1, 48, 45, over_view);
+        Draw();
+        NoteCellInFront(true);
+        PointAtWhatIsInFront();
+        EXPECT_EQ(GetCellDrawingState().hovered_character, nullptr) << over_view;
+        EXPECT_EQ(GetCellDrawingState().hover_column, 0) << over_view;
+        EXPECT_EQ(GetCellDrawingState().hovered_fixture, fixture_) << over_view;
+    }
+}
+
+TEST_P(PickInFrontTest, PointingLeavesThePictureAsItWas) {
+    BITMAP* plain = create_bitmap_ex(depth(), 96, 96);
+    clear_to_color(bitmap_, makecol_depth(depth(), 0, 0, 0));
+    BeginCellDrawing(-1, -1, 200, 200, false);
+    Draw();
+    blit(bitmap_, plain, 0, 0, 0, 0, 96, 96);
+    for (auto [mx, my] : {std::pair{48, 45}, {48, 32}, {57, 41}, {43, 45}, {36, 45}}) {
+        PointAt(mx, my);
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x)
+                ASSERT_EQ(getpixel(plain, x, y), getpixel(bitmap_, x, y)) << "mouse " << mx << "," << my;
+    }
+    destroy_bitmap(plain);
+}
+
 TEST_P(CellDrawTest, TheGhostPassShowsFiguresAtHalfStrength) {
     FigureLook look;
     look.body = Owned(Solid(10, 30, -5, -30, kBody));
@@ -559,5 +664,6 @@ TEST_P(CellDrawTest, TheGhostPassLeavesEveryEffectOut) {
 INSTANTIATE_TEST_SUITE_P(Depths, CellDrawTest, ::testing::Values(16, 32));
 INSTANTIATE_TEST_SUITE_P(Depths, EllipseTest, ::testing::Values(16, 32));
 INSTANTIATE_TEST_SUITE_P(Depths, FixturePickTest, ::testing::Values(16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, PickInFrontTest, ::testing::Values(16, 32));
 
 }  // namespace

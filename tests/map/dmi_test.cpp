@@ -266,7 +266,7 @@ TEST_F(DmiDeathTest, AShortRecordIsFatalNamingTheDatabase) {
     ASSERT_TRUE(writer.Add({0x10, 0, 0}, {}));
     Write(writer, "dmis");
     EXPECT_EXIT(NewDmi(0, 1, 1), testing::ExitedWithCode(1),
-                "Error: src/dmi \\([0-9]+\\): Error reading file: dmis.dat or dmis.idx, record 0");
+                "Error: src/dmi \\([0-9]+\\): Error reading file: dmis.dat, record 0: its fields do not fit it");
 }
 
 }  // namespace

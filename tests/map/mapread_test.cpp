@@ -296,9 +296,9 @@ TEST(MapFileDeathTest, EveryMalformedMapIsTheLoadersFatalErrorReadingFile) {
         MapFile map;
         MapReadError error;
         ParseMapFile(bytes.data(), bytes.size(), &map, &error);
-        const std::string message =
-            "Error: src/t2wdgts/loader \\(" + std::to_string(error.line) + "\\): Error reading file\n";
-        EXPECT_EXIT(ParseMapFileOrDie(bytes.data(), bytes.size(), &map), ::testing::ExitedWithCode(1), message);
+        const std::string message = "Error: src/t2wdgts/loader \\(" + std::to_string(error.line) +
+                                    "\\): Error reading file: maps.tpk, entry 3: a damaged map\n";
+        EXPECT_EXIT(ParseMapFileOrDie(bytes.data(), bytes.size(), &map, 3), ::testing::ExitedWithCode(1), message);
     }
 }
 
@@ -346,23 +346,58 @@ TEST_F(MapsArchiveTest, AMapIsFoundByItsIdAndLoadedFromItsEntry) {
     EXPECT_EQ(loaded.name, "Town");
 }
 
-TEST_F(MapsArchiveTest, AMissingArchiveMapOrEntryIsFatal) {
-    const std::string message = "src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk";
-    MapFile loaded;
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1), message);
-    WriteArchive({{FourCharacterId("GONE"), -1}, {FourCharacterId("TOWN"), 1}}, {EncodeMapFile(MakeBlankMap(1, 1))});
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("GONE")), ::testing::ExitedWithCode(1), message);
-    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("NONE")), ::testing::ExitedWithCode(1), message);
-    EXPECT_EXIT(LoadMapFile(5, &loaded), ::testing::ExitedWithCode(1), message);
+// A map's size is read from its header without loading it; a map that is
+// missing, absent or whose header gives a side out of range has none.
+TEST_F(MapsArchiveTest, AMapsSizeIsReadFromItsHeaderAlone) {
+    int32_t width = -1, height = -1;
+    EXPECT_FALSE(ReadMapSizeInArchive(FourCharacterId("CAVE"), &width, &height)) << "no archive";
+    Bytes wide = EncodeMapFile(MakeBlankMap(2, 2));
+    WriteLE32(wide.data() + 64, kMaxMapSide + 1);
+    // The header alone: the rest of the entry is never read.
+    Bytes header_only = EncodeMapFile(MakeBlankMap(6, 9));
+    header_only.resize(kMapHeaderSize);
+    WriteArchive({{FourCharacterId("CAVE"), 1}, {FourCharacterId("HALL"), 2}, {FourCharacterId("WIDE"), 3},
+                  {FourCharacterId("STUB"), 4}, {FourCharacterId("GONE"), -1}},
+                 {EncodeMapFile(MakeBlankMap(6, 4)), header_only, wide, Bytes(kMapHeaderSize - 1, 0)});
+    const struct {
+        const char* map;
+        bool read;
+        int32_t width, height;
+    } cases[] = {
+        {"CAVE", true, 6, 4}, {"HALL", true, 6, 9},   {"WIDE", false, 0, 0},
+        {"STUB", false, 0, 0}, {"GONE", false, 0, 0}, {"NONE", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        width = height = -1;
+        EXPECT_EQ(ReadMapSizeInArchive(FourCharacterId(c.map), &width, &height), c.read) << c.map;
+        if (!c.read) continue;
+        EXPECT_EQ(width, c.width) << c.map;
+        EXPECT_EQ(height, c.height) << c.map;
+    }
 }
 
-TEST_F(MapsArchiveTest, AMalformedEntryIsFatalWithoutTheArchiveName) {
+TEST_F(MapsArchiveTest, AMissingArchiveMapOrEntryIsFatal) {
+    MapFile loaded;
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1),
+                "^Error: src/support/filemngr \\([0-9]+\\): File not found: maps.tpk\n");
+    EXPECT_EXIT(FindMapInArchive(FourCharacterId("TOWN")), ::testing::ExitedWithCode(1),
+                "File not found: maps.tpk\n");
+    WriteArchive({{FourCharacterId("GONE"), -1}, {FourCharacterId("TOWN"), 1}}, {EncodeMapFile(MakeBlankMap(1, 1))});
+    const std::string loader = "^Error: src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk, ";
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("GONE")), ::testing::ExitedWithCode(1),
+                loader + "entry 0: no map [0-9A-F]{8} in the index of maps\n");
+    EXPECT_EXIT(LookUpMapEntry(FourCharacterId("NONE")), ::testing::ExitedWithCode(1),
+                loader + "entry 0: no map [0-9A-F]{8} in the index of maps\n");
+    EXPECT_EXIT(LoadMapFile(5, &loaded), ::testing::ExitedWithCode(1), loader + "entry 5: no such entry\n");
+}
+
+TEST_F(MapsArchiveTest, AMalformedEntryIsFatalNamingTheArchiveAndTheEntry) {
     Bytes bytes = EncodeMapFile(MakeBlankMap(2, 2));
     WriteLE32(bytes.data() + 64, 0);
     WriteArchive({{FourCharacterId("TOWN"), 1}}, {bytes});
     MapFile loaded;
     EXPECT_EXIT(LoadMapFile(1, &loaded), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/loader \\([0-9]+\\): Error reading file\n");
+                "src/t2wdgts/loader \\([0-9]+\\): Error reading file: maps.tpk, entry 1: a damaged map\n");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The path finder against the reference finder (the finder as it was before
 // its step masks followed the map): the same searches on the same maps give
-// the same result code, the same steps and the same number of expanded
-// nodes, on the benchmark maps and on random houses whose doors open and
-// close, whose occupants move and whose exits come and go between searches.
+// the same result code and the same steps, on the benchmark maps, on random
+// houses whose doors open and close, whose occupants move and whose exits
+// come and go between searches, and into crowds. A search that reaches its
+// goal expands the same nodes as the reference; one that cannot reach it
+// may stop as soon as the tile it falls back to is settled, and never
+// expands more.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,16 +44,32 @@ std::string Describe(const PathResult& result) {
     return text;
 }
 
+// Nodes expanded by each finder.
+struct Taken {
+    uint64_t now = 0;
+    uint64_t then = 0;
+};
+
 // Runs `search` with both finders and compares what they found and how many
-// nodes they took to find it.
+// nodes they took to find it; adds those to `taken` when given.
 template <typename Search>
-void ExpectSame(Finders& finders, const Search& search) {
+void ExpectSame(Finders& finders, const Search& search, Taken* taken = nullptr) {
     const uint64_t now_before = finders.now.expansions();
     const uint64_t then_before = finders.then.expansions();
     const PathResult now = search(finders.now);
     const PathResult then = search(finders.then);
     ASSERT_EQ(Describe(now), Describe(then));
-    ASSERT_EQ(finders.now.expansions() - now_before, finders.then.expansions() - then_before);
+    const uint64_t now_taken = finders.now.expansions() - now_before;
+    const uint64_t then_taken = finders.then.expansions() - then_before;
+    if (then.code == kPathFound) {
+        ASSERT_EQ(now_taken, then_taken);
+    } else {
+        ASSERT_LE(now_taken, then_taken);
+    }
+    if (taken) {
+        taken->now += now_taken;
+        taken->then += then_taken;
+    }
 }
 
 bool Open(const GridMap& map, int32_t x, int32_t y) { return map.BlocksMove(nullptr, x, y) == 0; }
@@ -264,6 +283,86 @@ TEST(PathFinderIdentityTest, RandomHousesWithDoorsOpeningAndClosingGiveTheRefere
             }
         }
     }
+}
+
+// A field of rocks and dearer ground with a crowd gathered round one
+// character, as a pack round a hero: most tiles near it taken by the pack,
+// the rest pockets the pack closes in, and a few of the pack's members and
+// others farther off searching their way to it.
+class Crowd {
+public:
+    static constexpr int kMovers = 10;
+
+    explicit Crowd(uint32_t seed) : map(48, 40), random_(seed) {
+        for (int32_t x = 0; x < map.Width(); ++x) {
+            for (int32_t y = 0; y < map.Height(); ++y) {
+                if (Roll(6)) map.flags(x, y) |= harness::kGridBlocked;
+                if (Roll(10)) map.cost(x, y) = static_cast<uint8_t>(2 + Below(3));
+            }
+        }
+        prey = {8 + Below(32), 8 + Below(24)};
+        map.flags(prey.x, prey.y) = 0;
+        map.Occupy(prey.x, prey.y, Prey());
+        const int32_t radius = 1 + Below(4);
+        for (int32_t x = prey.x - radius; x <= prey.x + radius; ++x) {
+            for (int32_t y = prey.y - radius; y <= prey.y + radius; ++y) {
+                if ((x != prey.x || y != prey.y) && Roll(85) && Open(map, x, y)) map.Occupy(x, y, Pack());
+            }
+        }
+        for (int id = 0; id < kMovers; ++id) {
+            const bool in_pack = id % 2 == 0;
+            PathStep at{};
+            do {
+                at = in_pack ? PathStep{prey.x - radius - 1 + Below(2 * radius + 3), prey.y - radius - 1 + Below(2 * radius + 3)}
+                             : PathStep{Below(map.Width()), Below(map.Height())};
+            } while (!(at.x != prey.x || at.y != prey.y) || map.BlocksMove(nullptr, at.x, at.y) == 1);
+            movers[id] = at;
+            map.Occupy(at.x, at.y, harness::FakeCharacter(id));
+        }
+    }
+
+    static const Character* Prey() { return harness::FakeCharacter(14); }
+    static const Character* Pack() { return harness::FakeCharacter(15); }
+    int32_t Below(int32_t n) { return static_cast<int32_t>(random_() % static_cast<uint32_t>(n)); }
+    bool Roll(int32_t percent) { return Below(100) < percent; }
+
+    GridMap map;
+    PathStep prey{};
+    PathStep movers[kMovers]{};
+
+private:
+    std::mt19937 random_;
+};
+
+// With the heuristic's weight the game uses (1), the searches that cannot
+// reach the prey stop soon after the nearest tiles around it they can
+// reach, where the reference searches the whole field; weights 0 and 2
+// give the reference's paths too.
+TEST(PathFinderIdentityTest, SearchesIntoACrowdGiveTheReferencePathsWithFarFewerNodes) {
+    Taken taken;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Crowd crowd(seed);
+        const int32_t weight = static_cast<int32_t>(seed % 4 == 0 ? 0 : seed % 4 == 1 ? 2 : 1);
+        crowd.map.SetWeight(weight);
+        Finders finders(crowd.map, 0, {});
+        Taken* counted = weight == 1 ? &taken : nullptr;
+        const PathStep to = crowd.prey;
+        for (int id = 0; id < Crowd::kMovers; ++id) {
+            const Character* mover = harness::FakeCharacter(id);
+            const PathStep from = crowd.movers[id];
+            SCOPED_TRACE(testing::Message() << "mover at " << from.x << "," << from.y);
+            // A bite, a bow shot, the prey's own tile, and a walk through the pack.
+            ExpectSame(finders, [&](auto& f) { return f.FindPathAround(from.x, from.y, to.x, to.y, 1, 1, mover, false); },
+                       counted);
+            ExpectSame(finders, [&](auto& f) { return f.FindPathAround(from.x, from.y, to.x, to.y, 2, 4, mover, false); },
+                       counted);
+            ExpectSame(finders, [&](auto& f) { return f.FindPath(from.x, from.y, to.x, to.y, mover, false); }, counted);
+            ExpectSame(finders, [&](auto& f) { return f.FindPathAround(from.x, from.y, to.x, to.y, 1, 1, mover, true); },
+                       counted);
+        }
+    }
+    EXPECT_LT(taken.now * 4, taken.then);
 }
 
 }  // namespace

@@ -445,6 +445,115 @@ TEST(PathFinderTest, OpenGroundIsSearchedAlongTheWayNotAcrossIt) {
     EXPECT_LE(f.finder.expansions() - before, uint64_t(2 * result.path->count() + 2));
 }
 
+// A goal no step can reach: its band and nearest rings taken by a pack
+// ('P', with a pocket the pack closes in) or rock. The search ends on the
+// fall-back's tile as a search of the whole field would, without searching
+// the whole field: once no node it could still take would change that
+// tile, or at once when no ring holds a tile it may reach.
+TEST(PathFinderTest, ASearchThatCannotReachItsGoalStopsOnceItsFallBackIsSettled) {
+    const struct {
+        const char* scene;
+        std::vector<std::string> rows;
+        int32_t code;
+        PathStep end;
+        uint64_t most_nodes;
+    } cases[] = {
+        {"a pack round the goal",
+         {"..............................",
+          "..............................",
+          "......................PPPPP...",
+          "......................PPPPP...",
+          "......................P.GPP...",
+          "......................PPPPP...",
+          "......................PPPPP...",
+          "..............................",
+          ".............................."},
+         kPartialPath, {21, 4}, 90},
+        {"rock round the goal",
+         {"..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........######G######.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..........#############.......",
+          "..............................",
+          ".............................."},
+         kNoPath, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GridMap map = GridMap::FromRows(c.rows);
+        PathStep goal{};
+        for (int32_t y = 0; y < map.Height(); ++y) {
+            for (int32_t x = 0; x < map.Width(); ++x) {
+                const char tile = c.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                if (tile == 'P') map.Occupy(x, y, FakeCharacter(1));
+                if (tile == 'G') goal = {x, y};
+            }
+        }
+        Finder f(map);
+        const uint64_t before = f.finder.expansions();
+        PathResult result = f.finder.FindPathAround(2, 4, goal.x, goal.y, 1, 1, FakeCharacter(0), false);
+        EXPECT_LE(f.finder.expansions() - before, c.most_nodes);
+        ASSERT_EQ(result.code, c.code);
+        if (c.code == kNoPath) continue;
+        ASSERT_TRUE(result.path);
+        EXPECT_EQ(End(result), c.end);
+        EXPECT_EQ(PathCost(map, 2, 4, *result.path), 5 * (c.end.x - 2));
+    }
+}
+
+// A pack ('P', all one character) round a goal, and a mover ('M') among
+// it: walled in beyond the fall-back's rings, walled in on its second
+// ring, or one of the pack, whom the others' tiles do not stop. The search
+// knows who stands where from its own records: it asks the map nothing.
+TEST(PathFinderTest, ASearchKnowsWhoStandsInItsWayWithoutAskingTheMap) {
+    const std::vector<std::string> beyond = {
+        "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP",
+        "PPPPPPPPPPPPPPPPP", "PPPPGPPPPPPPPPMPP", "PPPPPPPPPPPPPPPPP",
+        "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP", "PPPPPPPPPPPPPPPPP"};
+    const std::vector<std::string> second_ring = {
+        "..........", ".PPPPPPP..", ".PPPPPPP..", ".PPPPPPP..", ".PPPGPMP..",
+        ".PPPPPPP..", ".PPPPPPP..", ".PPPPPPP..", ".........."};
+    const struct {
+        const char* scene;
+        const std::vector<std::string>& rows;
+        const Character* mover;
+        int32_t code;
+    } cases[] = {
+        {"walled in beyond the rings", beyond, FakeCharacter(0), kNoPath},
+        {"walled in on the second ring", second_ring, FakeCharacter(0), kPartialPath},
+        {"one of the pack", beyond, FakeCharacter(1), kPathFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GridMap map = GridMap::FromRows(c.rows);
+        PathStep goal{}, start{};
+        for (int32_t y = 0; y < map.Height(); ++y) {
+            for (int32_t x = 0; x < map.Width(); ++x) {
+                const char tile = c.rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                if (tile == 'P') map.Occupy(x, y, FakeCharacter(1));
+                if (tile == 'G') goal = {x, y};
+                if (tile == 'M') start = {x, y};
+            }
+        }
+        Finder f(map);
+        const int32_t before = map.occupant_questions();
+        PathResult result = f.finder.FindPathAround(start.x, start.y, goal.x, goal.y, 1, 1, c.mover, false);
+        EXPECT_EQ(map.occupant_questions() - before, 0);
+        ASSERT_EQ(result.code, c.code);
+        EXPECT_EQ(result.path != nullptr, c.code == kPathFound);
+        if (result.path) {
+            EXPECT_EQ(PathCost(map, start.x, start.y, *result.path), 5 * (start.x - goal.x - 1));
+        }
+    }
+}
+
 // Random maps of costs 1-9 and a few dearer tiles, blocked tiles and
 // one-way walls, searched between random tiles.
 GridMap RandomMap(std::mt19937& random, int32_t width, int32_t height, int blocked_percent = 30) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lua5.4/lua.hpp>
 
+#include <chrono>
 #include <string>
 
 #include "script/luastate.h"
@@ -11,18 +12,29 @@ namespace {
 
 constexpr int64_t kInstructions = 200'000;
 constexpr size_t kMemory = size_t{4} << 20;
+constexpr char kFull[] = "not enough memory: scripts may hold 4 MiB";
+
+using Clock = ScriptLimits::Clock;
+
+// A clock that moves on a millisecond each time it is read.
+Clock::time_point ticking_time;
+Clock::time_point TickingClock() { return ticking_time += std::chrono::milliseconds(1); }
 
 // A state with small bounds, so that meeting them is quick.
 class ScriptBoundsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Open(kInstructions); }
+    void SetUp() override {
+        ticking_time = Clock::time_point();
+        Open(kInstructions);
+    }
     void TearDown() override { CloseScriptState(L); }
 
-    void Open(int64_t instructions) {
+    void Open(int64_t instructions, size_t memory = kMemory, Clock::time_point (*now)() = Clock::now) {
         if (L) CloseScriptState(L);
         ScriptLimits limits;
         limits.instructions = instructions;
-        limits.memory_bytes = kMemory;
+        limits.memory_bytes = memory;
+        limits.now = now;
         L = OpenScriptState(limits);
         ASSERT_NE(L, nullptr);
         lua_register(L, "Nested", RunNested);
@@ -35,6 +47,33 @@ protected:
         lua_pushinteger(L, RunScriptText(L, luaL_checkstring(L, 1), "=nested", &error) ? 1 : 0);
         return 1;
     }
+
+    // Calls the global function `name` as the engine calls a hook, without
+    // compiling anything; answers the failure's message, empty when it ran.
+    std::string Call(const char* name) {
+        ScriptStackGuard guard(L);
+        lua_pushcfunction(L, ScriptTraceback);
+        lua_getglobal(L, name);
+        int status;
+        {
+            ScriptCall call(L);
+            status = lua_pcall(L, 0, 0, -2);
+        }
+        return status == LUA_OK ? "" : ScriptFailureMessage(L, status);
+    }
+
+    // The state filled to the bound with tables that stay, and functions
+    // that ask for more, give it all up, and ask for nothing.
+    void FillToTheBound() {
+        ASSERT_TRUE(Run("function More() Hoard[#Hoard + 1] = {} end\n"
+                        "function Release() Hoard = nil end\n"
+                        "function Nothing() end\n"
+                        "function Deep(n) if n > 0 then return 1 + Deep(n - 1) end return 0 end\n"
+                        "function Deeply() Deep(20) end\n"
+                        "function Take() Taken = {} end"));
+        ASSERT_EQ(RunFailing("Hoard = {}; while true do Hoard[#Hoard + 1] = {} end"), kFull);
+    }
+    int64_t Collections() { return ScriptUsageOf(L).collections_at_bound; }
 
     bool Run(const std::string& text, std::string* error = nullptr) {
         std::string ignored;
@@ -136,7 +175,8 @@ TEST_F(ScriptBoundsTest, ScriptsThatGrowWithoutEndGetAMemoryError) {
     for (const char* text : growing) {
         const std::string error = RunFailing(text);
         EXPECT_EQ(error, "not enough memory: scripts may hold 4 MiB") << text;
-        EXPECT_LE(ScriptUsageOf(L).peak_bytes, kMemory);
+        // A call may be given up to an eighth past the bound before it ends.
+        EXPECT_LE(ScriptUsageOf(L).peak_bytes, kMemory + kMemory / 8);
     }
     // The engine's own use of the state between calls is never refused,
     // though `kept` still holds much of it.
@@ -145,6 +185,76 @@ TEST_F(ScriptBoundsTest, ScriptsThatGrowWithoutEndGetAMemoryError) {
     lua_pop(L, 1);
     ASSERT_TRUE(Run("kept = nil; collectgarbage()"));
     EXPECT_TRUE(Run("local t = {}; for i = 1, 1000 do t[i] = {} end"));
+}
+
+// A script that holds all it may and goes on asking for more, as a hook
+// does on every tick: each of its calls fails, and the failures must stay
+// cheap. A full collection of a state that big takes milliseconds; one for
+// each failed call would take the calls seconds.
+TEST_F(ScriptBoundsTest, CallsFailingAtTheBoundOverAndOverStayCheap) {
+    Open(kInstructions * 1000, size_t{32} << 20);
+    ASSERT_EQ(RunFailing("Hoard = {}; while true do Hoard[#Hoard + 1] = {} end"),
+              "not enough memory: scripts may hold 32 MiB");
+    const auto start = std::chrono::steady_clock::now();
+    for (int call = 0; call < 200; ++call)
+        ASSERT_EQ(RunFailing("Hoard[#Hoard + 1] = {}"), "not enough memory: scripts may hold 32 MiB") << call;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(spent.count(), 0.5);
+}
+
+// The clock moves a millisecond at each reading, and a call that fails
+// without a collection reads it once.
+TEST_F(ScriptBoundsTest, AtTheBoundCollectionsTakeAboutATenthOfTheTime) {
+    Open(kInstructions * 1000, kMemory, TickingClock);
+    FillToTheBound();
+    const int64_t before = Collections();
+    for (int call = 0; call < 200; ++call) Call("More");
+    EXPECT_LE(Collections() - before, 25);
+    // They come again all the same.
+    EXPECT_GE(Collections() - before, 10);
+}
+
+// A failed call's frames are partly freed as it ends; the calls that ask
+// for no memory of their own run all the same.
+TEST_F(ScriptBoundsTest, AtTheBoundCallsThatAskForNoMemoryStillRun) {
+    Open(kInstructions * 1000, kMemory, TickingClock);
+    FillToTheBound();
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(Call("More"), kFull) << round;
+        EXPECT_EQ(Call("Deeply"), "") << round;
+        EXPECT_EQ(Call("Nothing"), "") << round;
+    }
+}
+
+// Until the collections resume, an allocation past the bound fails though
+// the scripts gave up what they held; then memory is theirs again.
+TEST_F(ScriptBoundsTest, WhatScriptsGiveUpAtTheBoundIsTheirsAgainOnceCollectionsResume) {
+    Open(kInstructions * 1000, kMemory, TickingClock);
+    FillToTheBound();
+    ASSERT_EQ(Call("Release"), "");
+    EXPECT_EQ(Call("Take"), kFull);
+    ticking_time += std::chrono::seconds(1);
+    EXPECT_EQ(Call("Take"), "");
+    EXPECT_LT(ScriptUsageOf(L).bytes_now, kMemory / 2);
+}
+
+// A call that wants far past the bound while collections wait gets one
+// more, and no call runs until they resume: so that a script asking for it
+// on every call cannot make one collection follow another.
+TEST_F(ScriptBoundsTest, FarPastTheBoundWhileCollectionsWaitNoCallRunsUntilTheyResume) {
+    Open(kInstructions * 1000, kMemory, TickingClock);
+    ASSERT_TRUE(Run("Big = 'x'; for i = 1, 19 do Big = Big .. Big end\n"  // half a MiB
+                    "function Double() Big = Big .. Big .. Big end"));
+    FillToTheBound();
+    const int64_t before = Collections();
+    // Each call reads the clock once: the collections wait nine readings.
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(Call("Double"), kFull) << call;
+        EXPECT_EQ(Call("Nothing"), kFull) << call;
+    }
+    EXPECT_EQ(Collections() - before, 1);
+    ticking_time += std::chrono::seconds(1);
+    EXPECT_EQ(Call("Nothing"), "");
 }
 
 TEST_F(ScriptBoundsTest, UsageKeepsTheMostMemoryAndTheLongestCall) {

@@ -17,6 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Values = std::vector<ScriptValue>;
+using Loaded = std::vector<LoadedValue>;
+
+Loaded AsLoaded(const Values& values) { return Loaded(values.begin(), values.end()); }
 
 void PutWord(Bytes* bytes, uint32_t word) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes->push_back(static_cast<uint8_t>(word >> shift));
@@ -44,10 +47,10 @@ protected:
         return Write([&values](SaveStream& stream) { SaveScriptData(stream, values); });
     }
     // The record's values, and whether the end tag after it was read.
-    std::optional<Values> Load(bool* followed = nullptr) {
+    std::optional<Loaded> Load(bool* followed = nullptr) {
         PACKFILE* in = pack_fopen(file_.path(), F_READ);
         if (!in) return std::nullopt;
-        std::optional<Values> values;
+        std::optional<Loaded> values;
         {
             LoadStream stream(in);
             values = LoadScriptData(stream);
@@ -112,9 +115,9 @@ TEST_F(ScriptDataTest, ValuesComeBackInTheirOrderAndKind) {
     for (const Values& values : cases) {
         ASSERT_TRUE(Save(values));
         bool followed = false;
-        const std::optional<Values> back = Load(&followed);
+        const std::optional<Loaded> back = Load(&followed);
         ASSERT_TRUE(back.has_value()) << values.size() << " values";
-        EXPECT_EQ(*back, values);
+        EXPECT_EQ(*back, AsLoaded(values));
         EXPECT_TRUE(followed) << "the stream after the record";
     }
 }
@@ -131,7 +134,7 @@ TEST_F(ScriptDataTest, ADamagedRecordIsRefused) {
         {"no end marker", kScriptDataStart, {1, 0, 5}},
         {"an unknown type", kScriptDataStart, {1, 2, 5, kScriptDataEnd}},
         {"more values counted than held", kScriptDataStart, {3, 0, 5, kScriptDataEnd}},
-        {"a damaged string", kScriptDataStart, {1, 1, 4, 0x61626300, 0, kScriptDataEnd}},
+        {"a string longer than the chunk", kScriptDataStart, {1, 1, 40, 0x61626300, 0, kScriptDataEnd}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Write([&c](SaveStream& stream) {
@@ -149,7 +152,36 @@ TEST_F(ScriptDataTest, ADamagedRecordIsRefused) {
             for (uint32_t word : {1u, 0u, 5u, kScriptDataEnd}) chunk.Save32(word);
         });
     }));
-    EXPECT_EQ(Load(), Values{5});
+    EXPECT_EQ(Load(), AsLoaded({5}));
+}
+
+// A string record read whole whose bytes do not check reads as nothing, and
+// the values after it, and the stream after the record, still read.
+TEST_F(ScriptDataTest, AStringThatDoesNotCheckReadsAsNothingAndTheRestFollows) {
+    const uint32_t abc = 0x61626300;  // "abc" and its closing zero
+    const uint32_t abc_sum = StringChecksum(reinterpret_cast<const unsigned char*>("abc"), 4);
+    const uint32_t abcd = 0x61626364;  // four letters and no closing zero
+    const uint32_t abcd_sum = StringChecksum(reinterpret_cast<const unsigned char*>("abcd"), 4);
+    const struct {
+        const char* what;
+        std::vector<uint32_t> string_record;
+    } cases[] = {
+        {"a wrong checksum", {4, abc, abc_sum + 1}},
+        {"no closing zero", {4, abcd, abcd_sum}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Write([&](SaveStream& stream) {
+            stream.Save32(kScriptDataStart);
+            SavePackedChunk(stream, [&](SaveStream& chunk) {
+                for (uint32_t word : {3u, 1u}) chunk.Save32(word);
+                for (uint32_t word : c.string_record) chunk.Save32(word);
+                for (uint32_t word : {0u, 5u, 1u, 4u, abc, abc_sum, kScriptDataEnd}) chunk.Save32(word);
+            });
+        }));
+        bool followed = false;
+        EXPECT_EQ(Load(&followed), (Loaded{std::nullopt, 5, std::string("abc")})) << c.what;
+        EXPECT_TRUE(followed) << c.what;
+    }
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(SampleCacheTest, EntriesWithoutASampleAreFatal) {
     for (int32_t index : {3, 4, 5, -1, 0x7FFFFFFF}) {
         SCOPED_TRACE(index);
         EXPECT_EXIT(FetchSample(index), ::testing::ExitedWithCode(1),
-                    "Error: src/sndmngr \\([0-9]+\\): Error reading file: sfx.tpk");
+                    "Error: src/sndmngr \\([0-9]+\\): Error reading file: sfx.tpk, entry " + std::to_string(index) +
+                        ": ");
     }
 }
 
@@ -112,7 +113,7 @@ TEST(SampleCacheWithoutArchive, MissingArchiveIsFatal) {
     harness::InstallHeadless();
     FileManager::InitWithBase(nullptr, "/nonexistent/");
     EXPECT_EXIT(FetchSample(0), ::testing::ExitedWithCode(1),
-                "Error: src/sndmngr \\([0-9]+\\): Error reading file: sfx.tpk");
+                "Error: src/support/filemngr \\([0-9]+\\): File not found: sfx.tpk");
     FileManager::Shutdown();
 }
 

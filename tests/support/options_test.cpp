@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "harness/fulldisk.h"
 #include "harness/headless.h"
 
 namespace {
@@ -23,13 +24,13 @@ protected:
         std::remove(path_.c_str());
     }
     void TearDown() override {
-        set_config_data("", 0);  // detach from the file before it is removed
+        Options::UseNoConfigFile();  // detach from the file before it is removed
         std::remove(path_.c_str());
         Options::ResetToDefaults();
     }
     void Write(const std::string& text) {
         WriteBytes(text);
-        set_config_file(path_.c_str());
+        Options::UseConfigFile(path_.c_str());
     }
     // Only writes: the library must not see what the program refuses.
     void WriteBytes(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
@@ -107,7 +108,7 @@ const Options::IntOption* Find(const char* section, const char* key) {
 }
 
 TEST_F(OptionsTest, NoFileGivesEveryDefault) {
-    set_config_file(path_.c_str());
+    Options::UseConfigFile(path_.c_str());
     Options::ReadConfig();
     int count = 0;
     Options::IntOptions(&count);
@@ -146,7 +147,7 @@ TEST_F(OptionsTest, ReadsEveryKeyFromItsSection) {
 }
 
 TEST_F(OptionsTest, SetterWritesBackAtOnce) {
-    set_config_file(path_.c_str());
+    Options::UseConfigFile(path_.c_str());
     Options::SetFow(0);
     Options::SetWeatherSounds(0);
     Options::SetMusicVolume(100);
@@ -157,14 +158,38 @@ TEST_F(OptionsTest, SetterWritesBackAtOnce) {
     EXPECT_EQ(OnDisk("sound", "music_volume"), 100);
 }
 
+// A full disk: the file keeps what it held, the failure is told once, and
+// the next write that succeeds holds every change since, the player's own
+// lines kept.
+TEST_F(OptionsTest, AWriteThatFailsKeepsTheOldFileAndIsToldOnce) {
+    Write("# the player's own\n[tech_options]\nfow = 0\n");
+    const std::string before = FileText();
+    {
+        const harness::FullDisk full(8);
+        Options::SetLighting(0);
+        Options::SetPace(2);
+    }
+    EXPECT_EQ(FileText(), before);
+    std::string failure;
+    ASSERT_TRUE(Options::TakeWriteFailure(&failure));
+    EXPECT_EQ(failure, path_ + ": File too large");
+    EXPECT_FALSE(Options::TakeWriteFailure(&failure));
+    Options::SetGouraud(0);
+    EXPECT_FALSE(Options::TakeWriteFailure(&failure));
+    EXPECT_EQ(OnDisk("tech_options", "lighting"), 0);
+    EXPECT_EQ(OnDisk("game_options", "pace"), 2);
+    EXPECT_EQ(OnDisk("tech_options", "gouraud"), 0);
+    EXPECT_EQ(FileText().rfind("# the player's own\n[tech_options]\nfow = 0\n", 0), 0u) << FileText();
+}
+
 TEST_F(OptionsTest, RoundTripThroughTheFile) {
-    set_config_file(path_.c_str());
+    Options::UseConfigFile(path_.c_str());
     Options::SetPace(2);
     Options::SetFriendlyAttack(2);
     Options::SetPaletteCacheSize(3);
     Options::SetDirectory("/data/dir/");
     Options::ResetToDefaults();
-    set_config_file(path_.c_str());
+    Options::UseConfigFile(path_.c_str());
     Options::ReadConfig();
     EXPECT_EQ(Options::pace, 2);
     EXPECT_EQ(Options::friendly_attack, 2);
@@ -174,7 +199,7 @@ TEST_F(OptionsTest, RoundTripThroughTheFile) {
 }
 
 TEST_F(OptionsTest, DirectoryKeepsItsOwnCopy) {
-    set_config_file(path_.c_str());
+    Options::UseConfigFile(path_.c_str());
     std::string caller = "/first/";
     Options::SetDirectory(caller.c_str());
     caller = "/changed/";

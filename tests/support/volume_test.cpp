@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "harness/fifoguard.h"
 #include "harness/headless.h"
 #include "support/archive_fixture.h"
 
@@ -69,27 +70,79 @@ TEST_F(VolumeTest, BadEntriesAndFilesAreRefused) {
         const char* name;
         Bytes file;
         int32_t n;
-        bool table_words_usable = false;  // only the entry's bytes are missing
+        bool table_words_usable;  // only the entry's bytes are missing
+        const char* problem;
     };
     const Case cases[] = {
-        {"n equal to the count", good, 2},
-        {"negative n", good, -1},
-        {"negative offset", negative_offset, 0},
-        {"negative size", negative_size, 0},
-        {"entry past the end of the file", past_end, 1, true},
-        {"signature differs in its NUL", bad_signature, 0},
-        {"table shorter than the count", huge_count, 100},
-        {"empty file", {}, 0},
+        {"n equal to the count", good, 2, false, "no such entry"},
+        {"negative n", good, -1, false, "no such entry"},
+        {"negative offset", negative_offset, 0, false, "its place in the entry table is damaged"},
+        {"negative size", negative_size, 0, false, "its place in the entry table is damaged"},
+        {"entry past the end of the file", past_end, 1, true, "runs past the end of the file"},
+        {"signature differs in its NUL", bad_signature, 0, false, "not an archive"},
+        {"table shorter than the count", huge_count, 100, false, "its place in the entry table is damaged"},
+        {"empty file", {}, 0, false, "not an archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFile archive(c.file);
         Bytes bytes;
         VolumeEntry entry;
-        EXPECT_FALSE(ReadVolumeEntryBytes(archive.path(), c.n, &bytes));
+        std::string problem;
+        EXPECT_FALSE(ReadVolumeEntryBytes(archive.path(), c.n, &bytes, &problem));
+        EXPECT_EQ(problem, c.problem);
         EXPECT_EQ(ReadVolumeEntry(archive.path(), c.n, &entry), c.table_words_usable);
     }
-    EXPECT_FALSE(ReadVolumeEntryBytes("/nonexistent/x.tpk", 0, nullptr));
+    std::string problem;
+    EXPECT_FALSE(ReadVolumeEntryBytes("/nonexistent/x.tpk", 0, nullptr, &problem));
+    EXPECT_EQ(problem, "no such file");
+}
+
+// What start-up says of an archive before anything is loaded from it.
+TEST_F(VolumeTest, AnArchiveIsCheckedWholeByItsTables) {
+    const Bytes good = BuildVolume({Sequence(10, 0), Sequence(10, 0)});
+    Bytes past_end = good;
+    past_end[32 + 8 + 4] = 11;
+    Bytes huge_count = good;
+    huge_count[27] = 0x7F;
+    Bytes unusable = good;
+    unusable[32 + 3] = 0x80;  // a negative offset marks an entry unusable
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* problem;
+    } cases[] = {
+        {"whole", good, ""},
+        {"an unusable entry", unusable, ""},
+        {"empty", {}, "empty"},
+        {"cut inside the header", Bytes(good.begin(), good.begin() + 20), "not an archive"},
+        {"cut inside the table", Bytes(good.begin(), good.begin() + 40), "its table of 2 entries runs past its end"},
+        {"cut inside the data", Bytes(good.begin(), good.end() - 1), "entry 1 runs past the end of the file"},
+        {"an entry past the end", past_end, "entry 1 runs past the end of the file"},
+        {"a count no table holds", huge_count, "its table of 2130706434 entries runs past its end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFile archive(c.file);
+        EXPECT_EQ(VolumeProblem(archive.path()), c.problem);
+    }
+    EXPECT_EQ(VolumeProblem("/nonexistent/x.tpk"), "no such file");
+    EXPECT_EQ(VolumeProblem("/tmp"), "not a regular file");
+}
+
+// A named pipe where an archive belongs would hold each open until
+// something writes into it: every reader refuses it at once.
+TEST_F(VolumeTest, ANamedPipeIsRefusedWithoutWaiting) {
+    const harness::ScratchFifo fifo;
+    std::string problem;
+    EXPECT_TRUE(fifo.ReturnsAtOnce([&] { problem = VolumeProblem(fifo.path()); }));
+    EXPECT_EQ(problem, "not a regular file");
+    EXPECT_TRUE(fifo.ReturnsAtOnce([&] {
+        Bytes bytes;
+        EXPECT_FALSE(ReadVolumeEntryBytes(fifo.path(), 0, &bytes, &problem));
+    }));
+    EXPECT_TRUE(fifo.ReturnsAtOnce([&] { EXPECT_EQ(VolumeEntryCount(fifo.path()), -1); }));
+    EXPECT_TRUE(fifo.ReturnsAtOnce([&] { EXPECT_EQ(OpenVolumeStream(fifo.path(), "rv"), nullptr); }));
 }
 
 TEST_F(VolumeTest, EntryCountNeedsTheWholeTable) {

@@ -90,7 +90,7 @@ TEST_F(DemonstrationTalkTest, TheMerchantAnswersHelloAndHisKeywords) {
 
 TEST_F(DemonstrationTalkTest, TheLetterGivenToTheMerchantIsAnsweredInATalk) {
     Object* letter = NewObject(kLetter);
-    bran_->PutInInventory(letter, -1, true);
+    bran_->AddToInventory(letter, -1, true);
     std::vector<std::string> log;
     Character* speaker = nullptr;
     gui_->Call([&] {

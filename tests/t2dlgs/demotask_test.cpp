@@ -132,7 +132,7 @@ protected:
 
     Object* GiveTo(Character* giver, int32_t record, std::vector<std::string>* log) {
         Object* object = NewObject(record);
-        giver->PutInInventory(object, -1, true);
+        giver->AddToInventory(object, -1, true);
         gui_->Call([&] {
             if (TalkDialog* talk = TalkDialog::Current()) {
                 *log = LogOf(*talk);

@@ -12,6 +12,7 @@
 #include "chars/fightmngr.h"
 #include "dialogs/basedlgs.h"
 #include "game/savegame.h"
+#include "harness/fifoguard.h"
 #include "harness/gui.h"
 #include "screen_fakes.h"
 #include "support/wholefile.h"
@@ -202,6 +203,24 @@ TEST_F(LoadGameTest, ASaveRefusedBeforeLoadingChangesNothing) {
     ScreenLog().clear();
     for (const char* name : {"missing.sav", "names.sav"}) {
         EXPECT_EQ(LoadGame(PathOf(name)), LoadOutcome::kRefused) << name;
+        EXPECT_EQ(CurrentGame(), old_game);
+        EXPECT_TRUE(Events().empty());
+    }
+}
+
+// A directory or a named pipe where the save should be is no save: the
+// load is refused at once, never waiting in its open for a writer.
+TEST_F(LoadGameTest, ASaveThatIsNoRegularFileIsRefusedAtOnce) {
+    CreateGame();
+    Game* old_game = CurrentGame();
+    ScreenLog().clear();
+    std::filesystem::create_directory(PathOf("folder.sav"));
+    const harness::ScratchFifo fifo;
+    for (const std::string& path : {PathOf("folder.sav"), std::string(fifo.path())}) {
+        SCOPED_TRACE(path);
+        LoadOutcome outcome = LoadOutcome::kLoaded;
+        EXPECT_TRUE(fifo.ReturnsAtOnce([&] { outcome = LoadGame(path); }));
+        EXPECT_EQ(outcome, LoadOutcome::kRefused);
         EXPECT_EQ(CurrentGame(), old_game);
         EXPECT_TRUE(Events().empty());
     }

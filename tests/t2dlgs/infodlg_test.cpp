@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ namespace {
 using world_records::Person;
 using world_records::Template;
 
-enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone };
+enum TemplateId : int32_t { kSword, kAxe, kShield, kRing, kCursedRing, kStone, kTorch, kCursedLamp };
 enum CharacterId : int32_t { kBran, kMira };
 
 constexpr int32_t kWeaponHand = 6;
@@ -61,9 +62,17 @@ protected:
             end)";
         ObjectRecord cursed = Equippable(13, "cursed ring", 0);
         cursed.script = {20, "Cursed"};
+        // Held in no hand: it burns beside a weapon and a shield.
+        ObjectRecord torch = Equippable(15, "torch", 0);
+        torch.names.plural = "es";
+        torch.fixed[kObjFlags] |= kObjBurns | kObjStackable;
+        torch.fixed[kObjCharges] = 50;
+        torch.fixed[kObjMaxCharges] = 50;
+        ObjectRecord cursed_lamp = Equippable(15, "cursed lamp", 0);
+        cursed_lamp.script = {20, "Cursed"};
         WriteObjects({Equippable(0, "sword", 1), Equippable(2, "axe", 2), Equippable(11, "shield", 1),
-                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone")},
-                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}});
+                      Equippable(13, "ring", 0), cursed, Plain(15, "<Rusty> & stone"), torch, cursed_lamp},
+                     {{"A plain blade.", "Forged by <b>dwarves</b>."}, {}, {}, {}, {}, {"Heavy & grey."}, {}, {}});
         CharacterRecord bran = Person("Bran");
         bran.script = {20, "Hero"};
         bran.fixed[kCharRace] = 2;
@@ -84,8 +93,9 @@ protected:
         character->SetSquare(x, y);
         game_->Map()->Cell(x, y).AddOccupant(character);
     }
-    Object* Carry(Character* character, int32_t template_id, bool equipped = false) {
+    Object* Carry(Character* character, int32_t template_id, bool equipped = false, int32_t quantity = 1) {
         Object* object = NewObject(template_id);
+        object->set_quantity(quantity);
         character->AddToInventory(object, -1, false);
         if (equipped) {
             EXPECT_EQ(character->Equip(object), kInventoryDone);
@@ -124,6 +134,33 @@ protected:
         state += "; lying";
         for (const Entity* lying : game_->Map()->Cell(2, 2).objects()) state += " " + lying->GetName();
         return state;
+    }
+    // Whether the cells show the world as it is: every thing Bran carries,
+    // but the one in the hand, in exactly one cell, on the doll when he has
+    // it equipped and among the carried things when not; the ground cells
+    // show what lies on his square; no cell shows anything else.
+    void ExpectShowsTheWorld(const InfoDialog& dialog) const {
+        std::vector<const Entity*> on_doll, carried, ground;
+        for (int32_t i = 0; i < BodyShape::PlaceCount(); ++i)
+            if (const Entity* object = dialog.GetEquipmentCell(i)->GetItem()) on_doll.push_back(object);
+        for (const auto& [grid, shown] : {std::pair{dialog.GetInventory(), &carried}, std::pair{dialog.GetGround(), &ground}})
+            for (int32_t r = 0; r < grid->GetRows(); ++r)
+                for (int32_t c = 0; c < grid->GetColumns(); ++c)
+                    if (const Entity* object = grid->Cell(c, r)->GetItem()) shown->push_back(object);
+        std::vector<const Entity*> equipped, unequipped, lying;
+        for (size_t i = 0; i < bran_->carried().size(); ++i) {
+            const Object* object = bran_->carried()[i];
+            if (object != dialog.GetHand()) (bran_->equipped(i) ? equipped : unequipped).push_back(object);
+        }
+        for (const Entity* object : game_->Map()->Cell(2, 2).objects())
+            if (object != dialog.GetHand()) lying.push_back(object);
+        const auto sorted = [](std::vector<const Entity*> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        EXPECT_EQ(sorted(on_doll), sorted(equipped)) << "the doll";
+        EXPECT_EQ(sorted(carried), sorted(unequipped)) << "the things carried";
+        EXPECT_EQ(sorted(ground), sorted(lying)) << "the ground";
     }
     static std::string Message(const InfoDialog& dialog) {
         const char* text = dialog.GetMessageLabel()->GetText();
@@ -166,7 +203,10 @@ TEST_F(InfoDialogTest, ARaceOrSexOutsideItsTableShowsTheNearestDoll) {
 }
 
 // Each flow: what the world holds first, the presses in order, and what
-// the window and the world show after.
+// the window and the world show after. After every move the cells show the
+// world as the move left it, whatever else the move changed; and a thing
+// moved out of a hand, or put among the things carried, is no longer
+// equipped.
 TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
     using Presses = std::function<void(InfoDialog&)>;
     struct Case {
@@ -210,6 +250,31 @@ TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
         {"give from another member into the inventory", [&] { return Carry(mira_, kRing); },
          [&](InfoDialog& d) { inventory(d, 1); },
          "hand -; doll; carried ring; ground; Bran ring; Mira; lying"},
+        {"a shield put on the doll pushes the torch beside the sword out of the hand",
+         [&] { Carry(bran_, kSword, true); Carry(bran_, kTorch, true); Carry(bran_, kShield); return nullptr; },
+         [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetShownDoll()); },
+         "hand -; doll 6:sword 7:shield; carried torch; ground; Bran sword* torch shield*; Mira; lying"},
+        {"a two-handed axe put on the doll beside a torch held alone: both stay held",
+         [&] { Carry(bran_, kTorch, true); Carry(bran_, kAxe); return nullptr; },
+         [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetShownDoll()); },
+         "hand -; doll 6:torch 7:axe; carried; ground; Bran torch* axe*; Mira; lying"},
+        {"a stack of torches put on a hand: one burns there, the rest stays carried",
+         [&] { Carry(bran_, kTorch, false, 3); return nullptr; },
+         [&](InfoDialog& d) { inventory(d, 0); Press(d, d.GetEquipmentCell(kShieldHand)); },
+         "hand -; doll 7:torch; carried 2 torches; ground; Bran torch* 2 torches; Mira; lying"},
+        {"a worn sword held from the start put among the carried things",
+         [&] { return Carry(bran_, kSword, true); },
+         [&](InfoDialog& d) { inventory(d, 2); },
+         "hand -; doll; carried sword; ground; Bran sword; Mira; lying"},
+        {"a thing got from the ground onto the stack carried",
+         [&] {
+             Carry(bran_, kTorch, false, 2);
+             Object* more = Lay(kTorch);
+             more->set_quantity(3);
+             return nullptr;
+         },
+         [&](InfoDialog& d) { Press(d, d.GetGround()->Cell(0, 0)); },
+         "hand 5 torches; doll; carried; ground; Bran 5 torches; Mira; lying"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,7 +286,25 @@ TEST_F(InfoDialogTest, PressesMoveThingsByTheCharactersActions) {
         c.presses(dialog);
         EXPECT_EQ(State(dialog), c.state);
         EXPECT_EQ(Message(dialog), "");
+        ExpectShowsTheWorld(dialog);
     }
+}
+
+// Pushed out of the hand, the torch goes out and is no longer equipped, so
+// another torch may be lit.
+TEST_F(InfoDialogTest, ATorchPushedOutOfTheHandGoesOutAndLetsAnotherBeLit) {
+    Carry(bran_, kSword, true);
+    Object* torch = Carry(bran_, kTorch, true);
+    Carry(bran_, kShield);
+    Object* spare = Carry(bran_, kTorch);
+    ASSERT_TRUE(torch->active());
+    InfoDialog dialog(Items(), bran_);
+    Press(dialog, dialog.GetInventory()->Cell(0, 0));
+    Press(dialog, dialog.GetShownDoll());
+    EXPECT_EQ(bran_->IsEquipped(torch), 0);
+    EXPECT_FALSE(torch->active());
+    EXPECT_EQ(bran_->PerformEquip(spare), kActionDone);
+    EXPECT_EQ(bran_->IsEquipped(spare), 1);
 }
 
 // A refused action shows why and changes nothing: not the hand, not the
@@ -252,6 +335,10 @@ TEST_F(InfoDialogTest, ARefusedActionShowsWhyAndChangesNothing) {
          [&] { Carry(bran_, kCursedRing, true); Carry(bran_, kRing); return nullptr; },
          [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(0, 0)); },
          [&](InfoDialog& d) { Press(d, d.GetEquipmentCell(kFirstRing)); }, "cursed ring cannot be taken off"},
+        {"a shield on the doll where a cursed lamp holds the other hand",
+         [&] { Carry(bran_, kSword, true); Carry(bran_, kCursedLamp, true); Carry(bran_, kShield); return nullptr; },
+         [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(0, 0)); },
+         [&](InfoDialog& d) { Press(d, d.GetShownDoll()); }, "cursed lamp cannot be taken off"},
         {"a gift the receiver refuses",
          [&] { Run("refuse_gifts = true"); return Carry(mira_, kSword); },
          [](InfoDialog&) {}, [&](InfoDialog& d) { Press(d, d.GetInventory()->Cell(2, 0)); },

@@ -152,6 +152,7 @@ protected:
     }
     void TearDown() override {
         SetPlayerControl();
+        GameTimer::pause_flag = 0;
         screen_.reset();
         MapView::ShutdownGraphics();
         world_fakes::GameTest::TearDown();
@@ -326,11 +327,39 @@ TEST_F(MainDialogTest, ThePartyButtonAndTheCommandButtonsPostTheirCommands) {
             EXPECT_EQ(PostedLog()[0].c, 0);
         }
     }
-    // The pause button stays in while the game is paused.
-    EXPECT_TRUE(dynamic_cast<ToggleButton*>(screen_->GetCommandButton(1))->IsChecked());
     // 2300 reached the queue as the selection of the whole party.
     std::unique_ptr<Command> first = commands_->Pop();
     EXPECT_EQ(first->code, CommandCode::kSelect);
+}
+
+// The pause button is in while the game is paused and out while it runs,
+// whether the pause came from the button, the Pause key or anywhere else;
+// a click on it asks for the other state, which it then shows.
+TEST_F(MainDialogTest, ThePauseButtonShowsThePauseHoweverItCame) {
+    auto* pause = dynamic_cast<ToggleButton*>(screen_->GetCommandButton(1));
+    ASSERT_NE(pause, nullptr);
+    Frames(2);
+    EXPECT_FALSE(pause->IsChecked());
+    GameTimer::pause_flag = 1;  // the Pause key's command
+    Frames(1);
+    EXPECT_TRUE(pause->IsChecked()) << "paused by the key, the button stayed out";
+    EXPECT_EQ(pause->GetStyle(), kFrameSunken);
+
+    // A click posts the pause command, which the main loop carries out by
+    // toggling the pause.
+    const auto click = [this] {
+        PostedLog().clear();
+        gui_->Click(596 + 16, 397 + 16);
+        while (!gui_->ScriptDone()) game_->Draw();
+        EXPECT_EQ(PostedCodes(), std::vector<int>{18});
+        GameTimer::pause_flag = GameTimer::pause_flag.load() ? 0 : 1;
+        Frames(2);
+    };
+    click();  // while paused: the game goes on, the button comes out
+    EXPECT_FALSE(pause->IsChecked()) << "the game goes on under a pressed button";
+    EXPECT_EQ(pause->GetStyle(), kFrameRaised);
+    click();  // while running: paused, and the button stays in
+    EXPECT_TRUE(pause->IsChecked());
 }
 
 // Whatever drew over an open tooltip during a frame, the tooltip is drawn
@@ -487,6 +516,30 @@ TEST_F(MainDialogTest, EscapeOpensTheGameMenuOutsideAScene) {
     while (!gui_->ScriptDone()) game_->Draw();
     EXPECT_EQ(PostedCodes(), std::vector<int>{16});
     EXPECT_EQ(CurrentGameScreen(), screen_.get());
+}
+
+// The screen takes keys after the frame's ticks: a scene that ends in them
+// was still on the screen when its Escape was pressed. That Escape skips
+// the scene and does nothing more; the next one, once the screen has shown
+// the game again, opens the game menu.
+TEST_F(MainDialogTest, AnEscapeForASceneThatEndedBeforeTheScreenTookItOpensNoMenu) {
+    Frames(2);
+    SetScenaricControl();
+    screen_->Freeze();
+    Frames(1);
+    PostedLog().clear();
+    // The ticks before the next frame's input end the scene.
+    SetPlayerControl();
+    screen_->Thaw();
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(20);
+    while (!gui_->ScriptDone()) game_->Draw();
+    EXPECT_TRUE(PostedLog().empty()) << "the scene's Escape opened the game menu";
+
+    gui_->Key(KEY_ESC, 27);
+    gui_->Idle(20);
+    while (!gui_->ScriptDone()) game_->Draw();
+    EXPECT_EQ(PostedCodes(), std::vector<int>{16});
 }
 
 TEST_F(MainDialogTest, TheConsoleIsSavedRightAfterTheMapView) {

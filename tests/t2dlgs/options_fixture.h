@@ -30,10 +30,10 @@ public:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cfg";
         std::remove(path_.c_str());
         Options::ResetToDefaults();
-        set_config_file(path_.c_str());
+        Options::UseConfigFile(path_.c_str());
     }
     ~ConfigFile() {
-        set_config_data("", 0);
+        Options::UseNoConfigFile();
         std::remove(path_.c_str());
         Options::ResetToDefaults();
     }

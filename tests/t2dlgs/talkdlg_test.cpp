@@ -267,4 +267,53 @@ TEST_F(TalkTest, SpeechWithKeywordsOpensTheTalkOnThePartysSide) {
     EXPECT_EQ(keywords, (std::vector<std::string>{"yes", "no"}));
 }
 
+// Five keywords, as the merchant offers after Hello, show whole: every line
+// of them lies in the view, and no scroll bar is needed to reach one.
+TEST_F(TalkTest, FiveKeywordsShowWholeWithoutScrolling) {
+    TalkDialog talk(bran_, tobin_, "Well met.", -1, {"wares", "letter", "wolves", "cave", "village"}, 1);
+    const TextView* view = talk.GetKeywordView();
+    ASSERT_EQ(view->GetParagraphCount(), 5);
+    EXPECT_GE(view->GetVisibleLines(), view->GetCount()) << "keywords out of sight below the view";
+    EXPECT_FALSE(view->IsScrollBarShown());
+    // The view stays inside the party's frame and the dialog.
+    EXPECT_LE(view->GetY() + view->GetHeight(), 448 - 8);
+}
+
+// The wheel reaches the list under the pointer, whichever widget had the
+// focus: here the stock phrases, after one was said. It moves the keyword
+// view's selection a line a notch, and the view follows it down.
+TEST_F(TalkTest, TheWheelOverTheKeywordsScrollsThemLineByLine) {
+    const std::vector<std::string> keywords = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
+    int view_x = 0, view_y = 0, hello_x = 0, hello_y = 0, lines = 0, shown = 0;
+    {
+        TalkDialog layout(bran_, tobin_, "", -1, keywords, 1);
+        const TextView* view = layout.GetKeywordView();
+        view_x = view->GetX() + 40;
+        view_y = view->GetY() + 20;
+        lines = view->GetCount();
+        shown = view->GetVisibleLines();
+        hello_x = layout.GetPhrases()->GetX() + 20;
+        hello_y = layout.GetPhrases()->GetY() + 6;
+    }
+    ASSERT_GT(lines, shown);
+    std::vector<int32_t> tops;
+    const auto look = [&tops] { tops.push_back(TalkDialog::Current()->GetKeywordView()->GetTop()); };
+    gui_->Idle(2);
+    gui_->Click(hello_x, hello_y);
+    gui_->MoveMouse(view_x, view_y);
+    gui_->Call(look);
+    // The selection walks down the lines shown before the view moves.
+    for (int notch = 0; notch < shown; ++notch) gui_->Wheel(-1);
+    gui_->Call(look);
+    gui_->Wheel(-1);
+    gui_->Call(look);
+    for (int notch = 0; notch < lines; ++notch) gui_->Wheel(-1);
+    gui_->Call(look);
+    gui_->Wheel(1);
+    gui_->Call(look);
+    gui_->Key(KEY_ESC, 27);
+    TheScreenDialogs().Converse(tobin_, bran_, "", keywords, 1);
+    EXPECT_EQ(tops, (std::vector<int32_t>{0, 1, 2, lines - shown, lines - shown}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ protected:
         WriteTips(files);
     }
 
-    options_fixture::ConfigFile config_;
+    // The library first: a configuration set before it starts is one it
+    // cannot reload as it starts.
     harness::GuiHarness gui_{16};
+    options_fixture::ConfigFile config_;
     std::string directory_;
 };
 
@@ -81,22 +84,55 @@ TEST_F(TipTest, AnIndexTooShortForTheTipEndsTheProgramNamingIt) {
                 "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.idx");
 }
 
-TEST_F(TipTest, AnEndBeforeItsStartIsADamagedIndex) {
-    SetStart(2, 1);  // the second tip would end before it starts
-    TipView view;
-    view.ShowTip(0);
-    EXPECT_EXIT(view.ShowTip(1), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.idx");
-}
-
-TEST_F(TipTest, APageBeyondTheDataFileEndsTheProgramNamingIt) {
-    TipFiles files = BuildTipFiles(kThreeTips);
-    files.data.resize(files.data.size() - 1);
-    WriteTips(files);
-    TipView view;
-    view.ShowTip(1);
-    EXPECT_EXIT(view.ShowTip(2), ::testing::ExitedWithCode(1),
-                "src/t2wdgts/tipview \\([0-9]+\\): Error reading file: tips.dat");
+// Damaged tips end the program as the view opens, before any page shows,
+// naming the file that is damaged: an index entry flipped past the pages is
+// the index's fault, never the pages', and an index with no tip to show is
+// damaged too.
+TEST_F(TipTest, DamagedTipsEndTheProgramNamingTheDamagedFile) {
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* message;
+    } cases[] = {
+        {"an end before its start", [this] { SetStart(2, 1); }, "tips.idx, record 1: its end lies before its start"},
+        {"a start flipped past the pages", [this] { SetStart(1, 0xA5A5); },
+         "tips.idx, record 1: its end lies before its start"},
+        {"every start flipped alike past the pages",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             for (size_t at = 10; at < files.index.size(); at += 8) files.index[at] ^= 0xA5;
+             WriteTips(files);
+         },
+         "tips.idx: its records end at [0-9]+, far beyond the [0-9]+ bytes of their data"},
+        {"pages cut short",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             files.data.resize(files.data.size() - 1);
+             WriteTips(files);
+         },
+         "tips.dat: cut short"},
+        {"an index cut inside an entry",
+         [this] {
+             TipFiles files = BuildTipFiles(kThreeTips);
+             files.index.resize(files.index.size() - 3);
+             WriteTips(files);
+         },
+         "tips.idx: 29 bytes, not whole 8-byte entries"},
+        {"an emptied index", [this] { ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", {})); },
+         "tips.idx: holds no entry"},
+        {"an index of the end mark alone",
+         [this] {
+             ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", std::vector<uint8_t>(8, 0)));
+             ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.dat", {}));
+         },
+         "tips.idx: holds no record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        EXPECT_EXIT(TipView(), ::testing::ExitedWithCode(1),
+                    std::string("^Error: src/indexed \\([0-9]+\\): Error reading file: ") + c.message);
+    }
 }
 
 // The dialog is closed by Escape once the step has looked at it.
@@ -114,20 +150,13 @@ TEST_F(TipTest, AStaleTipNumberStartsAgainFromTheFirst) {
         gui_.Key(KEY_ESC, 27);
         ShowTipWindow();
         EXPECT_EQ(shown, c.shown) << c.wanted;
-        EXPECT_EQ(Options::current_tip, (c.shown + 1) % 3) << "the next start goes on from the next";
+        EXPECT_EQ(Options::current_tip, (c.shown + 1) % 3) << "the next showing goes on from the next";
     }
 }
 
-TEST_F(TipTest, WithoutTipsNoDialogShows) {
-    for (const std::vector<uint8_t>& index : {std::vector<uint8_t>{}, std::vector<uint8_t>(8, 0)}) {
-        ASSERT_TRUE(WriteBytesToFile(directory_ + "tips.idx", index));
-        const int updates = gui_.UpdatesRun();
-        ShowTipWindow();
-        EXPECT_EQ(gui_.UpdatesRun(), updates) << index.size() << "-byte index";
-    }
-}
-
-// The player unchecks the box and pages on: the option is written, and the
+// The player unchecks the box and pages on: the check box is written when
+// the dialog closes (paging writes nothing), this run goes on from the tip
+// after the last one shown while the file keeps the tip it names, and the
 // frame's title follows the page.
 TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     Options::current_tip = 0;
@@ -145,6 +174,7 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     }
     std::string first_title, second_title;
     int32_t second = -1;
+    bool written_while_paging = true;
     gui_.Idle(2);
     gui_.Call([&first_title] {
         const char* title = dynamic_cast<TipDialog*>(TopDialog())->GetViewFrame()->GetTitle();
@@ -153,11 +183,12 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     gui_.Click(click_box_x, click_box_y);
     gui_.Click(next_x, next_y);
     gui_.Idle(2);
-    gui_.Call([&second_title, &second] {
+    gui_.Call([this, &second_title, &second, &written_while_paging] {
         auto* dialog = dynamic_cast<TipDialog*>(TopDialog());
         const char* title = dialog->GetViewFrame()->GetTitle();
         second_title = title ? title : "";
         second = dialog->GetView()->GetCurrent();
+        written_while_paging = config_.Text().find("current_tip") != std::string::npos;
     });
     gui_.Click(close_x, close_y);
     ShowTipWindow();
@@ -166,8 +197,9 @@ TEST_F(TipTest, TheCheckBoxDecidesTheNextStartAndNextPagesOn) {
     EXPECT_EQ(second_title, "Second");
     EXPECT_EQ(Options::show_tips_at_startup, 0);
     EXPECT_TRUE(config_.Holds("show_tips_at_startup = 0")) << config_.Text();
+    EXPECT_FALSE(written_while_paging) << "paging wrote the tip shown";
     EXPECT_EQ(Options::current_tip, 2);
-    EXPECT_FALSE(config_.Holds("current_tip = 2")) << "the file keeps the tip it names";
+    EXPECT_FALSE(config_.Holds("current_tip")) << "the file keeps the tip it names";
 }
 
 }  // namespace

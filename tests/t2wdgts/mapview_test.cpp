@@ -57,11 +57,18 @@ int MouseX() { return mouse_x; }
 int MouseY() { return mouse_y; }
 
 
-// Lights carried by things of the world, with the game's answers otherwise.
+// Lights carried by things of the world, and a body for every character
+// when one is given, with the game's answers otherwise.
 class LitWorld : public GameCellWorld {
 public:
     void CarriedLights(std::vector<CarriedLight>* out) override { *out = lights; }
+    FigureLook LookOf(const Entity* character) override {
+        FigureLook look = GameCellWorld::LookOf(character);
+        if (body) look.body = body;
+        return look;
+    }
     std::vector<CarriedLight> lights;
+    IsoSprite* body = nullptr;
 };
 
 // 16 x 16 cells of white floor in the map's own light (200, 160, 120);
@@ -492,6 +499,54 @@ TEST_P(MapViewTest, APartyMemberUnderThePointerIsHandedToTheGame) {
     Draw();
     EXPECT_EQ(game_->hover_action(), 0);
     Map().Cell(14, 14).RemoveOccupant(member);
+}
+
+// Without ground selection a character is pointed at by its body as well as
+// its ellipse, and the body in front wins: each character wears the tall
+// fringe (8 x 60 above its anchor) as its body, the party member at (8, 8)
+// and a stranger at (9, 9), whose anchor lies 24 pixels lower.
+TEST_P(MapViewTest, WithoutGroundSelectionTheBodyInFrontIsPointedAt) {
+    Map().LoadMap(kView, false);
+    Character* member = PartyMember(8, 8, 3);
+    JoinParty(member);
+    Character* stranger = PartyMember(9, 9, 0);
+    Map().Cell(8, 8).AddOccupant(member);
+    Map().Cell(9, 9).AddOccupant(stranger);
+    FringeSprites().AddRef(1);
+    world_.body = FringeSprites().Get(1);
+    ASSERT_NE(world_.body, nullptr);
+    view_->CenterOn(8, 8, true, true);
+    int32_t ax = 0, ay = 0;
+    Anchor(8, 8, &ax, &ay);
+    const struct {
+        const char* what;
+        int32_t selection, dy;
+        const Character* pointed;
+        Standing standing;
+        int32_t cell;  // its x and y
+    } cases[] = {
+        {"the member's head", 0, -50, member, Standing::kPartyMember, 8},
+        {"the stranger's head before the member's body", 0, -20, stranger, Standing::kNeutral, 9},
+        {"the stranger's legs", 0, 10, stranger, Standing::kNeutral, 9},
+        {"the member's head, by the ground", 1, -50, nullptr, Standing::kNoCharacter, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options::ground_selection = c.selection;
+        mouse_x = ax;
+        mouse_y = ay + c.dy;
+        game_->SetHoverAction(0);
+        Draw();
+        EXPECT_EQ(view_->HoveredCharacter(), c.pointed);
+        EXPECT_EQ(game_->hover_action(), static_cast<int32_t>(c.standing));
+        if (c.cell < 0) continue;
+        EXPECT_EQ(view_->hovered_x(), c.cell);
+        EXPECT_EQ(view_->hovered_y(), c.cell);
+    }
+    world_.body = nullptr;
+    FringeSprites().Release(1);
+    Map().Cell(8, 8).RemoveOccupant(member);
+    Map().Cell(9, 9).RemoveOccupant(stranger);
 }
 
 // The origin keeps over the explored box; with nothing explored there is no

@@ -1,12 +1,14 @@
 #include "tamrel2/mainloop.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -14,6 +16,7 @@
 
 #include "host/cmdqueue.h"
 #include "dialogs/basedlgs.h"
+#include "harness/fulldisk.h"
 #include "harness/gui.h"
 #include "harness/headless.h"
 #include "host/host.h"
@@ -373,6 +376,44 @@ TEST(MinimapCommandTest, AnswersDisabledInABox) {
     EXPECT_TRUE(ExecuteProgramCommand(command));
     EXPECT_EQ(boxes, std::vector<std::string>{"Disabled"});
     EXPECT_EQ(OpenDialogCount(), 0);
+}
+
+// Print Screen where the picture cannot be written (here a disk that fills
+// after 64 bytes): the last picture keeps every byte, nothing else is left
+// beside it, and the player is told why; with no game running, in a box.
+TEST(ScreenshotCommandTest, AFullDiskKeepsTheLastPictureAndSaysWhy) {
+    harness::GuiHarness gui(16, 320, 200);
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         ("shots" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    std::ofstream("tamrel2.tga", std::ios::binary) << "the last picture";
+    std::vector<std::string> boxes;
+    gui.Call([&boxes] {
+        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
+    });
+    gui.Key(KEY_ENTER, 13);
+    gui.Idle(2);
+    gui.Retrace(PushButton::kKeyReleaseDelay);
+    gui.Idle(2);
+    Command command;
+    command.code = CommandCode::kScreenshot;
+    ::testing::internal::CaptureStderr();
+    {
+        const harness::FullDisk full(64);
+        EXPECT_TRUE(ExecuteProgramCommand(command));
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string told = "Could not save the screenshot: tamrel2.tga: File too large";
+    EXPECT_EQ(boxes, std::vector<std::string>{told});
+    EXPECT_EQ(err, told + "\n");
+    std::ifstream kept("tamrel2.tga", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the last picture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(chdir(previous), 0);
+    std::filesystem::remove_all(folder);
 }
 
 // ---- The game's queue ----------------------------------------------------------

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "game/statmon.h"
+#include "harness/fulldisk.h"
 #include "harness/headless.h"
 #include "harness/scratchfile.h"
 #include "support/options.h"
@@ -162,8 +164,33 @@ TEST(StatisticsTest, AppendedAfterTheReport) {
 }
 
 TEST(StatisticsTest, AFileThatCannotBeOpenedIsAFailure) {
-    EXPECT_EQ(WriteSystemReport("/nonexistent/sysinfo.txt"), 1);
-    EXPECT_EQ(AppendStatistics("/nonexistent/sysinfo.txt"), 1);
+    std::string problem;
+    EXPECT_EQ(WriteSystemReport("/nonexistent/sysinfo.txt", &problem), 1);
+    EXPECT_EQ(problem, "No such file or directory");
+    EXPECT_EQ(AppendStatistics("/nonexistent/sysinfo.txt", &problem), 1);
+    EXPECT_EQ(problem, "No such file or directory");
+}
+
+// A disk that fills after a few bytes: the report and the statistics fail,
+// saying why, and leave the report as it was: never an empty or half-written
+// one, and none at all where there was none.
+TEST(StatisticsTest, AFullDiskLeavesTheReportAsItWas) {
+    harness::InstallHeadless(16);
+    harness::ScratchFile report;
+    ASSERT_EQ(WriteSystemReport(report.path()), 0);
+    const std::string written = ReadWhole(report.path());
+    const std::string fresh = std::string(report.path()) + ".new";
+    std::string problem;
+    {
+        const harness::FullDisk full(16);
+        EXPECT_EQ(WriteSystemReport(report.path(), &problem), 1);
+        EXPECT_EQ(problem, "File too large");
+        EXPECT_EQ(AppendStatistics(report.path(), &problem), 1);
+        EXPECT_EQ(problem, "File too large");
+        EXPECT_EQ(WriteSystemReport(fresh.c_str(), &problem), 1);
+    }
+    EXPECT_EQ(ReadWhole(report.path()), written);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 }  // namespace

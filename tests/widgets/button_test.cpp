@@ -212,6 +212,44 @@ TEST_F(PushButtonTest, ATapBetweenTwoUpdatesActivatesTheButton) {
     EXPECT_EQ(Messages(), std::vector<int>{7});
 }
 
+// Where the hand is, for the library's input thread to report.
+int hand_x = 0, hand_y = 0;
+int HandX() { return hand_x; }
+int HandY() { return hand_y; }
+
+// A hand that moves on as soon as it has clicked: onto OK, a tap, and on to
+// Other, all before a slow screen's next update. The click is OK's, though
+// the pointer lies over Other whenever the dialog looks.
+TEST_F(PushButtonTest, AClickReachesTheButtonItWasMadeOnThoughThePointerMovedOnBeforeTheUpdate) {
+    PushButton ok("OK"), other("Other");
+    Place(&ok, 20, 20);
+    Place(&other, 150, 20);
+    ok.SetNotify(7);
+    other.SetNotify(9);
+    Running running(dialog_);
+    int (*const fake_x)() = gui_mouse_x;
+    int (*const fake_y)() = gui_mouse_y;
+    int (*const fake_b)() = gui_mouse_b;
+    gui_mouse_x = HandX;
+    gui_mouse_y = HandY;
+    hand_x = 170;
+    hand_y = 30;
+    InputLatch::Install();
+    for (int update = 0; update < 3; ++update) dialog_.Update();
+    hand_x = 40;
+    InputLatch::OnMouseFlags(MOUSE_FLAG_MOVE);
+    InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_DOWN);
+    InputLatch::OnMouseFlags(MOUSE_FLAG_LEFT_UP);
+    hand_x = 170;
+    InputLatch::OnMouseFlags(MOUSE_FLAG_MOVE);
+    for (int update = 0; update < 6; ++update) dialog_.Update();
+    InputLatch::Uninstall();
+    gui_mouse_x = fake_x;
+    gui_mouse_y = fake_y;
+    gui_mouse_b = fake_b;
+    EXPECT_EQ(Messages(), std::vector<int>{7});
+}
+
 TEST_F(PushButtonTest, ADisabledButtonIgnoresThePress) {
     PushButton button("&Go");
     button.SetGeometry(20, 20, 80, 24);

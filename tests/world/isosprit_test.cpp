@@ -1,6 +1,8 @@
 #include "world/isosprit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "maf/bitmap_helpers.h"
 #include "support/byteorder.h"
@@ -155,14 +157,15 @@ struct FatalCase {
 // Item 0 is an 8-bit image, 1 a nested datafile, 2 a damaged animation, 3
 // an empty run-length image of 4096 x 1025 pixels (a few kilobytes that
 // claim more than a sprite may have); the archive has no item 4 and no
-// negative items.
+// negative items. Each is damaged data, named with its archive and entry,
+// and never taken for want of memory.
 const FatalCase kFatalCases[] = {
-    {"EightBitImage", 0, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"NestedDatafile", 1, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"DamagedAnimation", 2, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"HugeImage", 3, "src/isosprit \\([0-9]+\\): Not enough memory"},
-    {"ItemPastTheEnd", 4, "src/isosprit \\([0-9]+\\): Error reading file: .*\\.tpk, entry 4\n"},
-    {"NegativeItem", -1, "src/isosprit \\([0-9]+\\): Error reading file: .*\\.tpk, entry -1\n"},
+    {"EightBitImage", 0, "entry 0: an 8-bit picture without a palette\n"},
+    {"NestedDatafile", 1, "entry 1: neither a picture nor an animation\n"},
+    {"DamagedAnimation", 2, "entry 2: a damaged animation\n"},
+    {"HugeImage", 3, "entry 3: a picture larger than any the game draws\n"},
+    {"ItemPastTheEnd", 4, "entry 4: no such entry\n"},
+    {"NegativeItem", -1, "entry -1: no such entry\n"},
 };
 
 // A 16-bit run-length image whose rows are all skipped.
@@ -186,7 +189,8 @@ TEST_P(IsoSpriteFatalTest, FailsWithTheLoadersMessage) {
     damaged.resize(damaged.size() - 3);
     WriteArchive("objs.tpk", {ImageObject("RLE ", Plain(8, 4, 4, 0, 0, 0)), nested, fixture::Object("MAF ", damaged),
                               fixture::Object("RLE ", EmptyRle(4096, 1025))});
-    EXPECT_EXIT(IsoSprite("objs.tpk", GetParam().item, true), ::testing::ExitedWithCode(1), GetParam().message);
+    EXPECT_EXIT(IsoSprite("objs.tpk", GetParam().item, true), ::testing::ExitedWithCode(1),
+                std::string("^Error: src/isosprit \\([0-9]+\\): Error reading file: objs.tpk, ") + GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, IsoSpriteFatalTest, ::testing::ValuesIn(kFatalCases),
@@ -194,7 +198,20 @@ INSTANTIATE_TEST_SUITE_P(Failures, IsoSpriteFatalTest, ::testing::ValuesIn(kFata
 
 TEST_F(IsoSpriteTest, AMissingArchiveIsNotFoundByName) {
     EXPECT_EXIT(IsoSprite("floors.tpk", 0, true), ::testing::ExitedWithCode(1),
-                "src/isosprit \\([0-9]+\\): File not found: floors.tpk\n");
+                "src/support/filemngr \\([0-9]+\\): File not found: floors.tpk\n");
+}
+
+// A directory or a named pipe where the archive belongs is there, but it is
+// no archive: the message says so rather than that nothing was found.
+TEST_F(IsoSpriteTest, AnArchiveThatIsNoRegularFileIsNamedSo) {
+    const std::string directory = directory_ + "floors.tpk", fifo = directory_ + "fringes.tpk";
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* archive : {"floors.tpk", "fringes.tpk"})
+        EXPECT_EXIT(IsoSprite(archive, 0, true), ::testing::ExitedWithCode(1),
+                    std::string("src/support/filemngr \\([0-9]+\\): Not a regular file: ") + archive + "\n");
+    rmdir(directory.c_str());
+    std::remove(fifo.c_str());
 }
 
 }  // namespace

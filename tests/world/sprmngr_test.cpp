@@ -165,9 +165,9 @@ TEST_F(SpriteManagerTest, AnItemTheArchiveLacksIsTheLoadersFatalError) {
     WriteSprites("floors.tpk", 3);
     SpriteManager floors("floors.tpk", 52);
     EXPECT_EXIT(floors.AddRef(3), ::testing::ExitedWithCode(1),
-                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry 3\n");
+                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry 3: no such entry\n");
     EXPECT_EXIT(floors.AddRef(-1), ::testing::ExitedWithCode(1),
-                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry -1\n");
+                "src/isosprit \\([0-9]+\\): Error reading file: floors.tpk, entry -1: no such entry\n");
 }
 
 // Generated walls reference their pieces in the fringes cache while their

@@ -71,7 +71,7 @@ std::vector<Thumb> ArchiveThumbs(const std::string& archive, const std::string& 
             continue;
         }
         auto sprite = std::make_shared<IsoSprite>(LastingName(archive));
-        const int32_t failed = sprite->LoadObject(&object[0], item, true);
+        const char* failed = sprite->LoadObject(&object[0], item, true);
         UnloadDatafileObject(object);
         if (failed) continue;
         for (int32_t f = 0; f < sprite->GetFrameCount(); ++f) {

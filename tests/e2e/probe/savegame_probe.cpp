@@ -24,6 +24,18 @@
 //   letter walked|stuck <x> <y>      the walk onto the letter
 //   got <count>                      how many letters the hero then carries
 // and then ends the game and the program.
+//
+// With the argument "damaged", the new game's save is instead damaged in
+// each way a disk or a careless copy damages a file and loaded in place of
+// the running game; for each, one line:
+//   damaged <how> loaded <outcome> same|differ
+// whether the running game's save has the same bytes after the refused load
+// as before it. The player answers Yes (go on with the old game) to the
+// question a save damaged inside asks.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -157,9 +169,57 @@ void FetchTheLetter() {
     std::fflush(stdout);
 }
 
+// Every fortieth byte past the first sixteen, so that the header, the
+// check words and the game's record all change.
+std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes) {
+    const size_t step = std::max<size_t>(1, bytes.size() / 40);
+    for (size_t i = 16; i < bytes.size(); i += step) bytes[i] ^= 0xA5;
+    return bytes;
+}
+
+void Write(const char* name, const std::vector<uint8_t>& bytes) {
+    if (FILE* out = std::fopen(name, "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+}
+
+void LoadDamaged(const char* how, const std::vector<uint8_t>& running) {
+    // Yes to the question, should the load ask it.
+    clear_keybuf();
+    simulate_keypress(KEY_Y << 8 | 'y');
+    const int outcome = static_cast<int>(LoadGame("damaged.sav"));
+    clear_keybuf();
+    std::printf("damaged %s loaded %d %s\n", how, outcome, SaveTo("after.sav") == running ? "same" : "differ");
+    std::fflush(stdout);
+}
+
+void LoadDamagedSaves() {
+    const std::vector<uint8_t> good = SaveTo("good.sav");
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3));
+    const struct {
+        const char* how;
+        const std::vector<uint8_t>* bytes;
+    } files[] = {{"emptied", nullptr}, {"cut", &cut}};
+    for (const auto& file : files) {
+        Write("damaged.sav", file.bytes ? *file.bytes : std::vector<uint8_t>{});
+        LoadDamaged(file.how, good);
+    }
+    Write("damaged.sav", Flipped(good));
+    LoadDamaged("flipped", good);
+    std::remove("damaged.sav");
+    LoadDamaged("missing", good);
+    mkdir("damaged.sav", 0700);
+    LoadDamaged("directory", good);
+    rmdir("damaged.sav");
+    mkfifo("damaged.sav", 0600);
+    LoadDamaged("FIFO", good);
+    std::remove("damaged.sav");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     SetQuietMode(true);
     InitProgram();
     CreateGame();
@@ -170,6 +230,12 @@ int main() {
          IsScenaricControlPending() && GameTimer::game_ticks.load() < until;)
         RunFrame(CurrentGameFrame());
     RunFrames(20);
+    if (argc > 1 && std::string(argv[1]) == "damaged") {
+        LoadDamagedSaves();
+        EndCurrentGame();
+        ShutdownGame();
+        return 0;
+    }
     RoundTrip("new");
     FetchTheLetter();
     RoundTrip("house");
