@@ -74,6 +74,12 @@ local function Answer(self, other, text, topics)
     CharSay(self, other, answer, topics.keywords)
 end
 
+-- A creature that cannot talk: whatever is said to it, it answers with a
+-- sound and offers no keywords, so the talk window shows no words for it.
+local function Wordless(sound)
+    return function(self, other, text) CharSay(self, other, sound) end
+end
+
 local villager_topics = {
     keywords = {"mill", "merchant", "bye"},
     answers = {
@@ -255,8 +261,8 @@ local GoForTheNearestHero = GoingForTheNearest(GetNearestPartyMember, wolf_reach
 
 -- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
 -- founds the pack's fight group and the others join it, so that a blow
--- against one brings the rest at the attacker. A wolf has no words: without
--- a "say" hook, a hero who tries to talk to it is told it does not talk.
+-- against one brings the rest at the attacker. A wolf has no words: whatever
+-- a hero says to it, it growls, and offers nothing to answer.
 function Wolf(self)
     self.oncreate = function(self)
         local pack = WolfPack
@@ -268,6 +274,7 @@ function Wolf(self)
         return 1
     end
     self.think = GoForTheNearestHero
+    self.say = Wordless("Grrr... (it bares its teeth)")
     -- Leaves the world and drops its pelt.
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
@@ -317,4 +324,5 @@ function Skeleton(self)
     end
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
+    self.say = Wordless("(its jaw clacks; no word comes out)")
 end

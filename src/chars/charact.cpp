@@ -125,14 +125,7 @@ int32_t Character::PerformUse(Object* object) {
     return kActionDone;
 }
 
-// A creature whose class gives it no "say" hook could answer nothing the
-// talk window offers: the player is told so instead of being shown words
-// that nobody hears.
 int32_t Character::PerformTalk(Character* other) {
-    if (other && !other->HasTrigger(kCharSay)) {
-        if (party_flag()) ShowPlayerMessage(items_->game(), "%s does not talk", other->GetName().c_str());
-        return kActionDone;
-    }
     if (GameDialogs* dialogs = GetGameDialogs()) dialogs->Converse(this, other, std::string(), {}, 0);
     return kActionDone;
 }

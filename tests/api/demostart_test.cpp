@@ -56,26 +56,37 @@ TEST_P(DemonstrationKitTest, OdoKnowsLightFireBoltAndFireball) {
     EXPECT_EQ(Hero(kOdo)->known_spells(), (std::vector<int32_t>{kLight, kFireBolt, kFireball}));
 }
 
-// A hero who tries to talk to a wolf or the skeleton is told it does not
-// talk; the folk of the town, the guards among them, answer.
-TEST_F(DemonstrationWorldTest, OnlyTheTownsFolkTalk) {
+// Talking opens the talk window with anyone; a wolf or the skeleton answers
+// whatever is said with a sound and offers no keywords, while the folk of
+// the town, the guards among them, answer with topics to choose from.
+TEST_F(DemonstrationWorldTest, OnlyTheTownsFolkAnswerWithWords) {
     NewGame(1);
     const struct {
         int32_t record;
-        bool talks;
-    } cases[] = {{kYoungWolf, false}, {kWolf, false}, {kSkeleton, false}, {kGuard, true}, {kMerchant, true}};
+        const char* answer;  // the growl, or null for words with keywords
+    } cases[] = {{kYoungWolf, "Grrr... (it bares its teeth)"},
+                 {kWolf, "Grrr... (it bares its teeth)"},
+                 {kSkeleton, "(its jaw clacks; no word comes out)"},
+                 {kGuard, nullptr},
+                 {kMerchant, nullptr}};
     Character* bran = Hero(kBran);
     for (const auto& c : cases) {
         Character* other = NewCharacter(c.record);
         SCOPED_TRACE(other->GetName());
-        message_fakes::ConsoleLog().clear();
+        message_fakes::RecordingDialogs dialogs;
+        dialogs.talk_open = true;
+        HostScope talking(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
         EXPECT_EQ(bran->PerformTalk(other), kActionDone);
-        const std::vector<std::string> said = Messages();
-        if (c.talks)
-            EXPECT_TRUE(said.empty()) << said.front();
+        other->Say(bran, "Hello");
+        ASSERT_EQ(dialogs.calls.size(), 2u);
+        EXPECT_EQ(dialogs.calls[0], "Converse Bran " + other->GetName() + " [] 0");
+        if (c.answer)
+            EXPECT_EQ(dialogs.calls[1], "Say " + other->GetName() + " Bran [" + c.answer + "] -1");
         else
-            EXPECT_EQ(said, std::vector<std::string>{other->GetName() + " does not talk"});
+            EXPECT_EQ(dialogs.calls[1].rfind("SayWithChoices " + other->GetName() + " Bran [", 0), 0u)
+                << dialogs.calls[1];
     }
+    EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
 }
 
 // A walk onto any square of a way out takes the party out: the house's

@@ -44,7 +44,7 @@ protected:
                 end
             end
             function Picky(self)
-                for _, name in ipairs({"onget", "ongive", "ongiven", "onequip", "onunequip", "say"}) do
+                for _, name in ipairs({"onget", "ongive", "ongiven", "onequip", "onunequip"}) do
                     self[name] = hook("char_" .. name)
                 end
             end
@@ -353,24 +353,6 @@ TEST_F(ActionsTest, TalkingOpensTheTalkDialogBetweenTheTwo) {
         EXPECT_EQ(bran_->PerformTalk(mira_), kActionDone);
     }
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"Converse Bran Mira [] 0"});
-}
-
-// A class without a "say" hook (a wolf's) cannot answer: the player hears
-// that it does not talk, and no talk window opens with words for it.
-TEST_F(ActionsTest, ACharacterWithoutWordsOpensNoTalk) {
-    message_fakes::RecordingDialogs dialogs;
-    mira_->PushTable(L());
-    lua_pushnil(L());
-    lua_setfield(L(), -2, "say");
-    lua_pop(L(), 1);
-    mira_->CacheLuaTriggers();
-    message_fakes::TakeShownTexts();
-    {
-        HostScope talking(HostWith<GameDialogs*>(&Host::dialogs, &dialogs));
-        EXPECT_EQ(bran_->PerformTalk(mira_), kActionDone);
-    }
-    EXPECT_TRUE(dialogs.calls.empty());
-    EXPECT_EQ(message_fakes::TakeShownTexts(), std::vector<std::string>{"Mira does not talk"});
 }
 
 // What is known of a stack: appraised, half spent, and notes the scripts

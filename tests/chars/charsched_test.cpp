@@ -56,9 +56,6 @@ protected:
             function Owl(self)
                 self.think = function(self) thinks = (thinks or 0) + 1; return allow_think end
                 self.farthink = function(self) farthinks = (farthinks or 0) + 1 end
-            end
-            function Talker(self)
-                self.say = function(self, other, text) end
             end)";
         ObjectRecord arrows = Template(17, "arrow");
         arrows.fixed[kObjFlags] = kObjStackable | kObjEquippable;
@@ -77,9 +74,7 @@ protected:
         WriteObjects({arrows, sword, bow});
         CharacterRecord owl = Person("Owl");
         owl.script = {20, "Owl"};
-        CharacterRecord mira = Person("Mira");
-        mira.script = {20, "Talker"};
-        WriteCharacters({Person("Bran"), mira, owl});
+        WriteCharacters({Person("Bran"), Person("Mira"), owl});
         ASSERT_TRUE(WriteBytesToFile(directory_ + "maps.tpk", harness::MapsArchive({{"FELD", Field()}})));
         written_.push_back("maps.tpk");
         game_->Map()->LoadMap(kField, false);
