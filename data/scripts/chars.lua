@@ -22,15 +22,34 @@ local function GoingForTheNearest(nearest, reach)
     end
 end
 
+-- How near every party member an enemy must be for the player to see it, in
+-- the steps GetDistance counts: the map view follows the party, and six
+-- steps from each of them stay within the ground the view shows around it.
+local in_view_reach = 6
+
+-- Whether the enemy stands within in_view_reach of every party member on
+-- its map: the party is what the player keeps on the screen.
+local function NearTheWholeParty(foe)
+    local map, x, y = GetCharMap(foe), GetCharX(foe), GetCharY(foe)
+    for n = 0, GetNumInParty() - 1 do
+        local member = GetPartyMember(n)
+        if GetCharMap(member) == map and GetDistance(x, y, GetCharX(member), GetCharY(member)) > in_view_reach then
+            return false
+        end
+    end
+    return true
+end
+
 -- A hero whose target has fallen, or who was never given one, goes for the
 -- nearest enemy still standing near it: the fight goes on without a click
--- on every wolf. It starts no fight the player cannot see: an enemy off the
--- screen is left alone until it strikes (the "onattack" hook answers that).
-local function GetNearestEnemyOnScreen(self)
+-- on every wolf. It starts no fight the player cannot see: an enemy away
+-- from the party is left alone until it strikes (the "onattack" hook
+-- answers that).
+local function GetNearestEnemyInView(self)
     local foe, distance = GetNearestEnemy(self)
-    if foe and IsCharOnScreen(foe) then return foe, distance end
+    if foe and NearTheWholeParty(foe) then return foe, distance end
 end
-local TakeUpTheFight = GoingForTheNearest(GetNearestEnemyOnScreen, hero_reach)
+local TakeUpTheFight = GoingForTheNearest(GetNearestEnemyInView, hero_reach)
 
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.

@@ -10,7 +10,6 @@
 #include "script/luaargs.h"
 #include "api/luaexts.h"
 #include "chars/party.h"
-#include "host/screenseam.h"
 #include "map/worldmap.h"
 
 namespace {
@@ -70,16 +69,6 @@ int CharBeamToMap(lua_State* L) {
     return 0;
 }
 
-// Whether the player sees the character: on the current map, its square in
-// the map view's picture. A script that lets a character act of its own
-// accord asks it, so that nothing starts where the player cannot see it.
-bool IsCharOnScreen(Game& game, Character& character) {
-    const WorldMap& world = *game.Map();
-    GameScreen* screen = CurrentGameScreen();
-    return screen && world.HasMap() && character.position().map == world.map_id() &&
-           screen->MapViewShows(character.position().x, character.position().y);
-}
-
 int GetCharNumItems(lua_State* L) {
     PushInt(L, static_cast<int32_t>(ArgCharacter(L, 1)->carried().size()));
     return 1;
@@ -109,7 +98,6 @@ const luaL_Reg kPartyCharacterFunctions[] = {
     {"GetNumInParty", ScriptFunction<PartySize>},
     {"GetPartyMember", GetPartyMember},
     {"IsCharInParty", ScriptFunction<&Character::party_flag>},
-    {"IsCharOnScreen", ScriptFunction<IsCharOnScreen>},
     {"CharJoinParty", CharJoinParty},
     {"CharLeaveParty", CharLeaveParty},
     {"CharSetPC", ScriptFunction<&Character::SetPC>},

@@ -37,7 +37,7 @@ extern const luaL_Reg kFringeFunctions[];   // PlayEffect, FetchFringe, ReleaseF
 // GetPrecipClassName, GetWeather, GetWeatherName, GetOvercast,
 // GetOvercastName, GetPrecipitationAt, GetPrecipitationNameAt, GetSnowDepth
 extern const luaL_Reg kCalendarFunctions[];
-// GetNumInParty, GetPartyMember, IsCharInParty, IsCharOnScreen, CharJoinParty,
+// GetNumInParty, GetPartyMember, IsCharInParty, CharJoinParty,
 // CharLeaveParty, CharSetPC, CharBeamTo, CharBeamToMap, GetCharNumItems,
 // GetCharItem, CharEquipItem
 extern const luaL_Reg kPartyCharacterFunctions[];

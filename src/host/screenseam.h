@@ -26,9 +26,6 @@ public:
     virtual bool MapViewCentre(int32_t* x, int32_t* y) = 0;
     // The map view's top-left corner on the screen; false without a view.
     virtual bool MapViewCorner(int32_t* /*x*/, int32_t* /*y*/) { return false; }
-    // Whether the anchor of a square of the current map lies in the map
-    // view's picture now; false without a view.
-    virtual bool MapViewShows(int32_t /*x*/, int32_t /*y*/) { return false; }
     // The screen's dialog takes its input and redraws what changed, then
     // its widgets get the idle message.
     virtual void UpdateScreen() = 0;

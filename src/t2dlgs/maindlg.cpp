@@ -315,12 +315,6 @@ bool MainDialog::MapViewCorner(int32_t* x, int32_t* y) {
     return true;
 }
 
-bool MainDialog::MapViewShows(int32_t x, int32_t y) {
-    int32_t px = 0, py = 0;
-    view_->CellToView(x, y, &px, &py);
-    return px >= 0 && py >= 0 && px < view_->GetWidth() && py < view_->GetHeight();
-}
-
 void MainDialog::UpdateScreen() {
     // The map view is drawn every frame; the tooltips over it are drawn
     // again after it so that they stay on top.

@@ -76,7 +76,6 @@ public:
     void CenterMapView(int32_t x, int32_t y, bool refresh_sight, bool recompute_origin) override;
     bool MapViewCentre(int32_t* x, int32_t* y) override;
     bool MapViewCorner(int32_t* x, int32_t* y) override;
-    bool MapViewShows(int32_t x, int32_t y) override;
     // The quick slots of the party's positions, the last first, catch up
     // with their members' things, and the pause button with the pause;
     // then the window takes its input, redraws and gives its widgets the

@@ -54,16 +54,16 @@ TEST_F(DemonstrationFightTest, AnEnemyFarFromAnIdleHeroIsLeftAlone) {
     EXPECT_TRUE(bran->scheduled_actions().empty());
 }
 
-// A hero goes for an enemy it knows of only when the player sees the enemy;
-// bitten by one the player does not see, it still answers.
-TEST_F(DemonstrationFightTest, AnIdleHeroStartsNoFightOffTheScreenButAnswersABlow) {
+// A hero goes for an enemy it knows of only when the enemy is near the whole
+// party, where the player sees it; bitten by one away from the party, it
+// still answers.
+TEST_F(DemonstrationFightTest, AnIdleHeroStartsNoFightAwayFromThePartyButAnswersABlow) {
     NewGame(1);
     Character* bran = Hero(kBran);
     Character* wolf = NewCharacter(kYoungWolf);
-    // Far enough from every hero that it does not come for them itself.
-    const int32_t off_x = bran->position().x + 6, off_y = bran->position().y;
-    wolf->BeamTo(off_x, off_y);
-    screen_.shows = [off_x, off_y](int32_t x, int32_t y) { return x != off_x || y != off_y; };
+    // Within a hero's reach, but too far from every hero to come for them
+    // itself, and out of the view around the party.
+    wolf->BeamTo(bran->position().x + 10, bran->position().y);
     bran->AddKnownEnemy(wolf);
     for (int tick = 0; tick < 20; ++tick) game_->Tick();
     EXPECT_TRUE(bran->scheduled_actions().empty()) << "Bran went for a wolf the player cannot see";

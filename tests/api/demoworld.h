@@ -19,7 +19,6 @@
 #include "harness/shellrun.h"
 #include "harness/sourcefile.h"
 #include "host/host.h"
-#include "host/screenseam.h"
 #include "map/worldmap.h"
 #include "script_world.h"
 #include "support/random.h"
@@ -49,29 +48,12 @@ inline std::vector<std::string>& ScriptErrors() {
 }
 inline void RecordScriptError(const std::string& message) { ScriptErrors().push_back(message); }
 
-// The in-game screen as far as the scripts ask it: which squares its map
-// view shows. It shows every square unless a test narrows it.
-class ViewedScreen : public GameScreen {
-public:
-    void MarkMapViewDirty() override {}
-    void CenterMapView(int32_t, int32_t, bool, bool) override {}
-    bool MapViewCentre(int32_t*, int32_t*) override { return false; }
-    bool MapViewShows(int32_t x, int32_t y) override { return shows(x, y); }
-    void UpdateScreen() override {}
-    void ScrollMapViewAtEdges() override {}
-    void SaveMapView(SaveStream&) override {}
-    void LoadMapView(LoadStream&) override {}
-
-    std::function<bool(int32_t, int32_t)> shows = [](int32_t, int32_t) { return true; };
-};
-
 class DemonstrationWorldTest : public script_world::ScriptWorldTest {
 protected:
     void SetUp() override {
         ScriptWorldTest::SetUp();
         ScriptErrors().clear();
         errors_host_.emplace(HostWith(&Host::show_script_error, RecordScriptError));
-        screen_host_.emplace(HostWith<GameScreen*>(&Host::screen, &screen_));
         // Pictures enough for every tile, figure and thing the maps and
         // records name: the fights are not drawn.
         WriteSprites("floors.tpk", kPictures);
@@ -113,7 +95,6 @@ protected:
     }
 
     void TearDown() override {
-        screen_host_.reset();
         errors_host_.reset();
         ScriptWorldTest::TearDown();
     }
@@ -183,8 +164,6 @@ protected:
     }
 
     std::optional<HostScope> errors_host_;
-    ViewedScreen screen_;
-    std::optional<HostScope> screen_host_;
 };
 
 }  // namespace demo_world

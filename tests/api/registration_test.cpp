@@ -72,9 +72,8 @@ const char* const kApiNames[] = {
 
 // The functions this game adds to the documented ones. The documented
 // weather functions only read the sky, which rolls each day at random; a
-// scene that must bring rain, or a storm's strike, on time has these. A
-// character that acts of its own accord asks whether the player sees it.
-const char* const kGameOwnNames[] = {"SetPrecipitation", "StartLightning", "IsCharOnScreen"};
+// scene that must bring rain, or a storm's strike, on time has these.
+const char* const kGameOwnNames[] = {"SetPrecipitation", "StartLightning"};
 
 // The names of the global functions of a state.
 std::set<std::string> GlobalFunctions(lua_State* L) {
