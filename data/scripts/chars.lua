@@ -75,7 +75,11 @@ function Hero(self)
         self.errand_step = errand or 0
         Task.Reach(task or Task.untold)
     end
-    self.ongiven = function(self, giver, object) return 1 end
+    -- A draught handed to a hero is drunk by it; the flask stays with it.
+    self.ongiven = function(self, giver, object)
+        if object.drink then object:drink(self) end
+        return 1
+    end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
     -- A hero left standing in a fight answers it by itself; what the player

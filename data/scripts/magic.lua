@@ -79,8 +79,27 @@ function ForgottenWord(self)
     end
 end
 
+-- The potion templates, by their class's key, for the things that hold a
+-- potion (a flask of it) to have it gulped.
+Potions = Potions or {}
+
+-- Closes wounds at once: a green glow rises around the drinker, and the
+-- console tells how the drinker stands.
+local kHealingGlow = 14
+local kPotionHeals = 12
+local kHealingColour = {120, 255, 150}
+local kHealingRadius = 2
+
 function HealingPotion(self)
-    self.ongulp = function(self, drinker) return 1 end
+    Potions.healing = self
+    self.ongulp = function(self, drinker)
+        local r, g, b = kHealingColour[1], kHealingColour[2], kHealingColour[3]
+        PlayEffect(nil, GetCharX(drinker), GetCharY(drinker), 0, kHealingGlow, 0, nil, r, g, b, kHealingRadius)
+        local hit_points = CharHeal(drinker, kPotionHeals)
+        PlayerMessage(GetCharName(drinker), " drinks a ", GetPotionName(self), ": hit points ", hit_points, " of ",
+                      GetCharMaxHP(drinker), ".")
+        return 1
+    end
 end
 
 function StrengthPotion(self)

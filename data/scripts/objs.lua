@@ -5,21 +5,23 @@ function Chest(self)
     self.ontaken = function(self, character) return 0 end
 end
 
--- A draught is drunk by whoever uses it from the quick slots: it closes
--- wounds at once, and a green glow rises around the drinker while the
--- console tells how it stands. Each use drinks one flask of the stack.
-local kHealingGlow = 14
-local kDraughtHeals = 12
-local kGlowColour = {120, 255, 150}
-local kGlowRadius = 2
-
+-- A healing draught is a flask of the potion of healing: handed to a hero
+-- (the hand from the quick slots, then a click on the hero, who may be the
+-- one holding it), the hero drinks it, and what the potion does when gulped
+-- happens. A drunk flask is empty (no charge left) and heals no more.
 function Draught(self)
+    self.drink = function(self, drinker)
+        if GetObjectCharges(self) < 1 then
+            PlayerMessage("The flask is empty.")
+            return
+        end
+        ObjectDischarge(self, 1)
+        local potion = Potions.healing
+        potion.ongulp(potion, drinker)
+    end
+    -- Used directly, the flask is drunk and gone.
     self.onuse = function(self, drinker)
-        local r, g, b = kGlowColour[1], kGlowColour[2], kGlowColour[3]
-        PlayEffect(nil, GetCharX(drinker), GetCharY(drinker), 0, kHealingGlow, 0, nil, r, g, b, kGlowRadius)
-        local hit_points = CharHeal(drinker, kDraughtHeals)
-        PlayerMessage(GetCharName(drinker), " drinks a healing draught: hit points ", hit_points, " of ",
-                      GetCharMaxHP(drinker), ".")
+        self:drink(drinker)
         return 0
     end
 end

@@ -27,7 +27,6 @@ enum class CommandCode : int32_t {
     kInformation = 19,
     kUseFixture = 20,
     kSkip = 21,  // fast-forward through a scripted scene
-    kUseObject = 22,  // c: a carried object the first selected member uses
     kPartyMode = 100,
     kGive = 200,
     kEndGame = 300,

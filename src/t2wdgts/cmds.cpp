@@ -315,8 +315,10 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
             return Post(CommandCode::kGive, 0, ObjectWord(context_), ObjectWord(hovered));
         case kCastReadied:
             return CastContextSpell();
-        case kUseFixture:
-            return UseFixtureOrCellItem(cell);
+        case kUseFixture: {
+            const ScriptedObject* fixture = TheHost().map_hover ? TheHost().map_hover->HoveredFixture() : nullptr;
+            return fixture ? Post(CommandCode::kUseFixture, 0, 0, ObjectWord(fixture)) : -1;
+        }
         case kDropInHand:
             return context_ ? Post(CommandCode::kDrop, 0, 0, ObjectWord(context_)) : -1;
         case kPutInHandIntoCell:
@@ -332,16 +334,6 @@ int32_t Commands::PerformAction(int32_t action, bool* keeps_mode) {
         default:
             return -1;
     }
-}
-
-// In use mode the pointer is a hand: over a map fixture it works the
-// fixture, and over a quick slot holding a thing the member whose slots
-// they are uses that thing (drinks a draught, reads a scroll).
-int32_t Commands::UseFixtureOrCellItem(int32_t cell) {
-    const ScriptedObject* fixture = TheHost().map_hover ? TheHost().map_hover->HoveredFixture() : nullptr;
-    if (fixture) return Post(CommandCode::kUseFixture, 0, 0, ObjectWord(fixture));
-    Entity* item = column_ == kHoverItemCell && cell >= 0 ? TheHost().quick_slots->ObjectIn(cell) : nullptr;
-    return item ? Post(CommandCode::kUseObject, 0, 0, ObjectWord(item)) : -1;
 }
 
 int32_t Commands::CastContextSpell() {

@@ -134,7 +134,6 @@ private:
     int32_t DefaultAction();
     int32_t PerformAction(int32_t action, bool* keeps_mode);
     int32_t CastContextSpell();
-    int32_t UseFixtureOrCellItem(int32_t cell);
     int32_t KeepEverything(bool* keeps_mode);
     int32_t TakeIntoHand(int32_t cell, Entity* into_cell, bool* keeps_mode);
     int32_t UseSpellIn(int32_t cell, bool* keeps_mode);

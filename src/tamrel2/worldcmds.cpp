@@ -127,17 +127,6 @@ void Drop(const Command& command) {
     if (Character* still = self.Get()) still->NoteChange();
 }
 
-// The first selected member uses a thing it carries, at once, as a drink is
-// taken: what it used up leaves its quick slots.
-void UseCarried(const Command& command) {
-    Object* object = ObjectIn(command.c);
-    Character* actor = Party::GetFirstSelected();
-    if (!object || !actor || object->owner() != actor) return;
-    const WorldRef<Character> self(actor);
-    actor->PerformUse(object);
-    if (Character* still = self.Get()) still->NoteChange();
-}
-
 void Select(Game& game, const Command& command) {
     game.set_party_mode(0);
     const auto asked = static_cast<uint32_t>(command.b);
@@ -174,9 +163,6 @@ bool ExecuteWorldCommand(Game& game, const Command& command) {
                 target.fixture = dynamic_cast<Dmi*>(WordObject(command.c));
                 actor->ScheduleAction(ScheduledKind::kUseFixture, target);
             }
-            return true;
-        case CommandCode::kUseObject:
-            UseCarried(command);
             return true;
         case CommandCode::kPartyMode:
             if (game.party_mode() == 0)

@@ -56,6 +56,34 @@ TEST_P(DemonstrationKitTest, OdoKnowsLightFireBoltAndFireball) {
     EXPECT_EQ(Hero(kOdo)->known_spells(), (std::vector<int32_t>{kLight, kFireBolt, kFireball}));
 }
 
+// A draught handed to a hero (here Wren hands hers to herself, as a click on
+// her with the flask on the pointer does) is drunk: the potion of healing,
+// gulped, closes her wounds and says so; the flask stays with her, empty,
+// and heals no more.
+TEST_F(DemonstrationWorldTest, ADraughtHandedToAHeroIsDrunkAsThePotionOfHealing) {
+    NewGame(1);
+    Character* wren = Hero(kWren);
+    Object* draught = nullptr;
+    for (Object* thing : wren->inventory().carried())
+        if (thing->GetName() == "a healing draught") draught = thing;
+    ASSERT_NE(draught, nullptr);
+    wren->Wound(kUnresistedWound, 20);
+    const int32_t wounded = wren->hit_points();
+    const auto drink = [&] {
+        message_fakes::ConsoleLog().clear();
+        EXPECT_EQ(wren->PerformGive(draught, wren), kActionDone);
+        return Messages();
+    };
+    const std::string healed = "Wren drinks a potion of healing: hit points " + std::to_string(wounded + 12) + " of " +
+                               std::to_string(wren->GetMaxHP()) + ".";
+    EXPECT_EQ(drink(), std::vector<std::string>{healed});
+    EXPECT_EQ(wren->hit_points(), wounded + 12);
+    EXPECT_EQ(draught->owner(), wren);
+    EXPECT_EQ(drink(), std::vector<std::string>{"The flask is empty."});
+    EXPECT_EQ(wren->hit_points(), wounded + 12);
+    EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+}
+
 // Talking opens the talk window with anyone; a wolf or the skeleton answers
 // whatever is said with a sound and offers no keywords, while the folk of
 // the town, the guards among them, answer with topics to choose from.

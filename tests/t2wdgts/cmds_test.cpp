@@ -385,8 +385,6 @@ INSTANTIATE_TEST_SUITE_P(
                    V{"20 r1 0 0 lever"}, V{}, kModeSelect, kNobody},
         ActionCase{"9 without a fixture", kModeUse, kNobody, kHoverUnused, kNobody, kNobody, false, 9, 36, V{}, V{},
                    kModeSelect, kNobody},
-        ActionCase{"9 uses the thing in the cell", kModeUse, kNobody, kHoverItemCell, kNobody, kShield, false, 9, 36,
-                   V{"22 r1 0 0 shield"}, V{}, kModeSelect, kNobody},
         ActionCase{"10 nothing", kModeReset, kNobody, kHoverGround, kNobody, kNobody, false, 10, 27, V{}, V{},
                    kModeSelect, kNobody},
         ActionCase{"11 drops the item in hand", kModeItemInHand, kSword, kHoverGround, kNobody, kNobody, false, 11,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "chars/char.h"
-#include "chars/inventory.h"
 #include "host/host.h"
 #include "map/isotile.h"
 #include "game/itemmngr.h"
@@ -20,7 +19,6 @@
 #include "host/dialog.h"
 #include "support/options.h"
 #include "support/random.h"
-#include "world_fakes.h"
 #include "world_records.h"
 #include "map/worldmap.h"
 
@@ -35,9 +33,7 @@ protected:
         message_fakes::ConsoleLog().clear();
         console_host_.emplace(HostWith(&Host::make_console, message_fakes::MakeRecordingConsole));
         WorldTest::SetUp();
-        ObjectRecord draught = Template(15, "draught");
-        draught.script = {20, "Draught"};
-        WriteObjects({Template(15, "lantern"), draught});
+        WriteObjects({Template(15, "lantern")});
         WriteCharacters({Person("Ann"), Person("Bo"), Person("Cy")});
         LoadBlankMap("TOWN", 12, 12);
         for (int32_t i = 0; i < 3; ++i) {
@@ -171,36 +167,6 @@ TEST_F(WorldCommandsTest, GetTellsThePlayerWhatCameOfIt) {
             if (auto* object = dynamic_cast<Object*>(lying)) game_->Map()->RemoveFromCell(*object);
         message_fakes::TakeShownTexts();
     }
-}
-
-// Use, from a quick slot in use mode: the first selected member uses the
-// thing, and a draught that answers "used up" is one fewer. A thing the
-// member does not carry is left alone.
-TEST_F(WorldCommandsTest, UseMakesTheFirstSelectedMemberUseUpAThingItCarries) {
-    constexpr int32_t kDraught = 1;
-    world_fakes::Chunks()[20] = R"(
-        function Draught(self)
-            self.onuse = function(self, user) return 0 end
-        end)";
-    Object* ours = NewObject(kDraught);
-    ours->set_quantity(2);
-    members_[0]->AddToInventory(ours, -1, false);
-    Object* theirs = NewObject(kDraught);
-    members_[1]->AddToInventory(theirs, -1, false);
-    Command use;
-    use.code = CommandCode::kUseObject;
-
-    use.c = ObjectWord(theirs);
-    ASSERT_TRUE(ExecuteWorldCommand(*game_, use));
-    EXPECT_EQ(theirs->quantity(), 1);
-    EXPECT_TRUE(members_[1]->IsCarrying(theirs));
-
-    use.c = ObjectWord(ours);
-    const int32_t stamp = members_[0]->inventory().change_counter();
-    ASSERT_TRUE(ExecuteWorldCommand(*game_, use));
-    ASSERT_EQ(members_[0]->carried().size(), 1u);
-    EXPECT_EQ(members_[0]->carried()[0]->quantity(), 1);
-    EXPECT_NE(members_[0]->inventory().change_counter(), stamp) << "the quick slots were not told";
 }
 
 }  // namespace
