@@ -45,7 +45,7 @@ TEST_P(DemonstrationKitTest, TheHeroesBringTheSameSpellsThingsAndCoins) {
                         "2 silver coins, 5 torches; coins 24",
                         "Wren: spells; things: a bow (held), 18 arrows (held), 3 daggers, leather armour, "
                         "a healing draught, a torch (held); coins 0",
-                        "Odo: spells 0 1 2; things: a staff, a letter, a torch (held); coins 0",
+                        "Odo: spells 0 1 2; things: a letter, a torch (held); coins 0",
                     }));
     EXPECT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
 }

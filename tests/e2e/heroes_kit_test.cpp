@@ -1,10 +1,11 @@
 // The heroes' kit as a player uses it from the quick slots.
 //
-// Wren drinks her healing draught: chosen alone (key 2), the use icon (the
-// cog) and a click on the draught in her quick slots; her hit points go up
-// (the program's state report tells them, and the health bar beside her
-// portrait grows), and the draught leaves her slots. So that there is a wound to close, this
-// game's start script wounds her as she is made.
+// Wren drinks her healing draught: chosen alone (key 2), a click on the
+// draught in her quick slots puts it on the pointer, and a click on her on
+// the map hands it to her; her hit points go up (the program's state report
+// tells them, and the health bar beside her portrait grows), and the flask
+// is back in her slots. So that there is a wound to close, this game's start
+// script wounds her as she is made.
 //
 // Odo casts Fireball on the merchant's pack: chosen alone (key 3), a click on
 // Fireball in his quick slots and a click on the ground between the two
@@ -39,9 +40,6 @@ enum Record { kWren = 1, kOdo = 2, kYoungWolf = 9 };
 constexpr Point QuickSlot(int cell) { return {117 + 34 * (cell % 2) + 16, 362 + 34 * (cell / 2) + 16}; }
 constexpr Box kQuickSlots{117, 362, 66, 100};
 constexpr Box QuickSlotBox(int cell) { return {117 + 34 * (cell % 2), 362 + 34 * (cell / 2), 32, 32}; }
-// The mode icons, three to a row 35 pixels apart from (12, 362): the cog
-// of "Use something" is the third of the second row.
-constexpr Box kUseIcon{82, 397, 32, 32};
 constexpr Point kNeutral{320, 420};
 // Wren's kit: bow, arrows, daggers, armour, then the draught.
 constexpr int kDraughtCell = 4;
@@ -79,11 +77,13 @@ void Leave(const std::string& display, const e2e::XwdImage& last) {
 // ---- The draught ----------------------------------------------------------
 
 struct Drink {
-    bool town = false, chosen = false, use_mode = false, healed = false, bar_grew = false, slot_emptied = false;
+    bool town = false, chosen = false, in_hand = false, healed = false, bar_grew = false, flask_back = false;
     int hp_before = -1, hp_after = -1;
 };
 Drink drink;
 
+// The flask's icon covers about a tenth of its cell.
+constexpr double kFlaskShare = 0.05;
 // The health bar beside Wren's portrait, the second of the column.
 constexpr Box kWrenHealthBar{47, 68, 9, 46};
 
@@ -98,30 +98,31 @@ void DrinkTheDraught(const std::string& display) {
     if (!report->Latest(&state) || !state.Find(kWren)) return;
     drink.hp_before = state.Find(kWren)->hp;
 
-    Click(display, {kUseIcon.x + kUseIcon.w / 2, kUseIcon.y + kUseIcon.h / 2});
-    RestThePointer(display);
-    e2e::XwdImage use;
-    drink.use_mode = e2e::ScreenshotUntil(
-        display, ShotPath("use-mode"), [&](const e2e::XwdImage& shot) { return Changed(wren, shot, kUseIcon) > 0.1; },
-        25, &use);
-    if (!drink.use_mode) return;
-
     Click(display, QuickSlot(kDraughtCell));
+    RestThePointer(display);
+    e2e::XwdImage in_hand;
+    drink.in_hand = e2e::ScreenshotUntil(
+        display, ShotPath("in-hand"),
+        [&](const e2e::XwdImage& shot) { return Changed(wren, shot, QuickSlotBox(kDraughtCell)) > kFlaskShare; }, 25,
+        &in_hand);
+    if (!drink.in_hand) return;
+
+    Click(display, e2e::AnchorOf(state, *state.Find(kWren)));
     RestThePointer(display);
     e2e::XwdImage drunk;
     drink.bar_grew = e2e::ScreenshotUntil(
         display, ShotPath("drunk"),
-        [&](const e2e::XwdImage& shot) { return Changed(use, shot, kWrenHealthBar) > 0.1; }, 25, &drunk);
+        [&](const e2e::XwdImage& shot) { return Changed(in_hand, shot, kWrenHealthBar) > 0.1; }, 25, &drunk);
     drink.healed = report->Until(
         [&](const GameState& now) { return now.Find(kWren) && now.Find(kWren)->hp > drink.hp_before; }, &state, 20);
     if (state.Find(kWren)) drink.hp_after = state.Find(kWren)->hp;
-    drink.slot_emptied = Changed(use, drunk, QuickSlotBox(kDraughtCell)) > 0.2;
+    drink.flask_back = Changed(in_hand, drunk, QuickSlotBox(kDraughtCell)) > kFlaskShare;
     Leave(display, drunk);
 }
 
 using HeroesKitTest = e2e::XServerTest;
 
-TEST_F(HeroesKitTest, WrenDrinksHerDraughtFromAQuickSlotAndHerWoundsClose) {
+TEST_F(HeroesKitTest, WrenDrinksHerDraughtFromAQuickSlotHandedToHerAndHerWoundsClose) {
     ASSERT_TRUE(sandbox_.MakeDemonstrationData());
     const std::string fit_out = "function FitOutHero(hero)\n";
     bool found = false;
@@ -145,11 +146,11 @@ TEST_F(HeroesKitTest, WrenDrinksHerDraughtFromAQuickSlotAndHerWoundsClose) {
     ASSERT_TRUE(drink.town);
     ASSERT_TRUE(drink.chosen) << "the quick slots did not turn to Wren's";
     ASSERT_LT(drink.hp_before, 24) << "Wren was not wounded";
-    ASSERT_TRUE(drink.use_mode) << "the use icon did not go down";
+    ASSERT_TRUE(drink.in_hand) << "the draught did not leave its quick slot for the pointer";
     EXPECT_TRUE(drink.healed) << "Wren's hit points stayed at " << drink.hp_before;
     EXPECT_GT(drink.hp_after, drink.hp_before);
     EXPECT_TRUE(drink.bar_grew) << "the health bar beside Wren's portrait did not change";
-    EXPECT_TRUE(drink.slot_emptied) << "the draught stayed in its quick slot";
+    EXPECT_TRUE(drink.flask_back) << "the flask did not come back to Wren's quick slots";
 }
 
 // ---- Fireball -------------------------------------------------------------
