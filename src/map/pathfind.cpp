@@ -45,6 +45,8 @@ constexpr uint8_t kEveryStep = 0xFF;
 
 // A tile of the grid (sides below 2^16) as one word.
 uint32_t PackTile(int32_t x, int32_t y) { return (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y); }
+int32_t TileX(uint32_t tile) { return static_cast<int32_t>(tile >> 16); }
+int32_t TileY(uint32_t tile) { return static_cast<int32_t>(tile & 0xFFFF); }
 
 // The 5/7 distance (StepDistance), inline for the search loop.
 int64_t Distance64(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
@@ -493,6 +495,15 @@ PathResult PathFinder::Search(int32_t x0, int32_t y0, const Goal& goal, const Ch
 // outdated entry there is: a node is queued again only when its g falls,
 // under a key less than all its older entries', so its newest entry comes
 // out first and closes it.
+// The neighbours' order turns round from one expansion to the next.
+inline void PathFinder::ExpandInTurn(uint32_t index, int32_t x, int32_t y, const Searching& searching, bool* forward) {
+    if (*forward)
+        Expand<true>(index, x, y, searching);
+    else
+        Expand<false>(index, x, y, searching);
+    *forward = !*forward;
+}
+
 int32_t PathFinder::Run(const Searching& searching) {
     const bool to_tile = searching.goal.kind == Goal::Kind::kTile;
     const uint32_t goal_tile = to_tile ? PackTile(searching.goal.x, searching.goal.y) : 0;
@@ -507,18 +518,13 @@ int32_t PathFinder::Run(const Searching& searching) {
         if ((node.flags & kStateMask) != kStateOpen) continue;
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expanded;
-        const int32_t x = static_cast<int32_t>(tile >> 16);
-        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
+        const int32_t x = TileX(tile);
+        const int32_t y = TileY(tile);
         if (to_tile ? tile == goal_tile : IsGoal(searching.goal, x, y)) {
             found = static_cast<int32_t>(index);
             break;
         }
-        if (forward) {
-            Expand<true>(index, x, y, searching);
-        } else {
-            Expand<false>(index, x, y, searching);
-        }
-        forward = !forward;
+        ExpandInTurn(index, x, y, searching, &forward);
     }
     expansions_ += expanded;
     return found;
@@ -635,8 +641,8 @@ int32_t PathFinder::RunToFallback(const Searching& searching, Fallback& fallback
         if (key > fallback.settled_key) break;
         node.flags = static_cast<uint8_t>((node.flags & ~kStateMask) | kStateClosed);
         ++expanded;
-        const int32_t x = static_cast<int32_t>(tile >> 16);
-        const int32_t y = static_cast<int32_t>(tile & 0xFFFF);
+        const int32_t x = TileX(tile);
+        const int32_t y = TileY(tile);
         if (std::max(std::abs(x - goal.x), std::abs(y - goal.y)) == first) {
             const uint32_t least = fallback.closed++ == 0 ? node.g : std::min(node.g, fallback.least_g);
             fallback.least_g = least;
@@ -644,12 +650,7 @@ int32_t PathFinder::RunToFallback(const Searching& searching, Fallback& fallback
             const uint64_t settled = uint64_t{least} + uint64_t{7} * static_cast<uint64_t>(first * weight_);
             fallback.settled_key = static_cast<uint32_t>(std::min<uint64_t>(settled, fallback.settled_key));
         }
-        if (forward) {
-            Expand<true>(index, x, y, searching);
-        } else {
-            Expand<false>(index, x, y, searching);
-        }
-        forward = !forward;
+        ExpandInTurn(index, x, y, searching, &forward);
     }
     expansions_ += expanded;
     return -1;

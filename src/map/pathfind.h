@@ -225,6 +225,8 @@ private:
     int32_t RunToFallback(const Searching& searching, Fallback& fallback);
     template <bool kForward>
     void Expand(uint32_t index, int32_t x, int32_t y, const Searching& searching);
+    // Expands in the order `forward` names, and turns it round.
+    void ExpandInTurn(uint32_t index, int32_t x, int32_t y, const Searching& searching, bool* forward);
     // Whether someone other than the mover stands on the tile and occupants
     // count in this search.
     bool TakenFor(const Searching& searching, const Node& node, uint32_t index) const;

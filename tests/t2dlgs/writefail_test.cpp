@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/basedlgs.h"
+#include "harness/boxes.h"
 #include "harness/fulldisk.h"
 #include "harness/gui.h"
 #include "harness/headless.h"
@@ -54,13 +55,7 @@ TEST(WriteFailureTest, OptionsThatCouldNotBeWrittenAreToldOnceInABox) {
     harness::GuiHarness gui(16);
     options_fixture::ConfigFile config;
     std::vector<std::string> boxes;
-    gui.Call([&boxes] {
-        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
-    });
-    gui.Key(KEY_ENTER, 13);
-    gui.Idle(2);
-    gui.Retrace(PushButton::kKeyReleaseDelay);
-    gui.Idle(2);
+    harness::ReadAndCloseBoxByEnter(gui, &boxes);
     {
         const harness::FullDisk full(8);
         Options::SetLighting(0);

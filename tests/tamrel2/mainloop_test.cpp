@@ -16,6 +16,7 @@
 
 #include "host/cmdqueue.h"
 #include "dialogs/basedlgs.h"
+#include "harness/boxes.h"
 #include "harness/fulldisk.h"
 #include "harness/gui.h"
 #include "harness/headless.h"
@@ -363,14 +364,7 @@ TEST_F(ExecuteCommandTest, EachCodeHasItsEffectAndNoOther) {
 TEST(MinimapCommandTest, AnswersDisabledInABox) {
     harness::GuiHarness gui(16);
     std::vector<std::string> boxes;
-    gui.Call([&boxes] {
-        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
-    });
-    // OK shows itself pressed before it acts.
-    gui.Key(KEY_ENTER, 13);
-    gui.Idle(2);
-    gui.Retrace(PushButton::kKeyReleaseDelay);
-    gui.Idle(2);
+    harness::ReadAndCloseBoxByEnter(gui, &boxes);
     Command command;
     command.code = CommandCode::kMinimap;
     EXPECT_TRUE(ExecuteProgramCommand(command));
@@ -391,13 +385,7 @@ TEST(ScreenshotCommandTest, AFullDiskKeepsTheLastPictureAndSaysWhy) {
     ASSERT_EQ(chdir(folder.c_str()), 0);
     std::ofstream("tamrel2.tga", std::ios::binary) << "the last picture";
     std::vector<std::string> boxes;
-    gui.Call([&boxes] {
-        if (auto* box = dynamic_cast<MessageDialog*>(TopDialog())) boxes.push_back(box->GetTextWidget()->GetText());
-    });
-    gui.Key(KEY_ENTER, 13);
-    gui.Idle(2);
-    gui.Retrace(PushButton::kKeyReleaseDelay);
-    gui.Idle(2);
+    harness::ReadAndCloseBoxByEnter(gui, &boxes);
     Command command;
     command.code = CommandCode::kScreenshot;
     ::testing::internal::CaptureStderr();
