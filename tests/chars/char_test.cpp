@@ -534,7 +534,8 @@ TEST_F(CharacterTest, DemonstrationCharactersLoad) {
     for (const Character* character : cast) EXPECT_EQ(character->GetExhaustionMod(), 0) << character->GetName();
     EXPECT_TRUE(cast[5]->HasTrigger(kCharThink));
     EXPECT_TRUE(cast[5]->HasTrigger(kCharOnDeath));
-    EXPECT_FALSE(cast[5]->HasTrigger(kCharSay));
+    // A wolf has no words, but answers a talk with a growl.
+    EXPECT_TRUE(cast[5]->HasTrigger(kCharSay));
     EXPECT_TRUE(cast[3]->HasTrigger(kCharDescription));
     EXPECT_TRUE(cast[0]->HasTrigger(kCharOnGet));
     EXPECT_GT(Carried(cast[4], kFirstMoneyTemplate + 1), 0);
