@@ -22,10 +22,34 @@ local function GoingForTheNearest(nearest, reach)
     end
 end
 
+-- How near every party member an enemy must be for the player to see it, in
+-- the steps GetDistance counts: the map view follows the party, and six
+-- steps from each of them stay within the ground the view shows around it.
+local in_view_reach = 6
+
+-- Whether the enemy stands within in_view_reach of every party member on
+-- its map: the party is what the player keeps on the screen.
+local function NearTheWholeParty(foe)
+    local map, x, y = GetCharMap(foe), GetCharX(foe), GetCharY(foe)
+    for n = 0, GetNumInParty() - 1 do
+        local member = GetPartyMember(n)
+        if GetCharMap(member) == map and GetDistance(x, y, GetCharX(member), GetCharY(member)) > in_view_reach then
+            return false
+        end
+    end
+    return true
+end
+
 -- A hero whose target has fallen, or who was never given one, goes for the
 -- nearest enemy still standing near it: the fight goes on without a click
--- on every wolf.
-local TakeUpTheFight = GoingForTheNearest(GetNearestEnemy, hero_reach)
+-- on every wolf. It starts no fight the player cannot see: an enemy away
+-- from the party is left alone until it strikes (the "onattack" hook
+-- answers that).
+local function GetNearestEnemyInView(self)
+    local foe, distance = GetNearestEnemy(self)
+    if foe and NearTheWholeParty(foe) then return foe, distance end
+end
+local TakeUpTheFight = GoingForTheNearest(GetNearestEnemyInView, hero_reach)
 
 -- A hero is the player's from the moment it comes into the world; the start
 -- script, when it defines FitOutHero, fits it out.
@@ -51,7 +75,11 @@ function Hero(self)
         self.errand_step = errand or 0
         Task.Reach(task or Task.untold)
     end
-    self.ongiven = function(self, giver, object) return 1 end
+    -- A draught handed to a hero is drunk by it; the flask stays with it.
+    self.ongiven = function(self, giver, object)
+        if object.drink then object:drink(self) end
+        return 1
+    end
     self.onequip = function(self, object) return 1 end
     self.onunequip = function(self, object) return 1 end
     -- A hero left standing in a fight answers it by itself; what the player
@@ -67,6 +95,12 @@ end
 local function Answer(self, other, text, topics)
     local answer = topics.answers[text] or topics.shrug
     CharSay(self, other, answer, topics.keywords)
+end
+
+-- A creature that cannot talk: whatever is said to it, it answers with a
+-- sound and offers no keywords, so the talk window shows no words for it.
+local function Wordless(sound)
+    return function(self, other, text) CharSay(self, other, sound) end
 end
 
 local villager_topics = {
@@ -204,6 +238,18 @@ function GoFor(self, target)
     if target ~= self and not HasCharScheduledActions(self) then CharScheduleAction(self, 1, target) end
 end
 
+local guard_topics = {
+    keywords = {"merchant", "bye"},
+    answers = {
+        hello = "Move along, $NAME). The market is quiet, and I mean to keep it so.",
+        name = "A guard in Tobin's pay. My name is my own business.",
+        village = "Quiet enough, but for the wolves on the road and what walks in the cold cave.",
+        merchant = "Tobin pays on time and worries about everything. Ask him yourself, by the west gate.",
+        bye = "Keep out of trouble.",
+    },
+    shrug = "Not my business, $NAME).",
+}
+
 -- A guard holds its sword from the start; hired for the market's watch, it
 -- joins the other guards' group and protects the merchant's. It answers a
 -- blow against its fellows or against those it protects by going for the
@@ -223,6 +269,7 @@ function Guard(self)
     self.on_group_attacked = StrikeBack
     self.on_protected_attacked = StrikeBack
     self.ongiven = function(self, giver, object) return 0 end
+    self.say = function(self, other, text) Answer(self, other, text, guard_topics) end
     self.description = function(self)
         return "A guard in the merchant's pay, watching the market."
     end
@@ -237,7 +284,8 @@ local GoForTheNearestHero = GoingForTheNearest(GetNearestPartyMember, wolf_reach
 
 -- Wolves made while a pack gathers (WolfPack set) hunt as one: the first
 -- founds the pack's fight group and the others join it, so that a blow
--- against one brings the rest at the attacker.
+-- against one brings the rest at the attacker. A wolf has no words: whatever
+-- a hero says to it, it growls, and offers nothing to answer.
 function Wolf(self)
     self.oncreate = function(self)
         local pack = WolfPack
@@ -249,20 +297,55 @@ function Wolf(self)
         return 1
     end
     self.think = GoForTheNearestHero
+    self.say = Wordless("Grrr... (it bares its teeth)")
     -- Leaves the world and drops its pelt.
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
 end
 
--- The dead that walk the cave hold a mace and go for whoever comes near, as
--- the wolves do; what they carry falls where they fall apart.
+-- The dead that walk the cave hold a mace; what they carry falls where they
+-- fall apart. The skeleton lies still in the deep chamber until a hero comes
+-- in: the chamber (a scope on its location) tells it, the bones rattle, and
+-- a few game seconds later (a stop watch) it rises and goes for that hero,
+-- and from then on for whoever comes near, as the wolves do. A blow wakes
+-- it at once. The scope belongs to the cave's map, so the skeleton watches
+-- the chamber again whenever the cave becomes the current map.
 local mace_record = 13
+local deep_chamber = "DEEP"
+local rising = "RISE"
+local rounds_to_rise = 60
+
+local function Rise(self, foe)
+    if self.risen then return end
+    self.risen = true
+    CancelStopWatch(self, rising)
+    PlayerMessage("The skeleton rises, its mace in its hand.")
+    if foe then GoFor(self, foe) end
+end
 
 function Skeleton(self)
     self.oncreate = function(self)
         if EquipFirst then EquipFirst(self, mace_record) end
     end
-    self.think = GoForTheNearestHero
+    self.onactivate = function(self)
+        DestroyScope(self, deep_chamber)
+        CreateScope(self, deep_chamber)
+    end
+    self.onenterscope = function(self, location, who)
+        if self.risen or self.stirred or not IsCharInParty(who) then return end
+        self.stirred = who
+        PlayerMessage("Bones rattle in the dark of the deep chamber.")
+        SetStopWatchIn(self, rising, rounds_to_rise)
+    end
+    self.onevent = function(self, event)
+        if event == rising then Rise(self, self.stirred) end
+    end
+    self.onattack = function(self, attacker, weapon) Rise(self, attacker) end
+    self.think = function(self)
+        if self.risen then return GoForTheNearestHero(self) end
+        return 1
+    end
     self.ondeath = function(self) return 5 end
     self.ongiven = function(self, giver, object) return 0 end
+    self.say = Wordless("(its jaw clacks; no word comes out)")
 end

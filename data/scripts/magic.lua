@@ -3,8 +3,9 @@
 
 -- A will-o'-wisp of white light hangs where the caster stood, wide enough
 -- to see by in a dark hall, for twenty game minutes (a minute of play); it
--- stays behind when the caster walks on. The glow is a map effect, so a
--- saved game keeps it with the time it has left.
+-- stays behind when the caster walks on, as the console tells the player.
+-- The glow is a map effect, so a saved game keeps it with the time it has
+-- left.
 local kWispSprite = 25
 local kGlowColour = {255, 250, 230}
 local kGlowRadius = 3
@@ -19,7 +20,7 @@ function LightSpell(self)
         -- a map argument is a four-letter name, and GetCharMap answers a number.
         PlayEffect(nil, GetCharX(caster), GetCharY(caster), 0, kWispSprite, 0,
                    kGlowTicks * kDurationPerTick, r, g, b, kGlowRadius)
-        PlayerMessage("A soft light glows around the caster.")
+        PlayerMessage("A soft light hangs where ", GetCharName(caster), " stands, and stays there for a while.")
     end
 end
 
@@ -78,8 +79,27 @@ function ForgottenWord(self)
     end
 end
 
+-- The potion templates, by their class's key, for the things that hold a
+-- potion (a flask of it) to have it gulped.
+Potions = Potions or {}
+
+-- Closes wounds at once: a green glow rises around the drinker, and the
+-- console tells how the drinker stands.
+local kHealingGlow = 14
+local kPotionHeals = 12
+local kHealingColour = {120, 255, 150}
+local kHealingRadius = 2
+
 function HealingPotion(self)
-    self.ongulp = function(self, drinker) return 1 end
+    Potions.healing = self
+    self.ongulp = function(self, drinker)
+        local r, g, b = kHealingColour[1], kHealingColour[2], kHealingColour[3]
+        PlayEffect(nil, GetCharX(drinker), GetCharY(drinker), 0, kHealingGlow, 0, nil, r, g, b, kHealingRadius)
+        local hit_points = CharHeal(drinker, kPotionHeals)
+        PlayerMessage(GetCharName(drinker), " drinks a ", GetPotionName(self), ": hit points ", hit_points, " of ",
+                      GetCharMaxHP(drinker), ".")
+        return 1
+    end
 end
 
 function StrengthPotion(self)

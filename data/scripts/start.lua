@@ -13,6 +13,7 @@ local arrows = 4
 local ring_of_might = 8
 local torch = 9
 local letter = 12
+local healing_draught = 16
 -- Character records.
 local villager = 3
 local wolf = 5
@@ -63,6 +64,10 @@ CreateObject(letter, "HOUS", 6, 13)
 -- from the gate.
 CreateCharacter(wolf, town, 3, 23)
 CreateCharacter(wolf, town, 5, 24)
+
+-- Somebody who went into the cave before the party dropped a healing
+-- draught in its muddy hall, a few steps north of the way through it.
+CreateObject(healing_draught, "CAVE", 16, 12)
 
 -- Something keeps watch in the deep chamber of the cave.
 CreateCharacter(skeleton, "CAVE", 31, 7)

@@ -11,8 +11,8 @@ Task = {
     locket = 15,
     -- The pack's character record: young wolves of last spring's litter,
     -- not the grown grey wolf that prowls by the town's entrance. The
-    -- party meets the pack only a few minutes into the game, with Odo
-    -- maybe knowing no spell that strikes; three grown wolves all at once
+    -- party meets the pack only a few minutes into the game, before a
+    -- player has learned Odo's spells; three grown wolves all at once
     -- would kill Wren before a player had learned how the fight goes. Two
     -- young ones bite weaker and fall to one good arrow or sword stroke, so
     -- that a party that fights together wins, and a careless one still

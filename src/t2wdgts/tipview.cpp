@@ -44,6 +44,7 @@ TipView::TipView() {
     // is asked for.
     CheckDatabase(DatabaseFiles{kIndexFile, {kDataFile, nullptr}});
     count_ = CountTips(FilePtr(FileManager::OpenFile(kIndexFile, "rb", 1, 0)).get());
+    SetLineLeading(kReadingLeading);
 }
 
 void TipView::ShowTip(int32_t tip) {

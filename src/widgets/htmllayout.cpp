@@ -453,7 +453,7 @@ int32_t HtmlViewRenderer::PlacePiece(const Piece& piece, int32_t x) {
             return kHtmlEmbedSide;
         default:
             if (piece.width > 0) AddBox(HtmlBoxKind::kText, x, piece.width, font_height_, piece.item, piece.rgb);
-            return font_height_;
+            return font_height_ + settings_.leading;
     }
 }
 

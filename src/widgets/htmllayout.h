@@ -31,6 +31,7 @@ struct HtmlLayoutSettings {
     const FONT* font = nullptr;
     int32_t width = 0;        // the page's width
     int32_t embed_width = 0;  // an embedded page's width: its view's width less its scroll bar
+    int32_t leading = 0;      // blank rows under every line that holds text
 };
 
 // How many more pages may be embedded. Shared by a page and every page it

@@ -138,7 +138,8 @@ void HtmlView::DropCursors() {
 
 int HtmlView::Draw(int c) {
     if (!page_)
-        page_ = LayoutHtmlPage(document_, {GetFont(), GetPageWidth(), kHtmlEmbedSide - kHtmlScrollBarWidth}, depth_);
+        page_ = LayoutHtmlPage(document_, {GetFont(), GetPageWidth(), kHtmlEmbedSide - kHtmlScrollBarWidth, leading_},
+                               depth_);
     if (!page_shown_) ShowPage();
     ShowScrollBarAsNeeded();
     Widget::Draw(c);

@@ -23,6 +23,11 @@ class ScrollBar;
 // bar, and the skin's arrows are drawn for that size.
 constexpr int32_t kHtmlScrollBarWidth = 7;
 
+// The leading of pages of running text (the tips, the help pages): the
+// 8 x 8 font's descenders fill its cell's last row, and two blank rows keep
+// them off the next line's capitals.
+constexpr int32_t kReadingLeading = 2;
+
 class HtmlView : public Widget {
 public:
     HtmlView();
@@ -42,6 +47,10 @@ public:
     // default). The view keeps them until its dialog ends it.
     void SetNormalCursor(std::unique_ptr<PlayableMultiAnim> cursor);
     void SetLinkCursor(std::unique_ptr<PlayableMultiAnim> cursor);
+    // Blank rows under every line of text, from the next layout on: a font
+    // whose descenders reach its cell's last row needs them for reading
+    // pages of running text.
+    void SetLineLeading(int32_t pixels) { leading_ = pixels; }
 
     virtual void Up();
     virtual void Down();
@@ -107,4 +116,5 @@ private:
     ScrollBar* scroll_bar_ = nullptr;   // owned unless the view deletes itself
     std::unique_ptr<PlayableMultiAnim> normal_cursor_, link_cursor_;
     bool choose_cursor_ = true;
+    int32_t leading_ = 0;
 };

@@ -144,10 +144,20 @@ TEST_F(LightSpellTest, TheCastBrightensTheGroundAroundTheCasterAndNotFarOff) {
 
     Cast();
     ASSERT_EQ(Items().Effects().Count(), 1) << "the cast left no glow: " << testing::PrintToString(Messages());
-    EXPECT_EQ(Messages().back(), "A soft light glows around the caster.");
+    EXPECT_EQ(Messages().back(), "A soft light hangs where " + caster_->GetName() + " stands, and stays there for a while.");
     EXPECT_GT(LightAt(kCasterX, kCasterY), 3 * 240);
     EXPECT_GT(LightAt(kNearX, kNearY), near_before + 150);
     EXPECT_EQ(LightAt(kFarX, kFarY), far_before);
+}
+
+// The console's words say what the glow does: it stays where it was cast,
+// and the caster who walks on leaves it behind.
+TEST_F(LightSpellTest, TheGlowStaysWhereItWasCastWhenTheCasterWalksOn) {
+    Cast();
+    caster_->BeamTo(kFarX, kFarY);
+    TickWorld(20);
+    EXPECT_GT(LightAt(kCasterX, kCasterY), 3 * 240) << "the glow went with the caster";
+    EXPECT_NE(Messages().back().find("stays there"), std::string::npos) << Messages().back();
 }
 
 TEST_F(LightSpellTest, TheGlowGoesOutWhenItsTimeIsOver) {

@@ -523,7 +523,7 @@ TEST_F(CharacterTest, DemonstrationCharactersLoad) {
     EXPECT_EQ(cast[0]->carried()[0]->GetName(), "a sword");
     EXPECT_GE(cast[0]->carried().size(), 6u);
     EXPECT_EQ(cast[1]->carried()[1]->GetName().substr(cast[1]->carried()[1]->GetName().size() - 6), "arrows");
-    EXPECT_EQ(cast[2]->known_spells().size(), 1u);
+    EXPECT_EQ(cast[2]->known_spells().size(), 3u);
     EXPECT_EQ(cast[5]->GetName(), "a wolf");
     EXPECT_EQ(cast[5]->FormatCountedName(3), "3 wolves");
     EXPECT_EQ(cast[5]->carried()[0]->GetName(), "a wolf pelt");
@@ -534,7 +534,8 @@ TEST_F(CharacterTest, DemonstrationCharactersLoad) {
     for (const Character* character : cast) EXPECT_EQ(character->GetExhaustionMod(), 0) << character->GetName();
     EXPECT_TRUE(cast[5]->HasTrigger(kCharThink));
     EXPECT_TRUE(cast[5]->HasTrigger(kCharOnDeath));
-    EXPECT_FALSE(cast[5]->HasTrigger(kCharSay));
+    // A wolf has no words, but answers a talk with a growl.
+    EXPECT_TRUE(cast[5]->HasTrigger(kCharSay));
     EXPECT_TRUE(cast[3]->HasTrigger(kCharDescription));
     EXPECT_TRUE(cast[0]->HasTrigger(kCharOnGet));
     EXPECT_GT(Carried(cast[4], kFirstMoneyTemplate + 1), 0);

@@ -41,8 +41,9 @@ constexpr Box kNearBoxes[] = {GroundAt({2, 12}), GroundAt({4, 12}), GroundAt({5,
 // every torch's and lamp's.
 constexpr Box kFarBox = GroundAt({2, 9});
 // What the glow adds to a patch's red + green + blue, at the least: about
-// half of what the moonlight alone gives it.
-constexpr double kGain = 25;
+// half of what the moonlight alone gives it (the road's lamps light these
+// patches a little already, so the glow adds less than in the dark).
+constexpr double kGain = 20;
 // The first quick slot (the quick slots lie at (117, 362), 34 pixels apart).
 constexpr Point kFirstQuickSlot{133, 378};
 constexpr Box kQuickSlots{117, 362, 66, 100};

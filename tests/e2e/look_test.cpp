@@ -358,7 +358,7 @@ void GoOutByTheDoor(const std::string& display) {
 TEST_F(LookTest, TheHousesDoorLeadsOutOntoTheLaneBeforeIt) {
     MakeData(sandbox_, "look-door", [](std::string start) {
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"local town = \"TOWN\"", "local town = \"HOUS\""},
-                                       {"local gate_x, gate_y = 2, 19", "local gate_x, gate_y = 6, 16"}}) {
+                                       {"local gate_x, gate_y = 2, 19", "local gate_x, gate_y = 6, 14"}}) {
             const size_t at = start.find(from);
             if (at != std::string::npos) start.replace(at, from.size(), to);
         }

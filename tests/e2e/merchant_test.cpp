@@ -44,9 +44,9 @@ constexpr Point kMerchantCell{10, 18};
 constexpr Box kTalkIcon{12, 362, 32, 32};
 constexpr Box kSelectIcon{82, 362, 32, 32};
 constexpr Point kOdoPortrait{37, 143};
-// Odo's quick slots, two to a row: his staff, his torch, then the letter.
+// Odo's quick slots, two to a row: his three spells, then the letter.
 constexpr Box kQuickSlots{117, 362, 66, 100};
-constexpr Box kLetterSlot{117, 396, 32, 32};
+constexpr Box kLetterSlot{151, 396, 32, 32};
 constexpr Point kNeutral{320, 470};
 
 // The talk: its title, the log of what has been said, "Hello" among the
@@ -260,8 +260,8 @@ void TakeTheTask(const std::string& display) {
 
 // The end of the task, as if the party had come back from the cave: the
 // start script, changed for this test, has the locket found and put in
-// Odo's pack, fifth among his quick slots.
-constexpr Box kLocketSlot{117, 430, 32, 32};
+// Odo's pack, sixth among his quick slots (after his letter and torch).
+constexpr Box kLocketSlot{151, 430, 32, 32};
 constexpr char kBackFromTheCave[] = "\nTask.Reach(Task.found)\nCreateObject(15, GetPartyMember(2))\n";
 
 // While the closing scene plays the view rests on Tobin, and Odo, a square

@@ -24,7 +24,7 @@ const uint32_t kCave = FourCharacterId("CAVE");
 
 // The places the start script and the maps name.
 constexpr PathStep kWestGate{2, 19};    // the town's first entry point
-constexpr PathStep kCaveMouth{2, 15};   // the cave's first entry point
+constexpr PathStep kCaveMouth{4, 15};   // the cave's first entry point
 constexpr PathStep kLocket{33, 9};      // where the start script lays the locket
 // Where the scripts put the merchant, the wolves' pack once the task is
 // given (task.lua), and the skeleton.
@@ -81,6 +81,16 @@ protected:
         return squares;
     }
 
+    // The squares of the map's exit cells that lead to `to`.
+    static std::vector<PathStep> ExitSquares(const MapFile& map, uint32_t to) {
+        std::vector<PathStep> squares;
+        for (const MapPlacement& placement : map.placements) {
+            const MapTemplate& made = map.templates[placement.template_index];
+            if (made.kind == kPlaceExitCell && made.parameter == to) squares.push_back({placement.x, placement.y});
+        }
+        return squares;
+    }
+
     // Whether a walk from `from` reaches one of `goals`.
     static bool Reaches(const MapFile& map, PathStep from, const std::vector<PathStep>& goals) {
         harness::CellMap cells(map);
@@ -109,10 +119,14 @@ TEST_F(DemonstrationRouteTest, FromTheCavesMouthTheLocketIsReachedAndTheWayBackL
     ASSERT_NE(cave_, nullptr);
     EXPECT_TRUE(Reaches(*cave_, kCaveMouth, {kLocket}));
     EXPECT_EQ(cave_->edge_exits[kEdgeWest].map, kTown);
-    harness::CellMap cells(*cave_);
-    const std::vector<PathStep> edge = LeadingSquares(cells, 0);
-    ASSERT_FALSE(edge.empty());
-    EXPECT_TRUE(Reaches(*cave_, kLocket, edge));
+    // The mouth, where the floor runs off the west edge, is the way out:
+    // its squares are exit cells to the town.
+    const std::vector<PathStep> mouth = ExitSquares(*cave_, kTown);
+    ASSERT_FALSE(mouth.empty());
+    for (const PathStep& square : mouth) EXPECT_LE(square.x, 1) << square.y;
+    // The path finder keeps out of trigger cells; the walk onto them is the
+    // demonstration's own test. The way back reaches the square before them.
+    EXPECT_TRUE(Reaches(*cave_, kLocket, {{2, 15}}));
 }
 
 TEST_F(DemonstrationRouteTest, TheMerchantThePackAndTheSkeletonStandWhereTheHeroesCanReachThem) {

@@ -49,7 +49,8 @@ constexpr int32_t kRecords = 9;
 constexpr int32_t kTorch = 9;
 constexpr int32_t kRing = 8;
 constexpr int32_t kLetter = 12;
-constexpr int32_t kLocket = 15;
+// The last object record the start script names: the draught in the cave.
+constexpr int32_t kHealingDraught = 16;
 constexpr int32_t kHouseSide = 20;
 // Hal's record.
 constexpr int32_t kVillager = 3;
@@ -85,7 +86,7 @@ protected:
         }
         WriteCharacters(people);
         std::vector<ObjectRecord> objects;
-        for (int32_t i = 0; i <= kLocket; ++i)
+        for (int32_t i = 0; i <= kHealingDraught; ++i)
             objects.push_back(world_records::Template(script_world::kMiscClassForTests, "thing" + std::to_string(i)));
         objects[kTorch].fixed[kObjFlags] = kObjStackable | kObjEquippable;
         objects[kTorch].light = LightRecord{255, 176, 96, 2, 8, 0};

@@ -253,8 +253,8 @@ TEST_F(RecordConvTest, SpellsAndPotionsBuildInTheirOwnOrders) {
     const std::vector<Bytes> characters = Records(Game("chars.idx"), Game("chars.dat"), 0);
     CharacterRecord mage;
     ASSERT_TRUE(ParseCharacterRecord(characters[2].data(), characters[2].size(), &mage));
-    ASSERT_EQ(mage.spells.size(), 2u);
-    EXPECT_EQ(mage.spells[0].spell_ids, (std::vector<int32_t>{0, 1, 2}));
+    ASSERT_EQ(mage.spells.size(), 4u);
+    for (int32_t spell = 0; spell < 3; ++spell) EXPECT_EQ(mage.spells[spell].spell_ids, std::vector<int32_t>{spell});
 }
 
 TEST_F(RecordConvTest, MistakesNameTheFileAndTheField) {

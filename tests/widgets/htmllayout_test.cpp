@@ -112,6 +112,24 @@ TEST_F(HtmlLayoutTest, PreformattedTextKeepsItsLines) {
     ExpectLayouts(std::begin(cases), std::end(cases), Layout);
 }
 
+// Leading puts blank rows under every line of text, and under a page's last
+// one; none is the layout as it always was.
+TEST_F(HtmlLayoutTest, LeadingSpacesTheLinesOfText) {
+    HtmlDocument document;
+    ASSERT_EQ(document.SetURL("string://<HTML>aa bb cc<HR>dd</HTML>"), kHtmlLoaded);
+    const struct {
+        int32_t leading;
+        const char* words;
+        int32_t height;
+    } cases[] = {{0, "aa@0,0 bb@24,0 cc@0,8 dd@0,34", 42}, {2, "aa@0,0 bb@24,0 cc@0,10 dd@0,38", 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leading);
+        const auto page = LayoutHtmlPage(document, {harness::ProgramFont(), 48, kHtmlEmbedSide, c.leading});
+        EXPECT_EQ(Words(*page), c.words);
+        EXPECT_EQ(page->height, c.height);
+    }
+}
+
 TEST_F(HtmlLayoutTest, BlockquotesIndentBy32PerLevel) {
     const auto page = Layout("<BLOCKQUOTE>a<BLOCKQUOTE>b c</BLOCKQUOTE>d</BLOCKQUOTE>e", 88);
     // 88 - 64 leaves 24 for the inner quotation: "b" and its space fill it.
